@@ -1,0 +1,7 @@
+#include "Norlo/AppCore/AppVersion.h"
+
+namespace norlo {
+
+std::string AppVersion::shortVersion() { return NORLO_VERSION; }
+
+} // namespace norlo

@@ -1,0 +1,1 @@
+// The windows and panels are built up in this folder.

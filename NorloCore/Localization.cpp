@@ -1,0 +1,229 @@
+#include "NorloCore/Localization.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include <unicode/locid.h>
+
+namespace norlo {
+
+namespace {
+
+#include "StringTables.inc"
+
+struct Chosen {
+    std::mutex lock;
+    std::optional<std::string> bundle; // language with a table, or absent
+    std::optional<std::string> locale; // locale id of the chosen tag, or absent
+};
+
+Chosen& chosen() {
+    static Chosen c;
+    return c;
+}
+
+using Index = std::unordered_map<std::string_view, const char*>;
+
+const Index* indexFor(std::string_view language) {
+    static const Index de = [] {
+        Index idx;
+        for (const StringEntry* e = table_de; e->key; ++e) {
+            idx.emplace(e->key, e->value);
+        }
+        return idx;
+    }();
+    if (language == "de") {
+        return &de;
+    }
+    return nullptr;
+}
+
+// "de_DE.UTF-8@euro" -> "de_DE"
+std::string stripEncoding(std::string_view value) {
+    auto end = value.find_first_of(".@");
+    return std::string(value.substr(0, end));
+}
+
+std::string languageOf(std::string_view localeId) {
+    auto end = localeId.find_first_of("_-");
+    return std::string(localeId.substr(0, end));
+}
+
+std::optional<std::string> systemBundle() {
+    auto shipped = Localization::shippedLanguages();
+    for (const auto& lang : Localization::systemLanguages()) {
+        auto code = languageOf(lang);
+        for (const auto& s : shipped) {
+            if (s == code) {
+                return s;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::string> Localization::shippedLanguages() { return {"en", "de"}; }
+
+void Localization::apply(const std::optional<std::string>& tag) {
+    std::optional<std::string> bundle;
+    if (tag && (*tag == "en" || indexFor(*tag))) {
+        bundle = *tag;
+    }
+    std::optional<std::string> localeId;
+    if (tag) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale loc = icu::Locale::forLanguageTag(*tag, status);
+        localeId = U_SUCCESS(status) && !loc.isBogus() ? std::string(loc.getName()) : *tag;
+    }
+    auto& c = chosen();
+    std::lock_guard guard(c.lock);
+    c.bundle = bundle;
+    c.locale = localeId;
+}
+
+std::string Localization::bundle() {
+    {
+        auto& c = chosen();
+        std::lock_guard guard(c.lock);
+        if (c.bundle) {
+            return *c.bundle;
+        }
+    }
+    return systemBundle().value_or("en");
+}
+
+std::string Localization::locale() {
+    {
+        auto& c = chosen();
+        std::lock_guard guard(c.lock);
+        if (c.locale) {
+            return *c.locale;
+        }
+    }
+    auto langs = systemLanguages();
+    return langs.empty() ? std::string("en_US") : langs.front();
+}
+
+std::vector<std::string> Localization::systemLanguages() {
+    std::vector<std::string> out;
+    auto add = [&](std::string_view v) {
+        auto s = stripEncoding(v);
+        if (!s.empty() && s != "C" && s != "POSIX") {
+            out.push_back(s);
+        }
+    };
+    if (const char* language = std::getenv("LANGUAGE"); language && *language) {
+        std::string_view rest(language);
+        while (!rest.empty()) {
+            auto colon = rest.find(':');
+            add(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* v = std::getenv(name); v && *v) {
+            add(v);
+            break;
+        }
+    }
+    return out;
+}
+
+const StringEntry* Localization::table(std::string_view language) {
+    if (language == "de") {
+        return table_de;
+    }
+    return nullptr;
+}
+
+const char* Localization::lookup(std::string_view language, std::string_view key) {
+    const Index* idx = indexFor(language);
+    if (!idx) {
+        return nullptr;
+    }
+    auto it = idx->find(key);
+    return it == idx->end() ? nullptr : it->second;
+}
+
+std::string Localization::fill(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    size_t next = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char ch = pattern[i];
+        if (ch != '%' || i + 1 >= pattern.size()) {
+            out += ch;
+            continue;
+        }
+        if (pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        if (pattern[i + 1] == '@') {
+            if (next < values.size()) {
+                out += values[next];
+            }
+            ++next;
+            ++i;
+            continue;
+        }
+        // Positional form "%N$@".
+        size_t j = i + 1;
+        size_t pos = 0;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') {
+            pos = pos * 10 + size_t(pattern[j] - '0');
+            ++j;
+        }
+        if (j > i + 1 && j + 1 < pattern.size() && pattern[j] == '$' && pattern[j + 1] == '@') {
+            if (pos >= 1 && pos <= values.size()) {
+                out += values[pos - 1];
+            }
+            i = j + 1;
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
+std::vector<int> Localization::placeholders(std::string_view pattern) {
+    std::vector<int> out;
+    int next = 0;
+    for (size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            continue;
+        }
+        if (pattern[i + 1] == '%') {
+            ++i;
+        } else if (pattern[i + 1] == '@') {
+            out.push_back(++next);
+            ++i;
+        } else {
+            size_t j = i + 1;
+            int pos = 0;
+            while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') {
+                pos = pos * 10 + (pattern[j] - '0');
+                ++j;
+            }
+            if (j > i + 1 && j + 1 < pattern.size() && pattern[j] == '$' && pattern[j + 1] == '@') {
+                out.push_back(pos);
+                i = j + 1;
+            }
+        }
+    }
+    return out;
+}
+
+std::string L(std::string_view key) { return L(key, {}); }
+
+std::string L(std::string_view key, std::initializer_list<std::string> values) {
+    const char* translated = Localization::lookup(Localization::bundle(), key);
+    std::string_view pattern = translated ? std::string_view(translated) : key;
+    return Localization::fill(pattern, std::vector<std::string>(values));
+}
+
+} // namespace norlo

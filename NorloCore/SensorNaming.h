@@ -1,0 +1,33 @@
+#pragma once
+// Canonical English sensor and fan names -> what the user sees.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace norlo {
+
+struct SensorNaming {
+    // Name families whose members carry a trailing number or code; longer families first.
+    static constexpr std::array<std::string_view, 15> families = {
+        "CPU performance core", "CPU efficiency core", "GPU cluster",    "Battery cell",   "Memory bank",
+        "CPU core",             "CPU sensor",          "GPU sensor",     "Memory sensor",  "Storage sensor",
+        "Battery sensor",       "Airflow sensor",      "Skin sensor",    "Power sensor",   "Fan"};
+
+    // Names looked up as their own localisable text.
+    static constexpr std::array<std::string_view, 25> fixedNames = {
+        "CPU die",       "CPU die average", "CPU hottest core",   "CPU proximity",  "GPU die",
+        "GPU proximity", "Memory proximity", "Memory controller", "Battery TS_MAX", "Palm rest",
+        "Airflow left",  "Airflow right",   "SSD controller",     "SSD NAND",       "SSD proximity",
+        "Wireless proximity", "Heatsink left", "Heatsink right",  "Charger",        "Power supply",
+        "Keyboard",      "Trackpad",        "Fan",                "Left fan",       "Right fan"};
+
+    // The localised display name; a name no rule knows (such as a bare key) comes back unchanged.
+    static std::string display(std::string_view name);
+    // "Fan" for one fan, "Left fan"/"Right fan" for two, else "Fan N" (index + 1).
+    static std::string fanCanonical(int index, int count);
+    // "Left"/"Right" for the two-fan names, else display(name).
+    static std::string shortFanDisplay(std::string_view name);
+};
+
+} // namespace norlo

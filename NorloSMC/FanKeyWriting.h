@@ -1,0 +1,28 @@
+#pragma once
+// The key reader and writer the fan-write sequences take, so that the helper daemon and a process
+// running as root share one implementation of them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norlo {
+
+// A key's raw reading: its SMC data type and bytes (SMCConnection::Reading; decoding lives there).
+struct SMCReading {
+    std::string dataType; // four characters, e.g. "flt ", "ui8 "
+    std::vector<uint8_t> bytes;
+    bool operator==(const SMCReading&) const = default;
+};
+
+class FanKeyWriting {
+public:
+    virtual ~FanKeyWriting() = default;
+    virtual std::optional<SMCReading> read(const std::string& key) = 0;
+    // Both throw FanControlError.
+    virtual void write(const std::string& key, const std::vector<uint8_t>& bytes) = 0;
+    virtual void write(const std::string& key, float value) = 0;
+};
+
+} // namespace norlo
