@@ -1,12 +1,14 @@
 #pragma once
-// The application's version, compiled in from the build.
+// The version text the command line prints.
 
 #include <string>
 
 namespace norlo {
 
 struct AppVersion {
-    // "1.0.0": the project version.
+    // "v" + the given version, or "dev" when there is none.
+    static std::string shortFrom(const std::string& bundleVersion);
+    // The build's own: "v" + the project version compiled in.
     static std::string shortVersion();
 };
 

@@ -2,4 +2,10 @@
 
 #include "Norlo/AppCore/AppVersion.h"
 
-TEST(AppVersionTest, IsTheProjectVersion) { EXPECT_EQ(norlo::AppVersion::shortVersion(), NORLO_VERSION); }
+using norlo::AppVersion;
+
+TEST(AppVersionTest, PrefixesTheVersionOrSaysDev) {
+    EXPECT_EQ(AppVersion::shortVersion(), std::string("v") + NORLO_VERSION);
+    EXPECT_EQ(AppVersion::shortFrom("2.1"), "v2.1");
+    EXPECT_EQ(AppVersion::shortFrom(""), "dev");
+}
