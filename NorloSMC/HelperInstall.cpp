@@ -1,0 +1,222 @@
+#include "NorloSMC/HelperInstall.h"
+
+#include <charconv>
+#include <vector>
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norlo {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<uint32_t> strictUID(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    uint32_t value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string dirOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// One argument of a unit's ExecStart=: quoted when it holds anything but plain path characters, and
+// with "%" doubled so systemd does not expand it as a specifier.
+std::string unitWord(const std::string& text) {
+    bool plain = !text.empty();
+    std::string escaped;
+    for (char c : text) {
+        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                    c == '.' || c == '_' || c == '-' || c == '+' || c == ',' || c == ':';
+        plain = plain && safe;
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+        }
+        if (c == '%') {
+            escaped += '%';
+        }
+        escaped += c;
+    }
+    return plain ? escaped : "\"" + escaped + "\"";
+}
+
+std::string unitValue(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '%') {
+            out += '%';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+HelperLayout HelperLayout::under(const std::string& root, const std::string& systemctl) {
+    HelperLayout std;
+    HelperLayout out;
+    out.helperDir = root + std.helperDir;
+    out.helperPath = root + std.helperPath;
+    out.unitPath = root + std.unitPath;
+    out.socketPath = root + std.socketPath;
+    out.logPath = root + std.logPath;
+    out.systemctl = systemctl;
+    return out;
+}
+
+bool HelperInstall::isInstalled(const HelperLayout& layout) {
+    return exists(layout.helperPath) && exists(layout.unitPath);
+}
+
+std::optional<uint32_t> HelperInstall::ownerUID(const std::optional<std::string>& sudoUID, uint32_t currentUID) {
+    if (sudoUID) {
+        if (auto uid = strictUID(*sudoUID); uid && *uid != 0) {
+            return uid;
+        }
+    }
+    if (currentUID != 0) {
+        return currentUID;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HelperInstall::sourceBinary(const std::optional<std::string>& packageDir,
+                                                       const std::optional<std::string>& executablePath) {
+    if (packageDir) {
+        std::string bundled = *packageDir + "/libexec/" + HelperLayout::label;
+        if (::access(bundled.c_str(), X_OK) == 0) {
+            return bundled;
+        }
+    }
+    return executablePath;
+}
+
+std::string HelperInstall::shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string HelperInstall::unit(uint32_t ownerUID, const HelperLayout& layout) {
+    std::string u;
+    u += "[Unit]\n";
+    u += std::string("Description=") + HelperLayout::label + "\n";
+    u += "StartLimitIntervalSec=0\n";
+    u += "\n";
+    u += "[Service]\n";
+    u += "Type=simple\n";
+    u += "ExecStart=" + unitWord(layout.helperPath) + " --smc-helper --owner-uid " + std::to_string(ownerUID) + "\n";
+    u += "Restart=always\n";
+    u += "RestartSec=10\n";
+    u += "StandardInput=null\n";
+    u += "StandardError=append:" + unitValue(layout.logPath) + "\n";
+    u += "\n";
+    u += "[Install]\n";
+    u += "WantedBy=multi-user.target\n";
+    return u;
+}
+
+std::string HelperInstall::installScript(const std::string& sourceBinary, uint32_t ownerUID,
+                                         const HelperLayout& layout) {
+    const std::string H = shellQuote(layout.helperPath);
+    const std::string staged = shellQuote(layout.helperPath + ".new");
+    const std::string U = shellQuote(layout.unitPath);
+    const std::string sc = shellQuote(layout.systemctl);
+    const std::string unitName = HelperLayout::unitName;
+    std::vector<std::string> lines = {
+        "set -e",
+        "/bin/mkdir -p " + shellQuote(layout.helperDir) + " " + shellQuote(dirOf(layout.unitPath)) + " " +
+            shellQuote(dirOf(layout.logPath)),
+        sc + " disable --now " + unitName + " 2>/dev/null || true",
+        // Copy beside the target and rename over it: a binary that is still running cannot be written in place.
+        "/bin/cp " + shellQuote(sourceBinary) + " " + staged,
+        "/bin/chown root:root " + staged,
+        "/bin/chmod 755 " + staged,
+        "/bin/mv -f " + staged + " " + H,
+        "/bin/cat > " + U + " <<'NORLO_UNIT'",
+    };
+    std::string text;
+    for (const auto& l : lines) {
+        text += l + "\n";
+    }
+    text += unit(ownerUID, layout);
+    std::vector<std::string> tail = {
+        "NORLO_UNIT",
+        "/bin/chown root:root " + U,
+        "/bin/chmod 644 " + U,
+        "# Start each install on an empty log. Nothing rotates this file, so a",
+        "# failed install used to be diagnosed against lines a previous one wrote:",
+        "# a daemon being killed at exec never logs at all, and what the settings",
+        "# sheet showed was a healthy \"listening\" line from weeks earlier.",
+        ": > " + shellQuote(layout.logPath),
+        sc + " daemon-reload",
+        sc + " enable --now " + unitName,
+        "echo installed",
+    };
+    for (size_t i = 0; i < tail.size(); ++i) {
+        text += tail[i];
+        if (i + 1 < tail.size()) {
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
+    const std::string H = shellQuote(layout.helperPath);
+    const std::string U = shellQuote(layout.unitPath);
+    const std::string sc = shellQuote(layout.systemctl);
+    std::vector<std::string> lines = {
+        sc + " disable --now " + std::string(HelperLayout::unitName) + " 2>/dev/null || true",
+        "/bin/rm -f " + U,
+        "/bin/rm -f " + H,
+        "/bin/rm -f " + shellQuote(layout.socketPath),
+        sc + " daemon-reload 2>/dev/null || true",
+        // Report honestly: removal has failed while either file is still there.
+        "if [ -e " + U + " ] || [ -e " + H + " ]; then echo 'the helper files are still there' >&2; exit 1; fi",
+        "echo removed",
+    };
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) {
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+std::string HelperInstall::encodedCommand(const std::string& script) {
+    std::string b64(4 * ((script.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
+                            reinterpret_cast<const unsigned char*>(script.data()), int(script.size()));
+    b64.resize(size_t(n));
+    return "/bin/echo " + b64 + " | /usr/bin/base64 -d | /bin/sh";
+}
+
+} // namespace norlo

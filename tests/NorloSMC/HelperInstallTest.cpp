@@ -1,0 +1,193 @@
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "NorloSMC/HelperInstall.h"
+#include "support/TempDir.h"
+
+using namespace norlo;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+// Runs a shell command, returning its exit status and standard output.
+std::pair<int, std::string> sh(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        return {-1, out};
+    }
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) {
+        out.append(buf.data(), n);
+    }
+    int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(HelperInstallTest, OwnerUID) {
+    struct Case {
+        std::optional<std::string> sudo;
+        uint32_t current;
+        std::optional<uint32_t> owner;
+    } cases[] = {
+        {"501", 0, 501u},    {std::nullopt, 501, 501u}, {"0", 0, std::nullopt}, {"abc", 502, 502u},
+        {"", 0, std::nullopt}, {"-1", 0, std::nullopt}, {"4294967296", 503, 503u}, {"4294967295", 0, 4294967295u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HelperInstall::ownerUID(c.sudo, c.current), c.owner) << c.sudo.value_or("(absent)") << " " << c.current;
+    }
+}
+
+TEST(HelperInstallTest, ShellQuotingRoundTripsThroughSh) {
+    const std::string texts[] = {"/Apps/Fan's/x", "a b", "$HOME", "`id`", "line\nbreak", "''", "\\n", "semi;colon"};
+    EXPECT_EQ(HelperInstall::shellQuote("/Apps/Fan's/x"), "'/Apps/Fan'\\''s/x'");
+    for (const auto& t : texts) {
+        auto [status, out] = sh("printf '%s' " + HelperInstall::shellQuote(t));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, t);
+    }
+}
+
+TEST(HelperInstallTest, EncodedCommandRunsTheScript) {
+    std::string script = "echo 'it''s' \"$((1+2))\"\nprintf '%s\\n' done";
+    auto [status, out] = sh(HelperInstall::encodedCommand(script));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "its 3\ndone\n");
+}
+
+TEST(HelperInstallTest, UnitCarriesTheDaemonsFacts) {
+    std::string unit = HelperInstall::unit(501);
+    EXPECT_NE(unit.find("Description=app.norlo.helper\n"), std::string::npos);
+    EXPECT_NE(unit.find("ExecStart=/usr/local/libexec/norlo/app.norlo.helper --smc-helper --owner-uid 501\n"),
+              std::string::npos);
+    for (const char* line : {"Restart=always\n", "RestartSec=10\n", "StartLimitIntervalSec=0\n",
+                             "StandardError=append:/var/log/norlo-helper.log\n", "StandardInput=null\n",
+                             "WantedBy=multi-user.target\n"}) {
+        EXPECT_NE(unit.find(line), std::string::npos) << line;
+    }
+    auto odd = HelperLayout::under("/tmp/a b%c", "/bin/true");
+    EXPECT_NE(HelperInstall::unit(7, odd).find("ExecStart=\"/tmp/a b%%c/usr/local/libexec/norlo/app.norlo.helper\""),
+              std::string::npos);
+}
+
+TEST(HelperInstallTest, ScriptsAsText) {
+    std::string install = HelperInstall::installScript("/Apps/Fan's/x", 501);
+    EXPECT_EQ(install.rfind("set -e\n", 0), 0u);
+    EXPECT_NE(install.find("/bin/cp '/Apps/Fan'\\''s/x' '/usr/local/libexec/norlo/app.norlo.helper.new'"),
+              std::string::npos);
+    EXPECT_NE(install.find("\nNORLO_UNIT\n"), std::string::npos);
+    EXPECT_NE(install.find("'/usr/bin/systemctl' enable --now app.norlo.helper.service\necho installed"),
+              std::string::npos);
+    EXPECT_EQ(install.back(), 'd'); // no line feed after the last line
+    std::string remove = HelperInstall::uninstallScript();
+    EXPECT_EQ(remove.find("set -e"), std::string::npos);
+    EXPECT_NE(remove.find("/bin/rm -f '/var/run/norlo-helper.sock'"), std::string::npos);
+    EXPECT_EQ(remove.substr(remove.size() - 12), "echo removed");
+}
+
+// A temporary root with a stand-in systemctl that records its arguments.
+struct InstallRoot {
+    test::TempDir dir;
+    std::string calls = dir.file("systemctl.calls");
+    std::string systemctl = dir.file("systemctl");
+    HelperLayout layout;
+    std::string source = dir.file("norlo-binary");
+
+    InstallRoot() {
+        writeFile(systemctl, "#!/bin/sh\necho \"$*\" >> '" + calls + "'\n", 0755);
+        layout = HelperLayout::under(dir.path() + "/root", systemctl);
+        writeFile(source, "#!/bin/sh\necho helper\n", 0755);
+    }
+};
+
+TEST(HelperInstallTest, InstallAndRemoveForRealUnderATemporaryRoot) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the install script sets root ownership";
+    }
+    InstallRoot r;
+    ::mkdir((r.dir.path() + "/root").c_str(), 0755);
+    EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
+
+    auto [status, out] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript(r.source, 501, r.layout)));
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "installed\n");
+    EXPECT_TRUE(HelperInstall::isInstalled(r.layout));
+    struct stat st {};
+    ASSERT_EQ(::stat(r.layout.helperPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 0u);
+    ASSERT_EQ(::stat(r.layout.unitPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(readFile(r.layout.unitPath), HelperInstall::unit(501, r.layout));
+    EXPECT_EQ(readFile(r.layout.helperPath), readFile(r.source));
+    EXPECT_EQ(readFile(r.calls), "disable --now app.norlo.helper.service\ndaemon-reload\nenable --now app.norlo.helper.service\n");
+
+    // A second install empties the log the first daemon wrote.
+    writeFile(r.layout.logPath, "norlo-helper: listening\n");
+    ASSERT_EQ(sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript(r.source, 502, r.layout))).first, 0);
+    EXPECT_EQ(readFile(r.layout.logPath), "");
+    EXPECT_NE(readFile(r.layout.unitPath).find("--owner-uid 502"), std::string::npos);
+
+    writeFile(r.layout.socketPath, "");
+    auto [rs, rout] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout)));
+    EXPECT_EQ(rs, 0);
+    EXPECT_EQ(rout, "removed\n");
+    EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
+    EXPECT_NE(::access(r.layout.socketPath.c_str(), F_OK), 0);
+    EXPECT_EQ(::access(r.layout.logPath.c_str(), F_OK), 0); // the log stays
+
+    // Removing when nothing is installed succeeds too.
+    EXPECT_EQ(sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout))).first, 0);
+}
+
+TEST(HelperInstallTest, FailingStepStopsTheInstallAndFailedRemovalIsReported) {
+    InstallRoot r;
+    ::mkdir((r.dir.path() + "/root").c_str(), 0755);
+    auto [status, out] = sh("/bin/sh -c " +
+                            HelperInstall::shellQuote(HelperInstall::installScript(r.dir.file("missing"), 501, r.layout)) +
+                            " 2>/dev/null");
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
+    EXPECT_EQ(readFile(r.calls).find("enable"), std::string::npos); // stopped before starting anything
+
+    // A helper path that rm -f cannot delete (a non-empty directory) makes removal fail loudly.
+    std::filesystem::create_directories(r.layout.helperPath + "/inner");
+    writeFile(r.layout.unitPath, "x");
+    auto [rs, rout] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout)) + " 2>/dev/null");
+    EXPECT_EQ(rs, 1);
+    EXPECT_EQ(rout, "");
+}
+
+TEST(HelperInstallTest, SourceBinaryPrefersAnExecutableCopyInThePackage) {
+    test::TempDir dir;
+    EXPECT_EQ(HelperInstall::sourceBinary(dir.path(), std::string("/usr/bin/norlo")), "/usr/bin/norlo");
+    std::filesystem::create_directories(dir.path() + "/libexec");
+    writeFile(dir.path() + "/libexec/app.norlo.helper", "x", 0755);
+    EXPECT_EQ(HelperInstall::sourceBinary(dir.path(), std::string("/usr/bin/norlo")),
+              dir.path() + "/libexec/app.norlo.helper");
+    EXPECT_EQ(HelperInstall::sourceBinary(std::nullopt, std::nullopt), std::nullopt);
+}
+
+} // namespace
