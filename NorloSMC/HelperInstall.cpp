@@ -87,7 +87,8 @@ bool HelperInstall::isInstalled(const HelperLayout& layout) {
     return exists(layout.helperPath) && exists(layout.unitPath);
 }
 
-std::optional<uint32_t> HelperInstall::ownerUID(const std::optional<std::string>& sudoUID, uint32_t currentUID) {
+std::optional<uint32_t> HelperInstall::ownerUID(const std::optional<std::string>& sudoUID,
+                                                uint32_t currentUID) {
     if (sudoUID) {
         if (auto uid = strictUID(*sudoUID); uid && *uid != 0) {
             return uid;
@@ -130,7 +131,8 @@ std::string HelperInstall::unit(uint32_t ownerUID, const HelperLayout& layout) {
     u += "\n";
     u += "[Service]\n";
     u += "Type=simple\n";
-    u += "ExecStart=" + unitWord(layout.helperPath) + " --smc-helper --owner-uid " + std::to_string(ownerUID) + "\n";
+    u += "ExecStart=" + unitWord(layout.helperPath) + " --smc-helper --owner-uid " +
+         std::to_string(ownerUID) + "\n";
     u += "Restart=always\n";
     u += "RestartSec=10\n";
     u += "StandardInput=null\n";
@@ -153,7 +155,8 @@ std::string HelperInstall::installScript(const std::string& sourceBinary, uint32
         "/bin/mkdir -p " + shellQuote(layout.helperDir) + " " + shellQuote(dirOf(layout.unitPath)) + " " +
             shellQuote(dirOf(layout.logPath)),
         sc + " disable --now " + unitName + " 2>/dev/null || true",
-        // Copy beside the target and rename over it: a binary that is still running cannot be written in place.
+        // Copy beside the target and rename over it: a binary that is still running cannot be written in
+        // place.
         "/bin/cp " + shellQuote(sourceBinary) + " " + staged,
         "/bin/chown root:root " + staged,
         "/bin/chmod 755 " + staged,
@@ -198,7 +201,8 @@ std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
         "/bin/rm -f " + shellQuote(layout.socketPath),
         sc + " daemon-reload 2>/dev/null || true",
         // Report honestly: removal has failed while either file is still there.
-        "if [ -e " + U + " ] || [ -e " + H + " ]; then echo 'the helper files are still there' >&2; exit 1; fi",
+        "if [ -e " + U + " ] || [ -e " + H +
+            " ]; then echo 'the helper files are still there' >&2; exit 1; fi",
         "echo removed",
     };
     std::string text;

@@ -34,7 +34,8 @@ struct HelperInstall {
     // Stops the daemon and deletes its files; fails when they are still there afterwards.
     static std::string uninstallScript(const HelperLayout& layout = HelperLayout::standard());
 
-    // "/bin/echo <base64> | /usr/bin/base64 -d | /bin/sh": a script as one command line with no quoting issues.
+    // "/bin/echo <base64> | /usr/bin/base64 -d | /bin/sh": a script as one command line with no quoting
+    // issues.
     static std::string encodedCommand(const std::string& script);
 };
 

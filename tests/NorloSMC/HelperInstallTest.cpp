@@ -50,16 +50,19 @@ TEST(HelperInstallTest, OwnerUID) {
         uint32_t current;
         std::optional<uint32_t> owner;
     } cases[] = {
-        {"501", 0, 501u},    {std::nullopt, 501, 501u}, {"0", 0, std::nullopt}, {"abc", 502, 502u},
-        {"", 0, std::nullopt}, {"-1", 0, std::nullopt}, {"4294967296", 503, 503u}, {"4294967295", 0, 4294967295u},
+        {"501", 0, 501u},          {std::nullopt, 501, 501u},      {"0", 0, std::nullopt},
+        {"abc", 502, 502u},        {"", 0, std::nullopt},          {"-1", 0, std::nullopt},
+        {"4294967296", 503, 503u}, {"4294967295", 0, 4294967295u},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HelperInstall::ownerUID(c.sudo, c.current), c.owner) << c.sudo.value_or("(absent)") << " " << c.current;
+        EXPECT_EQ(HelperInstall::ownerUID(c.sudo, c.current), c.owner)
+            << c.sudo.value_or("(absent)") << " " << c.current;
     }
 }
 
 TEST(HelperInstallTest, ShellQuotingRoundTripsThroughSh) {
-    const std::string texts[] = {"/Apps/Fan's/x", "a b", "$HOME", "`id`", "line\nbreak", "''", "\\n", "semi;colon"};
+    const std::string texts[] = {"/Apps/Fan's/x", "a b", "$HOME", "`id`",
+                                 "line\nbreak",   "''",  "\\n",   "semi;colon"};
     EXPECT_EQ(HelperInstall::shellQuote("/Apps/Fan's/x"), "'/Apps/Fan'\\''s/x'");
     for (const auto& t : texts) {
         auto [status, out] = sh("printf '%s' " + HelperInstall::shellQuote(t));
@@ -86,7 +89,8 @@ TEST(HelperInstallTest, UnitCarriesTheDaemonsFacts) {
         EXPECT_NE(unit.find(line), std::string::npos) << line;
     }
     auto odd = HelperLayout::under("/tmp/a b%c", "/bin/true");
-    EXPECT_NE(HelperInstall::unit(7, odd).find("ExecStart=\"/tmp/a b%%c/usr/local/libexec/norlo/app.norlo.helper\""),
+    EXPECT_NE(HelperInstall::unit(7, odd).find(
+                  "ExecStart=\"/tmp/a b%%c/usr/local/libexec/norlo/app.norlo.helper\""),
               std::string::npos);
 }
 
@@ -128,7 +132,8 @@ TEST(HelperInstallTest, InstallAndRemoveForRealUnderATemporaryRoot) {
     ::mkdir((r.dir.path() + "/root").c_str(), 0755);
     EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
 
-    auto [status, out] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript(r.source, 501, r.layout)));
+    auto [status, out] =
+        sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript(r.source, 501, r.layout)));
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "installed\n");
     EXPECT_TRUE(HelperInstall::isInstalled(r.layout));
@@ -141,11 +146,16 @@ TEST(HelperInstallTest, InstallAndRemoveForRealUnderATemporaryRoot) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(readFile(r.layout.unitPath), HelperInstall::unit(501, r.layout));
     EXPECT_EQ(readFile(r.layout.helperPath), readFile(r.source));
-    EXPECT_EQ(readFile(r.calls), "disable --now app.norlo.helper.service\ndaemon-reload\nenable --now app.norlo.helper.service\n");
+    EXPECT_EQ(
+        readFile(r.calls),
+        "disable --now app.norlo.helper.service\ndaemon-reload\nenable --now app.norlo.helper.service\n");
 
     // A second install empties the log the first daemon wrote.
     writeFile(r.layout.logPath, "norlo-helper: listening\n");
-    ASSERT_EQ(sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript(r.source, 502, r.layout))).first, 0);
+    ASSERT_EQ(
+        sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript(r.source, 502, r.layout)))
+            .first,
+        0);
     EXPECT_EQ(readFile(r.layout.logPath), "");
     EXPECT_NE(readFile(r.layout.unitPath).find("--owner-uid 502"), std::string::npos);
 
@@ -158,15 +168,17 @@ TEST(HelperInstallTest, InstallAndRemoveForRealUnderATemporaryRoot) {
     EXPECT_EQ(::access(r.layout.logPath.c_str(), F_OK), 0); // the log stays
 
     // Removing when nothing is installed succeeds too.
-    EXPECT_EQ(sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout))).first, 0);
+    EXPECT_EQ(sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout))).first,
+              0);
 }
 
 TEST(HelperInstallTest, FailingStepStopsTheInstallAndFailedRemovalIsReported) {
     InstallRoot r;
     ::mkdir((r.dir.path() + "/root").c_str(), 0755);
-    auto [status, out] = sh("/bin/sh -c " +
-                            HelperInstall::shellQuote(HelperInstall::installScript(r.dir.file("missing"), 501, r.layout)) +
-                            " 2>/dev/null");
+    auto [status, out] =
+        sh("/bin/sh -c " +
+           HelperInstall::shellQuote(HelperInstall::installScript(r.dir.file("missing"), 501, r.layout)) +
+           " 2>/dev/null");
     EXPECT_NE(status, 0);
     EXPECT_EQ(out, "");
     EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
@@ -175,7 +187,8 @@ TEST(HelperInstallTest, FailingStepStopsTheInstallAndFailedRemovalIsReported) {
     // A helper path that rm -f cannot delete (a non-empty directory) makes removal fail loudly.
     std::filesystem::create_directories(r.layout.helperPath + "/inner");
     writeFile(r.layout.unitPath, "x");
-    auto [rs, rout] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout)) + " 2>/dev/null");
+    auto [rs, rout] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout)) +
+                         " 2>/dev/null");
     EXPECT_EQ(rs, 1);
     EXPECT_EQ(rout, "");
 }
