@@ -1,0 +1,18 @@
+#pragma once
+// The constant-speed slider: a position from 0 to 1 to a target speed, and back.
+
+namespace norlo {
+
+struct ConstantControl {
+    // The slider's last this-many RPM snap to the maximum.
+    static constexpr double maxSnap = 10;
+    // Targets between the ends snap to this step.
+    static constexpr double step = 20;
+
+    // The target speed at a slider fraction: the minimum at or below 0 (and for a fraction that is not
+    // a number), the maximum within the last 10 RPM, otherwise the nearest 20-RPM step inside the range.
+    // With a minimum not below the maximum, the minimum.
+    static double target(double fraction, double minRPM, double maxRPM);
+};
+
+} // namespace norlo
