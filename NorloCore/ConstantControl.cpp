@@ -31,4 +31,16 @@ double ConstantControl::target(double fraction, double minRPM, double maxRPM) {
     return snapped;
 }
 
+double ConstantControl::target(double fraction, const FanGrid& grid) {
+    return target(fraction, grid.hardwareMin, grid.rpmMax);
+}
+
+double ConstantControl::fraction(double rpm, const FanGrid& grid) {
+    double f = (rpm - grid.hardwareMin) / (grid.rpmMax - grid.hardwareMin);
+    if (!(f >= 0)) {
+        return 0;
+    }
+    return f > 1 ? 1 : f;
+}
+
 } // namespace norlo

@@ -124,6 +124,23 @@ TEST(ConstantControlTest, SliderFractionToTarget) {
     EXPECT_EQ(ConstantControl::target(0.0002, 1205, 6205), 1205);
 }
 
+TEST(ConstantControlTest, GridMapsBothWays) {
+    const FanGrid grid{30, 100, 6200, 1200};
+    EXPECT_EQ(ConstantControl::target(0.5, grid), 3700);
+    struct Case {
+        double rpm;
+        double fraction;
+    } cases[] = {{3700, 0.5}, {1000, 0}, {7000, 1}, {1200, 0}, {6200, 1}, {nan, 0}, {inf, 1}, {-inf, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConstantControl::fraction(c.rpm, grid), c.fraction) << c.rpm;
+    }
+    // A grid without a range still gives a fraction between 0 and 1.
+    const FanGrid flat{30, 100, 3000, 3000};
+    EXPECT_EQ(ConstantControl::fraction(3000, flat), 0);
+    EXPECT_EQ(ConstantControl::fraction(3500, flat), 1);
+    EXPECT_EQ(ConstantControl::target(0.7, flat), 3000);
+}
+
 TEST(SafetyRuleTest, DecisionAtAndAroundTheLimits) {
     struct Case {
         double temp;
