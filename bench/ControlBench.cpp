@@ -8,27 +8,19 @@
 
 namespace {
 
-// One control-tick command spring step (1 s, 125 sub-steps).
-void BM_SpringCommandStep(benchmark::State& state) {
+// One spring step toward alternating targets: the control tick's command spring (1 s, 125 sub-steps,
+// response 4 s) and the display frame's spring (0.1 s, 13 sub-steps, response 0.5 s).
+void BM_SpringStep(benchmark::State& state) {
+    const double dt = double(state.range(0)) / 1000;
+    const double response = double(state.range(1)) / 1000;
     norlo::Spring spring{1200, 0};
     double target = 3000;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(spring.step(target, 1, 4, 1));
+        benchmark::DoNotOptimize(spring.step(target, dt, response, 1));
         target = target == 3000 ? 1200 : 3000;
     }
 }
-BENCHMARK(BM_SpringCommandStep);
-
-// One display-frame spring step (0.1 s, 13 sub-steps).
-void BM_SpringDisplayStep(benchmark::State& state) {
-    norlo::Spring spring{40, 0};
-    double target = 70;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(spring.step(target, 0.1, 0.5, 1));
-        target = target == 70 ? 40 : 70;
-    }
-}
-BENCHMARK(BM_SpringDisplayStep);
+BENCHMARK(BM_SpringStep)->Args({1000, 4000})->Args({100, 500});
 
 // The steering average with the heavy 20-second window, one sample per tick (about 21 kept).
 void BM_SensorAverageAdd(benchmark::State& state) {
