@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,17 @@ TEST(SpringTest, CriticallyDampedStepResponse) {
     }
     EXPECT_GT(t.value, 0.9);
     EXPECT_LT(t.value, 1);
+}
+
+// The command spring of light smoothing (response 4 s, critically damped) stepped once a second from
+// 0 toward 1 follows the exact solution 1 - (1 + wt) e^(-wt) with w = 2 pi / response.
+TEST(SpringTest, StepResponseFollowsTheCriticallyDampedSolution) {
+    const double w = 2 * std::numbers::pi / 4;
+    Spring s{0, 0};
+    for (int t = 1; t <= 10; ++t) {
+        double exact = 1 - (1 + w * t) * std::exp(-w * t);
+        EXPECT_NEAR(s.step(1, 1, 4, 1), exact, 0.005) << "after " << t << " s";
+    }
 }
 
 TEST(SpringTest, UnderdampedOvershootsAndLongerResponseIsSlower) {
