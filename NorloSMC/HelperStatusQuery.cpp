@@ -6,9 +6,10 @@
 
 namespace norlo {
 
-HelperStatus HelperStatusQuery::status(
-    const HelperLayout& layout, const std::optional<std::string>& appBinary, const HelperQuestions& questions,
-    const std::function<std::optional<std::string>(const std::string&)>& fingerprint) {
+HelperStatus
+HelperStatusQuery::status(const HelperLayout& layout, const std::optional<std::string>& appBinary,
+                          const HelperQuestions& questions,
+                          const std::function<std::optional<std::string>(const std::string&)>& fingerprint) {
     if (!HelperInstall::isInstalled(layout)) {
         return HelperStatus::notInstalled;
     }
@@ -28,7 +29,8 @@ HelperStatus HelperStatusQuery::status(
     std::optional<int> version;
     if (handshake != noAnswer) {
         // An answer outside int's range is still no protocol version we speak.
-        bool fits = handshake >= std::numeric_limits<int>::min() && handshake <= std::numeric_limits<int>::max();
+        bool fits =
+            handshake >= std::numeric_limits<int>::min() && handshake <= std::numeric_limits<int>::max();
         version = fits ? int(handshake) : 0;
     }
     return evaluateHelperStatus(true, version, build, appBuild);

@@ -20,9 +20,10 @@ struct HelperQuestions {
 struct HelperStatusQuery {
     // notInstalled without both files (the daemon is not asked); otherwise both questions, always in this
     // order, and the fingerprint of appBinary (absent path or unreadable file: build unknown).
-    static HelperStatus status(const HelperLayout& layout, const std::optional<std::string>& appBinary,
-                               const HelperQuestions& questions,
-                               const std::function<std::optional<std::string>(const std::string&)>& fingerprint);
+    static HelperStatus
+    status(const HelperLayout& layout, const std::optional<std::string>& appBinary,
+           const HelperQuestions& questions,
+           const std::function<std::optional<std::string>(const std::string&)>& fingerprint);
 };
 
 } // namespace norlo

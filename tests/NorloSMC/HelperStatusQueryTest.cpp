@@ -45,7 +45,8 @@ TEST(HelperStatusQueryTest, AsksOnlyWhenInstalledAndJudgesTheAnswers) {
     };
 
     Installed half(true, false);
-    EXPECT_EQ(HelperStatusQuery::status(half.layout, "/app", questions(1, "abc123abc123"), fp), HelperStatus::notInstalled);
+    EXPECT_EQ(HelperStatusQuery::status(half.layout, "/app", questions(1, "abc123abc123"), fp),
+              HelperStatus::notInstalled);
     EXPECT_EQ(asked, 0);
 
     Installed full(true, true);

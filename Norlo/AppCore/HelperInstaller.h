@@ -1,0 +1,82 @@
+#pragma once
+// Installing, updating and removing the helper daemon from the application: the scripts run as root
+// through polkit (pkexec), else through sudo with a password the application asks for itself.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "NorloSMC/ControlAvailability.h"
+#include "NorloSMC/HelperLayout.h"
+
+namespace norlo {
+
+class HelperInstaller {
+public:
+    struct Failure {
+        struct Failed {
+            std::string text;
+            bool operator==(const Failed&) const = default;
+        };
+        struct Silent {
+            std::optional<std::string> logTail;
+            bool operator==(const Silent&) const = default;
+        };
+        struct Cancelled {
+            bool operator==(const Cancelled&) const = default;
+        };
+        struct NoExecutable {
+            bool operator==(const NoExecutable&) const = default;
+        };
+        std::variant<Failed, Silent, Cancelled, NoExecutable> kind;
+        bool operator==(const Failure&) const = default;
+
+        // The readable description; for a silent helper it asks systemd for its reason each time.
+        std::string description(const HelperLayout& layout = HelperLayout::standard()) const;
+    };
+
+    // What the installer reads of and does to the system; tests replace any of it.
+    struct Environment {
+        HelperLayout layout = HelperLayout::standard();
+        std::optional<std::string> executablePath;
+        unsigned effectiveUID = 0;
+        unsigned realUID = 0;
+        std::optional<std::string> sudoUID;
+        std::string pkexec = "/usr/bin/pkexec";
+        std::string sudo = "/usr/bin/sudo";
+        // The fallback's own password dialog; absent when the user cancels.
+        std::function<std::optional<std::string>()> askPassword;
+        // The helper's current status (the query of the daemon).
+        std::function<HelperStatus()> status;
+        // Announces "norloHelperInstalled".
+        std::function<void()> helperInstalled;
+        // Waiting for the new daemon: monotonic seconds, and a pause that keeps the event loop turning.
+        std::function<double()> uptime;
+        std::function<void(double seconds)> pause;
+
+        static Environment current();
+    };
+
+    static constexpr double waitTimeout = 20;
+    static constexpr double waitStep = 0.2;
+    static constexpr int logTailLines = 6;
+    // pkexec's own exit statuses: the dialog was dismissed, or authorisation was refused.
+    static constexpr int pkexecDismissed = 126;
+    static constexpr int pkexecRefused = 127;
+
+    // Installs or reinstalls; absent on success.
+    static std::optional<Failure> install(const Environment& env);
+    // Runs a script as root; absent on success. Its exit status is checked.
+    static std::optional<Failure> runAsRoot(const std::string& script, const Environment& env);
+
+    static std::string explanation(HelperStatus status);
+    static std::string actionTitle(HelperStatus status);
+    static std::string terminalCommand(const std::optional<std::string>& executablePath);
+    static std::string removeCommand(const std::optional<std::string>& executablePath);
+
+private:
+    static bool waitForHelper(const Environment& env);
+};
+
+} // namespace norlo
