@@ -1,0 +1,99 @@
+#pragma once
+// The user-defaults database: typed values under text keys, kept as one JSON object in
+// $XDG_CONFIG_HOME/norlo/defaults.json (or only in memory, for tests and rendering).
+//
+// Values keep their form: Booleans, integers, numbers, texts, lists of texts or numbers, dictionaries of
+// texts and raw data (stored as {"$data": "<base64>"}). A read in another form than the stored one gives
+// nothing, as a read of a missing key does.
+//
+// Writes change memory only; flush() puts the whole object on disk atomically (temporary file in the same
+// folder, fsync, rename). A file that is not a JSON object is moved aside, never overwritten, and whatever
+// could still be read from it is kept.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace norlo {
+
+class UserDefaults {
+public:
+    // A store over a file; loads it now. A missing file is an empty store.
+    explicit UserDefaults(std::string path);
+    // A store that lives only in memory: flush() writes nothing.
+    UserDefaults();
+    // Flushes pending changes (errors are only logged here).
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // "$XDG_CONFIG_HOME/norlo/defaults.json", with "~/.config" when the variable is unset or not absolute.
+    static std::string standardPath();
+    // The per-user configuration folder ($XDG_CONFIG_HOME or ~/.config).
+    static std::string configHome();
+
+    std::optional<bool> boolValue(std::string_view key) const;
+    // Only a stored integer; 1.5 or "1" read as nothing.
+    std::optional<std::int64_t> integer(std::string_view key) const;
+    // An integer or a floating-point number.
+    std::optional<double> number(std::string_view key) const;
+    std::optional<std::string> string(std::string_view key) const;
+    // Nothing unless every element is a text.
+    std::optional<std::vector<std::string>> stringList(std::string_view key) const;
+    // Nothing unless every element is a number.
+    std::optional<std::vector<double>> numberList(std::string_view key) const;
+    // Nothing unless every value is a text.
+    std::optional<std::map<std::string, std::string>> stringMap(std::string_view key) const;
+    // Raw bytes stored by setData.
+    std::optional<std::string> data(std::string_view key) const;
+    // The stored JSON value as it is.
+    std::optional<nlohmann::json> value(std::string_view key) const;
+    bool contains(std::string_view key) const;
+    std::vector<std::string> keys() const;
+
+    void setBool(std::string_view key, bool value);
+    void setInteger(std::string_view key, std::int64_t value);
+    // JSON has no NaN or infinity: a non-finite value is refused (false) and the key left as it was.
+    bool setNumber(std::string_view key, double value);
+    bool setNumberList(std::string_view key, const std::vector<double>& values);
+    void setString(std::string_view key, std::string_view value);
+    void setStringList(std::string_view key, const std::vector<std::string>& values);
+    void setStringMap(std::string_view key, const std::map<std::string, std::string>& values);
+    void setData(std::string_view key, std::string_view bytes);
+    // Refuses (false) a value holding a non-finite number, which JSON cannot keep.
+    bool setValue(std::string_view key, const nlohmann::json& value);
+    void remove(std::string_view key);
+
+    // Writes the store to its file when anything changed since the last write. True when the file holds
+    // the current state (or the store is in memory); false with lastError() when the write failed.
+    bool flush();
+    // True when changes wait for flush().
+    bool hasUnsavedChanges() const;
+
+    bool isInMemory() const { return path_.empty(); }
+    const std::string& path() const { return path_; }
+    // Where an unreadable defaults file was moved at load, if one was.
+    std::optional<std::string> keptAsidePath() const;
+    std::string lastError() const;
+
+private:
+    void load();
+    void assign(std::string_view key, nlohmann::json value);
+    bool writeFile(const std::string& text);
+
+    std::string path_;
+    mutable std::mutex lock_;
+    nlohmann::json values_ = nlohmann::json::object();
+    bool dirty_ = false;
+    bool writable_ = true;
+    std::optional<std::string> keptAside_;
+    std::string lastError_;
+};
+
+} // namespace norlo

@@ -1,0 +1,517 @@
+#include <map>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/AppSettings.h"
+#include "NorloCore/Localization.h"
+#include "support/LanguageGuard.h"
+
+using namespace norlo;
+
+namespace {
+
+// A login-item service whose answers a test scripts, counting the calls.
+struct FakeLoginItems : LoginItemService {
+    bool enabled = false;
+    bool succeed = true;
+    int registers = 0;
+    int unregisters = 0;
+    int statusReads = 0;
+    bool registerItem() override {
+        ++registers;
+        if (succeed) {
+            enabled = true;
+        }
+        return succeed;
+    }
+    bool unregisterItem() override {
+        ++unregisters;
+        if (succeed) {
+            enabled = false;
+        }
+        return succeed;
+    }
+    bool isEnabled() const override {
+        ++const_cast<FakeLoginItems*>(this)->statusReads;
+        return enabled;
+    }
+};
+
+struct Fixture {
+    UserDefaults defaults;
+    std::map<std::string, std::string> env;
+    bool usLocale = false;
+    FakeLoginItems loginItems;
+    HeadlessShell shell;
+    AppEvents events;
+
+    std::unique_ptr<AppSettings> make(bool ephemeral = false) {
+        SettingsPlatform p;
+        p.environment = [this](const char* name) -> std::optional<std::string> {
+            auto it = env.find(name);
+            return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        p.usesUSMeasurementSystem = [this] { return usLocale; };
+        p.loginItems = &loginItems;
+        p.shell = &shell;
+        p.events = &events;
+        return std::make_unique<AppSettings>(defaults, p, ephemeral);
+    }
+};
+
+// Runs the event loop until the condition holds or a generous limit passes.
+bool waitFor(const std::function<bool()>& condition) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+TEST(AppSettingsTest, EmptyStoreLoadsEveryDefaultAndWritesNothing) {
+    Fixture f;
+    auto s = f.make();
+    EXPECT_TRUE(s->showDock());
+    EXPECT_TRUE(s->showMenuBar());
+    EXPECT_FALSE(s->notchWidget());
+    EXPECT_FALSE(s->bandInFullscreen());
+    EXPECT_EQ(s->iconStyle(), MenuBarIconStyle::monochrome);
+    EXPECT_EQ(s->clickAction(), ClickAction::panel);
+    EXPECT_EQ(s->menuValue(), SettingsRules::MenuValue::temp);
+    EXPECT_EQ(s->railTint(), RailTint::colorful);
+    EXPECT_EQ(s->markStyle(), MarkStyle::blades);
+    EXPECT_EQ(s->language(), std::nullopt);
+    EXPECT_EQ(s->languageGeneration(), 0);
+    EXPECT_EQ(s->appIcon(), AppIconStyle::classic);
+    EXPECT_EQ(s->panelPlacement(), PanelPlacement::notch);
+    EXPECT_EQ(s->appearance(), Appearance::system);
+    EXPECT_EQ(s->temperatureUnit(), TemperatureUnit::celsius);
+    EXPECT_EQ(s->updateCheck(), UpdateCheck::weekly);
+    EXPECT_FALSE(s->restoreAtLogin());
+    EXPECT_FALSE(s->remoteControl());
+    EXPECT_FALSE(s->hasSeenWelcome());
+    EXPECT_TRUE(s->safetyCutoff());
+    EXPECT_EQ(s->widgetSlots(), (std::vector<std::string>{"Silent", "Balanced", "Cool", "Max"}));
+    EXPECT_TRUE(s->historyCardOrder().empty());
+    EXPECT_FALSE(s->launchAtLogin());
+    EXPECT_TRUE(f.defaults.keys().empty());
+    EXPECT_FALSE(s->suspendRules());
+    EXPECT_FALSE(s->switchingActivationPolicy());
+}
+
+TEST(AppSettingsTest, OneAssignmentWritesEveryKeyInItsForm) {
+    Fixture f;
+    auto s = f.make();
+    s->setRemoteControl(true);
+    const auto& d = f.defaults;
+    EXPECT_EQ(d.boolValue("norlo.showDock"), true);
+    EXPECT_EQ(d.boolValue("norlo.showMenuBar"), true);
+    EXPECT_EQ(d.boolValue("norlo.notchWidget"), false);
+    EXPECT_EQ(d.boolValue("norlo.bandInFullscreen"), false);
+    EXPECT_EQ(d.string("norlo.iconStyle"), "monochrome");
+    EXPECT_EQ(d.string("norlo.clickAction"), "panel");
+    EXPECT_EQ(d.string("norlo.menuValue"), "temp");
+    EXPECT_EQ(d.string("norlo.railTint"), "colorful");
+    EXPECT_EQ(d.string("norlo.markStyle"), "blades");
+    EXPECT_EQ(d.string("norlo.appIcon"), "classic");
+    EXPECT_FALSE(d.contains("norlo.language"));
+    EXPECT_EQ(d.string("norlo.panelPlacement"), "notch");
+    EXPECT_EQ(d.string("norlo.appearance"), "system");
+    EXPECT_EQ(d.string("norlo.temperatureUnit"), "celsius");
+    EXPECT_EQ(d.string("norlo.updateCheck"), "weekly");
+    EXPECT_EQ(d.boolValue("norlo.restoreAtLogin"), false);
+    EXPECT_EQ(d.boolValue("norlo.remoteControl"), true);
+    EXPECT_EQ(d.boolValue("norlo.hasSeenWelcome"), false);
+    EXPECT_EQ(d.boolValue("norlo.safetyCutoff"), true);
+    EXPECT_EQ(d.stringList("norlo.widgetSlots"), s->widgetSlots());
+    EXPECT_EQ(d.stringList("norlo.historyCardOrder"), std::vector<std::string>{});
+    // Neither the generation nor the login item is stored, and the legacy keys are never written.
+    for (const auto& k : d.keys()) {
+        EXPECT_EQ(k.find("languageGeneration"), std::string::npos);
+        EXPECT_EQ(k.find("launchAtLogin"), std::string::npos);
+        EXPECT_NE(k, "norlo.showTemperature");
+        EXPECT_NE(k, "norlo.showFanSpeed");
+    }
+}
+
+TEST(AppSettingsTest, EverySettingSurvivesSaveAndReloadThroughTheFile) {
+    QTemporaryDir dir;
+    std::string path = dir.filePath("defaults.json").toStdString();
+    {
+        Fixture f;
+        UserDefaults file(path);
+        SettingsPlatform p;
+        p.shell = &f.shell;
+        p.events = &f.events;
+        p.usesUSMeasurementSystem = [] { return false; };
+        p.environment = [](const char*) { return std::optional<std::string>(); };
+        AppSettings s(file, p);
+        s.setShowDock(false);
+        s.setShowMenuBar(false);
+        s.setNotchWidget(true);
+        s.setBandInFullscreen(true);
+        s.setIconStyle(MenuBarIconStyle::colorful);
+        s.setClickAction(ClickAction::menu);
+        s.setMenuValue(SettingsRules::MenuValue::none);
+        s.setRailTint(RailTint::monochrome);
+        s.setMarkStyle(MarkStyle::dot);
+        s.setAppIcon(AppIconStyle::thermal);
+        s.setPanelPlacement(PanelPlacement::icon);
+        s.setAppearance(Appearance::light);
+        s.setTemperatureUnit(TemperatureUnit::fahrenheit);
+        s.setUpdateCheck(UpdateCheck::never);
+        s.setRestoreAtLogin(true);
+        s.setRemoteControl(true);
+        s.setHasSeenWelcome(true);
+        s.setSafetyCutoff(false);
+        s.setWidgetSlots({"Max", "custom-id"});
+        s.setHistoryCardOrder({"power", "gpu"});
+        test::LanguageGuard restore(std::nullopt);
+        s.setLanguage("de");
+    }
+    Fixture f;
+    UserDefaults file(path);
+    SettingsPlatform p;
+    p.shell = &f.shell;
+    p.environment = [](const char*) { return std::optional<std::string>(); };
+    AppSettings s(file, p);
+    EXPECT_FALSE(s.showDock());
+    EXPECT_FALSE(s.showMenuBar());
+    EXPECT_TRUE(s.notchWidget());
+    EXPECT_TRUE(s.bandInFullscreen());
+    EXPECT_EQ(s.iconStyle(), MenuBarIconStyle::colorful);
+    EXPECT_EQ(s.clickAction(), ClickAction::menu);
+    EXPECT_EQ(s.menuValue(), SettingsRules::MenuValue::none);
+    EXPECT_EQ(s.railTint(), RailTint::monochrome);
+    EXPECT_EQ(s.markStyle(), MarkStyle::dot);
+    EXPECT_EQ(s.appIcon(), AppIconStyle::thermal);
+    EXPECT_EQ(s.panelPlacement(), PanelPlacement::icon);
+    EXPECT_EQ(s.appearance(), Appearance::light);
+    EXPECT_EQ(s.temperatureUnit(), TemperatureUnit::fahrenheit);
+    EXPECT_EQ(s.updateCheck(), UpdateCheck::never);
+    EXPECT_TRUE(s.restoreAtLogin());
+    EXPECT_TRUE(s.remoteControl());
+    EXPECT_TRUE(s.hasSeenWelcome());
+    EXPECT_FALSE(s.safetyCutoff());
+    EXPECT_EQ(s.widgetSlots(), (std::vector<std::string>{"Max", "custom-id"}));
+    EXPECT_EQ(s.historyCardOrder(), (std::vector<std::string>{"power", "gpu"}));
+    EXPECT_EQ(s.language(), "de");
+    EXPECT_EQ(file.stringList("AppleLanguages"), std::vector<std::string>{"de"});
+}
+
+TEST(AppSettingsTest, MenuValueMigratesFromTheLegacyKeysWithoutTouchingThem) {
+    struct Case {
+        std::optional<bool> showTemperature;
+        std::optional<bool> showFanSpeed;
+        std::optional<std::string> stored;
+        SettingsRules::MenuValue expected;
+    };
+    using MV = SettingsRules::MenuValue;
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, std::nullopt, MV::temp},
+        {false, true, std::nullopt, MV::fan},
+        {false, std::nullopt, std::nullopt, MV::none},
+        {true, true, std::nullopt, MV::temp},
+        {false, false, "fan", MV::fan},  // a stored value wins
+        {false, true, "bogus", MV::fan}, // an unknown text migrates
+        {std::nullopt, true, "none", MV::none},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        if (c.showTemperature) {
+            f.defaults.setBool("norlo.showTemperature", *c.showTemperature);
+        }
+        if (c.showFanSpeed) {
+            f.defaults.setBool("norlo.showFanSpeed", *c.showFanSpeed);
+        }
+        if (c.stored) {
+            f.defaults.setString("norlo.menuValue", *c.stored);
+        }
+        auto s = f.make();
+        EXPECT_EQ(s->menuValue(), c.expected) << (c.stored ? *c.stored : "-");
+        s->setHasSeenWelcome(true);
+        EXPECT_EQ(f.defaults.string("norlo.menuValue"), std::string(toString(c.expected)));
+        EXPECT_EQ(f.defaults.boolValue("norlo.showTemperature"), c.showTemperature);
+        EXPECT_EQ(f.defaults.boolValue("norlo.showFanSpeed"), c.showFanSpeed);
+    }
+}
+
+TEST(AppSettingsTest, StoredTextsOutsideTheirChoicesFallBackToTheDefault) {
+    Fixture f;
+    f.defaults.setString("norlo.iconStyle", "Colorful");
+    f.defaults.setString("norlo.clickAction", "menus");
+    f.defaults.setString("norlo.railTint", "mono");
+    f.defaults.setString("norlo.markStyle", "star");
+    f.defaults.setString("norlo.appIcon", "Aurora");
+    f.defaults.setString("norlo.panelPlacement", "");
+    f.defaults.setString("norlo.appearance", "auto");
+    f.defaults.setString("norlo.temperatureUnit", "kelvin");
+    f.defaults.setString("norlo.updateCheck", "hourly");
+    f.defaults.setString("norlo.showDock", "false"); // a text where a Boolean belongs
+    f.defaults.setInteger("norlo.safetyCutoff", 0);
+    f.defaults.setString("norlo.widgetSlots", "Max");
+    auto s = f.make();
+    EXPECT_EQ(s->iconStyle(), MenuBarIconStyle::monochrome);
+    EXPECT_EQ(s->clickAction(), ClickAction::panel);
+    EXPECT_EQ(s->railTint(), RailTint::colorful);
+    EXPECT_EQ(s->markStyle(), MarkStyle::blades);
+    EXPECT_EQ(s->appIcon(), AppIconStyle::classic);
+    EXPECT_EQ(s->panelPlacement(), PanelPlacement::notch);
+    EXPECT_EQ(s->appearance(), Appearance::system);
+    EXPECT_EQ(s->temperatureUnit(), TemperatureUnit::celsius);
+    EXPECT_EQ(s->updateCheck(), UpdateCheck::weekly);
+    EXPECT_TRUE(s->showDock());
+    EXPECT_TRUE(s->safetyCutoff());
+    EXPECT_EQ(s->widgetSlots(), AppSettings::defaultWidgetSlots());
+}
+
+TEST(AppSettingsTest, TemperatureUnitFromLocaleThenStoredThenEnvironment) {
+    struct Case {
+        bool us;
+        std::optional<std::string> stored;
+        std::optional<std::string> env;
+        TemperatureUnit expected;
+    };
+    using T = TemperatureUnit;
+    const std::vector<Case> cases = {
+        {false, std::nullopt, std::nullopt, T::celsius},
+        {true, std::nullopt, std::nullopt, T::fahrenheit},
+        {true, "celsius", std::nullopt, T::celsius},
+        {false, "celsius", "Fahrenheit", T::fahrenheit},
+        {false, "fahrenheit", "c", T::celsius},
+        {true, std::nullopt, "kelvin", T::fahrenheit}, // another letter changes nothing
+        {false, "fahrenheit", "", T::fahrenheit},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.usLocale = c.us;
+        if (c.stored) {
+            f.defaults.setString("norlo.temperatureUnit", *c.stored);
+        }
+        if (c.env) {
+            f.env["NORLO_UNIT"] = *c.env;
+        }
+        auto s = f.make();
+        EXPECT_EQ(s->temperatureUnit(), c.expected)
+            << c.us << " " << c.stored.value_or("-") << " " << c.env.value_or("-");
+        s->setUpdateCheck(UpdateCheck::daily); // the overriding value is written like any other
+        EXPECT_EQ(f.defaults.string("norlo.temperatureUnit"), std::string(toString(c.expected)));
+    }
+}
+
+TEST(AppSettingsTest, UnshippedLanguageLoadsAsAbsentAndTheNextSaveRemovesIt) {
+    Fixture f;
+    f.defaults.setString("norlo.language", "fr");
+    auto s = f.make();
+    EXPECT_EQ(s->language(), std::nullopt);
+    s->setShowMenuBar(true);
+    EXPECT_FALSE(f.defaults.contains("norlo.language"));
+
+    Fixture g;
+    g.defaults.setString("norlo.language", "de");
+    EXPECT_EQ(g.make()->language(), "de");
+    EXPECT_EQ(AppSettings::shippedLanguages(), (std::vector<std::string>{"de", "en"}));
+}
+
+TEST(AppSettingsTest, WidgetSlotsKeepTheFirstFour) {
+    Fixture f;
+    f.defaults.setStringList("norlo.widgetSlots", {"a", "b", "c", "d", "e", "f"});
+    auto s = f.make();
+    EXPECT_EQ(s->widgetSlots(), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    int announced = 0;
+    QObject::connect(s.get(), &AppSettings::widgetSlotsChanged, [&] { ++announced; });
+    s->setWidgetSlots({"1", "2", "3", "4", "5"});
+    EXPECT_EQ(s->widgetSlots(), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(f.defaults.stringList("norlo.widgetSlots"), s->widgetSlots());
+    EXPECT_EQ(announced, 2); // the assignment and the cut
+
+    s->setWidgetSlots({}); // an empty list is kept as empty
+    EXPECT_EQ(f.make()->widgetSlots(), std::vector<std::string>{});
+}
+
+TEST(AppSettingsTest, EveryAssignmentAnnouncesAndSavesEvenWhenEqual) {
+    Fixture f;
+    auto s = f.make();
+    int own = 0;
+    int general = 0;
+    QObject::connect(s.get(), &AppSettings::remoteControlChanged, [&] { ++own; });
+    QObject::connect(s.get(), &AppSettings::changed, [&] { ++general; });
+    s->setRemoteControl(false); // equal to the current value
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(general, 1);
+    EXPECT_EQ(f.defaults.boolValue("norlo.remoteControl"), false);
+    f.defaults.remove("norlo.showDock");
+    s->setRemoteControl(false);
+    EXPECT_EQ(f.defaults.boolValue("norlo.showDock"), true); // the whole set is written again
+}
+
+TEST(AppSettingsTest, LanguageChangeRunsTheWholeChainInOrder) {
+    test::LanguageGuard restore(std::nullopt);
+    Fixture f;
+    auto s = f.make();
+    std::vector<std::string> trace;
+    QObject::connect(s.get(), &AppSettings::languageChanged, [&] { trace.push_back("language"); });
+    QObject::connect(s.get(), &AppSettings::languageGenerationChanged, [&] {
+        // By now the choice is saved, flushed and applied to string lookup.
+        EXPECT_EQ(f.defaults.string("norlo.language"), s->language());
+        EXPECT_EQ(Localization::bundle(), s->language().value_or(Localization::bundle()));
+        trace.push_back("generation");
+    });
+    QObject::connect(&f.events, &AppEvents::norloLanguageChanged, [&] { trace.push_back("event"); });
+
+    s->setLanguage("de");
+    EXPECT_EQ(trace, (std::vector<std::string>{"language", "generation", "event"}));
+    EXPECT_EQ(s->languageGeneration(), 1);
+    EXPECT_EQ(f.defaults.stringList("AppleLanguages"), std::vector<std::string>{"de"});
+    EXPECT_EQ(L("Dark"), "Dunkel");
+
+    // The same tag again: announced, nothing more.
+    trace.clear();
+    s->setLanguage("de");
+    EXPECT_EQ(trace, std::vector<std::string>{"language"});
+    EXPECT_EQ(s->languageGeneration(), 1);
+
+    // Back to following the system removes both keys.
+    trace.clear();
+    s->setLanguage(std::nullopt);
+    EXPECT_EQ(trace, (std::vector<std::string>{"language", "generation", "event"}));
+    EXPECT_FALSE(f.defaults.contains("norlo.language"));
+    EXPECT_FALSE(f.defaults.contains("AppleLanguages"));
+    EXPECT_EQ(s->languageGeneration(), 2);
+}
+
+TEST(AppSettingsTest, LanguageChangeReachesTheFileAtOnce) {
+    test::LanguageGuard restore(std::nullopt);
+    QTemporaryDir dir;
+    std::string path = dir.filePath("defaults.json").toStdString();
+    UserDefaults file(path);
+    Fixture f;
+    SettingsPlatform p;
+    p.shell = &f.shell;
+    p.events = &f.events;
+    AppSettings s(file, p);
+    s.setLanguage("en");
+    EXPECT_FALSE(file.hasUnsavedChanges());
+    EXPECT_EQ(UserDefaults(path).stringList("AppleLanguages"), std::vector<std::string>{"en"});
+}
+
+TEST(AppSettingsTest, HidingTheTaskbarEntryKeepsTheActiveWindowInFront) {
+    Fixture f;
+    f.shell.application = true;
+    f.shell.active = true;
+    QObject window;
+    f.shell.key = &window;
+    auto s = f.make();
+    s->setShowDock(false);
+    EXPECT_EQ(f.shell.policy, ActivationPolicy::accessory);
+    EXPECT_EQ(f.shell.activations, 1);
+    EXPECT_EQ(f.shell.frontWindows, std::vector<QObject*>{&window});
+    EXPECT_FALSE(f.shell.icon); // no icon while hidden
+    EXPECT_TRUE(s->switchingActivationPolicy());
+    EXPECT_TRUE(waitFor([&] { return !s->switchingActivationPolicy(); }));
+
+    f.shell.active = false;
+    s->setAppIcon(AppIconStyle::vortex); // replaced even while the taskbar entry is hidden
+    EXPECT_EQ(f.shell.icon, AppIconStyle::vortex);
+    s->setShowDock(true);
+    EXPECT_EQ(f.shell.policy, ActivationPolicy::regular);
+    EXPECT_EQ(f.shell.activations, 1); // not active: not re-activated
+}
+
+TEST(AppSettingsTest, AppearanceFollowsTheSettingUnlessForcedOrWithoutApplication) {
+    Fixture f;
+    f.shell.application = true;
+    auto s = f.make();
+    s->setAppearance(Appearance::dark);
+    EXPECT_EQ(f.shell.appearance, Appearance::dark);
+
+    Fixture forced;
+    forced.shell.application = true;
+    forced.env["NORLO_APPEARANCE"] = "";
+    auto t = forced.make();
+    t->setAppearance(Appearance::light);
+    EXPECT_FALSE(forced.shell.appearance);
+    EXPECT_EQ(forced.defaults.string("norlo.appearance"), "light"); // stored all the same
+
+    Fixture headless;
+    auto u = headless.make();
+    u->setAppearance(Appearance::light);
+    EXPECT_FALSE(headless.shell.appearance);
+    EXPECT_EQ(label(Appearance::system), L("System"));
+}
+
+TEST(AppSettingsTest, RefusedLoginItemIsMirroredBackWithoutASecondCall) {
+    Fixture f;
+    f.loginItems.succeed = false;
+    auto s = f.make();
+    int announced = 0;
+    QObject::connect(s.get(), &AppSettings::launchAtLoginChanged, [&] { ++announced; });
+    s->setLaunchAtLogin(true);
+    EXPECT_FALSE(s->launchAtLogin());
+    EXPECT_EQ(f.loginItems.registers, 1);
+    EXPECT_EQ(f.loginItems.unregisters, 0);
+    EXPECT_EQ(announced, 2);
+    EXPECT_FALSE(s->suspendRules());
+
+    f.loginItems.succeed = true;
+    s->setLaunchAtLogin(true);
+    EXPECT_TRUE(s->launchAtLogin());
+    EXPECT_TRUE(f.make()->launchAtLogin()); // read back from the service at construction
+}
+
+TEST(AppSettingsTest, EphemeralStoreHoldsFixedValuesAndNeverTouchesTheDatabase) {
+    Fixture f;
+    f.defaults.setBool("norlo.showDock", false);
+    f.defaults.setBool("norlo.hasSeenWelcome", false);
+    f.usLocale = true;
+    f.env["NORLO_UNIT"] = "f";
+    f.loginItems.enabled = true;
+    f.shell.application = true;
+    auto s = f.make(true);
+    EXPECT_TRUE(s->showDock());
+    EXPECT_TRUE(s->hasSeenWelcome());
+    EXPECT_EQ(s->temperatureUnit(), TemperatureUnit::celsius);
+    EXPECT_FALSE(s->launchAtLogin());
+    EXPECT_EQ(s->menuValue(), SettingsRules::MenuValue::temp);
+    s->setRemoteControl(true);
+    s->setShowDock(false);
+    s->setAppearance(Appearance::dark);
+    s->setLaunchAtLogin(true);
+    EXPECT_EQ(f.defaults.keys(), (std::vector<std::string>{"norlo.hasSeenWelcome", "norlo.showDock"}));
+    EXPECT_FALSE(f.shell.policy);
+    EXPECT_FALSE(f.shell.appearance);
+    EXPECT_EQ(f.loginItems.registers, 0);
+}
+
+TEST(AppSettingsTest, DamagedDefaultsFileLoadsWhatWasReadable) {
+    QTemporaryDir dir;
+    std::string path = dir.filePath("defaults.json").toStdString();
+    {
+        UserDefaults file(path);
+        file.setBool("norlo.showDock", false);
+        file.setString("norlo.appIcon", "milled");
+        ASSERT_TRUE(file.flush());
+    }
+    // Cut the file short in the middle of its last member.
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 4));
+    f.close();
+
+    Fixture fx;
+    UserDefaults file(path);
+    SettingsPlatform p;
+    p.shell = &fx.shell;
+    AppSettings s(file, p);
+    EXPECT_EQ(s.appIcon(), AppIconStyle::milled);
+    EXPECT_TRUE(s.showDock()); // the cut member falls back to its default
+    EXPECT_TRUE(file.keptAsidePath());
+}
+
+} // namespace
