@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "NorloCore/FanPreset.h"
 #include "NorloCore/LanguageChoice.h"
 #include "NorloCore/Localization.h"
 
@@ -37,6 +38,7 @@ constexpr const char* restoreAtLogin = "norlo.restoreAtLogin";
 constexpr const char* remoteControl = "norlo.remoteControl";
 constexpr const char* hasSeenWelcome = "norlo.hasSeenWelcome";
 constexpr const char* safetyCutoff = "norlo.safetyCutoff";
+constexpr const char* rampSmoothing = "norlo.rampSmoothing";
 constexpr const char* widgetSlots = "norlo.widgetSlots";
 constexpr const char* historyCardOrder = "norlo.historyCardOrder";
 constexpr const char* appleLanguages = "AppleLanguages";
@@ -174,6 +176,8 @@ void AppSettings::load() {
     remoteControl_ = d.boolValue(key::remoteControl).value_or(false);
     hasSeenWelcome_ = d.boolValue(key::hasSeenWelcome).value_or(false);
     safetyCutoff_ = d.boolValue(key::safetyCutoff).value_or(true);
+    rampSmoothing_ =
+        parseRampSmoothing(d.string(key::rampSmoothing).value_or("")).value_or(RampSmoothings::defaultValue);
 
     widgetSlots_ = d.stringList(key::widgetSlots).value_or(defaultWidgetSlots());
     if (widgetSlots_.size() > maxWidgetSlots) {
@@ -212,6 +216,7 @@ void AppSettings::save() {
     d.setBool(key::remoteControl, remoteControl_);
     d.setBool(key::hasSeenWelcome, hasSeenWelcome_);
     d.setBool(key::safetyCutoff, safetyCutoff_);
+    d.setString(key::rampSmoothing, toString(rampSmoothing_));
     d.setStringList(key::widgetSlots, widgetSlots_);
     d.setStringList(key::historyCardOrder, historyCardOrder_);
     // Nothing else would ever put the file on disk: each save is written through at once.
@@ -350,6 +355,11 @@ void AppSettings::setHasSeenWelcome(bool value) {
 
 void AppSettings::setSafetyCutoff(bool value) {
     assign(safetyCutoff_, value, &AppSettings::safetyCutoffChanged);
+    save();
+}
+
+void AppSettings::setRampSmoothing(RampSmoothing value) {
+    assign(rampSmoothing_, value, &AppSettings::rampSmoothingChanged);
     save();
 }
 

@@ -20,6 +20,7 @@
 #include "Norlo/AppCore/PlatformShell.h"
 #include "Norlo/AppCore/SettingsTypes.h"
 #include "Norlo/AppCore/UserDefaults.h"
+#include "NorloCore/RampSmoothing.h"
 #include "NorloCore/SettingsRules.h"
 #include "NorloCore/TemperatureUnit.h"
 
@@ -96,6 +97,7 @@ public:
     bool remoteControl() const { return remoteControl_; }
     bool hasSeenWelcome() const { return hasSeenWelcome_; }
     bool safetyCutoff() const { return safetyCutoff_; }
+    RampSmoothing rampSmoothing() const { return rampSmoothing_; }
     const std::vector<std::string>& widgetSlots() const { return widgetSlots_; }
     const std::vector<std::string>& historyCardOrder() const { return historyCardOrder_; }
     bool launchAtLogin() const { return launchAtLogin_; }
@@ -124,6 +126,7 @@ public:
     void setRemoteControl(bool value);
     void setHasSeenWelcome(bool value);
     void setSafetyCutoff(bool value);
+    void setRampSmoothing(RampSmoothing value);
     void setWidgetSlots(const std::vector<std::string>& value);
     void setHistoryCardOrder(const std::vector<std::string>& value);
     void setLaunchAtLogin(bool value);
@@ -159,6 +162,7 @@ signals:
     void remoteControlChanged();
     void hasSeenWelcomeChanged();
     void safetyCutoffChanged();
+    void rampSmoothingChanged();
     void widgetSlotsChanged();
     void historyCardOrderChanged();
     void launchAtLoginChanged();
@@ -201,6 +205,7 @@ private:
     bool remoteControl_ = false;
     bool hasSeenWelcome_ = false;
     bool safetyCutoff_ = true;
+    RampSmoothing rampSmoothing_ = RampSmoothings::defaultValue;
     std::vector<std::string> widgetSlots_;
     std::vector<std::string> historyCardOrder_;
     bool launchAtLogin_ = false;

@@ -96,6 +96,7 @@ TEST(AppSettingsTest, EmptyStoreLoadsEveryDefaultAndWritesNothing) {
     EXPECT_FALSE(s->remoteControl());
     EXPECT_FALSE(s->hasSeenWelcome());
     EXPECT_TRUE(s->safetyCutoff());
+    EXPECT_EQ(s->rampSmoothing(), RampSmoothing::light);
     EXPECT_EQ(s->widgetSlots(), (std::vector<std::string>{"Silent", "Balanced", "Cool", "Max"}));
     EXPECT_TRUE(s->historyCardOrder().empty());
     EXPECT_FALSE(s->launchAtLogin());
@@ -128,6 +129,7 @@ TEST(AppSettingsTest, OneAssignmentWritesEveryKeyInItsForm) {
     EXPECT_EQ(d.boolValue("norlo.remoteControl"), true);
     EXPECT_EQ(d.boolValue("norlo.hasSeenWelcome"), false);
     EXPECT_EQ(d.boolValue("norlo.safetyCutoff"), true);
+    EXPECT_EQ(d.string("norlo.rampSmoothing"), "light");
     EXPECT_EQ(d.stringList("norlo.widgetSlots"), s->widgetSlots());
     EXPECT_EQ(d.stringList("norlo.historyCardOrder"), std::vector<std::string>{});
     // Neither the generation nor the login item is stored, and the legacy keys are never written.
@@ -169,6 +171,7 @@ TEST(AppSettingsTest, EverySettingSurvivesSaveAndReloadThroughTheFile) {
         s.setRemoteControl(true);
         s.setHasSeenWelcome(true);
         s.setSafetyCutoff(false);
+        s.setRampSmoothing(RampSmoothing::heavy);
         s.setWidgetSlots({"Max", "custom-id"});
         s.setHistoryCardOrder({"power", "gpu"});
         test::LanguageGuard restore(std::nullopt);
@@ -198,6 +201,7 @@ TEST(AppSettingsTest, EverySettingSurvivesSaveAndReloadThroughTheFile) {
     EXPECT_TRUE(s.remoteControl());
     EXPECT_TRUE(s.hasSeenWelcome());
     EXPECT_FALSE(s.safetyCutoff());
+    EXPECT_EQ(s.rampSmoothing(), RampSmoothing::heavy);
     EXPECT_EQ(s.widgetSlots(), (std::vector<std::string>{"Max", "custom-id"}));
     EXPECT_EQ(s.historyCardOrder(), (std::vector<std::string>{"power", "gpu"}));
     EXPECT_EQ(s.language(), "de");
@@ -252,6 +256,7 @@ TEST(AppSettingsTest, StoredTextsOutsideTheirChoicesFallBackToTheDefault) {
     f.defaults.setString("norlo.appearance", "auto");
     f.defaults.setString("norlo.temperatureUnit", "kelvin");
     f.defaults.setString("norlo.updateCheck", "hourly");
+    f.defaults.setString("norlo.rampSmoothing", "Heavy");
     f.defaults.setString("norlo.showDock", "false"); // a text where a Boolean belongs
     f.defaults.setInteger("norlo.safetyCutoff", 0);
     f.defaults.setString("norlo.widgetSlots", "Max");
@@ -265,6 +270,7 @@ TEST(AppSettingsTest, StoredTextsOutsideTheirChoicesFallBackToTheDefault) {
     EXPECT_EQ(s->appearance(), Appearance::system);
     EXPECT_EQ(s->temperatureUnit(), TemperatureUnit::celsius);
     EXPECT_EQ(s->updateCheck(), UpdateCheck::weekly);
+    EXPECT_EQ(s->rampSmoothing(), RampSmoothing::light);
     EXPECT_TRUE(s->showDock());
     EXPECT_TRUE(s->safetyCutoff());
     EXPECT_EQ(s->widgetSlots(), AppSettings::defaultWidgetSlots());
