@@ -130,7 +130,7 @@ std::optional<Record> decodeSafely(const nlohmann::json& value, Decode decode) {
 } // namespace
 
 std::optional<PresetRule> PresetRule::fromJson(const nlohmann::json& value) {
-    return decodeSafely<PresetRule>(value, decodeRule);
+    return jsonDecoded(value, decodeRule);
 }
 
 std::vector<std::vector<PresetRule>> RuleEngine::groups(const std::vector<PresetRule>& rules) {
@@ -182,27 +182,16 @@ std::string CustomPreset::note() const {
 }
 
 std::optional<nlohmann::json> CustomPreset::toJson() const {
-    auto rulesJson = nlohmann::json::array();
-    for (const auto& rule : rules) {
-        auto encoded = rule.toJson();
-        if (!encoded) {
-            return std::nullopt;
-        }
-        rulesJson.push_back(std::move(*encoded));
-    }
-    auto timedJson = nlohmann::json::array();
-    for (const auto& rule : timed) {
-        auto encoded = rule.toJson();
-        if (!encoded) {
-            return std::nullopt;
-        }
-        timedJson.push_back(std::move(*encoded));
+    auto rulesJson = jsonArrayOf(rules, [](const PresetRule& r) { return r.toJson(); });
+    auto timedJson = jsonArrayOf(timed, [](const TimedRule& r) { return r.toJson(); });
+    if (!rulesJson || !timedJson) {
+        return std::nullopt;
     }
     nlohmann::json object{{"id", id.toString()},
                           {"name", name},
                           {"base", std::string(toString(base))},
-                          {"rules", std::move(rulesJson)},
-                          {"timed", std::move(timedJson)}};
+                          {"rules", std::move(*rulesJson)},
+                          {"timed", std::move(*timedJson)}};
     if (curve) {
         auto points = curvePointsToJson(*curve);
         if (!points) {
@@ -214,19 +203,11 @@ std::optional<nlohmann::json> CustomPreset::toJson() const {
 }
 
 std::optional<CustomPreset> CustomPreset::fromJson(const nlohmann::json& value) {
-    return decodeSafely<CustomPreset>(value, decodePreset);
+    return jsonDecoded(value, decodePreset);
 }
 
 std::optional<nlohmann::json> CustomPreset::encodeList(const std::vector<CustomPreset>& presets) {
-    auto array = nlohmann::json::array();
-    for (const auto& preset : presets) {
-        auto encoded = preset.toJson();
-        if (!encoded) {
-            return std::nullopt;
-        }
-        array.push_back(std::move(*encoded));
-    }
-    return array;
+    return jsonArrayOf(presets, [](const CustomPreset& p) { return p.toJson(); });
 }
 
 CustomPreset::DecodedList CustomPreset::decodeList(const nlohmann::json& value) {

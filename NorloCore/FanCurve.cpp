@@ -24,13 +24,9 @@ std::optional<nlohmann::json> CurvePoint::toJson() const {
 }
 
 std::optional<CurvePoint> CurvePoint::fromJson(const nlohmann::json& value) {
-    try {
-        return CurvePoint(jsonNumber(value, "temp"), jsonNumber(value, "rpm"));
-    } catch (const JsonFieldError&) {
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    return jsonDecoded(value, [](const nlohmann::json& v) {
+        return CurvePoint(jsonNumber(v, "temp"), jsonNumber(v, "rpm"));
+    });
 }
 
 double FanCurve::rpm(double temp) const {
@@ -106,15 +102,7 @@ bool FanCurve::removePoint(int index) {
 }
 
 std::optional<nlohmann::json> curvePointsToJson(const std::vector<CurvePoint>& points) {
-    auto array = nlohmann::json::array();
-    for (const auto& p : points) {
-        auto encoded = p.toJson();
-        if (!encoded) {
-            return std::nullopt;
-        }
-        array.push_back(std::move(*encoded));
-    }
-    return array;
+    return jsonArrayOf(points, [](const CurvePoint& p) { return p.toJson(); });
 }
 
 std::vector<CurvePoint> curvePointsFromJson(const nlohmann::json& array) {

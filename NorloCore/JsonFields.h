@@ -30,6 +30,33 @@ std::string jsonString(const nlohmann::json& object, std::string_view key);
 // An array; throws for any other type.
 const nlohmann::json& jsonArray(const nlohmann::json& object, std::string_view key);
 
+// Runs a decoder that reads through the helpers above; any failure, theirs or nlohmann's, gives absent.
+template <class Decode>
+auto jsonDecoded(const nlohmann::json& value, Decode decode) -> std::optional<decltype(decode(value))> {
+    try {
+        return decode(value);
+    } catch (const JsonFieldError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A JSON array of records encoded one by one (encode returns an optional JSON value); absent as soon
+// as one of them cannot be encoded.
+template <class Records, class Encode>
+std::optional<nlohmann::json> jsonArrayOf(const Records& records, Encode encode) {
+    auto array = nlohmann::json::array();
+    for (const auto& record : records) {
+        std::optional<nlohmann::json> encoded = encode(record);
+        if (!encoded) {
+            return std::nullopt;
+        }
+        array.push_back(std::move(*encoded));
+    }
+    return array;
+}
+
 // Parses text without throwing; absent when it is not JSON (including numbers out of range).
 std::optional<nlohmann::json> parseJsonText(std::string_view text);
 

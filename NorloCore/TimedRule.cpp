@@ -34,18 +34,14 @@ std::optional<nlohmann::json> TimedRule::toJson() const {
 }
 
 std::optional<TimedRule> TimedRule::fromJson(const nlohmann::json& value) {
-    try {
-        auto id = Uuid::parse(jsonString(value, "id"));
+    return jsonDecoded(value, [](const nlohmann::json& v) -> TimedRule {
+        auto id = Uuid::parse(jsonString(v, "id"));
         if (!id) {
-            return std::nullopt;
+            throw JsonFieldError("\"id\" is no identifier");
         }
-        return TimedRule{*id, jsonNumber(value, "everyMinutes"), jsonNumber(value, "forSeconds"),
-                         jsonNumber(value, "rpm")};
-    } catch (const JsonFieldError&) {
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+        return TimedRule{*id, jsonNumber(v, "everyMinutes"), jsonNumber(v, "forSeconds"),
+                         jsonNumber(v, "rpm")};
+    });
 }
 
 std::optional<double> TimedSchedule::rpm(const std::vector<TimedRule>& rules, double elapsed) {
