@@ -13,6 +13,9 @@ namespace norlo {
 struct SMCReading {
     std::string dataType; // four characters, e.g. "flt ", "ui8 "
     std::vector<uint8_t> bytes;
+    // The bytes decoded by type ("flt ", "fpe2", "sp78", "ui8 ", "ui16", "ui32"); absent for any other
+    // type or too few bytes. Defined with SMCConnection.
+    std::optional<double> value() const;
     bool operator==(const SMCReading&) const = default;
 };
 

@@ -1,0 +1,188 @@
+#include "NorloSMC/SMCConnection.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+#include "NorloSMC/FanControlError.h"
+
+namespace norlo {
+
+std::optional<double> SMCReading::value() const {
+    auto need = [&](size_t n) { return bytes.size() >= n; };
+    auto be = [&](size_t n) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v = v << 8 | bytes[i];
+        return v;
+    };
+    if (dataType == "flt ") {
+        if (!need(4))
+            return std::nullopt;
+        uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                        uint32_t(bytes[3]) << 24;
+        return double(std::bit_cast<float>(bits));
+    }
+    if (dataType == "fpe2")
+        return need(2) ? std::optional<double>(be(2) / 4.0) : std::nullopt;
+    if (dataType == "sp78")
+        return need(2) ? std::optional<double>(int16_t(uint16_t(be(2))) / 256.0) : std::nullopt;
+    if (dataType == "ui8 ")
+        return need(1) ? std::optional<double>(be(1)) : std::nullopt;
+    if (dataType == "ui16")
+        return need(2) ? std::optional<double>(be(2)) : std::nullopt;
+    if (dataType == "ui32")
+        return need(4) ? std::optional<double>(be(4)) : std::nullopt;
+    return std::nullopt;
+}
+
+uint32_t SMCConnection::fourCC(std::string_view key) {
+    uint32_t code = 0;
+    for (size_t i = 0; i < key.size() && i < 4; ++i)
+        code = code << 8 | uint8_t(key[i]);
+    return code;
+}
+
+std::string SMCConnection::fourCCString(uint32_t code) {
+    std::string text(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        uint8_t byte = uint8_t(code >> (8 * (3 - i)));
+        if (byte >= 0x80)
+            return {};
+        text[i] = char(byte);
+    }
+    return text;
+}
+
+SMCConnection::SMCConnection(std::unique_ptr<SmcTransport> transport, uint32_t connection)
+    : transport_(std::move(transport)), connection_(connection) {}
+
+SMCConnection::~SMCConnection() {
+    if (transport_ && connection_ != 0)
+        transport_->closeService(connection_);
+}
+
+std::unique_ptr<SMCConnection> SMCConnection::open() { return open(makeDefaultSmcTransport()); }
+
+std::unique_ptr<SMCConnection> SMCConnection::open(std::unique_ptr<SmcTransport> transport) {
+    if (!transport)
+        return nullptr;
+    uint32_t connection = 0;
+    for (const char* name : classNames) {
+        uint32_t service = transport->matchingService(name);
+        if (service == 0)
+            continue;
+        uint32_t handle = 0;
+        int32_t rc = transport->openService(service, 0, handle);
+        transport->releaseObject(service);
+        if (rc == IOKitReturn::success && handle != 0) {
+            connection = handle;
+            break;
+        }
+    }
+    if (connection == 0)
+        return nullptr;
+    std::unique_ptr<SMCConnection> smc(new SMCConnection(std::move(transport), connection));
+    // An open connection whose key count does not read is no usable SMC; the other name is not tried.
+    auto count = smc->read(keyCountKey);
+    if (!count || !count->value())
+        return nullptr;
+    return smc;
+}
+
+std::optional<SMCConnection::CallFailure> SMCConnection::call(const SMCParamStruct& input,
+                                                              SMCParamStruct& output) {
+    output = SMCParamStruct{};
+    int32_t rc = transport_->callStructMethod(connection_, SmcTransport::smcSelector, input, output);
+    if (rc != IOKitReturn::success)
+        return CallFailure{rc, 0};
+    if (output.result() != 0)
+        return CallFailure{std::nullopt, output.result()};
+    return std::nullopt;
+}
+
+std::optional<SMCConnection::KeyInfo> SMCConnection::keyInfo(uint32_t code) {
+    if (auto it = keyInfoCache_.find(code); it != keyInfoCache_.end())
+        return it->second;
+    SMCParamStruct input, output;
+    input.setKeyCode(code);
+    input.setCommand(SMCParamStruct::readKeyInfo);
+    if (call(input, output))
+        return std::nullopt;
+    KeyInfo info{int(int32_t(output.dataSize())), fourCCString(output.dataType())};
+    keyInfoCache_.emplace(code, info);
+    return info;
+}
+
+std::optional<SMCConnection::Reading> SMCConnection::read(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    return readLocked(key);
+}
+
+std::optional<SMCConnection::Reading> SMCConnection::readLocked(const std::string& key) {
+    uint32_t code = fourCC(key);
+    auto info = keyInfo(code);
+    if (!info || info->dataSize <= 0)
+        return std::nullopt;
+    SMCParamStruct input, output;
+    input.setKeyCode(code);
+    input.setDataSize(uint32_t(info->dataSize));
+    input.setCommand(SMCParamStruct::readBytes);
+    if (call(input, output))
+        return std::nullopt;
+    size_t n = std::min<size_t>(size_t(info->dataSize), SMCParamStruct::maxBytes);
+    auto bytes = output.bytes();
+    return Reading{info->dataType, std::vector<uint8_t>(bytes.begin(), bytes.begin() + n)};
+}
+
+void SMCConnection::write(const std::string& key, const std::vector<uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    uint32_t code = fourCC(key);
+    auto info = keyInfo(code);
+    // More than the block's 32 bytes can never be sent, whatever the key claims to hold.
+    if (!info || size_t(info->dataSize) != bytes.size() || bytes.size() > SMCParamStruct::maxBytes)
+        throw FanControlError::smcError("key " + key + " not writable at " + std::to_string(bytes.size()) +
+                                        " bytes");
+    SMCParamStruct input, output;
+    input.setKeyCode(code);
+    input.setDataSize(uint32_t(bytes.size()));
+    input.setCommand(SMCParamStruct::writeBytes);
+    std::copy(bytes.begin(), bytes.end(), input.bytes().begin());
+    auto failure = call(input, output);
+    if (!failure)
+        return;
+    if (!failure->ioKit)
+        throw FanControlError::smcRefused(key, failure->smcResult);
+    if (*failure->ioKit == IOKitReturn::notPrivileged)
+        throw FanControlError::permissionDenied();
+    char hex[8];
+    auto end = std::to_chars(hex, hex + sizeof hex, uint32_t(*failure->ioKit), 16).ptr;
+    throw FanControlError::smcError(key + " IOKit 0x" + std::string(hex, end));
+}
+
+void SMCConnection::write(const std::string& key, float value) {
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    write(key, std::vector<uint8_t>{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
+}
+
+std::vector<std::string> SMCConnection::allKeys() {
+    std::lock_guard lock(mutex_);
+    auto count = readLocked(keyCountKey);
+    auto value = count ? count->value() : std::nullopt;
+    if (!value || !std::isfinite(*value) || *value < 1 || *value >= maxKeyCount + 1)
+        return {};
+    int n = int(*value);
+    std::vector<std::string> keys;
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        SMCParamStruct input, output;
+        input.setCommand(SMCParamStruct::keyAtIndex);
+        input.setIndex(uint32_t(i));
+        if (call(input, output))
+            continue;
+        keys.push_back(fourCCString(output.keyCode()));
+    }
+    return keys;
+}
+
+} // namespace norlo

@@ -1,0 +1,71 @@
+#pragma once
+// One connection to the System Management Controller, turned into typed key operations.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "NorloSMC/FanKeyWriting.h"
+#include "NorloSMC/SmcTransport.h"
+
+namespace norlo {
+
+class SMCConnection : public FanKeyWriting {
+public:
+    struct KeyInfo {
+        int dataSize = 0;
+        std::string dataType; // four characters, trailing blank kept ("ui8 ")
+        bool operator==(const KeyInfo&) const = default;
+    };
+    using Reading = SMCReading;
+    using SMCParamStruct = norlo::SMCParamStruct;
+
+    // The SMC's key count; a connection whose count does not read is no SMC.
+    static constexpr const char* keyCountKey = "#KEY";
+    static constexpr int maxKeyCount = 8191;
+    static constexpr const char* classNames[] = {"AppleSMC", "AppleSMCKeysEndpoint"};
+
+    // Opens the SMC over a transport: absent when no class name gives a connection or "#KEY" does not read.
+    static std::unique_ptr<SMCConnection> open(std::unique_ptr<SmcTransport> transport);
+    // Over this machine's transport (makeDefaultSmcTransport).
+    static std::unique_ptr<SMCConnection> open();
+    ~SMCConnection() override;
+    SMCConnection(const SMCConnection&) = delete;
+    SMCConnection& operator=(const SMCConnection&) = delete;
+
+    // A key's type and raw bytes; absent on any failure.
+    std::optional<Reading> read(const std::string& key) override;
+    // Both throw FanControlError.
+    void write(const std::string& key, const std::vector<uint8_t>& bytes) override;
+    void write(const std::string& key, float value) override;
+    // Every key the SMC lists, in its own index order.
+    std::vector<std::string> allKeys();
+
+    // The first four UTF-8 bytes of a key, first byte highest.
+    static uint32_t fourCC(std::string_view key);
+    // A code's four bytes, highest first, as ASCII; empty when they are not ASCII.
+    static std::string fourCCString(uint32_t code);
+
+private:
+    struct CallFailure {
+        std::optional<int32_t> ioKit; // set: the call itself failed; else the SMC's result byte
+        uint8_t smcResult = 0;
+    };
+    SMCConnection(std::unique_ptr<SmcTransport> transport, uint32_t connection);
+    std::optional<CallFailure> call(const SMCParamStruct& input, SMCParamStruct& output);
+    std::optional<KeyInfo> keyInfo(uint32_t code);
+    std::optional<Reading> readLocked(const std::string& key);
+
+    std::unique_ptr<SmcTransport> transport_;
+    uint32_t connection_ = 0;
+    // Calls on one connection must not overlap: the poll thread reads while a root process writes.
+    std::mutex mutex_;
+    std::map<uint32_t, KeyInfo> keyInfoCache_;
+};
+
+} // namespace norlo
