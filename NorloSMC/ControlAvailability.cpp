@@ -4,21 +4,30 @@ namespace norlo {
 
 std::string_view toString(HelperStatus status) {
     switch (status) {
-    case HelperStatus::notInstalled: return "notInstalled";
-    case HelperStatus::silent: return "silent";
-    case HelperStatus::stale: return "stale";
-    case HelperStatus::current: return "current";
+    case HelperStatus::notInstalled:
+        return "notInstalled";
+    case HelperStatus::silent:
+        return "silent";
+    case HelperStatus::stale:
+        return "stale";
+    case HelperStatus::current:
+        return "current";
     }
     return "notInstalled";
 }
 
 std::string_view toString(ControlAvailability availability) {
     switch (availability) {
-    case ControlAvailability::available: return "available";
-    case ControlAvailability::needsHelper: return "needsHelper";
-    case ControlAvailability::helperSilent: return "helperSilent";
-    case ControlAvailability::helperStale: return "helperStale";
-    case ControlAvailability::refused: return "refused";
+    case ControlAvailability::available:
+        return "available";
+    case ControlAvailability::needsHelper:
+        return "needsHelper";
+    case ControlAvailability::helperSilent:
+        return "helperSilent";
+    case ControlAvailability::helperStale:
+        return "helperStale";
+    case ControlAvailability::refused:
+        return "refused";
     }
     return "refused";
 }
@@ -47,9 +56,12 @@ ControlAvailability evaluateControlAvailability(HelperStatus status, bool isRoot
         return lastWriteRefused ? ControlAvailability::refused : ControlAvailability::available;
     }
     switch (status) {
-    case HelperStatus::notInstalled: return ControlAvailability::needsHelper;
-    case HelperStatus::silent: return ControlAvailability::helperSilent;
-    case HelperStatus::stale: return ControlAvailability::helperStale;
+    case HelperStatus::notInstalled:
+        return ControlAvailability::needsHelper;
+    case HelperStatus::silent:
+        return ControlAvailability::helperSilent;
+    case HelperStatus::stale:
+        return ControlAvailability::helperStale;
     case HelperStatus::current:
         return lastWriteRefused ? ControlAvailability::refused : ControlAvailability::available;
     }

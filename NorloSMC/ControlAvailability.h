@@ -13,10 +13,15 @@ enum class ControlAvailability { available, needsHelper, helperSilent, helperSta
 std::string_view toString(HelperStatus status);
 std::string_view toString(ControlAvailability availability);
 
-inline bool canControl(HelperStatus status) { return status == HelperStatus::current; }
-inline bool canControl(ControlAvailability availability) { return availability == ControlAvailability::available; }
+inline bool canControl(HelperStatus status) {
+    return status == HelperStatus::current;
+}
+inline bool canControl(ControlAvailability availability) {
+    return availability == ControlAvailability::available;
+}
 
-// First rule that applies: files missing, no handshake, version 1 with a matching (or unknown) app build, else stale.
+// First rule that applies: files missing, no handshake, version 1 with a matching (or unknown) app build,
+// else stale.
 HelperStatus evaluateHelperStatus(bool filesPresent, std::optional<int> handshake,
                                   const std::optional<std::string>& helperBuild,
                                   const std::optional<std::string>& appBuild);

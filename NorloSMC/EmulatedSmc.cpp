@@ -31,7 +31,9 @@ std::optional<int> fanIndexOf(std::string_view key, std::string_view suffix) {
     return key[1] - '0';
 }
 
-std::string fanKey(int i, const char* suffix) { return "F" + std::to_string(i) + suffix; }
+std::string fanKey(int i, const char* suffix) {
+    return "F" + std::to_string(i) + suffix;
+}
 
 std::string_view trim(std::string_view s) {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -48,7 +50,8 @@ std::optional<std::vector<uint8_t>> EmulatedSmc::encode(std::string_view type, d
     std::string t = padType(type);
     if (t == "flt ") {
         uint32_t bits = std::bit_cast<uint32_t>(float(value));
-        return std::vector<uint8_t>{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+        return std::vector<uint8_t>{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16),
+                                    uint8_t(bits >> 24)};
     }
     if (!std::isfinite(value))
         return std::nullopt;
@@ -128,8 +131,8 @@ EmulatedSmc::Profile EmulatedSmc::parseProfile(std::string_view text) {
         };
         if (words.size() < 3 || words.size() > 4 || (words.size() == 4 && words[3] != "live"))
             fail("expected KEY TYPE VALUE [live]");
-        if (words[0].size() != 4 || !std::all_of(words[0].begin(), words[0].end(),
-                                                 [](char c) { return c > ' ' && c < 0x7f; }))
+        if (words[0].size() != 4 ||
+            !std::all_of(words[0].begin(), words[0].end(), [](char c) { return c > ' ' && c < 0x7f; }))
             fail("a key has four ASCII characters: " + std::string(words[0]));
         if (words[1].empty() || words[1].size() > 4)
             fail("a type has at most four characters: " + std::string(words[1]));
@@ -143,7 +146,8 @@ EmulatedSmc::Profile EmulatedSmc::parseProfile(std::string_view text) {
                 fail("value " + std::string(words[2]) + " does not fit type \"" + key.type + "\"");
             key.bytes = std::move(*bytes);
         }
-        if (std::any_of(profile.keys.begin(), profile.keys.end(), [&](const Key& k) { return k.name == key.name; }))
+        if (std::any_of(profile.keys.begin(), profile.keys.end(),
+                        [&](const Key& k) { return k.name == key.name; }))
             fail("key " + key.name + " listed twice");
         profile.keys.push_back(std::move(key));
     }
@@ -240,7 +244,8 @@ PSTR flt 12.5
     else if (name == "broken")
         text = fans(2, false) + sensors;
     else
-        throw ProfileError("no profile named " + std::string(name) + " (profiles: laptop2, mini1, many10, gap2, "
+        throw ProfileError("no profile named " + std::string(name) +
+                           " (profiles: laptop2, mini1, many10, gap2, "
                            "nolimits, noTCMz, parked, nofans, broken)");
     return parseProfile(text);
 }
@@ -517,13 +522,15 @@ int32_t EmulatedSmcTransport::openService(uint32_t service, uint32_t type, uint3
 
 void EmulatedSmcTransport::releaseObject(uint32_t) {}
 
-int32_t EmulatedSmcTransport::callStructMethod(uint32_t connection, uint32_t selector, const SMCParamStruct& input,
-                                               SMCParamStruct& output) {
+int32_t EmulatedSmcTransport::callStructMethod(uint32_t connection, uint32_t selector,
+                                               const SMCParamStruct& input, SMCParamStruct& output) {
     if (!open_ || connection != 2)
         return IOKitReturn::badArgument;
     return smc_->handle(selector, input, output, callerIsRoot_);
 }
 
-void EmulatedSmcTransport::closeService(uint32_t) { open_ = false; }
+void EmulatedSmcTransport::closeService(uint32_t) {
+    open_ = false;
+}
 
 } // namespace norlo

@@ -21,8 +21,8 @@ namespace norlo {
 class EmulatedSmc {
 public:
     struct Key {
-        std::string name;  // four characters
-        std::string type;  // four characters, trailing blank kept
+        std::string name; // four characters
+        std::string type; // four characters, trailing blank kept
         std::vector<uint8_t> bytes;
         bool live = false; // a temperature that follows the thermal model
         bool operator==(const Key&) const = default;

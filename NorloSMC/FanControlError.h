@@ -27,7 +27,9 @@ public:
     using Kind = std::variant<SmcError, SmcRefused, PermissionDenied, Waking>;
 
     explicit FanControlError(Kind kind);
-    static FanControlError smcError(std::string message) { return FanControlError(SmcError{std::move(message)}); }
+    static FanControlError smcError(std::string message) {
+        return FanControlError(SmcError{std::move(message)});
+    }
     static FanControlError smcRefused(std::string key, int result) {
         return FanControlError(SmcRefused{std::move(key), result});
     }

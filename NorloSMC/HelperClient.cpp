@@ -19,7 +19,11 @@ std::string validUtf8(std::string_view in) {
     size_t i = 0;
     while (i < in.size()) {
         uint8_t b = uint8_t(in[i]);
-        size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        size_t n = b < 0x80             ? 1
+                   : (b & 0xE0) == 0xC0 ? 2
+                   : (b & 0xF0) == 0xE0 ? 3
+                   : (b & 0xF8) == 0xF0 ? 4
+                                        : 0;
         bool valid = n > 0 && i + n <= in.size();
         uint32_t c = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
         for (size_t k = 1; valid && k < n; ++k) {
@@ -69,7 +73,9 @@ HelperClient& HelperClient::shared() {
 
 HelperClient::HelperClient(std::string socketPath) : path_(std::move(socketPath)) {}
 
-HelperClient::~HelperClient() { UnixSocket::close(fd_); }
+HelperClient::~HelperClient() {
+    UnixSocket::close(fd_);
+}
 
 std::optional<HelperReply> HelperClient::send(const HelperCommand& command) {
     std::lock_guard guard(lock_);
@@ -124,13 +130,15 @@ std::optional<HelperReply> HelperClient::attempt(const std::string& line) {
         size_t start = received.find_first_not_of('\n');
         size_t lf = start == std::string::npos ? std::string::npos : received.find('\n', start);
         if (lf != std::string::npos || received.size() >= maxReplyBytes) {
-            std::string first =
-                start == std::string::npos ? std::string() : received.substr(start, lf == std::string::npos ? lf : lf - start);
+            std::string first = start == std::string::npos
+                                    ? std::string()
+                                    : received.substr(start, lf == std::string::npos ? lf : lf - start);
             if (first.empty())
                 return std::nullopt;
             return HelperProtocol::parseReply(validUtf8(first));
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         pollfd p{fd, POLLIN, 0};

@@ -62,7 +62,9 @@ SMCConnection::~SMCConnection() {
         transport_->closeService(connection_);
 }
 
-std::unique_ptr<SMCConnection> SMCConnection::open() { return open(makeDefaultSmcTransport()); }
+std::unique_ptr<SMCConnection> SMCConnection::open() {
+    return open(makeDefaultSmcTransport());
+}
 
 std::unique_ptr<SMCConnection> SMCConnection::open(std::unique_ptr<SmcTransport> transport) {
     if (!transport)
@@ -162,7 +164,8 @@ void SMCConnection::write(const std::string& key, const std::vector<uint8_t>& by
 
 void SMCConnection::write(const std::string& key, float value) {
     uint32_t bits = std::bit_cast<uint32_t>(value);
-    write(key, std::vector<uint8_t>{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
+    write(key,
+          std::vector<uint8_t>{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
 }
 
 std::vector<std::string> SMCConnection::allKeys() {

@@ -18,7 +18,9 @@ std::unique_ptr<SmcTransport> makeDefaultSmcTransport() {
     return nullptr;
 }
 
-SocketSmcTransport::~SocketSmcTransport() { UnixSocket::close(fd_); }
+SocketSmcTransport::~SocketSmcTransport() {
+    UnixSocket::close(fd_);
+}
 
 uint32_t SocketSmcTransport::matchingService(std::string_view className) {
     UnixSocket::close(fd_);
@@ -57,8 +59,8 @@ void SocketSmcTransport::releaseObject(uint32_t object) {
         UnixSocket::close(fd_);
 }
 
-int32_t SocketSmcTransport::callStructMethod(uint32_t connection, uint32_t selector, const SMCParamStruct& input,
-                                             SMCParamStruct& output) {
+int32_t SocketSmcTransport::callStructMethod(uint32_t connection, uint32_t selector,
+                                             const SMCParamStruct& input, SMCParamStruct& output) {
     if (connection != handle || !opened_ || fd_ < 0)
         return IOKitReturn::badArgument;
     std::array<uint8_t, 4 + SMCParamStruct::size> frame{};
@@ -81,7 +83,8 @@ void SocketSmcTransport::closeService(uint32_t connection) {
     }
 }
 
-std::optional<std::string> SocketSmcTransport::control(const std::string& socketPath, const std::string& line) {
+std::optional<std::string> SocketSmcTransport::control(const std::string& socketPath,
+                                                       const std::string& line) {
     int fd = UnixSocket::connect(socketPath);
     if (fd < 0)
         return std::nullopt;

@@ -25,7 +25,9 @@ bool makeAddress(const std::string& path, sockaddr_un& address) {
 
 } // namespace
 
-size_t UnixSocket::maxPathLength() { return sizeof(sockaddr_un::sun_path) - 1; }
+size_t UnixSocket::maxPathLength() {
+    return sizeof(sockaddr_un::sun_path) - 1;
+}
 
 int UnixSocket::connect(const std::string& path) {
     sockaddr_un address;
@@ -58,7 +60,8 @@ int UnixSocket::listen(const std::string& path, int backlog) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
         ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, backlog) != 0) {
         int saved = errno;
         ::close(fd);
         errno = saved;

@@ -36,7 +36,8 @@ TEST(ControlAvailabilityTest, RulesApplyInOrder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(evaluateControlAvailability(c.status, c.isRoot, c.isSimulated, c.refused), c.expected)
-            << toString(c.status) << " root=" << c.isRoot << " sim=" << c.isSimulated << " refused=" << c.refused;
+            << toString(c.status) << " root=" << c.isRoot << " sim=" << c.isSimulated
+            << " refused=" << c.refused;
     }
     EXPECT_TRUE(canControl(CA::available));
     EXPECT_FALSE(canControl(CA::refused));

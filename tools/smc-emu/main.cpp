@@ -81,7 +81,8 @@ std::string controlReply(EmulatedSmc& smc, const std::string& line, bool permitt
 
 void serveControl(EmulatedSmc& smc, int fd, bool permitted) {
     uint8_t version[4];
-    if (!UnixSocket::receiveExact(fd, version, 4) || SmcSocketFraming::getU32(version) != SmcSocketFraming::version)
+    if (!UnixSocket::receiveExact(fd, version, 4) ||
+        SmcSocketFraming::getU32(version) != SmcSocketFraming::version)
         return;
     std::string line;
     char c;

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "NorloSMC/EmulatedSmc.h"
+#include "NorloSMC/FanControlError.h"
+#include "NorloSMC/SMCConnection.h"
+
+using namespace norlo;
+
+namespace {
+
+struct DecodeCase {
+    const char* type;
+    std::vector<uint8_t> bytes;
+    std::optional<double> value;
+};
+
+class ReadingDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ReadingDecodeTest, DecodesByType) {
+    const auto& c = GetParam();
+    auto value = SMCConnection::Reading{c.type, c.bytes}.value();
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << c.type;
+    if (c.value) {
+        EXPECT_DOUBLE_EQ(*value, *c.value) << c.type;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadingDecodeTest,
+    ::testing::Values(DecodeCase{"flt ", {0x00, 0x00, 0x96, 0x44}, 1200.0},       // little-endian float
+                      DecodeCase{"flt ", {0x00, 0x00, 0x96, 0x44, 0xFF}, 1200.0}, // extra bytes ignored
+                      DecodeCase{"fpe2", {0x1E, 0x00}, 1920.0},                   // big-endian / 4
+                      DecodeCase{"sp78", {0x2A, 0x80}, 42.5},                     // signed / 256
+                      DecodeCase{"sp78", {0xFF, 0x00}, -1.0}, DecodeCase{"ui8 ", {0xC8}, 200.0},
+                      DecodeCase{"ui16", {0x12, 0x34}, 4660.0},
+                      DecodeCase{"ui32", {0x00, 0x00, 0x01, 0x02}, 258.0},
+                      DecodeCase{"ui32", {0xFF, 0xFF, 0xFF, 0xFF}, 4294967295.0},
+                      DecodeCase{"flt ", {0x00, 0x00, 0x96}, std::nullopt}, // too few bytes
+                      DecodeCase{"ui32", {0x00, 0x01}, std::nullopt}, DecodeCase{"ui8 ", {}, std::nullopt},
+                      DecodeCase{"ui8", {0x01}, std::nullopt},  // trailing blank matters
+                      DecodeCase{"flag", {0x01}, std::nullopt}, // outside the table
+                      DecodeCase{"ch8*", {0x41, 0x42, 0x43, 0x44}, std::nullopt}));
+
+TEST(SMCConnectionTest, FourCCPacksFirstByteHighestAndCutsLongKeys) {
+    EXPECT_EQ(SMCConnection::fourCC("F0Ac"), 0x46304163u);
+    EXPECT_EQ(SMCConnection::fourCC("TC10C"), SMCConnection::fourCC("TC10"));
+    EXPECT_EQ(SMCConnection::fourCC("AB"), 0x4142u);
+    EXPECT_EQ(SMCConnection::fourCCString(0x46304163u), "F0Ac");
+    EXPECT_EQ(SMCConnection::fourCCString(0x80304163u), "");
+}
+
+struct Fixture {
+    std::shared_ptr<EmulatedSmc> smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    EmulatedSmcTransport* transport = nullptr;
+
+    std::unique_ptr<SMCConnection> open(bool root = true) {
+        auto t = std::make_unique<EmulatedSmcTransport>(smc, root);
+        transport = t.get();
+        return SMCConnection::open(std::move(t));
+    }
+    int commands(uint8_t command) const {
+        int n = 0;
+        for (const auto& call : smc->calls())
+            n += call.command == command;
+        return n;
+    }
+};
+
+template <typename Kind> Kind thrownKind(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const FanControlError& e) {
+        if (auto k = std::get_if<Kind>(&e.kind()))
+            return *k;
+        ADD_FAILURE() << "other error: " << e.message();
+        return {};
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return {};
+}
+
+TEST(SMCConnectionTest, ReadsTypedKeysAndCachesKeyInfo) {
+    Fixture f;
+    auto smc = f.open();
+    ASSERT_TRUE(smc);
+    f.smc->clearCalls();
+    auto speed = smc->read("F0Mn");
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->dataType, "flt ");
+    EXPECT_EQ(speed->value(), 1100.0);
+    EXPECT_EQ(smc->read("TC0P")->value(), 42.5);
+    smc->read("F0Mn");
+    EXPECT_EQ(f.commands(SMCParamStruct::readKeyInfo), 2); // one per key, not per read
+    EXPECT_EQ(f.commands(SMCParamStruct::readBytes), 3);
+    // A five-character key is looked up by its first four.
+    EXPECT_EQ(smc->read("F0MnX")->value(), 1100.0);
+    EXPECT_FALSE(smc->read("ZZZZ"));
+}
+
+TEST(SMCConnectionTest, FailedKeyInfoIsNotCached) {
+    Fixture f;
+    auto smc = f.open();
+    f.smc->failOn("F0Ac", SMCParamStruct::readKeyInfo, {std::nullopt, 0x84, 1});
+    EXPECT_FALSE(smc->read("F0Ac"));
+    EXPECT_EQ(smc->read("F0Ac")->value(), 1100.0);
+}
+
+TEST(SMCConnectionTest, WritesFloatsLittleEndianAndBytesAsGiven) {
+    Fixture f;
+    auto smc = f.open();
+    smc->write("F0Tg", 2400.0f);
+    EXPECT_EQ(f.smc->key("F0Tg")->bytes, (std::vector<uint8_t>{0x00, 0x00, 0x16, 0x45}));
+    smc->write("F0Md", std::vector<uint8_t>{1});
+    EXPECT_EQ(f.smc->value("F0Md"), 1.0);
+}
+
+TEST(SMCConnectionTest, WrongSizeUnknownKeyAndOversizedWritesNeverReachTheSmc) {
+    Fixture f;
+    auto smc = f.open();
+    // A key larger than the block's 32 bytes: its whole size would overflow the block.
+    f.smc->setKey({"BIGK", "ch8*", std::vector<uint8_t>(40, 0)});
+    struct Case {
+        const char* key;
+        size_t bytes;
+        const char* message;
+    } cases[] = {{"F0Md", 4, "key F0Md not writable at 4 bytes"},
+                 {"NOPE", 1, "key NOPE not writable at 1 bytes"},
+                 {"BIGK", 40, "key BIGK not writable at 40 bytes"}};
+    for (const auto& c : cases) {
+        f.smc->clearCalls();
+        auto error = thrownKind<FanControlError::SmcError>(
+            [&] { smc->write(c.key, std::vector<uint8_t>(c.bytes, 1)); });
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(f.commands(SMCParamStruct::writeBytes), 0) << c.key;
+    }
+    EXPECT_EQ(f.smc->key("BIGK")->bytes, std::vector<uint8_t>(40, 0));
+}
+
+TEST(SMCConnectionTest, MapsWriteFailures) {
+    Fixture f;
+    auto smc = f.open();
+    f.smc->failOn("F0Tg", SMCParamStruct::writeBytes, {std::nullopt, 0x86});
+    auto refused = thrownKind<FanControlError::SmcRefused>([&] { smc->write("F0Tg", 2000.0f); });
+    EXPECT_EQ(refused.key, "F0Tg");
+    EXPECT_EQ(refused.result, 0x86);
+
+    f.smc->failOn("F1Tg", SMCParamStruct::writeBytes, {IOKitReturn::error});
+    auto ioKit = thrownKind<FanControlError::SmcError>([&] { smc->write("F1Tg", 2000.0f); });
+    EXPECT_EQ(ioKit.message, "F1Tg IOKit 0xe00002bc");
+    f.smc->failOn("F1Tg", SMCParamStruct::writeBytes, {0x10});
+    EXPECT_EQ(thrownKind<FanControlError::SmcError>([&] { smc->write("F1Tg", 2000.0f); }).message,
+              "F1Tg IOKit 0x10");
+
+    f.smc->clearFailures();
+    auto user = f.open(/*root=*/false);
+    thrownKind<FanControlError::PermissionDenied>([&] { user->write("F0Tg", 2000.0f); });
+    EXPECT_EQ(f.smc->value("F0Tg"), 0.0);
+    // Reading needs no privilege.
+    EXPECT_EQ(user->read("F0Mx")->value(), 5700.0);
+}
+
+TEST(SMCConnectionTest, OpensUnderTheSecondClassNameWhenTheFirstIsMissing) {
+    Fixture f;
+    f.smc->setClassNames({"AppleSMCKeysEndpoint"});
+    auto smc = f.open();
+    ASSERT_TRUE(smc);
+    EXPECT_EQ(f.transport->lookups(), (std::vector<std::string>{"AppleSMC", "AppleSMCKeysEndpoint"}));
+    f.smc->setClassNames({});
+    EXPECT_FALSE(f.open());
+}
+
+TEST(SMCConnectionTest, UnreadableKeyCountFailsWithoutTryingTheSecondName) {
+    Fixture f;
+    f.smc->removeKey("#KEY");
+    EXPECT_FALSE(f.open());
+    EXPECT_EQ(f.transport->lookups(), std::vector<std::string>{"AppleSMC"});
+    EXPECT_FALSE(f.transport->isOpen()); // the connection was closed again
+
+    Fixture broken;
+    broken.smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("broken"));
+    EXPECT_FALSE(broken.open());
+    EXPECT_FALSE(SMCConnection::open(nullptr));
+}
+
+TEST(SMCConnectionTest, ListsKeysInIndexOrderAndRefusesImplausibleCounts) {
+    Fixture f;
+    auto smc = f.open();
+    auto keys = smc->allKeys();
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), "#KEY");
+    EXPECT_EQ(double(keys.size()), f.smc->value("#KEY"));
+    EXPECT_EQ(keys[1], "FNum");
+
+    // A failed index is skipped.
+    f.smc->failOn("FNum", SMCParamStruct::keyAtIndex, {std::nullopt, 0x86});
+    auto skipped = smc->allKeys();
+    EXPECT_EQ(skipped.size(), keys.size() - 1);
+    EXPECT_EQ(skipped[1], keys[2]);
+
+    for (double count : {0.0, 9000.0}) {
+        f.smc->setValue("#KEY", count);
+        EXPECT_TRUE(smc->allKeys().empty()) << count;
+    }
+}
+
+} // namespace
