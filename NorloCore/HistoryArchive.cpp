@@ -143,7 +143,9 @@ std::optional<HistoryArchive::Group> readGroup(Reader& r) {
         series.firstAbsolute = *first;
         series.values.resize(std::size_t(*valueCount));
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(series.values.data(), raw.data(), raw.size());
+            if (!raw.empty()) { // memcpy from an empty vector's null data would be undefined
+                std::memcpy(series.values.data(), raw.data(), raw.size());
+            }
         } else {
             for (std::size_t i = 0; i < series.values.size(); ++i) {
                 std::uint32_t bits = 0;
