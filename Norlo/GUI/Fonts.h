@@ -1,0 +1,28 @@
+#pragma once
+// The font facts views consult: the monospaced face and the wordmark's display family.
+
+#include <optional>
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace norlo {
+
+struct Fonts {
+    // Whether "JetBrains Mono" is installed; read once per process.
+    static bool hasJetBrains();
+    // "e-Ukraine Head", else "Inter Tight", when installed; read once per process.
+    static const std::optional<QString>& displayFamily();
+
+    // The monospaced face at a size in logical pixels: JetBrains Mono when installed, else the system's
+    // fixed-pitch font, at the same size and weight.
+    static QFont mono(double size, QFont::Weight weight = QFont::Normal);
+    static QFont mono(double size, QFont::Weight weight, bool useJetBrains);
+
+    // The same decisions over a given list of installed families.
+    static bool containsJetBrains(const QStringList& families);
+    static std::optional<QString> pickDisplayFamily(const QStringList& families);
+};
+
+} // namespace norlo
