@@ -39,6 +39,8 @@ constexpr const char* remoteControl = "norlo.remoteControl";
 constexpr const char* hasSeenWelcome = "norlo.hasSeenWelcome";
 constexpr const char* safetyCutoff = "norlo.safetyCutoff";
 constexpr const char* rampSmoothing = "norlo.rampSmoothing";
+constexpr const char* customPresets = "norlo.customPresets";
+constexpr const char* customCharts = "norlo.customCharts";
 constexpr const char* widgetSlots = "norlo.widgetSlots";
 constexpr const char* historyCardOrder = "norlo.historyCardOrder";
 constexpr const char* appleLanguages = "AppleLanguages";
@@ -52,6 +54,12 @@ std::string executablePath() {
         return QCoreApplication::applicationFilePath().toStdString();
     }
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
+}
+
+// The JSON text of a list as stored data. Texts that are not UTF-8 are written with replacement characters
+// rather than letting the encoder throw.
+std::string jsonData(const nlohmann::json& list) {
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 char lowerAscii(char c) {
@@ -179,6 +187,23 @@ void AppSettings::load() {
     rampSmoothing_ =
         parseRampSmoothing(d.string(key::rampSmoothing).value_or("")).value_or(RampSmoothings::defaultValue);
 
+    // Record by record: a bad record costs only itself, and a list that did not read back whole is left
+    // as stored until the user changes it.
+    if (auto data = d.data(key::customPresets)) {
+        auto decoded = CustomPreset::decodeListText(*data);
+        customPresets_ = std::move(decoded.presets);
+        keepStoredPresets_ = !decoded.complete();
+    } else {
+        keepStoredPresets_ = d.contains(key::customPresets);
+    }
+    if (auto data = d.data(key::customCharts)) {
+        auto decoded = CustomChart::decodeListText(*data);
+        customCharts_ = clampedCharts(decoded.charts);
+        keepStoredCharts_ = !decoded.complete();
+    } else {
+        keepStoredCharts_ = d.contains(key::customCharts);
+    }
+
     widgetSlots_ = d.stringList(key::widgetSlots).value_or(defaultWidgetSlots());
     if (widgetSlots_.size() > maxWidgetSlots) {
         widgetSlots_.resize(maxWidgetSlots);
@@ -217,6 +242,16 @@ void AppSettings::save() {
     d.setBool(key::hasSeenWelcome, hasSeenWelcome_);
     d.setBool(key::safetyCutoff, safetyCutoff_);
     d.setString(key::rampSmoothing, toString(rampSmoothing_));
+    if (!keepStoredPresets_) {
+        if (auto list = CustomPreset::encodeList(customPresets_)) {
+            d.setData(key::customPresets, jsonData(*list));
+        } else {
+            d.remove(key::customPresets);
+        }
+    }
+    if (!keepStoredCharts_) {
+        d.setData(key::customCharts, jsonData(CustomChart::toJsonArray(customCharts_)));
+    }
     d.setStringList(key::widgetSlots, widgetSlots_);
     d.setStringList(key::historyCardOrder, historyCardOrder_);
     // Nothing else would ever put the file on disk: each save is written through at once.
@@ -360,6 +395,22 @@ void AppSettings::setSafetyCutoff(bool value) {
 
 void AppSettings::setRampSmoothing(RampSmoothing value) {
     assign(rampSmoothing_, value, &AppSettings::rampSmoothingChanged);
+    save();
+}
+
+void AppSettings::setCustomPresets(const std::vector<CustomPreset>& value) {
+    assign(customPresets_, value, &AppSettings::customPresetsChanged);
+    keepStoredPresets_ = false;
+    save();
+}
+
+void AppSettings::setCustomCharts(const std::vector<CustomChart>& value) {
+    assign(customCharts_, value, &AppSettings::customChartsChanged);
+    keepStoredCharts_ = false;
+    if (customCharts_.size() > CustomChart::maxCharts) {
+        setCustomCharts(clampedCharts(value));
+        return;
+    }
     save();
 }
 

@@ -20,6 +20,8 @@
 #include "Norlo/AppCore/PlatformShell.h"
 #include "Norlo/AppCore/SettingsTypes.h"
 #include "Norlo/AppCore/UserDefaults.h"
+#include "NorloCore/CustomChart.h"
+#include "NorloCore/CustomPreset.h"
 #include "NorloCore/RampSmoothing.h"
 #include "NorloCore/SettingsRules.h"
 #include "NorloCore/TemperatureUnit.h"
@@ -98,6 +100,9 @@ public:
     bool hasSeenWelcome() const { return hasSeenWelcome_; }
     bool safetyCutoff() const { return safetyCutoff_; }
     RampSmoothing rampSmoothing() const { return rampSmoothing_; }
+    const std::vector<CustomPreset>& customPresets() const { return customPresets_; }
+    // At most CustomChart::maxCharts.
+    const std::vector<CustomChart>& customCharts() const { return customCharts_; }
     const std::vector<std::string>& widgetSlots() const { return widgetSlots_; }
     const std::vector<std::string>& historyCardOrder() const { return historyCardOrder_; }
     bool launchAtLogin() const { return launchAtLogin_; }
@@ -127,6 +132,8 @@ public:
     void setHasSeenWelcome(bool value);
     void setSafetyCutoff(bool value);
     void setRampSmoothing(RampSmoothing value);
+    void setCustomPresets(const std::vector<CustomPreset>& value);
+    void setCustomCharts(const std::vector<CustomChart>& value);
     void setWidgetSlots(const std::vector<std::string>& value);
     void setHistoryCardOrder(const std::vector<std::string>& value);
     void setLaunchAtLogin(bool value);
@@ -163,6 +170,8 @@ signals:
     void hasSeenWelcomeChanged();
     void safetyCutoffChanged();
     void rampSmoothingChanged();
+    void customPresetsChanged();
+    void customChartsChanged();
     void widgetSlotsChanged();
     void historyCardOrderChanged();
     void launchAtLoginChanged();
@@ -206,6 +215,11 @@ private:
     bool hasSeenWelcome_ = false;
     bool safetyCutoff_ = true;
     RampSmoothing rampSmoothing_ = RampSmoothings::defaultValue;
+    std::vector<CustomPreset> customPresets_;
+    std::vector<CustomChart> customCharts_;
+    // Stored lists that did not read back whole stay untouched until the user assigns that list.
+    bool keepStoredPresets_ = false;
+    bool keepStoredCharts_ = false;
     std::vector<std::string> widgetSlots_;
     std::vector<std::string> historyCardOrder_;
     bool launchAtLogin_ = false;

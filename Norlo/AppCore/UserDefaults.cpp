@@ -98,6 +98,11 @@ private:
     bool failed_ = false;
 };
 
+// Strings that are not UTF-8 are written with replacement characters instead of failing the whole file.
+std::string serialized(const json& values) {
+    return values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
 bool hasNonFinite(const json& v) {
     if (v.is_number_float()) {
         return !std::isfinite(v.get<double>());
@@ -413,13 +418,13 @@ bool UserDefaults::flush() {
         if (!writable_) {
             return false;
         }
-        text = values_.dump(2) + "\n";
+        text = serialized(values_);
     }
     bool ok = writeFile(text);
     std::lock_guard guard(lock_);
     if (ok) {
         // A change made while writing stays pending; the compare keeps that simple and exact.
-        dirty_ = values_.dump(2) + "\n" != text;
+        dirty_ = serialized(values_) != text;
     }
     return ok;
 }

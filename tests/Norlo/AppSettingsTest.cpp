@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -518,6 +519,131 @@ TEST(AppSettingsTest, DamagedDefaultsFileLoadsWhatWasReadable) {
     EXPECT_EQ(s.appIcon(), AppIconStyle::milled);
     EXPECT_TRUE(s.showDock()); // the cut member falls back to its default
     EXPECT_TRUE(file.keptAsidePath());
+}
+
+} // namespace
+
+namespace {
+
+CustomPreset preset(const std::string& name) {
+    CustomPreset p;
+    p.id = Uuid::random();
+    p.name = name;
+    p.base = FanPreset::cool;
+    p.rules.push_back(PresetRule{"CPU core 1", RuleOp::above, 80, 4000, RuleJoin::and_});
+    return p;
+}
+
+CustomChart chart(int i) {
+    return CustomChart(Uuid::random(), "Chart " + std::to_string(i), {"TC0P"}, ChartReading::max, i);
+}
+
+TEST(AppSettingsTest, CustomPresetsAndChartsRoundTripAsJsonData) {
+    Fixture f;
+    auto s = f.make();
+    std::vector<CustomPreset> presets = {preset("Quiet desk"), preset("Render")};
+    std::vector<CustomChart> charts = {chart(0), chart(1)};
+    s->setCustomPresets(presets);
+    s->setCustomCharts(charts);
+    auto stored = f.defaults.data("norlo.customPresets");
+    ASSERT_TRUE(stored);
+    auto json = nlohmann::json::parse(*stored);
+    ASSERT_TRUE(json.is_array());
+    EXPECT_EQ(json[0]["name"], "Quiet desk");
+    EXPECT_EQ(json[0]["base"], "Cool");
+    auto reloaded = f.make();
+    EXPECT_EQ(reloaded->customPresets(), presets);
+    EXPECT_EQ(reloaded->customCharts(), charts);
+
+    // A stored empty list is empty, not a default.
+    s->setCustomPresets({});
+    EXPECT_EQ(f.defaults.data("norlo.customPresets"), "[]");
+    EXPECT_TRUE(f.make()->customPresets().empty());
+}
+
+// One bad record must not cost the others, and an unrelated save must not write the shortened list over
+// what the user has stored; assigning the list is what replaces it.
+TEST(AppSettingsTest, UndecodableStoredRecordsAreKeptUntilTheListIsAssigned) {
+    auto good = preset("Good").toJson();
+    ASSERT_TRUE(good);
+    const std::string mixed = "[" + good->dump() + R"(, {"name": "no id"}])";
+    const std::string goodChart = CustomChart::toJsonArray({chart(3)})[0].dump();
+    struct Case {
+        const char* name;
+        std::optional<std::string> presetsData;
+        std::optional<std::string> chartsData;
+        std::optional<nlohmann::json> presetsValue; // a value that is not data at all, under both keys
+        size_t presetsLoaded;
+        size_t chartsLoaded;
+    };
+    const std::vector<Case> cases = {
+        {"one bad record", mixed, "[" + goodChart + R"(, {"id": 5}])", std::nullopt, 1, 1},
+        {"not JSON", std::string("{[truncated"), std::string("\xff\xfe"), std::nullopt, 0, 0},
+        {"not a list", std::string(R"({"a": 1})"), std::string("17"), std::nullopt, 0, 0},
+        {"a text where data belongs", std::nullopt, std::nullopt, nlohmann::json("[]"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.presetsData) {
+            f.defaults.setData("norlo.customPresets", *c.presetsData);
+        }
+        if (c.presetsValue) {
+            f.defaults.setValue("norlo.customPresets", *c.presetsValue);
+            f.defaults.setValue("norlo.customCharts", *c.presetsValue);
+        }
+        if (c.chartsData) {
+            f.defaults.setData("norlo.customCharts", *c.chartsData);
+        }
+        auto storedPresets = f.defaults.value("norlo.customPresets");
+        auto storedCharts = f.defaults.value("norlo.customCharts");
+        auto s = f.make();
+        EXPECT_EQ(s->customPresets().size(), c.presetsLoaded);
+        EXPECT_EQ(s->customCharts().size(), c.chartsLoaded);
+
+        s->setRemoteControl(true); // an unrelated save
+        EXPECT_EQ(f.defaults.value("norlo.customPresets"), storedPresets);
+        EXPECT_EQ(f.defaults.value("norlo.customCharts"), storedCharts);
+
+        auto kept = s->customPresets();
+        kept.push_back(preset("New"));
+        s->setCustomPresets(kept);
+        auto written = CustomPreset::decodeListText(f.defaults.data("norlo.customPresets").value_or(""));
+        EXPECT_TRUE(written.complete());
+        EXPECT_EQ(written.presets, kept);
+        EXPECT_EQ(f.defaults.value("norlo.customCharts"), storedCharts); // the other list still untouched
+    }
+}
+
+TEST(AppSettingsTest, CustomChartsKeepTheFirstSix) {
+    std::vector<CustomChart> seven;
+    for (int i = 0; i < 7; ++i) {
+        seven.push_back(chart(i));
+    }
+    Fixture f;
+    f.defaults.setData("norlo.customCharts", CustomChart::toJsonArray(seven).dump());
+    auto s = f.make();
+    EXPECT_EQ(s->customCharts(), clampedCharts(seven));
+
+    int announced = 0;
+    QObject::connect(s.get(), &AppSettings::customChartsChanged, [&] { ++announced; });
+    s->setCustomCharts(seven);
+    EXPECT_EQ(s->customCharts().size(), 6u);
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(CustomChart::decodeListText(*f.defaults.data("norlo.customCharts")).charts,
+              clampedCharts(seven));
+}
+
+TEST(AppSettingsTest, PresetListThatCannotBeEncodedRemovesItsKey) {
+    Fixture f;
+    auto s = f.make();
+    s->setCustomPresets({preset("Fine")});
+    ASSERT_TRUE(f.defaults.contains("norlo.customPresets"));
+    auto broken = preset("Broken");
+    broken.rules[0].rpm = std::numeric_limits<double>::quiet_NaN();
+    s->setCustomPresets({broken});
+    EXPECT_FALSE(f.defaults.contains("norlo.customPresets"));
+    EXPECT_EQ(s->customPresets().size(), 1u); // still held in memory
 }
 
 } // namespace
