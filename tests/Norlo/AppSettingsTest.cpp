@@ -10,59 +10,13 @@
 #include "Norlo/AppCore/AppSettings.h"
 #include "NorloCore/Localization.h"
 #include "support/LanguageGuard.h"
+#include "support/SettingsFixture.h"
 
 using namespace norlo;
 
 namespace {
 
-// A login-item service whose answers a test scripts, counting the calls.
-struct FakeLoginItems : LoginItemService {
-    bool enabled = false;
-    bool succeed = true;
-    int registers = 0;
-    int unregisters = 0;
-    int statusReads = 0;
-    bool registerItem() override {
-        ++registers;
-        if (succeed) {
-            enabled = true;
-        }
-        return succeed;
-    }
-    bool unregisterItem() override {
-        ++unregisters;
-        if (succeed) {
-            enabled = false;
-        }
-        return succeed;
-    }
-    bool isEnabled() const override {
-        ++const_cast<FakeLoginItems*>(this)->statusReads;
-        return enabled;
-    }
-};
-
-struct Fixture {
-    UserDefaults defaults;
-    std::map<std::string, std::string> env;
-    bool usLocale = false;
-    FakeLoginItems loginItems;
-    HeadlessShell shell;
-    AppEvents events;
-
-    std::unique_ptr<AppSettings> make(bool ephemeral = false) {
-        SettingsPlatform p;
-        p.environment = [this](const char* name) -> std::optional<std::string> {
-            auto it = env.find(name);
-            return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        };
-        p.usesUSMeasurementSystem = [this] { return usLocale; };
-        p.loginItems = &loginItems;
-        p.shell = &shell;
-        p.events = &events;
-        return std::make_unique<AppSettings>(defaults, p, ephemeral);
-    }
-};
+using test::SettingsFixture;
 
 // Runs the event loop until the condition holds or a generous limit passes.
 bool waitFor(const std::function<bool()>& condition) {
@@ -75,7 +29,7 @@ bool waitFor(const std::function<bool()>& condition) {
 }
 
 TEST(AppSettingsTest, EmptyStoreLoadsEveryDefaultAndWritesNothing) {
-    Fixture f;
+    SettingsFixture f;
     auto s = f.make();
     EXPECT_TRUE(s->showDock());
     EXPECT_TRUE(s->showMenuBar());
@@ -107,7 +61,7 @@ TEST(AppSettingsTest, EmptyStoreLoadsEveryDefaultAndWritesNothing) {
 }
 
 TEST(AppSettingsTest, OneAssignmentWritesEveryKeyInItsForm) {
-    Fixture f;
+    SettingsFixture f;
     auto s = f.make();
     s->setRemoteControl(true);
     const auto& d = f.defaults;
@@ -146,14 +100,10 @@ TEST(AppSettingsTest, EverySettingSurvivesSaveAndReloadThroughTheFile) {
     QTemporaryDir dir;
     std::string path = dir.filePath("defaults.json").toStdString();
     {
-        Fixture f;
+        SettingsFixture f;
         UserDefaults file(path);
-        SettingsPlatform p;
-        p.shell = &f.shell;
-        p.events = &f.events;
-        p.usesUSMeasurementSystem = [] { return false; };
-        p.environment = [](const char*) { return std::optional<std::string>(); };
-        AppSettings s(file, p);
+        auto owned = f.makeOver(file);
+        AppSettings& s = *owned;
         s.setShowDock(false);
         s.setShowMenuBar(false);
         s.setNotchWidget(true);
@@ -178,12 +128,10 @@ TEST(AppSettingsTest, EverySettingSurvivesSaveAndReloadThroughTheFile) {
         test::LanguageGuard restore(std::nullopt);
         s.setLanguage("de");
     }
-    Fixture f;
+    SettingsFixture f;
     UserDefaults file(path);
-    SettingsPlatform p;
-    p.shell = &f.shell;
-    p.environment = [](const char*) { return std::optional<std::string>(); };
-    AppSettings s(file, p);
+    auto owned = f.makeOver(file);
+    AppSettings& s = *owned;
     EXPECT_FALSE(s.showDock());
     EXPECT_FALSE(s.showMenuBar());
     EXPECT_TRUE(s.notchWidget());
@@ -227,7 +175,7 @@ TEST(AppSettingsTest, MenuValueMigratesFromTheLegacyKeysWithoutTouchingThem) {
         {std::nullopt, true, "none", MV::none},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        SettingsFixture f;
         if (c.showTemperature) {
             f.defaults.setBool("norlo.showTemperature", *c.showTemperature);
         }
@@ -247,7 +195,7 @@ TEST(AppSettingsTest, MenuValueMigratesFromTheLegacyKeysWithoutTouchingThem) {
 }
 
 TEST(AppSettingsTest, StoredTextsOutsideTheirChoicesFallBackToTheDefault) {
-    Fixture f;
+    SettingsFixture f;
     f.defaults.setString("norlo.iconStyle", "Colorful");
     f.defaults.setString("norlo.clickAction", "menus");
     f.defaults.setString("norlo.railTint", "mono");
@@ -295,7 +243,7 @@ TEST(AppSettingsTest, TemperatureUnitFromLocaleThenStoredThenEnvironment) {
         {false, "fahrenheit", "", T::fahrenheit},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        SettingsFixture f;
         f.usLocale = c.us;
         if (c.stored) {
             f.defaults.setString("norlo.temperatureUnit", *c.stored);
@@ -312,21 +260,21 @@ TEST(AppSettingsTest, TemperatureUnitFromLocaleThenStoredThenEnvironment) {
 }
 
 TEST(AppSettingsTest, UnshippedLanguageLoadsAsAbsentAndTheNextSaveRemovesIt) {
-    Fixture f;
+    SettingsFixture f;
     f.defaults.setString("norlo.language", "fr");
     auto s = f.make();
     EXPECT_EQ(s->language(), std::nullopt);
     s->setShowMenuBar(true);
     EXPECT_FALSE(f.defaults.contains("norlo.language"));
 
-    Fixture g;
+    SettingsFixture g;
     g.defaults.setString("norlo.language", "de");
     EXPECT_EQ(g.make()->language(), "de");
     EXPECT_EQ(AppSettings::shippedLanguages(), (std::vector<std::string>{"de", "en"}));
 }
 
 TEST(AppSettingsTest, WidgetSlotsKeepTheFirstFour) {
-    Fixture f;
+    SettingsFixture f;
     f.defaults.setStringList("norlo.widgetSlots", {"a", "b", "c", "d", "e", "f"});
     auto s = f.make();
     EXPECT_EQ(s->widgetSlots(), (std::vector<std::string>{"a", "b", "c", "d"}));
@@ -343,7 +291,7 @@ TEST(AppSettingsTest, WidgetSlotsKeepTheFirstFour) {
 }
 
 TEST(AppSettingsTest, EveryAssignmentAnnouncesAndSavesEvenWhenEqual) {
-    Fixture f;
+    SettingsFixture f;
     auto s = f.make();
     int own = 0;
     int general = 0;
@@ -360,7 +308,7 @@ TEST(AppSettingsTest, EveryAssignmentAnnouncesAndSavesEvenWhenEqual) {
 
 TEST(AppSettingsTest, LanguageChangeRunsTheWholeChainInOrder) {
     test::LanguageGuard restore(std::nullopt);
-    Fixture f;
+    SettingsFixture f;
     auto s = f.make();
     std::vector<std::string> trace;
     QObject::connect(s.get(), &AppSettings::languageChanged, [&] { trace.push_back("language"); });
@@ -398,18 +346,16 @@ TEST(AppSettingsTest, LanguageChangeReachesTheFileAtOnce) {
     QTemporaryDir dir;
     std::string path = dir.filePath("defaults.json").toStdString();
     UserDefaults file(path);
-    Fixture f;
-    SettingsPlatform p;
-    p.shell = &f.shell;
-    p.events = &f.events;
-    AppSettings s(file, p);
+    SettingsFixture f;
+    auto owned = f.makeOver(file);
+    AppSettings& s = *owned;
     s.setLanguage("en");
     EXPECT_FALSE(file.hasUnsavedChanges());
     EXPECT_EQ(UserDefaults(path).stringList("AppleLanguages"), std::vector<std::string>{"en"});
 }
 
 TEST(AppSettingsTest, HidingTheTaskbarEntryKeepsTheActiveWindowInFront) {
-    Fixture f;
+    SettingsFixture f;
     f.shell.application = true;
     f.shell.active = true;
     QObject window;
@@ -432,13 +378,13 @@ TEST(AppSettingsTest, HidingTheTaskbarEntryKeepsTheActiveWindowInFront) {
 }
 
 TEST(AppSettingsTest, AppearanceFollowsTheSettingUnlessForcedOrWithoutApplication) {
-    Fixture f;
+    SettingsFixture f;
     f.shell.application = true;
     auto s = f.make();
     s->setAppearance(Appearance::dark);
     EXPECT_EQ(f.shell.appearance, Appearance::dark);
 
-    Fixture forced;
+    SettingsFixture forced;
     forced.shell.application = true;
     forced.env["NORLO_APPEARANCE"] = "";
     auto t = forced.make();
@@ -446,7 +392,7 @@ TEST(AppSettingsTest, AppearanceFollowsTheSettingUnlessForcedOrWithoutApplicatio
     EXPECT_FALSE(forced.shell.appearance);
     EXPECT_EQ(forced.defaults.string("norlo.appearance"), "light"); // stored all the same
 
-    Fixture headless;
+    SettingsFixture headless;
     auto u = headless.make();
     u->setAppearance(Appearance::light);
     EXPECT_FALSE(headless.shell.appearance);
@@ -454,31 +400,31 @@ TEST(AppSettingsTest, AppearanceFollowsTheSettingUnlessForcedOrWithoutApplicatio
 }
 
 TEST(AppSettingsTest, RefusedLoginItemIsMirroredBackWithoutASecondCall) {
-    Fixture f;
-    f.loginItems.succeed = false;
+    SettingsFixture f;
+    f.fakeLoginItems.succeed = false;
     auto s = f.make();
     int announced = 0;
     QObject::connect(s.get(), &AppSettings::launchAtLoginChanged, [&] { ++announced; });
     s->setLaunchAtLogin(true);
     EXPECT_FALSE(s->launchAtLogin());
-    EXPECT_EQ(f.loginItems.registers, 1);
-    EXPECT_EQ(f.loginItems.unregisters, 0);
+    EXPECT_EQ(f.fakeLoginItems.registers, 1);
+    EXPECT_EQ(f.fakeLoginItems.unregisters, 0);
     EXPECT_EQ(announced, 2);
     EXPECT_FALSE(s->suspendRules());
 
-    f.loginItems.succeed = true;
+    f.fakeLoginItems.succeed = true;
     s->setLaunchAtLogin(true);
     EXPECT_TRUE(s->launchAtLogin());
     EXPECT_TRUE(f.make()->launchAtLogin()); // read back from the service at construction
 }
 
 TEST(AppSettingsTest, EphemeralStoreHoldsFixedValuesAndNeverTouchesTheDatabase) {
-    Fixture f;
+    SettingsFixture f;
     f.defaults.setBool("norlo.showDock", false);
     f.defaults.setBool("norlo.hasSeenWelcome", false);
     f.usLocale = true;
     f.env["NORLO_UNIT"] = "f";
-    f.loginItems.enabled = true;
+    f.fakeLoginItems.enabled = true;
     f.shell.application = true;
     auto s = f.make(true);
     EXPECT_TRUE(s->showDock());
@@ -493,7 +439,7 @@ TEST(AppSettingsTest, EphemeralStoreHoldsFixedValuesAndNeverTouchesTheDatabase) 
     EXPECT_EQ(f.defaults.keys(), (std::vector<std::string>{"norlo.hasSeenWelcome", "norlo.showDock"}));
     EXPECT_FALSE(f.shell.policy);
     EXPECT_FALSE(f.shell.appearance);
-    EXPECT_EQ(f.loginItems.registers, 0);
+    EXPECT_EQ(f.fakeLoginItems.registers, 0);
 }
 
 TEST(AppSettingsTest, DamagedDefaultsFileLoadsWhatWasReadable) {
@@ -511,11 +457,10 @@ TEST(AppSettingsTest, DamagedDefaultsFileLoadsWhatWasReadable) {
     ASSERT_TRUE(f.resize(f.size() - 4));
     f.close();
 
-    Fixture fx;
+    SettingsFixture fx;
     UserDefaults file(path);
-    SettingsPlatform p;
-    p.shell = &fx.shell;
-    AppSettings s(file, p);
+    auto owned = fx.makeOver(file);
+    AppSettings& s = *owned;
     EXPECT_EQ(s.appIcon(), AppIconStyle::milled);
     EXPECT_TRUE(s.showDock()); // the cut member falls back to its default
     EXPECT_TRUE(file.keptAsidePath());
@@ -539,7 +484,7 @@ CustomChart chart(int i) {
 }
 
 TEST(AppSettingsTest, CustomPresetsAndChartsRoundTripAsJsonData) {
-    Fixture f;
+    SettingsFixture f;
     auto s = f.make();
     std::vector<CustomPreset> presets = {preset("Quiet desk"), preset("Render")};
     std::vector<CustomChart> charts = {chart(0), chart(1)};
@@ -584,7 +529,7 @@ TEST(AppSettingsTest, UndecodableStoredRecordsAreKeptUntilTheListIsAssigned) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        SettingsFixture f;
         if (c.presetsData) {
             f.defaults.setData("norlo.customPresets", *c.presetsData);
         }
@@ -620,7 +565,7 @@ TEST(AppSettingsTest, CustomChartsKeepTheFirstSix) {
     for (int i = 0; i < 7; ++i) {
         seven.push_back(chart(i));
     }
-    Fixture f;
+    SettingsFixture f;
     f.defaults.setData("norlo.customCharts", CustomChart::toJsonArray(seven).dump());
     auto s = f.make();
     EXPECT_EQ(s->customCharts(), clampedCharts(seven));
@@ -635,7 +580,7 @@ TEST(AppSettingsTest, CustomChartsKeepTheFirstSix) {
 }
 
 TEST(AppSettingsTest, PresetListThatCannotBeEncodedRemovesItsKey) {
-    Fixture f;
+    SettingsFixture f;
     auto s = f.make();
     s->setCustomPresets({preset("Fine")});
     ASSERT_TRUE(f.defaults.contains("norlo.customPresets"));

@@ -7,6 +7,7 @@
 #include "Norlo/AppCore/AppSettings.h"
 #include "Norlo/GUI/LanguageRoot.h"
 #include "support/LanguageGuard.h"
+#include "support/SettingsFixture.h"
 
 using namespace norlo;
 
@@ -14,13 +15,9 @@ namespace {
 
 TEST(LanguageRootTest, RebuildsItsContentOnlyOnALanguageChange) {
     test::LanguageGuard restore(std::nullopt);
-    UserDefaults defaults;
-    HeadlessShell shell;
-    AppEvents events;
-    SettingsPlatform p;
-    p.shell = &shell;
-    p.events = &events;
-    AppSettings settings(defaults, p);
+    test::SettingsFixture f;
+    auto owned = f.make();
+    AppSettings& settings = *owned;
     int built = 0;
     LanguageRoot root(settings, [&] {
         ++built;
@@ -49,13 +46,9 @@ TEST(LanguageRootTest, RebuildsItsContentOnlyOnALanguageChange) {
 
 TEST(LanguageRootTest, AControlInsideTheContentMayChangeTheLanguage) {
     test::LanguageGuard restore(std::nullopt);
-    UserDefaults defaults;
-    HeadlessShell shell;
-    AppEvents events;
-    SettingsPlatform p;
-    p.shell = &shell;
-    p.events = &events;
-    AppSettings settings(defaults, p);
+    test::SettingsFixture f;
+    auto owned = f.make();
+    AppSettings& settings = *owned;
     LanguageRoot root(settings, [&] {
         auto* w = new QWidget;
         // The content's own object starts the change and keeps running after it.

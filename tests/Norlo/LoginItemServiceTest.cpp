@@ -6,6 +6,7 @@
 
 #include "Norlo/AppCore/AppSettings.h"
 #include "Norlo/AppCore/LoginItemService.h"
+#include "support/SettingsFixture.h"
 
 using namespace norlo;
 
@@ -15,21 +16,17 @@ TEST(XdgAutostartTest, EntryAppearsAndDisappearsWithTheSetting) {
     QTemporaryDir dir;
     std::string path = dir.filePath("autostart/norlo.desktop").toStdString();
     XdgAutostart autostart(path, "/usr/bin/norlo");
-    UserDefaults defaults;
-    HeadlessShell shell;
-    AppEvents events;
-    SettingsPlatform p;
-    p.loginItems = &autostart;
-    p.shell = &shell;
-    p.events = &events;
-    AppSettings settings(defaults, p);
+    test::SettingsFixture f;
+    f.loginItems = &autostart;
+    auto owned = f.make();
+    AppSettings& settings = *owned;
     EXPECT_FALSE(settings.launchAtLogin());
 
     settings.setLaunchAtLogin(true);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
     EXPECT_TRUE(autostart.isEnabled());
     EXPECT_TRUE(settings.launchAtLogin());
-    EXPECT_FALSE(defaults.contains("norlo.launchAtLogin"));
+    EXPECT_FALSE(f.defaults.contains("norlo.launchAtLogin"));
 
     settings.setLaunchAtLogin(false);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
@@ -58,14 +55,10 @@ TEST(XdgAutostartTest, FailedRegistrationFlipsTheSettingBack) {
     std::string blocker = dir.filePath("autostart").toStdString();
     std::ofstream(blocker) << "x";
     XdgAutostart autostart(blocker + "/norlo.desktop", "/usr/bin/norlo");
-    UserDefaults defaults;
-    HeadlessShell shell;
-    AppEvents events;
-    SettingsPlatform p;
-    p.loginItems = &autostart;
-    p.shell = &shell;
-    p.events = &events;
-    AppSettings settings(defaults, p);
+    test::SettingsFixture f;
+    f.loginItems = &autostart;
+    auto owned = f.make();
+    AppSettings& settings = *owned;
     settings.setLaunchAtLogin(true);
     EXPECT_FALSE(settings.launchAtLogin());
     EXPECT_FALSE(autostart.lastError().empty());
