@@ -1,0 +1,226 @@
+#include "NorloSMC/HelperServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "NorloSMC/FanControlError.h"
+#include "NorloSMC/RealFanService.h"
+#include "NorloSMC/UnixSocket.h"
+
+namespace norlo {
+
+namespace {
+
+// The first n Unicode scalars of a UTF-8 text (never a broken sequence).
+std::string firstCharacters(const std::string& text, size_t n) {
+    size_t i = 0;
+    for (size_t count = 0; i < text.size() && count < n; ++count) {
+        ++i;
+        while (i < text.size() && (uint8_t(text[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return text.substr(0, i);
+}
+
+void sendLine(int fd, const std::string& line) { UnixSocket::sendAll(fd, line + "\n"); }
+
+} // namespace
+
+std::unique_ptr<HelperServer> HelperServer::make(uint32_t ownerUID, std::string path,
+                                                 std::unique_ptr<SMCConnection> smc, Options options) {
+    if (!smc)
+        return nullptr;
+    return std::unique_ptr<HelperServer>(new HelperServer(ownerUID, std::move(path), std::move(smc), std::move(options)));
+}
+
+HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc, Options options)
+    : ownerUID_(ownerUID), path_(std::move(path)), smc_(std::move(smc)), options_(std::move(options)) {
+    fans_ = RealFanService::discoverFans(*smc_);
+}
+
+void HelperServer::log(const std::string& message) const {
+    std::string line = "norlo-helper: " + message;
+    if (options_.log) {
+        options_.log(line);
+        return;
+    }
+    line += "\n";
+    // One write per line, so lines of different threads never mix.
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+std::string HelperServer::detail(const std::exception& failure) {
+    auto error = dynamic_cast<const FanControlError*>(&failure);
+    if (!error)
+        return "write failed";
+    struct Visitor {
+        std::string operator()(const FanControlError::SmcError& e) const {
+            return firstCharacters(e.message, maxDetailCharacters);
+        }
+        std::string operator()(const FanControlError::SmcRefused& e) const {
+            return e.key + " SMC result " + std::to_string(e.result);
+        }
+        std::string operator()(const FanControlError::PermissionDenied&) const { return "not permitted by the SMC"; }
+        std::string operator()(const FanControlError::Waking&) const {
+            return std::string(HelperProtocol::wakingReason);
+        }
+    };
+    return std::visit(Visitor{}, error->kind());
+}
+
+HelperReply HelperServer::perform(const HelperCommand& command) {
+    std::lock_guard hardware(hardware_);
+    auto findFan = [&](int64_t index) -> const FanInfo* {
+        for (const auto& fan : fans_)
+            if (fan.index == index)
+                return &fan;
+        return nullptr;
+    };
+    auto noFan = [](int64_t index) { return HelperReply::err("no fan " + std::to_string(index)); };
+    try {
+        if (auto hello = std::get_if<HelperCommand::Hello>(&command.kind)) {
+            if (hello->version == HelperProtocol::version)
+                return HelperReply::ok(std::to_string(HelperProtocol::version));
+            return HelperReply::err("version " + std::to_string(HelperProtocol::version));
+        }
+        if (auto set = std::get_if<HelperCommand::Set>(&command.kind)) {
+            const FanInfo* fan = findFan(set->fan);
+            if (!fan)
+                return noFan(set->fan);
+            double clamped = std::min(fan->maxRPM, std::max(fan->minRPM, set->rpm));
+            RealFanService::writeTarget(fan->index, clamped, *smc_);
+            return HelperReply::ok(std::to_string(int64_t(std::trunc(clamped))));
+        }
+        if (auto fanAuto = std::get_if<HelperCommand::Auto>(&command.kind)) {
+            const FanInfo* fan = findFan(fanAuto->fan);
+            if (!fan)
+                return noFan(fanAuto->fan);
+            RealFanService::writeAuto(fan->index, *smc_);
+            RealFanService::releaseWake(fan->index, fans_, *smc_);
+            return HelperReply::ok();
+        }
+        if (std::holds_alternative<HelperCommand::Build>(command.kind)) {
+            auto fingerprint = HelperProtocol::fingerprint(options_.executablePath);
+            if (!fingerprint)
+                fingerprint = HelperProtocol::fingerprint("/proc/self/exe");
+            return HelperReply::ok(fingerprint.value_or("unknown"));
+        }
+        return HelperReply::ok(); // ping
+    } catch (const std::exception& e) {
+        return HelperReply::err(detail(e));
+    }
+}
+
+int HelperServer::makeListener() {
+    // Whatever an earlier run left at the path goes; the socket is then made for the owner alone.
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+        log("cannot remove " + path_ + ": " + std::strerror(errno));
+        return -1;
+    }
+    int fd = UnixSocket::listen(path_, backlog);
+    if (fd < 0) {
+        log("cannot listen on " + path_ + ": " + std::strerror(errno));
+        return -1;
+    }
+    if (::chmod(path_.c_str(), 0600) != 0 || ::chown(path_.c_str(), ownerUID_, 0) != 0) {
+        log("cannot hand " + path_ + " to uid " + std::to_string(ownerUID_) + ": " + std::strerror(errno));
+        UnixSocket::close(fd);
+        ::unlink(path_.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+void HelperServer::run() {
+    std::signal(SIGPIPE, SIG_IGN);
+    {
+        std::lock_guard hardware(hardware_);
+        RealFanService::releaseWake(std::nullopt, fans_, *smc_);
+    }
+    int listener = makeListener();
+    if (listener < 0)
+        return;
+    log("listening on " + path_ + " for uid " + std::to_string(ownerUID_) + ", " + std::to_string(fans_.size()) +
+        " fans");
+    for (;;) {
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            // Out of descriptors or memory: wait a little instead of spinning.
+            if (errno != EINTR && errno != ECONNABORTED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        int64_t uid = UnixSocket::peerUid(fd);
+        if (uid < 0 || (uid != int64_t(ownerUID_) && uid != 0)) {
+            log("refused a connection from another user");
+            sendLine(fd, "err not permitted");
+            UnixSocket::close(fd);
+            continue;
+        }
+        {
+            std::unique_lock clients(clients_);
+            if (clientCount_ >= maxClients) {
+                clients.unlock();
+                log("refused a connection: " + std::to_string(maxClients) + " already open");
+                sendLine(fd, "err busy");
+                UnixSocket::close(fd);
+                continue;
+            }
+            ++clientCount_;
+        }
+        timeval tv{};
+        tv.tv_sec = time_t(options_.idleTimeoutSeconds);
+        tv.tv_usec = suseconds_t((options_.idleTimeoutSeconds - double(tv.tv_sec)) * 1e6);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::thread([this, fd]() mutable {
+            serve(fd);
+            UnixSocket::close(fd);
+            std::lock_guard clients(clients_);
+            --clientCount_;
+        }).detach();
+    }
+}
+
+void HelperServer::serve(int fd) {
+    // Only whole lines are carried out: a request split across reads is put together first, and a line
+    // too long to be a request is refused without any part of it running.
+    std::string pending;
+    bool discarding = false;
+    char buffer[65];
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        pending.append(buffer, size_t(n));
+        size_t lf;
+        while ((lf = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, lf);
+            pending.erase(0, lf + 1);
+            if (discarding) {
+                discarding = false;
+                continue;
+            }
+            if (line.empty())
+                continue;
+            auto command = HelperProtocol::parse(line);
+            sendLine(fd, command ? HelperProtocol::encode(perform(*command)) : "err bad command");
+        }
+        if (!discarding && pending.size() > maxLineBytes) {
+            sendLine(fd, "err bad command");
+            discarding = true;
+        }
+        if (discarding)
+            pending.clear();
+    }
+}
+
+} // namespace norlo

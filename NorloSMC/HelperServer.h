@@ -1,0 +1,67 @@
+#pragma once
+// The helper daemon: runs as root, listens on a socket only its owner and root may open, and carries out
+// the owner's fan commands on the SMC, one command at a time.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "NorloSMC/FanService.h"
+#include "NorloSMC/HelperProtocol.h"
+#include "NorloSMC/SMCConnection.h"
+
+namespace norlo {
+
+class HelperServer {
+public:
+    static constexpr const char* socketPath = "/var/run/norlo-helper.sock";
+    static constexpr int maxClients = 8;
+    static constexpr int backlog = 4;
+    static constexpr double idleTimeout = 300; // seconds without a request that close a connection
+    // Longest request line kept while waiting for its line feed; a longer one is refused whole.
+    static constexpr size_t maxLineBytes = 256;
+    static constexpr size_t maxDetailCharacters = 56;
+
+    struct Options {
+        double idleTimeoutSeconds = idleTimeout;
+        // The file whose fingerprint answers "build": the path the process was started by.
+        std::string executablePath;
+        // Where "norlo-helper: " lines go; standard error when not set.
+        std::function<void(const std::string& line)> log;
+    };
+
+    // Absent when the SMC cannot be opened (smc is null).
+    static std::unique_ptr<HelperServer> make(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc,
+                                              Options options);
+    HelperServer(const HelperServer&) = delete;
+    HelperServer& operator=(const HelperServer&) = delete;
+
+    // Serves for the rest of the process's life. Returns only when the socket cannot be set up (logged),
+    // so that the caller can end the process and the service manager start it again.
+    void run();
+
+    // One command under the hardware lock, as a connection would have it carried out.
+    HelperReply perform(const HelperCommand& command);
+    // The reason text of a failed key write.
+    static std::string detail(const std::exception& failure);
+    const std::vector<FanInfo>& fans() const { return fans_; }
+
+private:
+    HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc, Options options);
+    int makeListener();
+    void serve(int fd);
+    void log(const std::string& message) const;
+
+    const uint32_t ownerUID_;
+    const std::string path_;
+    std::unique_ptr<SMCConnection> smc_;
+    std::vector<FanInfo> fans_;
+    Options options_;
+    std::mutex clients_; // guards clientCount_ only
+    int clientCount_ = 0;
+    std::mutex hardware_; // held for the whole of every command
+};
+
+} // namespace norlo
