@@ -16,7 +16,9 @@ std::optional<uint32_t> HelperMode::strictUID(std::string_view text) {
 }
 
 HelperMode HelperMode::parse(const std::vector<std::string>& arguments) {
-    auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    auto has = [&](const char* word) {
+        return std::find(arguments.begin(), arguments.end(), word) != arguments.end();
+    };
     if (has(installFlag))
         return {Install{}};
     if (has(removeFlag))

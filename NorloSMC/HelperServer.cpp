@@ -29,7 +29,9 @@ std::string firstCharacters(const std::string& text, size_t n) {
     return text.substr(0, i);
 }
 
-void sendLine(int fd, const std::string& line) { UnixSocket::sendAll(fd, line + "\n"); }
+void sendLine(int fd, const std::string& line) {
+    UnixSocket::sendAll(fd, line + "\n");
+}
 
 } // namespace
 
@@ -37,10 +39,12 @@ std::unique_ptr<HelperServer> HelperServer::make(uint32_t ownerUID, std::string 
                                                  std::unique_ptr<SMCConnection> smc, Options options) {
     if (!smc)
         return nullptr;
-    return std::unique_ptr<HelperServer>(new HelperServer(ownerUID, std::move(path), std::move(smc), std::move(options)));
+    return std::unique_ptr<HelperServer>(
+        new HelperServer(ownerUID, std::move(path), std::move(smc), std::move(options)));
 }
 
-HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc, Options options)
+HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc,
+                           Options options)
     : ownerUID_(ownerUID), path_(std::move(path)), smc_(std::move(smc)), options_(std::move(options)) {
     fans_ = RealFanService::discoverFans(*smc_);
 }
@@ -67,7 +71,9 @@ std::string HelperServer::detail(const std::exception& failure) {
         std::string operator()(const FanControlError::SmcRefused& e) const {
             return e.key + " SMC result " + std::to_string(e.result);
         }
-        std::string operator()(const FanControlError::PermissionDenied&) const { return "not permitted by the SMC"; }
+        std::string operator()(const FanControlError::PermissionDenied&) const {
+            return "not permitted by the SMC";
+        }
         std::string operator()(const FanControlError::Waking&) const {
             return std::string(HelperProtocol::wakingReason);
         }
@@ -147,8 +153,8 @@ void HelperServer::run() {
     int listener = makeListener();
     if (listener < 0)
         return;
-    log("listening on " + path_ + " for uid " + std::to_string(ownerUID_) + ", " + std::to_string(fans_.size()) +
-        " fans");
+    log("listening on " + path_ + " for uid " + std::to_string(ownerUID_) + ", " +
+        std::to_string(fans_.size()) + " fans");
     for (;;) {
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {

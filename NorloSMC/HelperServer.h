@@ -33,8 +33,8 @@ public:
     };
 
     // Absent when the SMC cannot be opened (smc is null).
-    static std::unique_ptr<HelperServer> make(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc,
-                                              Options options);
+    static std::unique_ptr<HelperServer> make(uint32_t ownerUID, std::string path,
+                                              std::unique_ptr<SMCConnection> smc, Options options);
     HelperServer(const HelperServer&) = delete;
     HelperServer& operator=(const HelperServer&) = delete;
 

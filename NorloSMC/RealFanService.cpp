@@ -19,7 +19,9 @@ namespace norlo {
 
 namespace {
 
-std::string fanKey(int index, const char* suffix) { return "F" + std::to_string(index) + suffix; }
+std::string fanKey(int index, const char* suffix) {
+    return "F" + std::to_string(index) + suffix;
+}
 
 std::optional<double> decoded(FanKeyWriting& smc, const std::string& key) {
     auto reading = smc.read(key);
@@ -34,13 +36,16 @@ double limit(FanKeyWriting& smc, const std::string& key, double fallback) {
 
 } // namespace
 
-std::unique_ptr<RealFanService> RealFanService::make() { return make(SMCConnection::open()); }
+std::unique_ptr<RealFanService> RealFanService::make() {
+    return make(SMCConnection::open());
+}
 
 std::unique_ptr<RealFanService> RealFanService::make(std::unique_ptr<SMCConnection> smc) {
     return make(std::move(smc), Environment{});
 }
 
-std::unique_ptr<RealFanService> RealFanService::make(std::unique_ptr<SMCConnection> smc, Environment environment) {
+std::unique_ptr<RealFanService> RealFanService::make(std::unique_ptr<SMCConnection> smc,
+                                                     Environment environment) {
     if (!smc)
         return nullptr;
     if (!environment.isRoot)
@@ -92,9 +97,13 @@ RealFanService::RealFanService(std::unique_ptr<SMCConnection> smc, Environment e
     controlVetting_ = SensorVetting::Live(specKeys);
 }
 
-std::optional<double> RealFanService::readValue(const std::string& key) { return decoded(*smc_, key); }
+std::optional<double> RealFanService::readValue(const std::string& key) {
+    return decoded(*smc_, key);
+}
 
-std::optional<double> RealFanService::readRPM(int fanIndex) { return readValue(fanKey(fanIndex, "Ac")); }
+std::optional<double> RealFanService::readRPM(int fanIndex) {
+    return readValue(fanKey(fanIndex, "Ac"));
+}
 
 std::optional<double> RealFanService::readTemperature() {
     std::lock_guard lock(vettingMutex_);
@@ -156,7 +165,8 @@ std::vector<FanInfo> RealFanService::discoverFans(FanKeyWriting& smc) {
         if (!decoded(smc, fanKey(i, "Ac")))
             continue;
         fans.push_back({i, SensorNaming::fanCanonical(i, count), fanKey(i, "Ac"),
-                        limit(smc, fanKey(i, "Mn"), fallbackMinRPM), limit(smc, fanKey(i, "Mx"), fallbackMaxRPM)});
+                        limit(smc, fanKey(i, "Mn"), fallbackMinRPM),
+                        limit(smc, fanKey(i, "Mx"), fallbackMaxRPM)});
     }
     return fans;
 }
@@ -191,7 +201,8 @@ void RealFanService::writeAuto(int fanIndex, FanKeyWriting& smc) {
     }
 }
 
-void RealFanService::releaseWake(std::optional<int> after, const std::vector<FanInfo>& fans, FanKeyWriting& smc) {
+void RealFanService::releaseWake(std::optional<int> after, const std::vector<FanInfo>& fans,
+                                 FanKeyWriting& smc) {
     for (const auto& fan : fans) {
         if (after && fan.index == *after)
             continue;
@@ -217,14 +228,14 @@ void RealFanService::verify(const std::optional<HelperReply>& reply) {
 
 std::string RealFanService::humanName(const std::string& key) {
     static const std::map<std::string, std::string> knownNames = {
-        {"TC0D", "CPU die"},          {"TC0P", "CPU proximity"},    {"TC0E", "CPU die average"},
-        {"TCMz", "CPU hottest core"}, {"TG0D", "GPU die"},          {"TG0P", "GPU proximity"},
-        {"Tm0P", "Memory proximity"}, {"TB0T", "Battery TS_MAX"},   {"Ts0P", "Palm rest"},
-        {"TaLP", "Airflow left"},     {"TaRP", "Airflow right"},    {"TH0x", "SSD controller"},
+        {"TC0D", "CPU die"},           {"TC0P", "CPU proximity"},  {"TC0E", "CPU die average"},
+        {"TCMz", "CPU hottest core"},  {"TG0D", "GPU die"},        {"TG0P", "GPU proximity"},
+        {"Tm0P", "Memory proximity"},  {"TB0T", "Battery TS_MAX"}, {"Ts0P", "Palm rest"},
+        {"TaLP", "Airflow left"},      {"TaRP", "Airflow right"},  {"TH0x", "SSD controller"},
         {"TW0P", "Wireless proximity"}};
     static const std::pair<const char*, const char*> prefixes[] = {
-        {"Tp", "CPU sensor"},    {"TC", "CPU sensor"},    {"Tc", "CPU sensor"},     {"Te", "CPU sensor"},
-        {"Tg", "GPU sensor"},    {"TG", "GPU sensor"},    {"Tm", "Memory sensor"},  {"TM", "Memory sensor"},
+        {"Tp", "CPU sensor"},     {"TC", "CPU sensor"},     {"Tc", "CPU sensor"},     {"Te", "CPU sensor"},
+        {"Tg", "GPU sensor"},     {"TG", "GPU sensor"},     {"Tm", "Memory sensor"},  {"TM", "Memory sensor"},
         {"TH", "Storage sensor"}, {"TB", "Battery sensor"}, {"Ta", "Airflow sensor"}, {"Ts", "Skin sensor"},
         {"TP", "Power sensor"}};
     if (auto it = knownNames.find(key); it != knownNames.end())

@@ -1,0 +1,308 @@
+// The helper daemon as a child process of the test, on norlo-smc-emu, spoken to over its socket.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "NorloSMC/FanControlError.h"
+#include "NorloSMC/HelperClient.h"
+#include "NorloSMC/HelperServer.h"
+#include "NorloSMC/RealFanService.h"
+#include "NorloSMC/SocketSmcTransport.h"
+#include "SmcTestSupport.h"
+
+using namespace norlo;
+
+namespace {
+
+constexpr uint32_t owner = 4242;
+
+class Daemon {
+public:
+    explicit Daemon(const std::string& profile, double idleSeconds = HelperServer::idleTimeout,
+                    bool plantStaleFile = false)
+        : emu_(profile) {
+        path_ = dir_.file("helper.sock");
+        log_ = dir_.file("helper.log");
+        if (plantStaleFile)
+            std::ofstream(path_) << "left over";
+        if (!emu_.ready())
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            ::dup2(fd, STDERR_FILENO);
+            HelperServer::Options options;
+            options.idleTimeoutSeconds = idleSeconds;
+            options.executablePath = "/proc/self/exe";
+            auto server = HelperServer::make(
+                owner, path_, SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_.socket())),
+                options);
+            if (server)
+                server->run();
+            ::_exit(1);
+        }
+        ready_ = pid_ > 0 && waitForSocket(path_);
+    }
+    ~Daemon() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+    const std::string& path() const { return path_; }
+    const EmulatorProcess& emu() const { return emu_; }
+    const TempDir& dir() const { return dir_; }
+    std::string log() const {
+        std::ifstream file(log_);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    // What the emulated SMC holds now.
+    std::optional<double> value(const std::string& key) const {
+        auto smc = SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_.socket()));
+        auto reading = smc ? smc->read(key) : std::nullopt;
+        return reading ? reading->value() : std::nullopt;
+    }
+
+private:
+    EmulatorProcess emu_;
+    TempDir dir_;
+    std::string path_, log_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// A raw connection that writes bytes and reads reply lines.
+class Connection {
+public:
+    explicit Connection(const std::string& path) : fd_(UnixSocket::connect(path)) {
+        UnixSocket::setTimeouts(fd_, 5);
+    }
+    ~Connection() { UnixSocket::close(fd_); }
+    bool ok() const { return fd_ >= 0; }
+    void send(const std::string& bytes) { UnixSocket::sendAll(fd_, bytes); }
+    std::optional<std::string> line() { return ScriptedServer::readLine(fd_); }
+    std::string exchange(const std::string& request) {
+        send(request + "\n");
+        return line().value_or("<closed>");
+    }
+    void close() { UnixSocket::close(fd_); }
+
+private:
+    int fd_;
+};
+
+#define REQUIRE_ROOT()                                                                                       \
+    if (::geteuid() != 0)                                                                                    \
+    GTEST_SKIP() << "the daemon hands its socket to another user and writes the SMC: needs root"
+
+TEST(HelperServerTest, ListensForItsOwnerOnASocketOnlyTheOwnerMayOpen) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2", HelperServer::idleTimeout, /*plantStaleFile=*/true);
+    ASSERT_TRUE(daemon.ready());
+    struct stat st;
+    ASSERT_EQ(::lstat(daemon.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode)); // the stale file was replaced
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_NE(daemon.log().find("norlo-helper: listening on " + daemon.path() + " for uid 4242, 2 fans\n"),
+              std::string::npos)
+        << daemon.log();
+}
+
+TEST(HelperServerTest, AnswersRequestsInOrderAndClampsSpeeds) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2");
+    ASSERT_TRUE(daemon.ready());
+    Connection c(daemon.path());
+    c.send("ping\nbuild\n");
+    EXPECT_EQ(c.line(), "ok");
+    auto build = c.line();
+    ASSERT_TRUE(build);
+    EXPECT_EQ(*build, "ok " + HelperProtocol::fingerprint("/proc/self/exe").value());
+    struct Case {
+        const char* request;
+        const char* reply;
+    } cases[] = {{"hello 1", "ok 1"},        {"hello 2", "err version 1"}, {"set 0 100", "ok 1100"},
+                 {"set 1 9000", "ok 6500"},  {"set 0 2345", "ok 2345"},    {"set 5 2000", "err no fan 5"},
+                 {"auto 5", "err no fan 5"}, {"SET 1 2000", "ok 2000"},    {"set 0 20000", "err bad command"},
+                 {"jump", "err bad command"}};
+    for (const auto& k : cases)
+        EXPECT_EQ(c.exchange(k.request), k.reply) << k.request;
+    EXPECT_EQ(daemon.value("F0Tg"), 2345.0);
+    EXPECT_EQ(daemon.value("F0Md"), 1.0);
+    EXPECT_EQ(daemon.value("F1Tg"), 2000.0);
+    EXPECT_EQ(c.exchange("auto 1"), "ok");
+    EXPECT_EQ(daemon.value("F1Md"), 0.0);
+}
+
+TEST(HelperServerTest, CarriesOutOnlyWholeLines) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2");
+    ASSERT_TRUE(daemon.ready());
+    Connection c(daemon.path());
+    // A request split in transit is put together, never run as "set 0 40".
+    c.send("set 0 40");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    c.send("00\n");
+    EXPECT_EQ(c.line(), "ok 4000");
+    // An over-long line is refused once, and no part of it runs.
+    c.send("ping" + std::string(300, ' ') + "set 0 5000\n");
+    EXPECT_EQ(c.line(), "err bad command");
+    EXPECT_EQ(c.exchange("ping"), "ok");
+    EXPECT_EQ(daemon.value("F0Tg"), 4000.0);
+    // Empty lines get no reply.
+    c.send("\n\nping\n");
+    EXPECT_EQ(c.line(), "ok");
+}
+
+TEST(HelperServerTest, WakesParkedFansAndReleasesTheSwitchAfterTheLastAuto) {
+    REQUIRE_ROOT();
+    Daemon daemon("parked");
+    ASSERT_TRUE(daemon.ready());
+    Connection c(daemon.path());
+    EXPECT_EQ(c.exchange("set 0 2000"), "err waking");
+    EXPECT_EQ(daemon.value("Ftst"), 1.0);
+    EXPECT_EQ(c.exchange("set 0 2000"), "ok 2000");
+    EXPECT_EQ(c.exchange("set 1 2000"), "ok 2000");
+    EXPECT_EQ(c.exchange("auto 0"), "ok");
+    EXPECT_EQ(daemon.value("Ftst"), 1.0); // fan 1 is still forced
+    EXPECT_EQ(c.exchange("auto 1"), "ok");
+    EXPECT_EQ(daemon.value("Ftst"), 0.0);
+}
+
+TEST(HelperServerTest, RefusesTheNinthConnectionAndServesOnceASlotFrees) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2");
+    ASSERT_TRUE(daemon.ready());
+    std::vector<std::unique_ptr<Connection>> open;
+    for (int i = 0; i < HelperServer::maxClients; ++i) {
+        open.push_back(std::make_unique<Connection>(daemon.path()));
+        ASSERT_EQ(open.back()->exchange("ping"), "ok") << i;
+    }
+    Connection ninth(daemon.path());
+    EXPECT_EQ(ninth.line(), "err busy");
+    EXPECT_EQ(ninth.line(), std::nullopt); // closed
+    EXPECT_NE(daemon.log().find("norlo-helper: refused a connection: 8 already open\n"), std::string::npos);
+    open.front()->close();
+    // The slot comes back when the daemon's thread for it has ended.
+    std::string reply;
+    for (int i = 0; i < 100 && reply != "ok"; ++i) {
+        Connection next(daemon.path());
+        reply = next.exchange("ping");
+        if (reply != "ok")
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(reply, "ok");
+}
+
+TEST(HelperServerTest, ServesOwnerAndRootAndRefusesAnyOtherUser) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2");
+    ASSERT_TRUE(daemon.ready());
+    // The socket is the owner's alone; opened up here so that a third user reaches the peer check.
+    ::chmod(daemon.dir().path().c_str(), 0755);
+    ::chmod(daemon.path().c_str(), 0666);
+    // The first reply line of a ping and, when asked, whether the connection then ends.
+    auto replyAs = [&](uid_t uid, bool thenClosed) {
+        int pipeFds[2];
+        EXPECT_EQ(::pipe(pipeFds), 0);
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
+                ::_exit(2);
+            Connection c(daemon.path());
+            std::string reply = c.ok() ? c.exchange("ping") : "<no connection>";
+            if (thenClosed)
+                reply += "|" + c.line().value_or("<closed>");
+            [[maybe_unused]] auto n = ::write(pipeFds[1], reply.data(), reply.size());
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, size_t(n));
+        ::close(pipeFds[0]);
+        int status;
+        ::waitpid(child, &status, 0);
+        return out;
+    };
+    EXPECT_EQ(replyAs(65534, true), "err not permitted|<closed>");
+    EXPECT_NE(daemon.log().find("norlo-helper: refused a connection from another user\n"), std::string::npos);
+    Connection root(daemon.path());
+    EXPECT_EQ(root.exchange("ping"), "ok");
+    EXPECT_EQ(replyAs(owner, false), "ok");
+}
+
+TEST(HelperServerTest, IdleConnectionIsClosedAndTheClientReconnects) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2", /*idleSeconds=*/0.3);
+    ASSERT_TRUE(daemon.ready());
+    HelperClient client(daemon.path());
+    EXPECT_TRUE(client.isAvailable());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(client.send(HelperCommand::set(0, 3000)), HelperReply::ok("3000"));
+}
+
+TEST(HelperServerTest, RealFanServiceCommandsGoThroughTheDaemon) {
+    REQUIRE_ROOT();
+    Daemon daemon("laptop2");
+    ASSERT_TRUE(daemon.ready());
+    HelperClient client(daemon.path());
+    RealFanService::Environment env;
+    env.isRoot = [] { return false; };
+    env.helper = &client;
+    auto service = RealFanService::make(
+        SMCConnection::open(std::make_unique<SocketSmcTransport>(daemon.emu().socket())), env);
+    ASSERT_TRUE(service);
+    ASSERT_EQ(service->fans().size(), 2u);
+    EXPECT_EQ(service->fans()[1].name, "Right fan");
+    EXPECT_TRUE(service->canControl());
+    service->setTarget(0, 100); // the daemon clamps
+    EXPECT_EQ(daemon.value("F0Tg"), 1100.0);
+    service->setTarget(1, 3333.4);
+    EXPECT_EQ(daemon.value("F1Tg"), 3333.0);
+    try {
+        service->setTarget(5, 2000);
+        ADD_FAILURE() << "fan 5 was set";
+    } catch (const FanControlError& e) {
+        EXPECT_EQ(e, FanControlError::smcError("no fan 5"));
+    }
+    service->setAuto(1);
+    EXPECT_EQ(daemon.value("F1Md"), 0.0);
+    auto t = service->readTemperature();
+    ASSERT_TRUE(t);
+    EXPECT_GT(*t, 20);
+}
+
+TEST(HelperServerTest, ReasonTextsOfFailedWrites) {
+    EXPECT_EQ(HelperServer::detail(FanControlError::smcError(std::string(70, 'x'))), std::string(56, 'x'));
+    EXPECT_EQ(HelperServer::detail(FanControlError::smcError("key F9Md not writable at 1 bytes")),
+              "key F9Md not writable at 1 bytes");
+    // Cut by characters, never inside one.
+    std::string umlauts;
+    for (int i = 0; i < 60; ++i)
+        umlauts += "\xC3\xBC";
+    EXPECT_EQ(HelperServer::detail(FanControlError::smcError(umlauts)), umlauts.substr(0, 112));
+    EXPECT_EQ(HelperServer::detail(FanControlError::smcRefused("F0Md", 132)), "F0Md SMC result 132");
+    EXPECT_EQ(HelperServer::detail(FanControlError::permissionDenied()), "not permitted by the SMC");
+    EXPECT_EQ(HelperServer::detail(FanControlError::waking()), "waking");
+    EXPECT_EQ(HelperServer::detail(std::runtime_error("disk on fire")), "write failed");
+}
+
+TEST(HelperServerTest, NoSmcNoServer) {
+    EXPECT_FALSE(HelperServer::make(owner, "/tmp/unused.sock", nullptr, {}));
+}
+
+} // namespace
