@@ -106,37 +106,33 @@ nlohmann::json CustomChart::toJson() const {
 }
 
 std::optional<CustomChart> CustomChart::fromJson(const nlohmann::json& object) {
-    try {
+    return jsonDecoded(object, [](const nlohmann::json& value) {
         CustomChart chart;
-        auto uuid = Uuid::parse(jsonString(object, "id"));
+        auto uuid = Uuid::parse(jsonString(value, "id"));
         if (!uuid) {
-            return std::nullopt;
+            throw JsonFieldError("\"id\" is not an identifier");
         }
         chart.id = *uuid;
-        if (jsonHasValue(object, "name")) {
-            chart.name = jsonString(object, "name");
+        if (jsonHasValue(value, "name")) {
+            chart.name = jsonString(value, "name");
         }
         std::vector<std::string> raw;
-        for (const auto& key : jsonArray(object, "keys")) {
+        for (const auto& key : jsonArray(value, "keys")) {
             if (!key.is_string()) {
-                return std::nullopt;
+                throw JsonFieldError("a key is not a text");
             }
             raw.push_back(key.get<std::string>());
         }
         chart.keys = admitted(raw);
-        if (jsonHasValue(object, "reading")) {
+        if (jsonHasValue(value, "reading")) {
             // Text that names no reading falls back; a value that is not text fails the record.
-            chart.reading = parseChartReading(jsonString(object, "reading")).value_or(ChartReading::average);
+            chart.reading = parseChartReading(jsonString(value, "reading")).value_or(ChartReading::average);
         }
-        if (jsonHasValue(object, "paletteIndex")) {
-            chart.paletteIndex = jsonInteger(object, "paletteIndex");
+        if (jsonHasValue(value, "paletteIndex")) {
+            chart.paletteIndex = jsonInteger(value, "paletteIndex");
         }
         return chart;
-    } catch (const JsonFieldError&) {
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 nlohmann::json CustomChart::toJsonArray(const std::vector<CustomChart>& charts) {
