@@ -312,6 +312,13 @@ std::vector<EmulatedSmc::Call> EmulatedSmc::calls() const {
     return calls_;
 }
 
+void EmulatedSmc::setCallLogging(bool on) {
+    std::lock_guard lock(mutex_);
+    logCalls_ = on;
+    if (!on)
+        calls_.clear();
+}
+
 void EmulatedSmc::clearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();
@@ -398,7 +405,8 @@ int32_t EmulatedSmc::handle(uint32_t selector, const SMCParamStruct& input, SMCP
         size_t n = std::min<size_t>(input.dataSize(), SMCParamStruct::maxBytes);
         call.bytes.assign(bytes.begin(), bytes.begin() + n);
     }
-    calls_.push_back(call);
+    if (logCalls_)
+        calls_.push_back(call);
 
     if (auto it = failures_.find({name, command}); it != failures_.end() && it->second.times != 0) {
         Failure failure = it->second;

@@ -86,6 +86,8 @@ public:
     void clearFailures();
     std::vector<Call> calls() const;
     void clearCalls();
+    // The log is on by default; a long-running device turns it off so that it does not grow forever.
+    void setCallLogging(bool on);
 
     std::optional<SMCReading> key(std::string_view name) const;
     std::optional<double> value(std::string_view name) const;
@@ -116,6 +118,7 @@ private:
     std::vector<std::string> classNames_{"AppleSMC", "AppleSMCKeysEndpoint"};
     std::map<std::pair<std::string, uint8_t>, Failure> failures_;
     std::vector<Call> calls_;
+    bool logCalls_ = true;
     bool parked_ = false;
     double load_ = 0.3;
     double wakeDelay_ = 0;

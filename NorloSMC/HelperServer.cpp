@@ -43,6 +43,19 @@ std::unique_ptr<HelperServer> HelperServer::make(uint32_t ownerUID, std::string 
         new HelperServer(ownerUID, std::move(path), std::move(smc), std::move(options)));
 }
 
+int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath, const std::string& path) {
+    Options options;
+    options.executablePath = executablePath;
+    auto server = make(ownerUID, path, SMCConnection::open(), std::move(options));
+    if (!server) {
+        std::string line = "norlo-helper: the SMC is unreachable\n";
+        [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+        return 1;
+    }
+    server->run();
+    return 1;
+}
+
 HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc,
                            Options options)
     : ownerUID_(ownerUID), path_(std::move(path)), smc_(std::move(smc)), options_(std::move(options)) {

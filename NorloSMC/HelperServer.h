@@ -32,6 +32,11 @@ public:
         std::function<void(const std::string& line)> log;
     };
 
+    // The daemon role of the process: opens this machine's SMC and serves the owner on path. Returns only
+    // with the exit status of a failure: 1 when the SMC is unreachable or the socket cannot be set up.
+    static int runDaemon(uint32_t ownerUID, const std::string& executablePath,
+                         const std::string& path = socketPath);
+
     // Absent when the SMC cannot be opened (smc is null).
     static std::unique_ptr<HelperServer> make(uint32_t ownerUID, std::string path,
                                               std::unique_ptr<SMCConnection> smc, Options options);

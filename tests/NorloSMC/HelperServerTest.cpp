@@ -305,4 +305,39 @@ TEST(HelperServerTest, NoSmcNoServer) {
     EXPECT_FALSE(HelperServer::make(owner, "/tmp/unused.sock", nullptr, {}));
 }
 
+// The daemon role as start-up runs it, in a child with its standard error in a file.
+TEST(HelperServerTest, DaemonRoleFindsTheSmcThroughTheEnvironment) {
+    REQUIRE_ROOT();
+    EmulatorProcess emu("mini1");
+    ASSERT_TRUE(emu.ready());
+    TempDir dir;
+    auto runRole = [&](const std::string& smcSocket, bool wait) {
+        std::string path = dir.file(smcSocket.empty() ? "a.sock" : "b.sock");
+        pid_t child = ::fork();
+        if (child == 0) {
+            int fd = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            ::dup2(fd, STDERR_FILENO);
+            ::setenv(SmcSocketFraming::socketVariable,
+                     smcSocket.empty() ? dir.file("none").c_str() : smcSocket.c_str(), 1);
+            ::_exit(HelperServer::runDaemon(owner, "/proc/self/exe", path));
+        }
+        int status = -1;
+        if (wait) {
+            ::waitpid(child, &status, 0);
+            return WEXITSTATUS(status);
+        }
+        bool up = waitForSocket(path);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return up ? 0 : -1;
+    };
+    EXPECT_EQ(runRole("", true), 1);
+    EXPECT_EQ(runRole(emu.socket(), false), 0);
+    std::ifstream file(dir.file("stderr"));
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "norlo-helper: the SMC is unreachable\nnorlo-helper: listening on " +
+                              dir.file("b.sock") + " for uid 4242, 1 fans\n");
+}
+
 } // namespace

@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
         return fail(profileName + ": " + e.what());
     }
     EmulatedSmc smc(std::move(profile));
+    smc.setCallLogging(false);
     if (wakeDelay)
         smc.setWakeDelay(*wakeDelay);
     if (load)
