@@ -169,13 +169,9 @@ void HelperServer::run() {
     log("listening on " + path_ + " for uid " + std::to_string(ownerUID_) + ", " +
         std::to_string(fans_.size()) + " fans");
     for (;;) {
-        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors or memory: wait a little instead of spinning.
-            if (errno != EINTR && errno != ECONNABORTED)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
+        int fd = UnixSocket::acceptNext(listener);
+        if (fd < 0)
+            return;
         int64_t uid = UnixSocket::peerUid(fd);
         if (uid < 0 || (uid != int64_t(ownerUID_) && uid != 0)) {
             log("refused a connection from another user");

@@ -1,11 +1,13 @@
 #include "NorloSMC/UnixSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace norlo {
@@ -68,6 +70,18 @@ int UnixSocket::listen(const std::string& path, int backlog) {
         return -1;
     }
     return fd;
+}
+
+int UnixSocket::acceptNext(int listener) {
+    for (;;) {
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            return fd;
+        if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK)
+            return -1; // no listening socket any more
+        if (errno != EINTR && errno != ECONNABORTED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 bool UnixSocket::setTimeouts(int fd, double seconds) {

@@ -17,6 +17,9 @@ struct UnixSocket {
     static int connect(const std::string& path);
     // A listening socket at path, replacing an old socket file there, or -1 (errno tells why).
     static int listen(const std::string& path, int backlog);
+    // The next accepted connection. After an error such as running out of descriptors it waits a little
+    // before trying again instead of spinning.
+    static int acceptNext(int listener);
     // Send and receive time-outs, in seconds.
     static bool setTimeouts(int fd, double seconds);
     // Sends every byte without raising SIGPIPE; false on any failure.

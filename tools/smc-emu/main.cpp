@@ -231,12 +231,9 @@ int main(int argc, char** argv) {
 
     std::cerr << "norlo-smc-emu: serving profile " << profileName << " on " << socketPath << std::endl;
     for (;;) {
-        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno != EINTR && errno != ECONNABORTED)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
+        int fd = UnixSocket::acceptNext(listener);
+        if (fd < 0)
+            return 1;
         std::thread([&smc, fd] { serveClient(smc, fd); }).detach();
     }
 }
