@@ -51,14 +51,37 @@ TEST(SMCConnectionTest, FourCCPacksFirstByteHighestAndCutsLongKeys) {
     EXPECT_EQ(SMCConnection::fourCCString(0x80304163u), "");
 }
 
+// Passes every call on to a transport the fixture keeps: a failed open destroys the transport it was
+// given, and the tests still look at what happened on it afterwards.
+class KeptTransport : public SmcTransport {
+public:
+    explicit KeptTransport(std::shared_ptr<SmcTransport> inner) : inner_(std::move(inner)) {}
+    uint32_t matchingService(std::string_view className) override {
+        return inner_->matchingService(className);
+    }
+    int32_t openService(uint32_t service, uint32_t type, uint32_t& connection) override {
+        return inner_->openService(service, type, connection);
+    }
+    void releaseObject(uint32_t object) override { inner_->releaseObject(object); }
+    int32_t callStructMethod(uint32_t connection, uint32_t selector, const SMCParamStruct& input,
+                             SMCParamStruct& output) override {
+        return inner_->callStructMethod(connection, selector, input, output);
+    }
+    void closeService(uint32_t connection) override { inner_->closeService(connection); }
+
+private:
+    std::shared_ptr<SmcTransport> inner_;
+};
+
 struct Fixture {
     std::shared_ptr<EmulatedSmc> smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    std::shared_ptr<EmulatedSmcTransport> kept;
     EmulatedSmcTransport* transport = nullptr;
 
     std::unique_ptr<SMCConnection> open(bool root = true) {
-        auto t = std::make_unique<EmulatedSmcTransport>(smc, root);
-        transport = t.get();
-        return SMCConnection::open(std::move(t));
+        kept = std::make_shared<EmulatedSmcTransport>(smc, root);
+        transport = kept.get();
+        return SMCConnection::open(std::make_unique<KeptTransport>(kept));
     }
     int commands(uint8_t command) const {
         int n = 0;
