@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto decoded = norlo::CustomChart::decodeListText(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto decoded =
+        norlo::CustomChart::decodeListText(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& chart : decoded.charts) {
         if (chart.keys.size() > norlo::CustomChart::maxKeys) {
             std::abort();
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto text = chart.toJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         auto back = norlo::CustomChart::decodeListText("[" + text + "]");
         // Keys that are not valid UTF-8 come back replaced; everything else must survive.
-        if (back.charts.size() != 1 || back.charts[0].id != chart.id || back.charts[0].reading != chart.reading ||
-            back.charts[0].paletteIndex != chart.paletteIndex) {
+        if (back.charts.size() != 1 || back.charts[0].id != chart.id ||
+            back.charts[0].reading != chart.reading || back.charts[0].paletteIndex != chart.paletteIndex) {
             std::abort();
         }
     }
