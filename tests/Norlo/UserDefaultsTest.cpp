@@ -93,6 +93,19 @@ TEST(UserDefaultsTest, NonFiniteNumbersAreRefusedAndLeaveTheKey) {
     EXPECT_EQ(d.number("n"), 3.0);
 }
 
+TEST(UserDefaultsTest, TextThatIsNotUtf8DoesNotStopTheWrite) {
+    TempDir tmp;
+    std::string path = tmp.path("defaults.json");
+    UserDefaults d(path);
+    d.setString("bad", "caf\xe9");
+    d.setString("good", "kept");
+    ASSERT_TRUE(d.flush()) << d.lastError();
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.string("good"), "kept");
+    EXPECT_EQ(reread.string("bad"), "caf\xef\xbf\xbd"); // U+FFFD in place of the stray byte
+    EXPECT_FALSE(reread.keptAsidePath());
+}
+
 TEST(UserDefaultsTest, InMemoryStoreWritesNothing) {
     UserDefaults d;
     d.setBool("b", true);
