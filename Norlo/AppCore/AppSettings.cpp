@@ -26,6 +26,9 @@ constexpr const char* clickAction = "norlo.clickAction";
 constexpr const char* menuValue = "norlo.menuValue";
 constexpr const char* showTemperature = "norlo.showTemperature";
 constexpr const char* showFanSpeed = "norlo.showFanSpeed";
+constexpr const char* menuBarStats = "norlo.menuBarStats";
+constexpr const char* menuBarOrder = "norlo.menuBarOrder";
+constexpr const char* notchAssignment = "norlo.notchAssignment";
 constexpr const char* railTint = "norlo.railTint";
 constexpr const char* markStyle = "norlo.markStyle";
 constexpr const char* appIcon = "norlo.appIcon";
@@ -60,6 +63,26 @@ std::string executablePath() {
 // rather than letting the encoder throw.
 std::string jsonData(const nlohmann::json& list) {
     return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::vector<std::string> rawTexts(const auto& stats) {
+    std::vector<std::string> out;
+    for (NotchStat stat : stats) {
+        out.emplace_back(toString(stat));
+    }
+    return out;
+}
+
+std::set<NotchStat> defaultMenuBarStats(SettingsRules::MenuValue menuValue) {
+    switch (menuValue) {
+    case SettingsRules::MenuValue::temp:
+        return {NotchStat::icon, NotchStat::temperature};
+    case SettingsRules::MenuValue::fan:
+        return {NotchStat::icon, NotchStat::fan0};
+    case SettingsRules::MenuValue::none:
+        break;
+    }
+    return {NotchStat::icon};
 }
 
 char lowerAscii(char c) {
@@ -124,6 +147,13 @@ std::vector<std::string> AppSettings::defaultWidgetSlots() {
     return {"Silent", "Balanced", "Cool", "Max"};
 }
 
+std::map<NotchStat, NotchSide> AppSettings::defaultAssignment() {
+    return {{NotchStat::icon, NotchSide::left},
+            {NotchStat::rail, NotchSide::left},
+            {NotchStat::temperature, NotchSide::right},
+            {NotchStat::fan1, NotchSide::right}};
+}
+
 void AppSettings::setPlatformShell(PlatformShell* shell) {
     if (shell) {
         shell_ = shell;
@@ -155,6 +185,16 @@ void AppSettings::load() {
     menuValue_ = parsedMenuValue.value_or(SettingsRules::migrateMenuValue(
         d.boolValue(key::showTemperature).value_or(true), d.boolValue(key::showFanSpeed).value_or(false)));
 
+    menuBarOrder_.clear();
+    for (const auto& raw : d.stringList(key::menuBarOrder).value_or(std::vector<std::string>{})) {
+        if (auto stat = parseNotchStat(raw)) {
+            menuBarOrder_.push_back(*stat); // repeats are kept
+        }
+    }
+    if (menuBarOrder_.empty()) {
+        menuBarOrder_.assign(NotchStats::allCases.begin(), NotchStats::allCases.end());
+    }
+
     railTint_ = d.string(key::railTint) == "monochrome" ? RailTint::monochrome : RailTint::colorful;
     markStyle_ = parseMarkStyle(d.string(key::markStyle).value_or("")).value_or(MarkStyle::blades);
     appIcon_ = parseAppIconStyle(d.string(key::appIcon).value_or("")).value_or(AppIconStyle::classic);
@@ -162,6 +202,31 @@ void AppSettings::load() {
     language_ = LanguageChoice::resolve(d.string(key::language), shippedLanguages());
 
     panelPlacement_ = d.string(key::panelPlacement) == "icon" ? PanelPlacement::icon : PanelPlacement::notch;
+
+    if (auto stored = d.stringList(key::menuBarStats)) {
+        menuBarStats_.clear();
+        for (const auto& raw : *stored) {
+            if (auto stat = parseNotchStat(raw)) {
+                menuBarStats_.insert(*stat);
+            }
+        }
+    } else {
+        menuBarStats_ = defaultMenuBarStats(menuValue_);
+    }
+
+    notchAssignment_.clear();
+    if (auto stored = d.stringMap(key::notchAssignment)) {
+        for (const auto& [rawStat, rawSide] : *stored) {
+            auto stat = parseNotchStat(rawStat);
+            auto side = parseNotchSide(rawSide);
+            if (stat && side) {
+                notchAssignment_[*stat] = *side;
+            }
+        }
+    }
+    if (notchAssignment_.empty()) {
+        notchAssignment_ = defaultAssignment();
+    }
 
     appearance_ = parseAppearance(d.string(key::appearance).value_or("")).value_or(Appearance::system);
 
@@ -225,6 +290,8 @@ void AppSettings::save() {
     d.setString(key::iconStyle, toString(iconStyle_));
     d.setString(key::clickAction, toString(clickAction_));
     d.setString(key::menuValue, toString(menuValue_));
+    d.setStringList(key::menuBarStats, rawTexts(menuBarStats_));
+    d.setStringList(key::menuBarOrder, rawTexts(menuBarOrder_));
     d.setString(key::railTint, toString(railTint_));
     d.setString(key::markStyle, toString(markStyle_));
     d.setString(key::appIcon, toString(appIcon_));
@@ -234,6 +301,11 @@ void AppSettings::save() {
         d.remove(key::language);
     }
     d.setString(key::panelPlacement, toString(panelPlacement_));
+    std::map<std::string, std::string> assignment;
+    for (const auto& [stat, side] : notchAssignment_) {
+        assignment.emplace(toString(stat), toString(side));
+    }
+    d.setStringMap(key::notchAssignment, assignment);
     d.setString(key::appearance, toString(appearance_));
     d.setString(key::temperatureUnit, toString(temperatureUnit_));
     d.setString(key::updateCheck, toString(updateCheck_));
@@ -308,6 +380,16 @@ void AppSettings::setMenuValue(SettingsRules::MenuValue value) {
     save();
 }
 
+void AppSettings::setMenuBarStats(const std::set<NotchStat>& value) {
+    assign(menuBarStats_, value, &AppSettings::menuBarStatsChanged);
+    save();
+}
+
+void AppSettings::setMenuBarOrder(const std::vector<NotchStat>& value) {
+    assign(menuBarOrder_, value, &AppSettings::menuBarOrderChanged);
+    save();
+}
+
 void AppSettings::setRailTint(RailTint value) {
     assign(railTint_, value, &AppSettings::railTintChanged);
     save();
@@ -352,6 +434,11 @@ void AppSettings::setAppIcon(AppIconStyle value) {
 
 void AppSettings::setPanelPlacement(PanelPlacement value) {
     assign(panelPlacement_, value, &AppSettings::panelPlacementChanged);
+    save();
+}
+
+void AppSettings::setNotchAssignment(const std::map<NotchStat, NotchSide>& value) {
+    assign(notchAssignment_, value, &AppSettings::notchAssignmentChanged);
     save();
 }
 

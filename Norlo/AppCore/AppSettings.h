@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "Norlo/AppCore/UserDefaults.h"
 #include "NorloCore/CustomChart.h"
 #include "NorloCore/CustomPreset.h"
+#include "NorloCore/NotchLayout.h"
 #include "NorloCore/RampSmoothing.h"
 #include "NorloCore/SettingsRules.h"
 #include "NorloCore/TemperatureUnit.h"
@@ -68,6 +71,8 @@ public:
     // "Silent", "Balanced", "Cool", "Max": the built-in presets' raw texts.
     static std::vector<std::string> defaultWidgetSlots();
     static constexpr std::size_t maxWidgetSlots = 4;
+    // icon and rail on the left, temperature and the second fan on the right; the first fan has no entry.
+    static std::map<NotchStat, NotchSide> defaultAssignment();
 
     // The windowing layer, filled in once the GUI exists; nullptr returns to the headless stand-in.
     void setPlatformShell(PlatformShell* shell);
@@ -86,12 +91,15 @@ public:
     MenuBarIconStyle iconStyle() const { return iconStyle_; }
     ClickAction clickAction() const { return clickAction_; }
     SettingsRules::MenuValue menuValue() const { return menuValue_; }
+    const std::set<NotchStat>& menuBarStats() const { return menuBarStats_; }
+    const std::vector<NotchStat>& menuBarOrder() const { return menuBarOrder_; }
     RailTint railTint() const { return railTint_; }
     MarkStyle markStyle() const { return markStyle_; }
     const std::optional<std::string>& language() const { return language_; }
     int languageGeneration() const { return languageGeneration_; }
     AppIconStyle appIcon() const { return appIcon_; }
     PanelPlacement panelPlacement() const { return panelPlacement_; }
+    const std::map<NotchStat, NotchSide>& notchAssignment() const { return notchAssignment_; }
     Appearance appearance() const { return appearance_; }
     TemperatureUnit temperatureUnit() const { return temperatureUnit_; }
     UpdateCheck updateCheck() const { return updateCheck_; }
@@ -118,12 +126,15 @@ public:
     void setIconStyle(MenuBarIconStyle value);
     void setClickAction(ClickAction value);
     void setMenuValue(SettingsRules::MenuValue value);
+    void setMenuBarStats(const std::set<NotchStat>& value);
+    void setMenuBarOrder(const std::vector<NotchStat>& value);
     void setRailTint(RailTint value);
     void setMarkStyle(MarkStyle value);
     void setLanguage(const std::optional<std::string>& value);
     void setLanguageGeneration(int value);
     void setAppIcon(AppIconStyle value);
     void setPanelPlacement(PanelPlacement value);
+    void setNotchAssignment(const std::map<NotchStat, NotchSide>& value);
     void setAppearance(Appearance value);
     void setTemperatureUnit(TemperatureUnit value);
     void setUpdateCheck(UpdateCheck value);
@@ -156,12 +167,15 @@ signals:
     void iconStyleChanged();
     void clickActionChanged();
     void menuValueChanged();
+    void menuBarStatsChanged();
+    void menuBarOrderChanged();
     void railTintChanged();
     void markStyleChanged();
     void languageChanged();
     void languageGenerationChanged();
     void appIconChanged();
     void panelPlacementChanged();
+    void notchAssignmentChanged();
     void appearanceChanged();
     void temperatureUnitChanged();
     void updateCheckChanged();
@@ -201,12 +215,15 @@ private:
     MenuBarIconStyle iconStyle_ = MenuBarIconStyle::monochrome;
     ClickAction clickAction_ = ClickAction::panel;
     SettingsRules::MenuValue menuValue_ = SettingsRules::MenuValue::temp;
+    std::set<NotchStat> menuBarStats_ = {NotchStat::icon, NotchStat::temperature};
+    std::vector<NotchStat> menuBarOrder_{NotchStats::allCases.begin(), NotchStats::allCases.end()};
     RailTint railTint_ = RailTint::colorful;
     MarkStyle markStyle_ = MarkStyle::blades;
     std::optional<std::string> language_;
     int languageGeneration_ = 0;
     AppIconStyle appIcon_ = AppIconStyle::classic;
     PanelPlacement panelPlacement_ = PanelPlacement::notch;
+    std::map<NotchStat, NotchSide> notchAssignment_ = defaultAssignment();
     Appearance appearance_ = Appearance::system;
     TemperatureUnit temperatureUnit_ = TemperatureUnit::celsius;
     UpdateCheck updateCheck_ = UpdateCheck::weekly;

@@ -1,6 +1,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +39,10 @@ TEST(AppSettingsTest, EmptyStoreLoadsEveryDefaultAndWritesNothing) {
     EXPECT_EQ(s->iconStyle(), MenuBarIconStyle::monochrome);
     EXPECT_EQ(s->clickAction(), ClickAction::panel);
     EXPECT_EQ(s->menuValue(), SettingsRules::MenuValue::temp);
+    EXPECT_EQ(s->menuBarStats(), (std::set<NotchStat>{NotchStat::icon, NotchStat::temperature}));
+    EXPECT_EQ(s->menuBarOrder(),
+              (std::vector<NotchStat>(NotchStats::allCases.begin(), NotchStats::allCases.end())));
+    EXPECT_EQ(s->notchAssignment(), AppSettings::defaultAssignment());
     EXPECT_EQ(s->railTint(), RailTint::colorful);
     EXPECT_EQ(s->markStyle(), MarkStyle::blades);
     EXPECT_EQ(s->language(), std::nullopt);
@@ -432,6 +437,8 @@ TEST(AppSettingsTest, EphemeralStoreHoldsFixedValuesAndNeverTouchesTheDatabase) 
     EXPECT_EQ(s->temperatureUnit(), TemperatureUnit::celsius);
     EXPECT_FALSE(s->launchAtLogin());
     EXPECT_EQ(s->menuValue(), SettingsRules::MenuValue::temp);
+    EXPECT_EQ(s->menuBarStats(), (std::set<NotchStat>{NotchStat::icon, NotchStat::temperature}));
+    EXPECT_EQ(s->notchAssignment(), AppSettings::defaultAssignment());
     s->setRemoteControl(true);
     s->setShowDock(false);
     s->setAppearance(Appearance::dark);
@@ -589,6 +596,112 @@ TEST(AppSettingsTest, PresetListThatCannotBeEncodedRemovesItsKey) {
     s->setCustomPresets({broken});
     EXPECT_FALSE(f.defaults.contains("norlo.customPresets"));
     EXPECT_EQ(s->customPresets().size(), 1u); // still held in memory
+}
+
+} // namespace
+
+namespace {
+
+using test::SettingsFixture;
+
+TEST(AppSettingsTest, MenuBarItemsDefaultFromTheMenuValue) {
+    using MV = SettingsRules::MenuValue;
+    struct Case {
+        std::optional<bool> showTemperature;
+        std::optional<bool> showFanSpeed;
+        std::set<NotchStat> stats;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, {NotchStat::icon, NotchStat::temperature}},
+        {false, true, {NotchStat::icon, NotchStat::fan0}},
+        {false, std::nullopt, {NotchStat::icon}},
+    };
+    for (const auto& c : cases) {
+        SettingsFixture f;
+        if (c.showTemperature) {
+            f.defaults.setBool("norlo.showTemperature", *c.showTemperature);
+        }
+        if (c.showFanSpeed) {
+            f.defaults.setBool("norlo.showFanSpeed", *c.showFanSpeed);
+        }
+        auto s = f.make();
+        EXPECT_EQ(s->menuBarStats(), c.stats);
+    }
+    SettingsFixture f;
+    f.defaults.setString("norlo.menuValue", "fan");
+    f.defaults.setStringList("norlo.menuBarStats", {}); // a stored empty list shows nothing
+    auto s = f.make();
+    EXPECT_EQ(s->menuValue(), MV::fan);
+    EXPECT_TRUE(s->menuBarStats().empty());
+
+    SettingsFixture g;
+    g.defaults.setStringList("norlo.menuBarStats", {"rail", "Rail", "fan2", "fan1"});
+    EXPECT_EQ(g.make()->menuBarStats(), (std::set<NotchStat>{NotchStat::rail, NotchStat::fan1}));
+}
+
+TEST(AppSettingsTest, MenuBarOrderKeepsKnownEntriesAndRepeats) {
+    const std::vector<NotchStat> all(NotchStats::allCases.begin(), NotchStats::allCases.end());
+    struct Case {
+        std::optional<std::vector<std::string>> stored;
+        std::vector<NotchStat> order;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, all},
+        {std::vector<std::string>{}, all},
+        {std::vector<std::string>{"fan1", "bogus", "fan1"}, {NotchStat::fan1, NotchStat::fan1}},
+        {std::vector<std::string>{"x", "y"}, all},
+        {std::vector<std::string>{"temperature", "icon"}, {NotchStat::temperature, NotchStat::icon}},
+    };
+    for (const auto& c : cases) {
+        SettingsFixture f;
+        if (c.stored) {
+            f.defaults.setStringList("norlo.menuBarOrder", *c.stored);
+        }
+        EXPECT_EQ(f.make()->menuBarOrder(), c.order);
+    }
+}
+
+TEST(AppSettingsTest, NotchAssignmentIsTakenEntryByEntryOrDefaulted) {
+    using M = std::map<NotchStat, NotchSide>;
+    const M defaults = AppSettings::defaultAssignment();
+    EXPECT_EQ(defaults.size(), 4u);
+    EXPECT_FALSE(defaults.contains(NotchStat::fan0));
+    struct Case {
+        const char* stored;
+        M expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, defaults},
+        {R"({})", defaults},
+        {R"({"icon": "up"})", defaults},
+        {R"({"fan0": "left", "nose": "right"})", {{NotchStat::fan0, NotchSide::left}}},
+        {R"({"fan0": "left", "rail": 5})", defaults}, // a value that is not text spoils the whole map
+        {R"({"rail": "off", "fan1": "left"})",
+         {{NotchStat::rail, NotchSide::off}, {NotchStat::fan1, NotchSide::left}}},
+    };
+    for (const auto& c : cases) {
+        SettingsFixture f;
+        if (c.stored) {
+            f.defaults.setValue("norlo.notchAssignment", nlohmann::json::parse(c.stored));
+        }
+        EXPECT_EQ(f.make()->notchAssignment(), c.expected) << (c.stored ? c.stored : "-");
+    }
+}
+
+TEST(AppSettingsTest, MenuBarAndNotchSettingsAreWrittenAsRawTexts) {
+    SettingsFixture f;
+    auto s = f.make();
+    s->setMenuBarStats({NotchStat::fan1, NotchStat::icon});
+    s->setMenuBarOrder({NotchStat::rail, NotchStat::rail});
+    s->setNotchAssignment({{NotchStat::temperature, NotchSide::off}});
+    EXPECT_EQ(f.defaults.stringList("norlo.menuBarStats"), (std::vector<std::string>{"icon", "fan1"}));
+    EXPECT_EQ(f.defaults.stringList("norlo.menuBarOrder"), (std::vector<std::string>{"rail", "rail"}));
+    EXPECT_EQ(f.defaults.stringMap("norlo.notchAssignment"),
+              (std::map<std::string, std::string>{{"temperature", "off"}}));
+    auto reloaded = f.make();
+    EXPECT_EQ(reloaded->menuBarStats(), s->menuBarStats());
+    EXPECT_EQ(reloaded->menuBarOrder(), s->menuBarOrder());
+    EXPECT_EQ(reloaded->notchAssignment(), s->notchAssignment());
 }
 
 } // namespace
