@@ -1,5 +1,7 @@
 #include "NorloCore/ChassisFamily.h"
 
+#include "NorloCore/TextTrim.h"
+
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -80,15 +82,6 @@ constexpr std::pair<std::string_view, ChassisFamily> prefixes[] = {
     {"iMacPro", imacChin},  {"iMac", imacChin},     {"MacPro", neutral},
 };
 
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\r\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
 } // namespace
 
 ChassisFamily ChassisFamilyRules::resolve(const std::optional<std::string>& identifier, int fanCount,
@@ -96,7 +89,7 @@ ChassisFamily ChassisFamilyRules::resolve(const std::optional<std::string>& iden
     if (override) {
         return *override;
     }
-    std::string_view id = trimmed(identifier ? std::string_view(*identifier) : std::string_view());
+    std::string_view id = trimWhitespace(identifier ? std::string_view(*identifier) : std::string_view());
     if (id.empty()) {
         return neutral;
     }

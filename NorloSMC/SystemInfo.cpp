@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "NorloCore/ChassisSelection.h"
+#include "NorloCore/TextTrim.h"
 
 namespace norlo {
 
@@ -37,16 +38,6 @@ std::optional<std::string> readSmallFile(const std::string& path, size_t limit =
     }
     ::close(fd);
     return text;
-}
-
-constexpr std::string_view blanks = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view s) {
-    auto b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
 }
 
 // Well-formed UTF-8 passes unchanged; each invalid byte becomes U+FFFD.
@@ -91,7 +82,7 @@ std::optional<std::string> oneValue(const std::string& path) {
     }
     std::string_view v(*text);
     v = v.substr(0, v.find('\0'));
-    auto end = v.find_last_not_of(blanks);
+    auto end = v.find_last_not_of(whitespaceChars);
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
@@ -105,7 +96,7 @@ template <typename Visit> void eachCPUField(std::string_view text, Visit visit) 
         auto nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-        if (trim(line).empty()) {
+        if (trimWhitespace(line).empty()) {
             ++block;
             continue;
         }
@@ -113,7 +104,7 @@ template <typename Visit> void eachCPUField(std::string_view text, Visit visit) 
         if (colon == std::string_view::npos) {
             continue;
         }
-        if (!visit(block, trim(line.substr(0, colon)), trim(line.substr(colon + 1)))) {
+        if (!visit(block, trimWhitespace(line.substr(0, colon)), trimWhitespace(line.substr(colon + 1)))) {
             return;
         }
     }
