@@ -162,22 +162,25 @@ TEST(AppSettingsTest, EverySettingSurvivesSaveAndReloadThroughTheFile) {
     EXPECT_EQ(file.stringList("AppleLanguages"), std::vector<std::string>{"de"});
 }
 
+// The menu value comes from the legacy keys unless stored, and chooses the default menu-bar items.
 TEST(AppSettingsTest, MenuValueMigratesFromTheLegacyKeysWithoutTouchingThem) {
     struct Case {
         std::optional<bool> showTemperature;
         std::optional<bool> showFanSpeed;
         std::optional<std::string> stored;
         SettingsRules::MenuValue expected;
+        std::set<NotchStat> stats;
     };
     using MV = SettingsRules::MenuValue;
+    using enum NotchStat;
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, std::nullopt, MV::temp},
-        {false, true, std::nullopt, MV::fan},
-        {false, std::nullopt, std::nullopt, MV::none},
-        {true, true, std::nullopt, MV::temp},
-        {false, false, "fan", MV::fan},  // a stored value wins
-        {false, true, "bogus", MV::fan}, // an unknown text migrates
-        {std::nullopt, true, "none", MV::none},
+        {std::nullopt, std::nullopt, std::nullopt, MV::temp, {icon, temperature}},
+        {false, true, std::nullopt, MV::fan, {icon, fan0}},
+        {false, std::nullopt, std::nullopt, MV::none, {icon}},
+        {true, true, std::nullopt, MV::temp, {icon, temperature}},
+        {false, false, "fan", MV::fan, {icon, fan0}},  // a stored value wins
+        {false, true, "bogus", MV::fan, {icon, fan0}}, // an unknown text migrates
+        {std::nullopt, true, "none", MV::none, {icon}},
     };
     for (const auto& c : cases) {
         SettingsFixture f;
@@ -192,6 +195,7 @@ TEST(AppSettingsTest, MenuValueMigratesFromTheLegacyKeysWithoutTouchingThem) {
         }
         auto s = f.make();
         EXPECT_EQ(s->menuValue(), c.expected) << (c.stored ? *c.stored : "-");
+        EXPECT_EQ(s->menuBarStats(), c.stats);
         s->setHasSeenWelcome(true);
         EXPECT_EQ(f.defaults.string("norlo.menuValue"), std::string(toString(c.expected)));
         EXPECT_EQ(f.defaults.boolValue("norlo.showTemperature"), c.showTemperature);
@@ -604,29 +608,8 @@ namespace {
 
 using test::SettingsFixture;
 
-TEST(AppSettingsTest, MenuBarItemsDefaultFromTheMenuValue) {
+TEST(AppSettingsTest, StoredMenuBarItemsWinEvenWhenEmpty) {
     using MV = SettingsRules::MenuValue;
-    struct Case {
-        std::optional<bool> showTemperature;
-        std::optional<bool> showFanSpeed;
-        std::set<NotchStat> stats;
-    };
-    const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, {NotchStat::icon, NotchStat::temperature}},
-        {false, true, {NotchStat::icon, NotchStat::fan0}},
-        {false, std::nullopt, {NotchStat::icon}},
-    };
-    for (const auto& c : cases) {
-        SettingsFixture f;
-        if (c.showTemperature) {
-            f.defaults.setBool("norlo.showTemperature", *c.showTemperature);
-        }
-        if (c.showFanSpeed) {
-            f.defaults.setBool("norlo.showFanSpeed", *c.showFanSpeed);
-        }
-        auto s = f.make();
-        EXPECT_EQ(s->menuBarStats(), c.stats);
-    }
     SettingsFixture f;
     f.defaults.setString("norlo.menuValue", "fan");
     f.defaults.setStringList("norlo.menuBarStats", {}); // a stored empty list shows nothing
