@@ -1,0 +1,90 @@
+#pragma once
+// The answer to one remote command, and the fan-control state a successful answer reports.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace norlo {
+
+// Thrown when a record holds a number that JSON cannot carry (not-a-number, an infinity).
+class RemoteEncodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the running application reports about its fan control.
+struct RemoteStatus {
+    struct Lease {
+        std::string kind;     // "boost", "speed" or "preset"
+        double remaining = 0; // seconds left; 0 for a held lease
+        bool hold = false;
+        bool operator==(const Lease&) const = default;
+    };
+    struct Fan {
+        int index = 0;
+        std::string name;
+        double rpm = 0; // as just read; 0 when the read yields nothing
+        double max = 0;
+        bool operator==(const Fan&) const = default;
+    };
+    struct Hottest {
+        std::string sensor;
+        double c = 0; // always °C, whatever unit the user shows
+        bool operator==(const Hottest&) const = default;
+    };
+
+    std::string mode; // "auto", "constant" or "sensor"
+    std::optional<std::string> preset;
+    std::optional<Lease> lease;
+    std::vector<Fan> fans;
+    std::optional<Hottest> hottest;
+
+    bool operator==(const RemoteStatus&) const = default;
+
+    // JSON object with keys equal to the field names; absent optionals are left out, never null.
+    // Throws RemoteEncodingError for a number JSON cannot carry (NaN, infinity).
+    nlohmann::json toJson() const;
+    // Absent when a required field is missing or mistyped, or "index" is not an integer.
+    static std::optional<RemoteStatus> fromJson(const nlohmann::json& object);
+};
+
+// The one answer every remote command gets.
+struct RemoteReply {
+    // The reply codes; carried as open text so a reader passes unknown codes through unchanged.
+    struct Code {
+        static constexpr std::string_view disabled = "disabled";
+        static constexpr std::string_view noControl = "no_control";
+        static constexpr std::string_view noFans = "no_fans";
+        static constexpr std::string_view refused = "refused";
+        static constexpr std::string_view version = "version";
+        static constexpr std::string_view unreadable = "unreadable";
+    };
+
+    bool ok = false;
+    std::optional<std::string> code;    // only when ok is false
+    std::string message;                // one sentence for a person
+    std::optional<RemoteStatus> status; // on the executor's successful replies only
+
+    RemoteReply(bool ok, std::optional<std::string> code, std::string message,
+                std::optional<RemoteStatus> status = std::nullopt)
+        : ok(ok), code(std::move(code)), message(std::move(message)), status(std::move(status)) {}
+
+    // A refusal: ok false, the code and the message, no status.
+    static RemoteReply refusal(std::string_view code, std::string message) {
+        return RemoteReply(false, std::string(code), std::move(message));
+    }
+
+    bool operator==(const RemoteReply&) const = default;
+
+    // Same rules as RemoteStatus::toJson.
+    nlohmann::json toJson() const;
+    // Needs "ok" and "message"; "code" or "status" missing or null read as absent.
+    static std::optional<RemoteReply> fromJson(const nlohmann::json& object);
+};
+
+} // namespace norlo
