@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "NorloCore/FanPreset.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/RemoteDuration.h"
 #include "NorloCore/RemoteJson.h"
@@ -13,16 +14,13 @@ namespace norlo {
 
 namespace {
 
-// The built-in presets' raw values, in their order.
-constexpr std::array<std::string_view, 4> presetNames = {"Silent", "Balanced", "Cool", "Max"};
-
 std::string presetList() {
     std::string list;
-    for (std::string_view name : presetNames) {
+    for (FanPreset preset : allFanPresets) {
         if (!list.empty()) {
             list += ", ";
         }
-        list += name;
+        list += toString(preset);
     }
     return list;
 }
@@ -106,9 +104,9 @@ std::optional<double> readDecimal(std::string_view word) {
 
 std::string matchPreset(const std::string& name) {
     std::string lower = asciiLower(name);
-    for (std::string_view preset : presetNames) {
-        if (asciiLower(preset) == lower) {
-            return std::string(preset);
+    for (FanPreset preset : allFanPresets) {
+        if (asciiLower(toString(preset)) == lower) {
+            return std::string(toString(preset));
         }
     }
     throw RemoteUsageError::unknownPreset(name);
@@ -333,10 +331,12 @@ RemoteCommand RemoteCommand::parse(const Url& url) {
 nlohmann::json RemoteCommand::toJson() const {
     nlohmann::json object{{"verb", toString(verb)}, {"hold", hold}, {"json", json}};
     if (seconds) {
-        object["seconds"] = detail::finiteNumber(*seconds, "seconds");
+        requireFinite(*seconds, "seconds");
+        object["seconds"] = *seconds;
     }
     if (rpm) {
-        object["rpm"] = detail::finiteNumber(*rpm, "rpm");
+        requireFinite(*rpm, "rpm");
+        object["rpm"] = *rpm;
     }
     if (fan) {
         object["fan"] = *fan;
@@ -348,46 +348,31 @@ nlohmann::json RemoteCommand::toJson() const {
 }
 
 std::optional<RemoteCommand> RemoteCommand::fromJson(const nlohmann::json& object) {
-    using namespace detail;
-    if (!object.is_object()) {
+    try {
+        RemoteCommand command;
+        auto verb = parseRemoteVerb(jsonString(object, "verb"));
+        if (!verb) {
+            return std::nullopt;
+        }
+        command.verb = *verb;
+        command.hold = detail::jsonBool(object, "hold");
+        command.json = detail::jsonBool(object, "json");
+        if (jsonHasValue(object, "seconds")) {
+            command.seconds = jsonNumber(object, "seconds");
+        }
+        if (jsonHasValue(object, "rpm")) {
+            command.rpm = jsonNumber(object, "rpm");
+        }
+        if (jsonHasValue(object, "fan")) {
+            command.fan = detail::jsonIntToken(object, "fan");
+        }
+        if (jsonHasValue(object, "presetID")) {
+            command.presetID = jsonString(object, "presetID");
+        }
+        return command;
+    } catch (const JsonFieldError&) {
         return std::nullopt;
     }
-    auto verbText = readString(field(object, "verb"));
-    auto hold = readBool(field(object, "hold"));
-    auto wantsJson = readBool(field(object, "json"));
-    std::optional<RemoteVerb> verb = verbText ? parseRemoteVerb(*verbText) : std::nullopt;
-    if (!verb || !hold || !wantsJson) {
-        return std::nullopt;
-    }
-    RemoteCommand command;
-    command.verb = *verb;
-    command.hold = *hold;
-    command.json = *wantsJson;
-    if (const nlohmann::json* seconds = presentField(object, "seconds")) {
-        command.seconds = readNumber(seconds);
-        if (!command.seconds) {
-            return std::nullopt;
-        }
-    }
-    if (const nlohmann::json* rpm = presentField(object, "rpm")) {
-        command.rpm = readNumber(rpm);
-        if (!command.rpm) {
-            return std::nullopt;
-        }
-    }
-    if (const nlohmann::json* fan = presentField(object, "fan")) {
-        command.fan = readInt(fan);
-        if (!command.fan) {
-            return std::nullopt;
-        }
-    }
-    if (const nlohmann::json* presetID = presentField(object, "presetID")) {
-        command.presetID = readString(presetID);
-        if (!command.presetID) {
-            return std::nullopt;
-        }
-    }
-    return command;
 }
 
 } // namespace norlo

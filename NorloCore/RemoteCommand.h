@@ -104,7 +104,7 @@ struct RemoteCommand {
     static RemoteCommand parse(const Url& url);
 
     // JSON object with the field names as keys; optional fields only when present.
-    // Throws RemoteEncodingError for a non-finite number.
+    // Throws JsonFieldError (JsonFields.h) for a non-finite number.
     nlohmann::json toJson() const;
     // Needs "verb" (exact raw value), "hold" and "json"; "fan" must be an integer.
     static std::optional<RemoteCommand> fromJson(const nlohmann::json& object);

@@ -4,48 +4,37 @@
 
 namespace norlo {
 
+using detail::jsonBool;
+using detail::jsonIntToken;
 using nlohmann::json;
-using namespace detail;
 
 namespace {
 
-std::optional<RemoteStatus::Lease> leaseFromJson(const json& object) {
-    if (!object.is_object()) {
-        return std::nullopt;
-    }
-    auto kind = readString(field(object, "kind"));
-    auto remaining = readNumber(field(object, "remaining"));
-    auto hold = readBool(field(object, "hold"));
-    if (!kind || !remaining || !hold) {
-        return std::nullopt;
-    }
-    return RemoteStatus::Lease{*kind, *remaining, *hold};
+json finite(double value, std::string_view key) {
+    requireFinite(value, key);
+    return value;
 }
 
-std::optional<RemoteStatus::Fan> fanFromJson(const json& object) {
-    if (!object.is_object()) {
-        return std::nullopt;
+RemoteStatus statusFrom(const json& object) {
+    RemoteStatus status;
+    status.mode = jsonString(object, "mode");
+    for (const json& fan : jsonArray(object, "fans")) {
+        status.fans.push_back(RemoteStatus::Fan{jsonIntToken(fan, "index"), jsonString(fan, "name"),
+                                                jsonNumber(fan, "rpm"), jsonNumber(fan, "max")});
     }
-    auto index = readInt(field(object, "index"));
-    auto name = readString(field(object, "name"));
-    auto rpm = readNumber(field(object, "rpm"));
-    auto max = readNumber(field(object, "max"));
-    if (!index || !name || !rpm || !max) {
-        return std::nullopt;
+    if (jsonHasValue(object, "preset")) {
+        status.preset = jsonString(object, "preset");
     }
-    return RemoteStatus::Fan{*index, *name, *rpm, *max};
-}
-
-std::optional<RemoteStatus::Hottest> hottestFromJson(const json& object) {
-    if (!object.is_object()) {
-        return std::nullopt;
+    if (jsonHasValue(object, "lease")) {
+        const json& lease = jsonField(object, "lease");
+        status.lease = RemoteStatus::Lease{jsonString(lease, "kind"), jsonNumber(lease, "remaining"),
+                                           jsonBool(lease, "hold")};
     }
-    auto sensor = readString(field(object, "sensor"));
-    auto c = readNumber(field(object, "c"));
-    if (!sensor || !c) {
-        return std::nullopt;
+    if (jsonHasValue(object, "hottest")) {
+        const json& hottest = jsonField(object, "hottest");
+        status.hottest = RemoteStatus::Hottest{jsonString(hottest, "sensor"), jsonNumber(hottest, "c")};
     }
-    return RemoteStatus::Hottest{*sensor, *c};
+    return status;
 }
 
 } // namespace
@@ -55,8 +44,8 @@ json RemoteStatus::toJson() const {
     for (const Fan& fan : fans) {
         fanList.push_back(json{{"index", fan.index},
                                {"name", fan.name},
-                               {"rpm", finiteNumber(fan.rpm, "rpm")},
-                               {"max", finiteNumber(fan.max, "max")}});
+                               {"rpm", finite(fan.rpm, "rpm")},
+                               {"max", finite(fan.max, "max")}});
     }
     json object{{"mode", mode}, {"fans", std::move(fanList)}};
     if (preset) {
@@ -64,52 +53,21 @@ json RemoteStatus::toJson() const {
     }
     if (lease) {
         object["lease"] = json{{"kind", lease->kind},
-                               {"remaining", finiteNumber(lease->remaining, "remaining")},
+                               {"remaining", finite(lease->remaining, "remaining")},
                                {"hold", lease->hold}};
     }
     if (hottest) {
-        object["hottest"] = json{{"sensor", hottest->sensor}, {"c", finiteNumber(hottest->c, "c")}};
+        object["hottest"] = json{{"sensor", hottest->sensor}, {"c", finite(hottest->c, "c")}};
     }
     return object;
 }
 
 std::optional<RemoteStatus> RemoteStatus::fromJson(const json& object) {
-    if (!object.is_object()) {
+    try {
+        return statusFrom(object);
+    } catch (const JsonFieldError&) {
         return std::nullopt;
     }
-    RemoteStatus status;
-    auto mode = readString(field(object, "mode"));
-    const json* fans = field(object, "fans");
-    if (!mode || fans == nullptr || !fans->is_array()) {
-        return std::nullopt;
-    }
-    status.mode = *mode;
-    for (const json& entry : *fans) {
-        auto fan = fanFromJson(entry);
-        if (!fan) {
-            return std::nullopt;
-        }
-        status.fans.push_back(std::move(*fan));
-    }
-    if (const json* preset = presentField(object, "preset")) {
-        status.preset = readString(preset);
-        if (!status.preset) {
-            return std::nullopt;
-        }
-    }
-    if (const json* lease = presentField(object, "lease")) {
-        status.lease = leaseFromJson(*lease);
-        if (!status.lease) {
-            return std::nullopt;
-        }
-    }
-    if (const json* hottest = presentField(object, "hottest")) {
-        status.hottest = hottestFromJson(*hottest);
-        if (!status.hottest) {
-            return std::nullopt;
-        }
-    }
-    return status;
 }
 
 json RemoteReply::toJson() const {
@@ -124,28 +82,18 @@ json RemoteReply::toJson() const {
 }
 
 std::optional<RemoteReply> RemoteReply::fromJson(const json& object) {
-    if (!object.is_object()) {
+    try {
+        RemoteReply reply(jsonBool(object, "ok"), std::nullopt, jsonString(object, "message"));
+        if (jsonHasValue(object, "code")) {
+            reply.code = jsonString(object, "code");
+        }
+        if (jsonHasValue(object, "status")) {
+            reply.status = statusFrom(jsonField(object, "status"));
+        }
+        return reply;
+    } catch (const JsonFieldError&) {
         return std::nullopt;
     }
-    auto ok = readBool(field(object, "ok"));
-    auto message = readString(field(object, "message"));
-    if (!ok || !message) {
-        return std::nullopt;
-    }
-    RemoteReply reply(*ok, std::nullopt, *message);
-    if (const json* code = presentField(object, "code")) {
-        reply.code = readString(code);
-        if (!reply.code) {
-            return std::nullopt;
-        }
-    }
-    if (const json* status = presentField(object, "status")) {
-        reply.status = RemoteStatus::fromJson(*status);
-        if (!reply.status) {
-            return std::nullopt;
-        }
-    }
-    return reply;
 }
 
 } // namespace norlo

@@ -2,7 +2,6 @@
 // The answer to one remote command, and the fan-control state a successful answer reports.
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +9,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace norlo {
-
-// Thrown when a record holds a number that JSON cannot carry (not-a-number, an infinity).
-class RemoteEncodingError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // What the running application reports about its fan control.
 struct RemoteStatus {
@@ -47,7 +40,7 @@ struct RemoteStatus {
     bool operator==(const RemoteStatus&) const = default;
 
     // JSON object with keys equal to the field names; absent optionals are left out, never null.
-    // Throws RemoteEncodingError for a number JSON cannot carry (NaN, infinity).
+    // Throws JsonFieldError (JsonFields.h) for a number JSON cannot carry (NaN, infinity).
     nlohmann::json toJson() const;
     // Absent when a required field is missing or mistyped, or "index" is not an integer.
     static std::optional<RemoteStatus> fromJson(const nlohmann::json& object);

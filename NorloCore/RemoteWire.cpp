@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NorloCore/RemoteJson.h"
+#include "NorloCore/JsonFields.h"
 
 namespace norlo {
 
@@ -17,11 +17,6 @@ std::string compactLine(const json& object) {
     std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
     line += '\n';
     return line;
-}
-
-// Parses without exceptions; discarded on any syntax error.
-json parsed(std::string_view bytes) {
-    return json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
 } // namespace
@@ -40,33 +35,27 @@ std::variant<RemoteCommand, RemoteReply> RemoteWire::decodeCommand(std::string_v
     if (bytes.size() > maxBytes) {
         return RemoteReply::refusal(RemoteReply::Code::unreadable, "the command was too long");
     }
-    try {
-        json envelope = parsed(bytes);
-        if (envelope.is_object()) {
-            // Any integer token is a version; 1.0 is not an integer here.
-            const json* v = detail::field(envelope, "v");
-            const json* cmd = detail::field(envelope, "cmd");
-            std::optional<RemoteCommand> command = cmd ? RemoteCommand::fromJson(*cmd) : std::nullopt;
-            if (v && v->is_number_integer() && command) {
-                if (detail::readInt(v) != version) {
+    auto envelope = parseJsonText(bytes);
+    if (envelope && envelope->is_object()) {
+        // Any integer token is a version; 1.0 is not an integer here.
+        auto v = envelope->find("v");
+        auto cmd = envelope->find("cmd");
+        if (v != envelope->end() && v->is_number_integer() && cmd != envelope->end()) {
+            if (auto command = RemoteCommand::fromJson(*cmd)) {
+                if (*v != version) {
                     return RemoteReply::refusal(RemoteReply::Code::version,
                                                 "this copy of norlo does not match the running Norlo");
                 }
                 return *command;
             }
         }
-    } catch (const std::exception&) {
-        // Falls through to the refusal: nothing the peer sends may end the connection thread.
     }
     return RemoteReply::refusal(RemoteReply::Code::unreadable, "the command could not be read");
 }
 
 std::optional<RemoteReply> RemoteWire::decodeReply(std::string_view bytes) {
-    try {
-        return RemoteReply::fromJson(parsed(bytes));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    auto object = parseJsonText(bytes);
+    return object ? RemoteReply::fromJson(*object) : std::nullopt;
 }
 
 std::string_view RemoteWire::firstLine(std::string_view bytes) {

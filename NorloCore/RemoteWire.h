@@ -18,11 +18,11 @@ struct RemoteWire {
     // Longest request line accepted, in bytes without its line feed.
     static constexpr std::size_t maxBytes = 4096;
 
-    // The request line {"v":1,"cmd":{...}} and its line feed. Throws RemoteEncodingError when a
+    // The request line {"v":1,"cmd":{...}} and its line feed. Throws JsonFieldError (JsonFields.h) when a
     // number cannot be carried (not-a-number, an infinity).
     static std::string encode(const RemoteCommand& command);
     // The reply line with its line feed; line feeds inside the message become spaces. Throws
-    // RemoteEncodingError under the same condition.
+    // JsonFieldError (JsonFields.h) under the same condition.
     static std::string encode(const RemoteReply& reply);
 
     // The request bytes without their line feed: the command, or the refusal to send back.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NorloCore/JsonFields.h"
 #include "NorloCore/RemoteCommand.h"
 
 using namespace norlo;
@@ -236,9 +237,8 @@ TEST(RemoteCommandTest, JsonRoundTripsAndOmitsAbsentFields) {
     EXPECT_EQ(boost["verb"], "boost");
     EXPECT_EQ(cmd(Verb::auto_, std::nullopt, false).toJson()["verb"], "auto");
 
-    EXPECT_THROW(cmd(Verb::set, 60, false, std::nan("")).toJson(), RemoteEncodingError);
-    EXPECT_THROW(cmd(Verb::boost, std::numeric_limits<double>::infinity(), false).toJson(),
-                 RemoteEncodingError);
+    EXPECT_THROW(cmd(Verb::set, 60, false, std::nan("")).toJson(), JsonFieldError);
+    EXPECT_THROW(cmd(Verb::boost, std::numeric_limits<double>::infinity(), false).toJson(), JsonFieldError);
 }
 
 TEST(RemoteCommandTest, JsonDecodingIsStrict) {

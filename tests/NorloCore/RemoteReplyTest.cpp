@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NorloCore/JsonFields.h"
 #include "NorloCore/RemoteReply.h"
 
 using namespace norlo;
@@ -108,13 +109,13 @@ TEST(RemoteReplyTest, RefusesMissingOrMistypedRequiredFields) {
 TEST(RemoteReplyTest, RefusesToEncodeNonFiniteNumbers) {
     RemoteStatus status = fullStatus();
     status.fans[0].rpm = std::nan("");
-    EXPECT_THROW(status.toJson(), RemoteEncodingError);
+    EXPECT_THROW(status.toJson(), JsonFieldError);
     status = fullStatus();
     status.hottest->c = -INFINITY;
-    EXPECT_THROW(RemoteReply(true, std::nullopt, "m", status).toJson(), RemoteEncodingError);
+    EXPECT_THROW(RemoteReply(true, std::nullopt, "m", status).toJson(), JsonFieldError);
     status = fullStatus();
     status.lease->remaining = INFINITY;
-    EXPECT_THROW(status.toJson(), RemoteEncodingError);
+    EXPECT_THROW(status.toJson(), JsonFieldError);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NorloCore/JsonFields.h"
 #include "NorloCore/RemoteWire.h"
 
 using namespace norlo;
@@ -118,7 +119,7 @@ TEST(RemoteWireTest, RepliesAreOneLineWithTheMessageFlattened) {
     EXPECT_EQ(replaced->status->fans[0].name, "Fan \xef\xbf\xbd");
 
     status.fans[0].rpm = std::nan("");
-    EXPECT_THROW(RemoteWire::encode(RemoteReply(true, std::nullopt, "ok", status)), RemoteEncodingError);
+    EXPECT_THROW(RemoteWire::encode(RemoteReply(true, std::nullopt, "ok", status)), JsonFieldError);
     EXPECT_EQ(RemoteWire::decodeReply("{\"ok\":true}"), std::nullopt);
     EXPECT_EQ(RemoteWire::decodeReply("garbage"), std::nullopt);
     EXPECT_EQ(RemoteWire::firstLine("a\nb\nc"), "a");
