@@ -1,0 +1,182 @@
+#include "NorloSMC/ControlListener.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "NorloCore/RemoteWire.h"
+#include "NorloSMC/UnixSocket.h"
+#include "NorloSMC/UserPrivateDirectory.h"
+
+namespace norlo {
+
+namespace {
+
+void logToStandardError(const std::string& line) {
+    std::string text = "norlo: " + line + "\n";
+    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    (void)written;
+}
+
+} // namespace
+
+std::optional<std::string> ControlListener::defaultSocketPath() {
+    auto directory = UserPrivateDirectory::find();
+    if (!directory) {
+        return std::nullopt;
+    }
+    return *directory + "/" + std::string(socketName);
+}
+
+ControlListener::ControlListener(std::string socketPath, Handler handler, Log log,
+                                 std::chrono::milliseconds waitLimit)
+    : path_(std::move(socketPath)), handler_(std::make_shared<const Handler>(std::move(handler))),
+      log_(log ? std::move(log) : Log(logToStandardError)), waitLimit_(waitLimit) {}
+
+ControlListener::~ControlListener() {
+    stop();
+}
+
+void ControlListener::start() {
+    std::lock_guard guard(lock_);
+    if (running_) {
+        return;
+    }
+    running_ = true;
+    if (acceptThread_.joinable()) {
+        acceptThread_.join();
+    }
+    acceptThread_ = std::thread([this] { serve(); });
+}
+
+void ControlListener::stop() {
+    int descriptor = -1;
+    {
+        std::lock_guard guard(lock_);
+        running_ = false;
+        descriptor = listener_;
+        listener_ = -1;
+    }
+    // close() alone does not wake a thread blocked in accept() on Linux, and the number could be
+    // reused under it: shut the socket down first, close it only after the thread has ended.
+    if (descriptor >= 0) {
+        ::shutdown(descriptor, SHUT_RDWR);
+    }
+    if (acceptThread_.joinable() && acceptThread_.get_id() != std::this_thread::get_id()) {
+        acceptThread_.join();
+    }
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        ::unlink(path_.c_str());
+    }
+}
+
+bool ControlListener::listening() const {
+    std::lock_guard guard(lock_);
+    return listener_ >= 0;
+}
+
+int ControlListener::bind() {
+    // Whatever is at the path goes: a socket left by an earlier run, or anything else.
+    ::unlink(path_.c_str());
+    int descriptor = UnixSocket::listen(path_, backlog);
+    if (descriptor < 0) {
+        int error = errno;
+        std::string reason =
+            error == ENAMETOOLONG ? "the path does not fit a socket address" : std::strerror(error);
+        log_("control socket " + path_ + ": " + reason + "; other programs cannot reach Norlo");
+        return -1;
+    }
+    ::chmod(path_.c_str(), 0600);
+    return descriptor;
+}
+
+void ControlListener::serve() {
+    std::signal(SIGPIPE, SIG_IGN);
+    int descriptor = bind();
+    if (descriptor < 0) {
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        if (!running_) {
+            ::close(descriptor);
+            ::unlink(path_.c_str());
+            return;
+        }
+        listener_ = descriptor;
+    }
+    uid_t ownUid = ::getuid();
+    while (true) {
+        {
+            std::lock_guard guard(lock_);
+            if (!running_) {
+                break;
+            }
+        }
+        int connection = ::accept4(descriptor, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EBADF || errno == EINVAL) {
+                break;
+            }
+            continue;
+        }
+        if (UnixSocket::peerUid(connection) != static_cast<int64_t>(ownUid)) {
+            // Another user's process gets the refusal without its request being read.
+            UnixSocket::setTimeouts(connection, std::chrono::duration<double>(waitLimit_).count());
+            write(RemoteReply::refusal(RemoteReply::Code::refused, "not permitted"), connection);
+            ::close(connection);
+            continue;
+        }
+        try {
+            std::thread([connection, handler = handler_, waitLimit = waitLimit_] {
+                try {
+                    exchange(connection, *handler, waitLimit);
+                } catch (...) {
+                    // Nothing may leave the thread; the client sees the connection close unanswered.
+                }
+                ::close(connection);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the client sees the connection close unanswered.
+            ::close(connection);
+        }
+    }
+    ::unlink(path_.c_str());
+}
+
+void ControlListener::exchange(int connection, const Handler& handler, std::chrono::milliseconds waitLimit) {
+    UnixSocket::setTimeouts(connection, std::chrono::duration<double>(waitLimit).count());
+    std::string buffer(RemoteWire::maxBytes + 1, '\0');
+    ssize_t received = 0;
+    do {
+        received = ::recv(connection, buffer.data(), buffer.size(), 0);
+    } while (received < 0 && errno == EINTR);
+    if (received <= 0) {
+        return;
+    }
+    buffer.resize(static_cast<std::size_t>(received));
+    auto decoded = RemoteWire::decodeCommand(RemoteWire::firstLine(buffer));
+    if (auto* refusal = std::get_if<RemoteReply>(&decoded)) {
+        write(*refusal, connection);
+        return;
+    }
+    // A handler that throws leaves the connection unanswered (caught by the thread); the client
+    // reports the answer as unreadable.
+    write(handler(std::get<RemoteCommand>(decoded)), connection);
+}
+
+bool ControlListener::write(const RemoteReply& reply, int connection) {
+    std::string line;
+    try {
+        line = RemoteWire::encode(reply);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return UnixSocket::sendAll(connection, line);
+}
+
+} // namespace norlo

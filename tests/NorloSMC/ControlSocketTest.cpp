@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <mutex>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "NorloCore/RemoteWire.h"
+#include "NorloSMC/ControlClient.h"
+#include "NorloSMC/ControlListener.h"
+#include "NorloSMC/UnixSocket.h"
+
+using namespace norlo;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char pattern[] = "/tmp/norlo-cs-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string socket() const { return path + "/norlo-control.sock"; }
+};
+
+// Polls until the condition holds; false after 10 s (a hang, not a timing expectation).
+template <typename F> bool eventually(F condition) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+RemoteCommand statusCommand(bool json = false) {
+    return RemoteCommand{RemoteVerb::status, std::nullopt, false, std::nullopt,
+                         std::nullopt,       std::nullopt, json};
+}
+
+RemoteCommand boostFor(double seconds) {
+    return RemoteCommand{RemoteVerb::boost, seconds, false, std::nullopt, std::nullopt, std::nullopt, false};
+}
+
+RemoteStatus sampleStatus() {
+    return RemoteStatus{"sensor",
+                        "Cool",
+                        RemoteStatus::Lease{"boost", 30, false},
+                        {{0, "Left", 2400, 5800}},
+                        RemoteStatus::Hottest{"CPU", 61.5}};
+}
+
+// Answers every command with its verb and seconds, and records what it was given.
+struct RecordingHandler {
+    std::mutex mutex;
+    std::vector<RemoteCommand> commands;
+
+    ControlListener::Handler handler() {
+        return [this](const RemoteCommand& command) {
+            std::lock_guard guard(mutex);
+            commands.push_back(command);
+            std::string message = std::string(toString(command.verb));
+            if (command.seconds) {
+                message += " " + std::to_string(static_cast<int>(*command.seconds));
+            }
+            return RemoteReply(true, std::nullopt, message, sampleStatus());
+        };
+    }
+    std::size_t count() {
+        std::lock_guard guard(mutex);
+        return commands.size();
+    }
+};
+
+ControlListener::Log quietLog(std::vector<std::string>* lines = nullptr) {
+    auto mutex = std::make_shared<std::mutex>();
+    return [lines, mutex](const std::string& line) {
+        std::lock_guard guard(*mutex);
+        if (lines != nullptr) {
+            lines->push_back(line);
+        }
+    };
+}
+
+void startAndWait(ControlListener& listener) {
+    listener.start();
+    ASSERT_TRUE(eventually([&] { return listener.listening(); }));
+}
+
+// Connects, writes the bytes, and reads until the listener closes the connection.
+std::string rawExchange(const std::string& path, const std::string& bytes) {
+    int fd = UnixSocket::connect(path);
+    if (fd < 0) {
+        return "<no connection>";
+    }
+    UnixSocket::setTimeouts(fd, 10);
+    UnixSocket::sendAll(fd, bytes);
+    std::string answer;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    UnixSocket::close(fd);
+    return answer;
+}
+
+std::string line(const RemoteReply& reply) {
+    return RemoteWire::encode(reply);
+}
+
+ControlClientError errorOf(const std::variant<RemoteReply, ControlClientError>& result) {
+    if (const auto* error = std::get_if<ControlClientError>(&result)) {
+        return *error;
+    }
+    ADD_FAILURE() << "got a reply: " << std::get<RemoteReply>(result).message;
+    return ControlClientError::unreadable;
+}
+
+RemoteReply replyOf(const std::variant<RemoteReply, ControlClientError>& result) {
+    if (const auto* reply = std::get_if<RemoteReply>(&result)) {
+        return *reply;
+    }
+    ADD_FAILURE() << "got no reply: " << toString(std::get<ControlClientError>(result));
+    return RemoteReply(false, std::nullopt, "");
+}
+
+TEST(ControlSocketTest, ClientAndListenerExchangeCommands) {
+    TempDir dir;
+    RecordingHandler recording;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog());
+    startAndWait(listener);
+
+    ControlClient client(dir.socket());
+    EXPECT_EQ(replyOf(client.send(boostFor(300))),
+              RemoteReply(true, std::nullopt, "boost 300", sampleStatus()));
+    EXPECT_EQ(replyOf(client.send(statusCommand(true))).message, "status");
+
+    std::vector<std::thread> clients;
+    std::vector<std::string> messages(8);
+    for (int i = 0; i < 8; ++i) {
+        clients.emplace_back([&, i] {
+            auto result = ControlClient(dir.socket()).send(boostFor(10 + i));
+            if (const auto* reply = std::get_if<RemoteReply>(&result)) {
+                messages[i] = reply->message;
+            }
+        });
+    }
+    for (auto& thread : clients) {
+        thread.join();
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(messages[i], "boost " + std::to_string(10 + i));
+    }
+    ASSERT_EQ(recording.count(), 10u);
+    EXPECT_EQ(recording.commands[0], boostFor(300));
+    EXPECT_EQ(recording.commands[1], statusCommand(true));
+}
+
+TEST(ControlSocketTest, SocketIsPrivateReplacesLeftoversAndBindsOnce) {
+    TempDir dir;
+    std::ofstream(dir.socket()) << "left behind";
+    RecordingHandler recording;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog());
+    startAndWait(listener);
+
+    struct stat first {};
+    ASSERT_EQ(::lstat(dir.socket().c_str(), &first), 0);
+    EXPECT_TRUE(S_ISSOCK(first.st_mode));
+    EXPECT_EQ(first.st_mode & 0777, 0600u);
+
+    listener.start();
+    EXPECT_EQ(replyOf(ControlClient(dir.socket()).send(statusCommand())).message, "status");
+    struct stat again {};
+    ASSERT_EQ(::lstat(dir.socket().c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino);
+}
+
+TEST(ControlSocketTest, StopWakesTheAcceptThreadAndRemovesTheSocket) {
+    TempDir dir;
+    RecordingHandler recording;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog());
+    startAndWait(listener);
+    listener.stop();
+    EXPECT_FALSE(listener.listening());
+    EXPECT_FALSE(std::filesystem::exists(dir.socket()));
+    EXPECT_EQ(errorOf(ControlClient(dir.socket()).send(statusCommand())), ControlClientError::notRunning);
+
+    // A stopped listener can be started again.
+    startAndWait(listener);
+    EXPECT_EQ(replyOf(ControlClient(dir.socket()).send(statusCommand())).message, "status");
+}
+
+TEST(ControlSocketTest, StopBeforeTheThreadHasBoundLeavesNothingBehind) {
+    TempDir dir;
+    RecordingHandler recording;
+    for (int i = 0; i < 25; ++i) {
+        ControlListener listener(dir.socket(), recording.handler(), quietLog());
+        listener.start();
+        listener.stop();
+        EXPECT_FALSE(listener.listening());
+        EXPECT_FALSE(std::filesystem::exists(dir.socket())) << "round " << i;
+    }
+}
+
+TEST(ControlSocketTest, ClientFindsNothingToTalkTo) {
+    TempDir dir;
+    ControlClient client(dir.socket());
+    EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::notRunning);
+
+    std::ofstream(dir.socket()) << "not a socket";
+    EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::notRunning);
+    std::filesystem::remove(dir.socket());
+
+    std::filesystem::create_directory(dir.socket());
+    EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::notRunning);
+    std::filesystem::remove(dir.socket());
+
+    // The socket of an application that has quit: ours, but nobody accepts.
+    int fd = UnixSocket::listen(dir.socket(), 1);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(std::filesystem::exists(dir.socket()));
+    EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::notRunning);
+}
+
+// A directory inside dir whose socket path is exactly the given length.
+std::string socketPathOfLength(const TempDir& dir, std::size_t length) {
+    std::string name = "/norlo-control.sock";
+    std::size_t folder = length - dir.path.size() - 1 - name.size();
+    std::string path = dir.path + "/" + std::string(folder, 'd');
+    std::filesystem::create_directories(path);
+    return path + name;
+}
+
+TEST(ControlSocketTest, PathsThatDoNotFitTheAddressAreRefusedNotTruncated) {
+    TempDir dir;
+    ASSERT_EQ(UnixSocket::maxPathLength(), 107u);
+
+    std::string longest = socketPathOfLength(dir, 107);
+    RecordingHandler recording;
+    {
+        ControlListener listener(longest, recording.handler(), quietLog());
+        startAndWait(listener);
+        EXPECT_EQ(replyOf(ControlClient(longest).send(statusCommand())).message, "status");
+    }
+
+    std::string tooLong = socketPathOfLength(dir, 108);
+    std::vector<std::string> lines;
+    ControlListener listener(tooLong, recording.handler(), quietLog(&lines));
+    listener.start();
+    listener.start();
+    listener.stop();
+    EXPECT_FALSE(listener.listening());
+    EXPECT_FALSE(std::filesystem::exists(tooLong));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(tooLong), std::string::npos) << lines[0];
+
+    // A socket file at that long path (bound through a short alias of its folder) is still
+    // never reached by a cut-down path.
+    std::string folder = std::filesystem::path(tooLong).parent_path();
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirFd, 0);
+    int fd = UnixSocket::listen("/proc/self/fd/" + std::to_string(dirFd) + "/norlo-control.sock", 1);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(std::filesystem::exists(tooLong));
+    EXPECT_EQ(errorOf(ControlClient(tooLong).send(statusCommand())), ControlClientError::notRunning);
+    ::close(fd);
+    ::close(dirFd);
+}
+
+TEST(ControlSocketTest, ListenerReadsOneRequestLine) {
+    TempDir dir;
+    RecordingHandler recording;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog(), 300ms);
+    startAndWait(listener);
+
+    std::string request = R"({"v":1,"cmd":{"verb":"boost","seconds":42,"hold":false,"json":false}})";
+    std::string padded = request;
+    padded.insert(1, RemoteWire::maxBytes - request.size(), ' ');
+    ASSERT_EQ(padded.size(), 4096u);
+    EXPECT_EQ(rawExchange(dir.socket(), padded + "\n"),
+              line(RemoteReply(true, std::nullopt, "boost 42", sampleStatus())));
+    EXPECT_EQ(recording.count(), 1u);
+
+    EXPECT_EQ(rawExchange(dir.socket(), std::string(5000, 'x')),
+              line(RemoteReply::refusal("unreadable", "the command was too long")));
+    EXPECT_EQ(rawExchange(dir.socket(), "{\"v\":1}\n"),
+              line(RemoteReply::refusal("unreadable", "the command could not be read")));
+    EXPECT_EQ(rawExchange(dir.socket(), R"({"v":7,"cmd":{"verb":"auto","hold":false,"json":false}})"),
+              line(RemoteReply::refusal("version", "this copy of norlo does not match the running Norlo")));
+    EXPECT_EQ(recording.count(), 1u);
+
+    std::string second = R"({"v":1,"cmd":{"verb":"status","hold":false,"json":false}})";
+    EXPECT_EQ(rawExchange(dir.socket(), request + "\n" + second + "\n"),
+              line(RemoteReply(true, std::nullopt, "boost 42", sampleStatus())));
+    EXPECT_EQ(rawExchange(dir.socket(), second),
+              line(RemoteReply(true, std::nullopt, "status", sampleStatus())));
+    EXPECT_EQ(recording.count(), 3u);
+
+    // Silence until the listener's wait runs out: no answer, the connection closes.
+    EXPECT_EQ(rawExchange(dir.socket(), ""), "");
+    EXPECT_EQ(recording.count(), 3u);
+}
+
+// A stand-in for the application: accepts one connection, reads the request and does what the
+// test says.
+class FakeApplication {
+public:
+    FakeApplication(const std::string& path, std::function<void(int)> answer) {
+        fd_ = UnixSocket::listen(path, 1);
+        thread_ = std::thread([this, answer] {
+            int connection = ::accept(fd_, nullptr, nullptr);
+            if (connection < 0) {
+                return;
+            }
+            char buffer[8192];
+            ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            request_.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+            answer(connection);
+            ::close(connection);
+        });
+    }
+    ~FakeApplication() { finish(); }
+    // Stops accepting and waits for the answer to be done.
+    void finish() {
+        if (thread_.joinable()) {
+            ::shutdown(fd_, SHUT_RDWR);
+            thread_.join();
+            ::close(fd_);
+        }
+    }
+    // Valid after finish().
+    const std::string& request() const { return request_; }
+
+private:
+    int fd_ = -1;
+    std::string request_;
+    std::thread thread_;
+};
+
+TEST(ControlSocketTest, ClientReadsOneReplyLine) {
+    TempDir dir;
+    auto exchange = [&](std::function<void(int)> answer, std::chrono::milliseconds limit = 2000ms) {
+        FakeApplication application(dir.socket(), std::move(answer));
+        return ControlClient(dir.socket(), limit).send(boostFor(60));
+    };
+    auto say = [](std::string bytes) {
+        return [bytes](int connection) { UnixSocket::sendAll(connection, bytes); };
+    };
+
+    EXPECT_EQ(replyOf(exchange(say("{\"ok\":true,\"message\":\"x\"}\n{garbage after"))),
+              RemoteReply(true, std::nullopt, "x"));
+    EXPECT_EQ(replyOf(exchange(say(R"({"ok":false,"code":"busy","message":"y"})"))),
+              RemoteReply::refusal("busy", "y"));
+    EXPECT_EQ(errorOf(exchange([](int) {})), ControlClientError::unreadable);
+    EXPECT_EQ(errorOf(exchange(say("{\"ok\":true}\n"))), ControlClientError::unreadable);
+    std::string longReply = R"({"ok":true,"message":")" + std::string(4100, 'm') + "\"}\n";
+    EXPECT_EQ(errorOf(exchange(say(longReply))), ControlClientError::unreadable);
+
+    std::atomic<bool> release = false;
+    auto silent = [&](int) { eventually([&] { return release.load(); }); };
+    {
+        FakeApplication application(dir.socket(), silent);
+        EXPECT_EQ(errorOf(ControlClient(dir.socket(), 100ms).send(boostFor(60))),
+                  ControlClientError::timedOut);
+        release = true;
+        application.finish();
+        EXPECT_EQ(RemoteWire::decodeCommand(RemoteWire::firstLine(application.request())),
+                  (std::variant<RemoteCommand, RemoteReply>(boostFor(60))));
+    }
+}
+
+TEST(ControlSocketTest, ASlowCommandTimesOutAtTheClientButStillRuns) {
+    TempDir dir;
+    std::atomic<bool> carriedOut = false;
+    ControlListener listener(
+        dir.socket(),
+        [&](const RemoteCommand&) {
+            std::this_thread::sleep_for(400ms);
+            carriedOut = true;
+            return RemoteReply(true, std::nullopt, "late");
+        },
+        quietLog());
+    startAndWait(listener);
+    EXPECT_EQ(errorOf(ControlClient(dir.socket(), 100ms).send(boostFor(60))), ControlClientError::timedOut);
+    EXPECT_TRUE(eventually([&] { return carriedOut.load(); }));
+}
+
+TEST(ControlSocketTest, UnanswerableCommandsLeaveTheListenerServing) {
+    TempDir dir;
+    ControlListener listener(
+        dir.socket(),
+        [](const RemoteCommand& command) {
+            if (command.verb == RemoteVerb::auto_) {
+                throw std::runtime_error("executor failed");
+            }
+            RemoteStatus status = sampleStatus();
+            status.fans[0].rpm = std::nan("");
+            return RemoteReply(true, std::nullopt, "cannot be written", status);
+        },
+        quietLog());
+    startAndWait(listener);
+    ControlClient client(dir.socket());
+    RemoteCommand handBack{RemoteVerb::auto_, std::nullopt, false, std::nullopt,
+                           std::nullopt,      std::nullopt, false};
+    EXPECT_EQ(errorOf(client.send(handBack)), ControlClientError::unreadable);
+    EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::unreadable);
+
+    RemoteCommand unencodable = boostFor(std::nan(""));
+    EXPECT_EQ(errorOf(client.send(unencodable)), ControlClientError::unreadable);
+    EXPECT_TRUE(listener.listening());
+}
+
+// Kills and reaps a child that a failed assertion left waiting.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+TEST(ControlSocketTest, AnotherUsersProcessIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a child process as another user";
+    }
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0711);
+    int go[2];
+    int result[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    // Fork before any thread exists, so the child may allocate freely.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(20);
+        ::close(go[1]);
+        ::close(result[0]);
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0) {
+            ::_exit(10);
+        }
+        char byte;
+        if (::read(go[0], &byte, 1) != 1) {
+            ::_exit(11);
+        }
+        // The client refuses a socket that is not its user's, and the file's mode keeps the
+        // connection out anyway.
+        auto sent = ControlClient(dir.socket()).send(statusCommand());
+        auto* error = std::get_if<ControlClientError>(&sent);
+        char verdict[2] = {error && *error == ControlClientError::notRunning ? 'n' : 'x', 'x'};
+        int fd = UnixSocket::connect(dir.socket());
+        verdict[1] = fd < 0 && errno == EACCES ? 'a' : 'x';
+        if (::write(result[1], verdict, 2) != 2 || ::read(go[0], &byte, 1) != 1) {
+            ::_exit(12);
+        }
+        // With the file opened up, the listener's own peer check refuses.
+        std::string answer = rawExchange(dir.socket(), RemoteWire::encode(statusCommand()));
+        bool written =
+            ::write(result[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        ::_exit(written ? 0 : 13);
+    }
+    ChildGuard guard{pid};
+    ::close(go[0]);
+    ::close(result[1]);
+
+    RecordingHandler recording;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog());
+    startAndWait(listener);
+    ASSERT_EQ(::write(go[1], "1", 1), 1);
+    char verdict[2] = {};
+    ASSERT_EQ(::read(result[0], verdict, 2), 2);
+    EXPECT_EQ(std::string(verdict, 2), "na");
+
+    ASSERT_EQ(::chmod(dir.socket().c_str(), 0666), 0);
+    ASSERT_EQ(::write(go[1], "2", 1), 1);
+    std::string answer;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(result[0], buffer, sizeof buffer)) > 0) {
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    guard.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(answer, line(RemoteReply::refusal("refused", "not permitted")));
+    EXPECT_EQ(recording.count(), 0u);
+    ::close(go[1]);
+    ::close(result[0]);
+}
+
+} // namespace
