@@ -688,3 +688,25 @@ TEST(AppSettingsTest, MenuBarAndNotchSettingsAreWrittenAsRawTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppSettingsTest, SharedStoreLivesInTheUsersConfigFolder) {
+    QTemporaryDir config;
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    AppSettings& shared = AppSettings::shared();
+    EXPECT_EQ(&shared, &AppSettings::shared());
+    EXPECT_EQ(shared.defaults().path(), config.filePath("norlo/defaults.json").toStdString());
+    shared.setUpdateCheck(UpdateCheck::daily);
+    EXPECT_EQ(UserDefaults(config.filePath("norlo/defaults.json").toStdString()).string("norlo.updateCheck"),
+              "daily");
+    if (had) {
+        qputenv("XDG_CONFIG_HOME", before);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+} // namespace
