@@ -1,6 +1,6 @@
-// The hardware side of one poll: the keys a poll reads, through SMCConnection over the in-process
-// emulated SMC, with the transport calls counted. After the first poll every key's type is cached, so
-// a poll should cost one call per key read.
+// The hardware side of one poll through SMCConnection over the in-process emulated SMC, with the
+// transport calls counted. After the first poll every key's type is cached, so a poll should cost one
+// call per key read and no key-information calls.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NorloSMC/EmulatedSmc.h"
+#include "NorloSMC/RealFanService.h"
 #include "NorloSMC/SMCConnection.h"
 
 namespace {
@@ -27,50 +28,51 @@ public:
     int32_t callStructMethod(uint32_t connection, uint32_t selector, const norlo::SMCParamStruct& input,
                              norlo::SMCParamStruct& output) override {
         calls->fetch_add(1, std::memory_order_relaxed);
+        if (input.command() == norlo::SMCParamStruct::readKeyInfo) {
+            keyInfoCalls->fetch_add(1, std::memory_order_relaxed);
+        }
         return inner_.callStructMethod(connection, selector, input, output);
     }
     void closeService(uint32_t connection) override { inner_.closeService(connection); }
 
     std::shared_ptr<std::atomic<int64_t>> calls = std::make_shared<std::atomic<int64_t>>(0);
+    std::shared_ptr<std::atomic<int64_t>> keyInfoCalls = std::make_shared<std::atomic<int64_t>>(0);
 
 private:
     norlo::EmulatedSmcTransport inner_;
 };
 
-// The poll of the two-fan laptop: every fan's speed and every temperature key the SMC lists.
-std::vector<std::string> pollKeys(norlo::SMCConnection& smc) {
-    std::vector<std::string> keys;
-    for (const auto& key : smc.allKeys()) {
-        if (key.size() == 4 && (key[0] == 'T' || (key[0] == 'F' && key.ends_with("Ac")))) {
-            keys.push_back(key);
-        }
-    }
-    return keys;
-}
-
+// One model poll of the two-fan laptop as the application makes it: the temperature, every fan's speed
+// and the sensor list, through the real fan service.
 void BM_SmcPoll(benchmark::State& state) {
     auto emulated = std::make_shared<norlo::EmulatedSmc>(norlo::EmulatedSmc::profile("laptop2"));
     auto transport = std::make_unique<CountingTransport>(emulated);
     auto calls = transport->calls;
-    auto smc = norlo::SMCConnection::open(std::move(transport));
-    if (!smc) {
+    auto keyInfoCalls = transport->keyInfoCalls;
+    norlo::RealFanService::Environment env;
+    env.isRoot = [] { return true; };
+    env.pause = [](double) {};
+    env.physicalCores = [] { return std::optional<int>(4); };
+    auto service = norlo::RealFanService::make(norlo::SMCConnection::open(std::move(transport)), env);
+    if (!service) {
         state.SkipWithError("the emulated SMC did not open");
         return;
     }
-    auto keys = pollKeys(*smc);
-    for (const auto& key : keys) { // warm-up: the first read of a key also asks for its type
-        benchmark::DoNotOptimize(smc->read(key));
-    }
-    int64_t before = calls->load();
-    for (auto _ : state) {
-        for (const auto& key : keys) {
-            benchmark::DoNotOptimize(smc->read(key));
+    auto poll = [&] {
+        benchmark::DoNotOptimize(service->readTemperature());
+        for (size_t i = 0; i < service->fans().size(); ++i) {
+            benchmark::DoNotOptimize(service->readRPM(int(i)));
         }
+        benchmark::DoNotOptimize(service->sensors());
+    };
+    poll(); // warm-up: the first read of a key also asks for its type
+    int64_t before = calls->load(), infoBefore = keyInfoCalls->load();
+    for (auto _ : state) {
+        poll();
     }
     double polls = double(state.iterations());
-    state.counters["keys"] = double(keys.size());
     state.counters["calls_per_poll"] = double(calls->load() - before) / polls;
-    state.counters["calls_per_key"] = double(calls->load() - before) / polls / double(keys.size());
+    state.counters["key_info_calls_per_poll"] = double(keyInfoCalls->load() - infoBefore) / polls;
 }
 BENCHMARK(BM_SmcPoll);
 
