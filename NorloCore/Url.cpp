@@ -1,21 +1,11 @@
 #include "NorloCore/Url.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace norlo {
 
 namespace {
-
-int hexValue(char ch) {
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
-    }
-    if (ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
-}
 
 std::optional<std::string> percentDecoded(std::string_view text) {
     std::string out;
@@ -28,12 +18,14 @@ std::optional<std::string> percentDecoded(std::string_view text) {
         if (i + 2 >= text.size()) {
             return std::nullopt;
         }
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
+        // Unsigned, so a sign is no digit.
+        unsigned byte = 0;
+        const char* digits = text.data() + i + 1;
+        auto result = std::from_chars(digits, digits + 2, byte, 16);
+        if (result.ec != std::errc() || result.ptr != digits + 2) {
             return std::nullopt;
         }
-        out += static_cast<char>(high * 16 + low);
+        out += static_cast<char>(byte);
         i += 2;
     }
     return out;

@@ -58,6 +58,8 @@ TEST(UrlTest, RefusesWhatIsNoUrl) {
         "norlo:/%",
         "norlo://boost:80x",
         "norlo://boost#%",
+        "norlo://boost?for=%+1",
+        "norlo://b%-1",
     };
     for (const char* text : cases) {
         EXPECT_EQ(Url::parse(text), std::nullopt) << text;
