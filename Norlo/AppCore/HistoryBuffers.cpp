@@ -17,6 +17,15 @@ void dropOldest(std::vector<double>& list, std::size_t count) {
 } // namespace
 
 void HistoryBuffers::append(double t, double r, double w, double g, std::optional<double> at) {
+    // Grow by doubling, but never past the most a list ever holds (just before a trim): a day of history
+    // then costs 4 × 88,801 values and no reallocation happens once the lists are full.
+    constexpr std::size_t most = capacity + trimStep + 1;
+    for (auto* list : {&temp, &rpm, &watts, &gpu}) {
+        if (list->size() == list->capacity()) {
+            list->reserve(
+                std::max(std::min(std::max<std::size_t>(list->size() * 2, 64), most), list->size() + 1));
+        }
+    }
     temp.push_back(t);
     rpm.push_back(r);
     watts.push_back(w);

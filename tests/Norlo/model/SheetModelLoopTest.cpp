@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "NorloSMC/SimulatedFanService.h"
@@ -41,6 +42,7 @@ public:
     explicit HeatedSimulation(int fans) : machine_(fans) {}
 
     std::atomic<double> extraHeat{0};
+    std::atomic<int> writesOffTheMainThread{0};
 
     std::vector<FanCall> calls() const {
         std::lock_guard lock(mutex_);
@@ -62,17 +64,25 @@ public:
     }
     std::vector<SensorReading> sensors() override { return machine_.sensors(); }
     void setTarget(int fanIndex, double rpm) override {
+        noteThread();
         machine_.setTarget(fanIndex, rpm);
         std::lock_guard lock(mutex_);
         calls_.push_back(test::target(fanIndex, rpm));
     }
     void setAuto(int fanIndex) override {
+        noteThread();
         machine_.setAuto(fanIndex);
         std::lock_guard lock(mutex_);
         calls_.push_back(test::toAuto(fanIndex));
     }
 
 private:
+    void noteThread() {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            ++writesOffTheMainThread;
+        }
+    }
+
     SimulatedFanService machine_;
     mutable std::mutex mutex_;
     std::vector<FanCall> calls_;
@@ -139,6 +149,7 @@ TEST(SheetModelLoop, SteersBoostsAndRevertsOnTheSimulatedMachine) {
     const std::size_t afterRevert = machine->callCount();
     runFor(1.5);
     EXPECT_EQ(machine->callCount(), afterRevert);
+    EXPECT_EQ(machine->writesOffTheMainThread.load(), 0) << "every fan write is made on the main thread";
 }
 
 TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunning) {

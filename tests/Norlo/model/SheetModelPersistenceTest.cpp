@@ -184,7 +184,8 @@ TEST(SheetModelSavedConfig, TheSimulationRestoresNothingButStillSaves) {
 }
 
 TEST(SheetModelSavedConfig, NumbersThatAreNotFiniteAreRefused) {
-    // A defaults file edited by hand: JSON cannot say NaN, but it can overflow to infinity.
+    // A defaults file edited by hand: JSON cannot say NaN, but a number can overflow. The store keeps the
+    // file aside and salvages what it can read; the overflowing numbers never reach the model or the fans.
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString() + "/defaults.json";
     {
@@ -193,6 +194,7 @@ TEST(SheetModelSavedConfig, NumbersThatAreNotFiniteAreRefused) {
             << R"({"norlo.saved.mode": 1, "norlo.saved.constRpm": 1e999, "norlo.saved.curve": [40, 1e999, 90, 5000]})";
     }
     UserDefaults stored(path);
+    EXPECT_TRUE(stored.keptAsidePath());
     ModelHarness h;
     h.settings->setRestoreAtLogin(true);
     auto env = h.environmentFor();
@@ -202,6 +204,8 @@ TEST(SheetModelSavedConfig, NumbersThatAreNotFiniteAreRefused) {
     model.restoreSavedConfig();
     EXPECT_EQ(model.constRpm(), 3700);
     EXPECT_EQ(model.curve(), curve);
+    EXPECT_EQ(model.mode(), Mode::constant);
+    EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 3700), test::target(1, 3700)}));
     for (const auto& call : h.service->calls()) {
         EXPECT_TRUE(std::isfinite(call.rpm));
     }

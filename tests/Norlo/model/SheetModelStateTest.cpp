@@ -176,6 +176,15 @@ TEST(HistoryBuffers, TrimsSixHundredAtATimeAboveTheCapacity) {
     EXPECT_EQ(buffers.lastSampleAt, 42.0);
     buffers.append(1, 2, 3, 4, std::nullopt);
     EXPECT_FALSE(buffers.lastSampleAt);
+
+    // A full day never takes more room than the fullest list needs, and stops reallocating.
+    const auto room = buffers.temp.capacity();
+    EXPECT_LE(room, 88801u);
+    for (int i = 0; i < 5000; ++i) {
+        buffers.append(i, i, i, i, std::nullopt);
+    }
+    EXPECT_EQ(buffers.temp.capacity(), room);
+    EXPECT_EQ(buffers.gpu.capacity(), room);
 }
 
 TEST(HistoryBuffers, ArchivedSeriesStartAtTotalMinusLength) {
