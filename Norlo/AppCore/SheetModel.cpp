@@ -14,6 +14,10 @@
 #include "NorloCore/ConstantControl.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloSMC/HelperClient.h"
+#include "NorloSMC/HelperLayout.h"
+#include "NorloSMC/HelperProtocol.h"
+#include "NorloSMC/HelperStatusQuery.h"
 
 namespace norlo {
 
@@ -28,6 +32,20 @@ double midpoint(const FanInfo& fan) {
     return (fan.minRPM + fan.maxRPM) / 2;
 }
 
+// The application's query of the installed helper: its files, its two answers over the shared client, and
+// this executable's fingerprint.
+std::function<HelperStatus()> defaultHelperStatus() {
+    const auto executable = HelperInstaller::Environment::current().executablePath;
+    return [executable] {
+        HelperQuestions questions;
+        questions.handshake = [] { return HelperClient::shared().handshake(); };
+        questions.reportedBuild = [] { return HelperClient::shared().reportedBuild(); };
+        return HelperStatusQuery::status(
+            HelperLayout::standard(), executable, questions,
+            [](const std::string& path) { return HelperProtocol::fingerprint(path); });
+    };
+}
+
 } // namespace
 
 SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environment, QObject* parent)
@@ -35,9 +53,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
       clock_(environment.clock ? environment.clock : &SystemClock::shared()),
       settings_(environment.settings ? environment.settings : &AppSettings::shared()),
       savedConfig_(environment.savedConfig ? environment.savedConfig : &settings_->defaults()),
-      helperStatus_(environment.helperStatus ? environment.helperStatus : std::function<HelperStatus()>([] {
-          return HelperStatus::notInstalled;
-      })),
+      helperStatus_(environment.helperStatus ? environment.helperStatus : defaultHelperStatus()),
       isRoot_(environment.isRoot ? environment.isRoot
                                  : std::function<bool()>([] { return ::getuid() == 0; })),
       environment_(environment.environment ? environment.environment
