@@ -1,0 +1,160 @@
+#include "Norlo/AppCore/CLIMode.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "Norlo/AppCore/AppVersion.h"
+#include "NorloCore/FanPreset.h"
+#include "NorloSMC/ControlClient.h"
+#include "NorloSMC/ControlListener.h"
+
+namespace norlo {
+
+namespace {
+
+void writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += size_t(n);
+    }
+}
+
+} // namespace
+
+std::string CLIMode::usageText() {
+    std::string presets;
+    for (FanPreset p : allFanPresets) {
+        presets += (presets.empty() ? "" : "|") + std::string(toString(p));
+    }
+    return "norlo \xE2\x80\x94 drive Norlo from the command line\n"
+           "\n"
+           "USAGE\n"
+           "  norlo boost   [--for <duration>]\n"
+           "  norlo set     --rpm <n> [--fan <n>] [--for <duration> | --hold]\n"
+           "  norlo preset  <" +
+           presets +
+           "> [--for <duration> | --hold]\n"
+           "  norlo auto    [--fan <n>]\n"
+           "  norlo status  [--json]\n"
+           "  norlo version\n"
+           "\n"
+           "DURATION\n"
+           "  5s, 90s, 10m, 2h, or a bare number of seconds. 1s to 24h.\n"
+           "  Commands last 60 seconds unless told otherwise; --hold pins them\n"
+           "  until something takes them back.\n"
+           "\n"
+           "EXIT\n"
+           "  0 ok   1 usage   2 Norlo is not running   3 refused\n"
+           "  4 fan control unavailable   5 the SMC refused";
+}
+
+int CLIMode::status(const RemoteReply& reply) {
+    if (reply.ok) {
+        return ok;
+    }
+    if (reply.code == RemoteReply::Code::disabled) {
+        return disabled;
+    }
+    if (reply.code == RemoteReply::Code::noControl || reply.code == RemoteReply::Code::noFans) {
+        return unavailable;
+    }
+    return refused;
+}
+
+std::optional<int> CLIMode::execute(const std::vector<std::string>& arguments, const Sender& send,
+                                    std::string& out, std::string& err) {
+    std::vector<std::string> words(arguments.size() > 1 ? arguments.begin() + 1 : arguments.end(),
+                                   arguments.end());
+    if (words.empty() || words.front().rfind("-psn_", 0) == 0) {
+        return std::nullopt;
+    }
+    const std::string& first = words.front();
+    if (first == "help" || first == "--help" || first == "-h") {
+        out += usageText() + "\n";
+        return ok;
+    }
+    if (first == "version" || first == "--version") {
+        out += AppVersion::shortVersion() + "\n";
+        return ok;
+    }
+    RemoteCommand command;
+    try {
+        command = RemoteCommand::parse(words);
+    } catch (const RemoteUsageError& e) {
+        err += "norlo: " + e.message() + "\n";
+        return usage;
+    } catch (const std::exception& e) {
+        err += std::string("norlo: ") + e.what() + "\n";
+        return usage;
+    }
+    SendResult result = send(command);
+    if (!result.reply) {
+        if (result.failure == SendFailure::timedOut) {
+            // The application is there but busy: it may still carry the command out.
+            err += "norlo: Norlo did not answer in time; the command may still be carried out\n";
+            return refused;
+        }
+        err += "norlo: Norlo is not running\n  start it with: norlo &\n";
+        return notReachable;
+    }
+    const RemoteReply& reply = *result.reply;
+    if (reply.ok) {
+        if (command.json && reply.status) {
+            try {
+                out += reply.status->toJson().dump(2) + "\n";
+                return ok;
+            } catch (const std::exception&) {
+                // A status that cannot be written as JSON: print the sentence instead.
+            }
+        }
+        out += reply.message + "\n";
+        return ok;
+    }
+    err += "norlo: " + reply.message + "\n";
+    return status(reply);
+}
+
+bool CLIMode::run(const std::vector<std::string>& arguments) {
+    std::string out, err;
+    auto sender = [](const RemoteCommand& command) {
+        SendResult result;
+        auto path = ControlListener::defaultSocketPath();
+        if (!path) {
+            return result; // no private directory: nothing to talk to
+        }
+        ControlClient client(*path);
+        auto answer = client.send(command);
+        if (auto* reply = std::get_if<RemoteReply>(&answer)) {
+            result.reply = *reply;
+        } else {
+            switch (std::get<ControlClientError>(answer)) {
+            case ControlClientError::notRunning:
+                result.failure = SendFailure::notRunning;
+                break;
+            case ControlClientError::unreadable:
+                result.failure = SendFailure::unreadable;
+                break;
+            case ControlClientError::timedOut:
+                result.failure = SendFailure::timedOut;
+                break;
+            }
+        }
+        return result;
+    };
+    auto status = execute(arguments, sender, out, err);
+    if (!status) {
+        return false;
+    }
+    writeAll(STDOUT_FILENO, out);
+    writeAll(STDERR_FILENO, err);
+    std::_Exit(*status);
+}
+
+} // namespace norlo

@@ -1,0 +1,39 @@
+#pragma once
+// The `norlo` command line: help, version, or one command sent to the running application.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "NorloCore/RemoteCommand.h"
+#include "NorloCore/RemoteReply.h"
+
+namespace norlo {
+
+struct CLIMode {
+    // How one exchange with the application ended, when it gave no reply.
+    enum class SendFailure { notRunning, unreadable, timedOut };
+    struct SendResult {
+        std::optional<RemoteReply> reply;
+        SendFailure failure = SendFailure::notRunning;
+    };
+    using Sender = std::function<SendResult(const RemoteCommand&)>;
+
+    // Exit statuses.
+    static constexpr int ok = 0, usage = 1, notReachable = 2, disabled = 3, unavailable = 4, refused = 5;
+
+    // False when the process goes on as the application; otherwise handles the invocation and ends
+    // the process with its status.
+    static bool run(const std::vector<std::string>& arguments);
+
+    // The same without ending the process: absent to go on as the application, else the exit status.
+    static std::optional<int> execute(const std::vector<std::string>& arguments, const Sender& send,
+                                      std::string& out, std::string& err);
+
+    static std::string usageText();
+    // The exit status of a reply.
+    static int status(const RemoteReply& reply);
+};
+
+} // namespace norlo

@@ -1,1 +1,0 @@
-// The windows and panels are built up in this folder.

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/AppVersion.h"
+#include "Norlo/AppCore/CLIMode.h"
+
+using namespace norlo;
+
+namespace {
+
+struct Run {
+    std::optional<int> status;
+    std::string out, err;
+    int sent = 0;
+};
+
+Run run(std::vector<std::string> words, CLIMode::SendResult answer = {}) {
+    Run r;
+    words.insert(words.begin(), "/usr/bin/norlo");
+    r.status = CLIMode::execute(
+        words,
+        [&](const RemoteCommand&) {
+            ++r.sent;
+            return answer;
+        },
+        r.out, r.err);
+    return r;
+}
+
+CLIMode::SendResult replying(RemoteReply reply) {
+    return {std::move(reply), CLIMode::SendFailure::notRunning};
+}
+
+TEST(CLIModeTest, GoesOnAsTheApplicationWithoutWords) {
+    EXPECT_EQ(run({}).status, std::nullopt);
+    EXPECT_EQ(run({"-psn_0_123456"}).status, std::nullopt);
+}
+
+TEST(CLIModeTest, HelpVersionAndUsageErrors) {
+    for (const char* h : {"help", "--help", "-h"}) {
+        auto r = run({h, "boost"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, CLIMode::usageText() + "\n");
+        EXPECT_EQ(r.sent, 0);
+    }
+    EXPECT_NE(
+        CLIMode::usageText().find("norlo preset  <Silent|Balanced|Cool|Max> [--for <duration> | --hold]\n"),
+        std::string::npos);
+    EXPECT_EQ(CLIMode::usageText().back(), 'd'); // no line feed after the last line
+
+    auto v = run({"version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, AppVersion::shortVersion() + "\n");
+
+    auto set = run({"set"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_EQ(set.err, "norlo: set needs --rpm <n>\n");
+    EXPECT_EQ(set.sent, 0);
+    auto upper = run({"HELP"});
+    EXPECT_EQ(upper.status, 1);
+    EXPECT_NE(upper.err.find("HELP"), std::string::npos);
+}
+
+TEST(CLIModeTest, RepliesDecideTheStatus) {
+    struct Case {
+        std::vector<std::string> words;
+        CLIMode::SendResult answer;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"boost"},
+         replying(RemoteReply(true, std::nullopt, "Every fan to maximum, for 1m.")),
+         0,
+         "Every fan to maximum, for 1m.\n",
+         ""},
+        {{"status"},
+         replying(RemoteReply::refusal("disabled", "Control is off.")),
+         3,
+         "",
+         "norlo: Control is off.\n"},
+        {{"boost"}, replying(RemoteReply::refusal("no_fans", "No fans.")), 4, "", "norlo: No fans.\n"},
+        {{"auto"},
+         replying(RemoteReply::refusal("no_control", "No control.")),
+         4,
+         "",
+         "norlo: No control.\n"},
+        {{"auto"},
+         replying(RemoteReply::refusal("refused", "Not permitted.")),
+         5,
+         "",
+         "norlo: Not permitted.\n"},
+        {{"auto"}, replying(RemoteReply(false, std::nullopt, "Odd.")), 5, "", "norlo: Odd.\n"},
+        {{"status"},
+         {std::nullopt, CLIMode::SendFailure::notRunning},
+         2,
+         "",
+         "norlo: Norlo is not running\n  start it with: norlo &\n"},
+        {{"status"},
+         {std::nullopt, CLIMode::SendFailure::unreadable},
+         2,
+         "",
+         "norlo: Norlo is not running\n  start it with: norlo &\n"},
+        // Busy, not gone: it must not claim the application is not running.
+        {{"boost"},
+         {std::nullopt, CLIMode::SendFailure::timedOut},
+         5,
+         "",
+         "norlo: Norlo did not answer in time; the command may still be carried out\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.words, c.answer);
+        EXPECT_EQ(r.status, c.status) << c.words[0];
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(CLIModeTest, StatusJsonPrintsTheStatusAloneWithSortedKeys) {
+    RemoteStatus status;
+    status.mode = "auto";
+    status.fans.push_back({0, "Left fan", 1800, 6000});
+    auto r = run({"status", "--json"}, replying(RemoteReply(true, std::nullopt, "Auto.", status)));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.front(), '{');
+    EXPECT_LT(r.out.find("\"fans\""), r.out.find("\"mode\""));
+    EXPECT_EQ(r.out.find("Auto."), std::string::npos);
+    // Only status prints JSON.
+    auto b = run({"boost"}, replying(RemoteReply(true, std::nullopt, "Boost.", status)));
+    EXPECT_EQ(b.out, "Boost.\n");
+}
+
+} // namespace
