@@ -3,19 +3,25 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "Norlo/AppCore/AppEvents.h"
 #include "NorloCore/Localization.h"
+#include "NorloSMC/HelperClient.h"
 #include "NorloSMC/HelperDiagnosis.h"
 #include "NorloSMC/HelperInstall.h"
+#include "NorloSMC/HelperProtocol.h"
+#include "NorloSMC/HelperStatusQuery.h"
 
 extern char** environ;
 
@@ -67,6 +73,33 @@ HelperInstaller::Failure failed(std::string text) {
     return {HelperInstaller::Failure::Failed{std::move(text)}};
 }
 
+// The status is asked for every few seconds on the main thread; hash the executable again only when the
+// file changed.
+std::optional<std::string> cachedFingerprint(const std::string& path) {
+    struct Entry {
+        std::string path;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec mtime{};
+        std::optional<std::string> value;
+    };
+    static std::mutex lock;
+    static Entry cache;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    std::lock_guard guard(lock);
+    if (cache.value && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+        cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
+        cache.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+        return cache.value;
+    }
+    cache = Entry{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, HelperProtocol::fingerprint(path)};
+    return cache.value;
+}
+
 std::optional<std::string> runningExecutable() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -83,6 +116,17 @@ HelperInstaller::Environment HelperInstaller::Environment::current() {
     if (const char* s = std::getenv("SUDO_UID")) {
         env.sudoUID = std::string(s);
     }
+    // The installed helper's status: its two answers, and the fingerprint of the binary an install would
+    // copy.
+    std::optional<std::string> appBinary = HelperInstall::sourceBinary(std::nullopt, env.executablePath);
+    HelperLayout layout = env.layout;
+    env.status = [layout, appBinary] {
+        HelperClient& client = HelperClient::shared();
+        HelperQuestions questions{[&client] { return client.handshake(); },
+                                  [&client] { return client.reportedBuild(); }};
+        return HelperStatusQuery::status(layout, appBinary, questions, &cachedFingerprint);
+    };
+    env.helperInstalled = [] { AppEvents::shared().post(AppEvents::helperInstalledName); };
     env.uptime = [] {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
