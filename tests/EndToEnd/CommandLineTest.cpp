@@ -1,0 +1,170 @@
+// The command line against a running application started as a child process, headless, on the
+// simulated machine, with private runtime, configuration and data folders.
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+using namespace norlo;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Sandbox {
+    test::TempDir dir;
+    test::Process::Env env;
+
+    explicit Sandbox(bool remoteControl) {
+        std::string run = dir.file("run"), config = dir.file("config"), data = dir.file("data");
+        std::filesystem::create_directories(run);
+        ::chmod(run.c_str(), 0700);
+        std::filesystem::create_directories(config + "/norlo");
+        std::filesystem::create_directories(data);
+        std::ofstream(config + "/norlo/defaults.json")
+            << nlohmann::json{{"norlo.remoteControl", remoteControl}, {"norlo.hasSeenWelcome", true}}.dump();
+        env = test::Process::inherit({{"XDG_RUNTIME_DIR", run},
+                                      {"XDG_CONFIG_HOME", config},
+                                      {"XDG_DATA_HOME", data},
+                                      {"HOME", dir.path()},
+                                      {"QT_QPA_PLATFORM", "offscreen"},
+                                      {"NORLO_SIMULATED", "1"},
+                                      {"LANGUAGE", "en"},
+                                      {"LANG", "C.UTF-8"},
+                                      {"LC_ALL", "C.UTF-8"}});
+    }
+
+    test::ProcessResult norlo(std::vector<std::string> words) const {
+        words.insert(words.begin(), NORLO_EXECUTABLE);
+        return test::Process::run(words, env);
+    }
+
+    std::optional<test::Process> startApp() const {
+        return test::Process::start({NORLO_EXECUTABLE}, env, dir.file("app"));
+    }
+
+    // Waits until the application answers on its control socket.
+    bool waitForApp(test::Process& app) const {
+        for (int i = 0; i < 200 && app.running(); ++i) {
+            auto r = norlo({"status"});
+            if (r.status != 2) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    std::string appErrors() const {
+        std::ifstream in(dir.file("app.err"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST(CommandLineTest, NothingRunning) {
+    Sandbox box(true);
+    auto r = box.norlo({"status"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "norlo: Norlo is not running\n  start it with: norlo &\n");
+    auto v = box.norlo({"version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, std::string("v") + "1.0.0\n");
+    auto usage = box.norlo({"set"});
+    EXPECT_EQ(usage.status, 1);
+}
+
+TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
+    Sandbox box(true);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+
+    auto status = box.norlo({"status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_FALSE(status.out.empty());
+
+    auto json = box.norlo({"status", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["fans"].size(), 2u);
+    EXPECT_TRUE(parsed.contains("mode"));
+
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"boost", "--for", "30s"}, 0, "Every fan to maximum, for 30s.\n"},
+        {{"set", "--rpm", "3000", "--fan", "0"}, 0, "Holding 3,000 RPM, for 1m.\n"},
+        {{"set", "--rpm", "2500", "--hold"}, 0, "Holding 2,500 RPM, until told otherwise.\n"},
+        {{"preset", "cool"}, 0, "Cool, for 1m.\n"},
+        {{"auto"}, 0, "Every fan is back on the system.\n"},
+        {{"set", "--rpm", "3000", "--fan", "7"}, 5, ""},
+        {{"auto", "--fan", "7"}, 5, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = box.norlo(c.words);
+        EXPECT_EQ(r.status, c.status) << c.words[0] << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.words[0];
+    }
+    // The refused fan numbers changed nothing: no lease is left over from them.
+    auto after = nlohmann::json::parse(box.norlo({"status", "--json"}).out);
+    EXPECT_FALSE(after.contains("lease"));
+
+    // A second launch does not start a second application.
+    auto second = test::Process::run({NORLO_EXECUTABLE}, box.env, 20s);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(app->running());
+
+    // A URL given as the argument reaches the running application.
+    auto url = box.norlo({"norlo://boost?for=5s"});
+    EXPECT_EQ(url.status, 0);
+    bool boosted = false;
+    for (int i = 0; i < 50 && !boosted; ++i) {
+        auto s = nlohmann::json::parse(box.norlo({"status", "--json"}).out);
+        boosted = s.contains("lease") && s["lease"]["kind"] == "boost";
+        if (!boosted) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    EXPECT_TRUE(boosted);
+
+    // Time of a status round trip, reported for the record (not asserted).
+    std::vector<double> ms;
+    for (int i = 0; i < 100; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        box.norlo({"status"});
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("norlo status: median %.2f ms, p95 %.2f ms over %zu calls\n", ms[ms.size() / 2],
+                ms[ms.size() * 95 / 100], ms.size());
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0) << box.appErrors();
+}
+
+TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
+    Sandbox box(false);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+    for (std::vector<std::string> words : {std::vector<std::string>{"status"}, {"boost"}, {"auto"}}) {
+        auto r = box.norlo(words);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "norlo: Control from other apps is turned off in Norlo\xE2\x80\x99s settings.\n");
+    }
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0);
+}
+
+} // namespace
