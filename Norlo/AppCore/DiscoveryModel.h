@@ -1,0 +1,47 @@
+#pragma once
+// First-run sensor discovery: one snapshot of the hottest readings, lit one after another.
+
+#include <memory>
+#include <vector>
+
+#include <QObject>
+
+#include "NorloSMC/FanService.h"
+
+class QTimer;
+
+namespace norlo {
+
+class DiscoveryModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int keep = 8;
+    static constexpr int intervalMs = 150;
+
+    DiscoveryModel(std::shared_ptr<FanService> service, bool revealAll, QObject* parent = nullptr);
+
+    int found() const { return found_; }
+    const std::vector<SensorReading>& sensors() const { return sensors_; }
+    bool isRunning() const { return timer_ != nullptr; }
+
+    // Begins the reveal unless it runs or is complete.
+    void start();
+    // A fresh snapshot, revealed again from the first reading.
+    void rediscover();
+    // One reveal step (what each timer tick does).
+    void step();
+
+signals:
+    void changed();
+
+private:
+    void snapshot();
+    void stop();
+
+    std::shared_ptr<FanService> service_;
+    std::vector<SensorReading> sensors_;
+    int found_ = 0;
+    QTimer* timer_ = nullptr;
+};
+
+} // namespace norlo

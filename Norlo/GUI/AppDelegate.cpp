@@ -1,0 +1,424 @@
+#include "Norlo/GUI/AppDelegate.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "Norlo/AppCore/AppEvents.h"
+#include "Norlo/AppCore/AppSettings.h"
+#include "Norlo/AppCore/DesktopEntry.h"
+#include "Norlo/AppCore/DiscoveryModel.h"
+#include "Norlo/AppCore/ElevatedSession.h"
+#include "Norlo/AppCore/HelperInstaller.h"
+#include "Norlo/AppCore/QuitDecision.h"
+#include "Norlo/AppCore/RemoteControl.h"
+#include "Norlo/AppCore/ServiceChoice.h"
+#include "Norlo/AppCore/SheetModel.h"
+#include "Norlo/GUI/AppIcon.h"
+#include "Norlo/GUI/MainWindow.h"
+#include "Norlo/GUI/NotchPanelController.h"
+#include "NorloCore/ChassisSelection.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/TemperatureUnit.h"
+#include "NorloCore/Url.h"
+#include "NorloSMC/ControlListener.h"
+#include "NorloSMC/HelperInstall.h"
+#include "NorloSMC/RealFanService.h"
+
+namespace norlo {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Written to by the signal handler; read by the main loop through a socket notifier.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    char c = 1;
+    ssize_t n = ::write(signalPipe[1], &c, 1);
+    (void)n;
+}
+
+std::optional<std::string> environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent),
+      shell_([](AppIconStyle style) { return AppIcon::render(AppIcon::nominalPixels, style); }) {}
+
+AppDelegate::~AppDelegate() = default;
+
+std::string AppDelegate::activationSocketPath() {
+    std::string control = ControlListener::defaultSocketPath().value_or("");
+    if (control.empty()) {
+        return {};
+    }
+    auto slash = control.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : control.substr(0, slash)) + "/" +
+           std::string(ActivationChannel::socketName);
+}
+
+bool AppDelegate::sendToRunningCopy(const std::string& line) {
+    return ActivationChannel::send(activationSocketPath(), line);
+}
+
+std::shared_ptr<FanService> AppDelegate::makeService() {
+    return ServiceChoice::make(
+        environment, [] { return std::shared_ptr<FanService>(RealFanService::make()); },
+        [] { return ChassisSelection::hardwareIdentifier(); });
+}
+
+void AppDelegate::didFinishLaunching() {
+    ElevatedSession::announceIfElevated(ElevatedSession::Stage::gui);
+    AppSettings& settings = AppSettings::shared();
+    settings.setPlatformShell(&shell_);
+    Localization::apply(settings.language());
+    connect(&AppEvents::shared(), &AppEvents::norloLanguageChanged, this, [this] {
+        if (auto* w = qobject_cast<QMainWindow*>(window_.data())) {
+            installMainMenu(w);
+        }
+    });
+    // NORLO_APPEARANCE forces a scheme; otherwise the setting does, and "system" leaves it alone.
+    auto forced = environment("NORLO_APPEARANCE");
+    if (forced == "dark" || forced == "light") {
+        shell_.setAppearance(*forced == "dark" ? Appearance::dark : Appearance::light);
+    } else if (settings.appearance() != Appearance::system) {
+        shell_.setAppearance(settings.appearance());
+    }
+    shell_.setApplicationIcon(settings.effectiveAppIcon());
+    catchTerminationSignals();
+    // Lets launchers list Norlo and hand it norlo:// URLs.
+    if (auto exe = HelperInstaller::Environment::current().executablePath) {
+        DesktopEntry::ensure(DesktopEntry::standardPath(), *exe);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+
+    if (environment("NORLO_ONBOARD") == "1") {
+        shell_.setActivationPolicy(ActivationPolicy::regular);
+        showOnboardingWindow(makeService());
+        return;
+    }
+
+    SheetModel::Environment modelEnvironment;
+    modelEnvironment.helperStatus = HelperInstaller::Environment::current().status;
+    model_ = new SheetModel(makeService(), modelEnvironment, this);
+    model_->start();
+    remote_ = new RemoteControl(*model_, nullptr, this);
+    QPointer<RemoteControl> remote = remote_;
+    if (auto path = ControlListener::defaultSocketPath()) {
+        listener_ = std::make_unique<ControlListener>(*path, [remote](const RemoteCommand& c) {
+            if (!remote) {
+                return RemoteReply::refusal(RemoteReply::Code::refused, L("Norlo is shutting down."));
+            }
+            return remote->handle(c);
+        });
+        listener_->start();
+    } else {
+        std::fprintf(stderr,
+                     "norlo: no private folder for the control socket; other apps cannot reach Norlo\n");
+    }
+    listenForActivation();
+
+    connect(&AppEvents::shared(), &AppEvents::norloShowOnboarding, this, [this] {
+        if (model_) {
+            showOnboardingWindow(model_->sharedService());
+        }
+    });
+    connect(&AppEvents::shared(), &AppEvents::norloShowSettings, this, [this] {
+        if (!model_) {
+            return;
+        }
+        model_->setWindowNav(SheetModel::WindowScreen::settings);
+        if (controller_) {
+            controller_->openMainWindow();
+        } else if (window_) {
+            shell_.makeKeyAndOrderFront(window_);
+        }
+    });
+
+    if (environment("NORLO_WINDOW") == "1") {
+        shell_.setActivationPolicy(ActivationPolicy::regular);
+        menuOpenWindow();
+        return;
+    }
+    settings.applyDockPolicy();
+    controller_ = new NotchPanelController(*model_, this);
+    controller_->requestQuit = [this] { requestQuit(); };
+    controller_->applySettings();
+    controller_->show();
+    model_->presentWelcomeIfUnseen();
+    if (model_->showingWelcome()) {
+        controller_->openMainWindow();
+    }
+}
+
+void AppDelegate::showOnboardingWindow(std::shared_ptr<FanService> service) {
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setWindowTitle("Norlo");
+    auto* discovery = new DiscoveryModel(std::move(service), false, window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(28, 24, 28, 24);
+    auto* title = new QLabel(q(L("This is your Mac right now.")), window);
+    QFont f = title->font();
+    f.setPixelSize(28);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    auto* count = new QLabel(window);
+    auto* again = new QPushButton(q(L("Discover again")), window);
+    auto* list = new QLabel(window);
+    list->setMinimumHeight(296);
+    list->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(title);
+    layout->addWidget(count);
+    layout->addWidget(again);
+    layout->addWidget(list, 1);
+    auto refresh = [discovery, count, list] {
+        count->setText(q(L("%@ of %@ sensors", {std::to_string(discovery->found()),
+                                                std::to_string(discovery->sensors().size())})));
+        QString text;
+        TemperatureUnit unit = AppSettings::shared().temperatureUnit();
+        for (int i = 0; i < discovery->found() && i < int(discovery->sensors().size()); ++i) {
+            const auto& s = discovery->sensors()[size_t(i)];
+            text += q(s.displayName()) + "   " + q(formatTemperature(unit, s.temp, 0)) + "\n";
+        }
+        list->setText(text);
+    };
+    connect(discovery, &DiscoveryModel::changed, window, refresh);
+    connect(again, &QPushButton::clicked, discovery, &DiscoveryModel::rediscover);
+    refresh();
+    window->setFixedWidth(640);
+    window->show();
+    window_ = window;
+    discovery->start();
+    shell_.activateIgnoringOtherApps();
+}
+
+void AppDelegate::installMainMenu(QWidget* window) {
+    auto* main = qobject_cast<QMainWindow*>(window);
+    if (!main) {
+        return;
+    }
+    auto* bar = new QMenuBar(main);
+    QMenu* app = bar->addMenu("Norlo");
+    app->addAction(q(L("About Norlo")), this, [] {
+        QMessageBox::about(nullptr, "Norlo", "Norlo " + QString::fromStdString(NORLO_VERSION));
+    });
+    app->addSeparator();
+    app->addAction(q(L("Settings\xE2\x80\xA6")), QKeySequence("Ctrl+,"), this,
+                   &AppDelegate::menuOpenSettings);
+    app->addAction(q(L("Open Norlo")), QKeySequence("Ctrl+0"), this, &AppDelegate::menuOpenWindow);
+    app->addSeparator();
+    app->addAction(q(L("Hide Norlo")), QKeySequence("Ctrl+H"), main, &QWidget::hide);
+    app->addSeparator();
+    app->addAction(q(L("Quit Norlo")), QKeySequence("Ctrl+Q"), this, &AppDelegate::requestQuit);
+    QMenu* file = bar->addMenu(q(L("File")));
+    file->addAction(q(L("Close")), QKeySequence("Ctrl+W"), main, &QWidget::close);
+    QMenu* edit = bar->addMenu(q(L("Edit")));
+    edit->addAction(q(L("Undo")), QKeySequence("Ctrl+Z"));
+    edit->addAction(q(L("Redo")), QKeySequence("Ctrl+Shift+Z"));
+    edit->addSeparator();
+    edit->addAction(q(L("Cut")), QKeySequence("Ctrl+X"));
+    edit->addAction(q(L("Copy")), QKeySequence("Ctrl+C"));
+    edit->addAction(q(L("Paste")), QKeySequence("Ctrl+V"));
+    edit->addAction(q(L("Select All")), QKeySequence("Ctrl+A"));
+    QMenu* win = bar->addMenu(q(L("Window")));
+    win->addAction(q(L("Minimize")), QKeySequence("Ctrl+M"), main, &QWidget::showMinimized);
+    win->addAction(q(L("Zoom")), main,
+                   [main] { main->isMaximized() ? main->showNormal() : main->showMaximized(); });
+    main->setMenuBar(bar);
+}
+
+void AppDelegate::menuOpenSettings() {
+    AppEvents::shared().post(AppEvents::showSettingsName);
+}
+
+void AppDelegate::menuOpenWindow() {
+    if (controller_) {
+        controller_->openMainWindow();
+        return;
+    }
+    if (!model_) {
+        return;
+    }
+    MainWindow* w = makeMainWindow(*model_);
+    installMainMenu(w);
+    if (window_) {
+        window_->deleteLater();
+    }
+    window_ = w;
+    shell_.makeKeyAndOrderFront(w);
+    shell_.activateIgnoringOtherApps();
+}
+
+void AppDelegate::openURLs(const QStringList& urls) {
+    if (!remote_) {
+        return;
+    }
+    for (const QString& text : urls) {
+        auto url = Url::parse(text.toStdString());
+        if (!url) {
+            continue;
+        }
+        std::string scheme = url->scheme;
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (scheme != "norlo") {
+            continue;
+        }
+        bool done = false;
+        try {
+            done = remote_->perform(RemoteCommand::parse(*url)).ok;
+        } catch (const std::exception&) {
+            done = false;
+        }
+        if (!done && controller_) {
+            controller_->present();
+        }
+    }
+}
+
+void AppDelegate::reopen() {
+    if (controller_) {
+        controller_->present();
+        return;
+    }
+    if (model_ && !(window_ && window_->isVisible())) {
+        menuOpenWindow();
+    } else if (window_) {
+        shell_.makeKeyAndOrderFront(window_);
+    }
+}
+
+void AppDelegate::listenForActivation() {
+    std::string path = activationSocketPath();
+    if (path.empty()) {
+        return;
+    }
+    activation_ = new ActivationChannel(
+        path,
+        [this](const std::string& line) {
+            if (line == "activate") {
+                reopen();
+            } else if (line.rfind("url ", 0) == 0) {
+                openURLs({QString::fromStdString(line.substr(4))});
+            }
+        },
+        this);
+    if (!activation_->listening()) {
+        std::fprintf(stderr, "norlo: cannot listen for a second launch at %s\n", path.c_str());
+    }
+}
+
+void AppDelegate::catchTerminationSignals() {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
+        char buf[16];
+        while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        terminateForLogout();
+    });
+}
+
+void AppDelegate::terminateForLogout() {
+    terminatingForLogout_ = true;
+    requestQuit();
+}
+
+void AppDelegate::requestQuit() {
+    if (quitting_) {
+        return;
+    }
+    if (shouldTerminate()) {
+        quitting_ = true;
+        QApplication::quit();
+    }
+}
+
+bool AppDelegate::shouldTerminate() {
+    bool helperInstalled = HelperInstall::isInstalled();
+    bool commanding = model_ && QuitDecision::commanding(model_->appliedMode().has_value(),
+                                                         model_->appliedMode() == SheetModel::Mode::automatic,
+                                                         model_->boostActive());
+    if (!QuitDecision::mustAsk(helperInstalled, commanding, terminatingForLogout_)) {
+        return true;
+    }
+    QMessageBox box;
+    box.setText(q(L("Quit Norlo?")));
+    box.setInformativeText(q(QuitDecision::explanation(helperInstalled, commanding)));
+    QPushButton* quit = box.addButton(q(L("Quit")), QMessageBox::AcceptRole);
+    QPushButton* remove = helperInstalled
+                              ? box.addButton(q(L("Quit and Remove Helper")), QMessageBox::DestructiveRole)
+                              : nullptr;
+    box.addButton(q(L("Cancel")), QMessageBox::RejectRole);
+    shell_.activateIgnoringOtherApps();
+    box.exec();
+    if (box.clickedButton() == quit) {
+        return true;
+    }
+    if (remove && box.clickedButton() == remove) {
+        return removeHelperThenQuit();
+    }
+    return false;
+}
+
+bool AppDelegate::removeHelperThenQuit() {
+    if (model_) {
+        model_->endLease(false);
+        model_->returnToAuto();
+    }
+    auto env = HelperInstaller::Environment::current();
+    auto failure = HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env);
+    if (!failure) {
+        return true;
+    }
+    if (std::holds_alternative<HelperInstaller::Failure::Cancelled>(failure->kind)) {
+        return false;
+    }
+    bool onAuto = !model_ || model_->appliedMode() == SheetModel::Mode::automatic;
+    QMessageBox box;
+    box.setText(q(L("The helper could not be removed")));
+    box.setInformativeText(q(failure->description() + "\n\n" + QuitDecision::afterFailedRemoval(onAuto)));
+    box.addButton(q(L("OK")), QMessageBox::AcceptRole);
+    box.exec();
+    return false;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (model_) {
+        model_->saveHistory(true);
+    }
+}
+
+} // namespace norlo
