@@ -20,18 +20,6 @@ std::string wholeNumber(double value) {
     return formatDouble(std::trunc(value));
 }
 
-std::string modeText(SheetModel::Mode mode) {
-    switch (mode) {
-    case SheetModel::Mode::automatic:
-        return "auto";
-    case SheetModel::Mode::constant:
-        return "constant";
-    case SheetModel::Mode::sensor:
-        return "sensor";
-    }
-    return "auto";
-}
-
 bool needsLength(RemoteVerb verb) {
     return verb == RemoteVerb::boost || verb == RemoteVerb::set || verb == RemoteVerb::preset;
 }
@@ -180,7 +168,7 @@ std::string RemoteControl::humanStatus() const {
 RemoteStatus RemoteControl::snapshot() const {
     SheetModel& model = *model_;
     RemoteStatus status;
-    status.mode = modeText(model.mode());
+    status.mode = std::string(toString(model.mode()));
     for (const FanInfo& fan : model.service().fans()) {
         double rpm = model.service().readRPM(fan.index).value_or(0);
         status.fans.push_back({fan.index, fan.name, std::isfinite(rpm) ? rpm : 0, fan.maxRPM});
