@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -399,6 +401,13 @@ bool AppDelegate::removeHelperThenQuit() {
         model_->returnToAuto();
     }
     auto env = HelperInstaller::Environment::current();
+    env.askPassword = []() -> std::optional<std::string> {
+        bool ok = false;
+        QString password =
+            QInputDialog::getText(nullptr, "Norlo", q(L("Norlo needs your password to remove its helper.")),
+                                  QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<std::string>(password.toStdString()) : std::nullopt;
+    };
     auto failure = HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env);
     if (!failure) {
         return true;
