@@ -1,0 +1,370 @@
+// The measurements of the running system, made inside tests/RealPath/run-in-namespace.sh (bench/run
+// starts it there): the helper installed from a terminal, the application headless as the unprivileged
+// user on the emulated SMC. Prints one line per figure: measurement, result and target, tab-separated.
+//
+// usage: norlo_measure [--idle-seconds N] [--status-calls N] [--writes N]
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "NorloCore/NumberFormat.h"
+#include "NorloSMC/ControlClient.h"
+#include "NorloSMC/HelperClient.h"
+#include "NorloSMC/HelperLayout.h"
+#include "RealPath/RealPathMachine.h"
+
+extern char** environ;
+
+using namespace norlo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
+}
+
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Spread {
+    double median = 0, p95 = 0;
+    size_t count = 0;
+};
+
+Spread spread(std::vector<double> samples) {
+    Spread s;
+    s.count = samples.size();
+    if (samples.empty()) {
+        return s;
+    }
+    std::sort(samples.begin(), samples.end());
+    auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, size_t(std::ceil(q * double(samples.size()))) - 1)];
+    };
+    s.median = samples.size() % 2 ? samples[samples.size() / 2]
+                                  : (samples[samples.size() / 2 - 1] + samples[samples.size() / 2]) / 2;
+    s.p95 = at(0.95);
+    return s;
+}
+
+std::string describe(const Spread& s) {
+    return "median " + fixed(s.median, 2) + " ms, p95 " + fixed(s.p95, 2) + " ms (" +
+           std::to_string(s.count) + " calls)";
+}
+
+void row(const std::string& what, const std::string& result, const std::string& target = "") {
+    std::cout << what << '\t' << result << '\t' << target << std::endl;
+}
+
+// Drops to the user in a forked child; false when that fails.
+bool becomeUser(unsigned user) {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 &&
+           ::setresuid(user, user, user) == 0;
+}
+
+std::vector<char*> cStrings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) {
+        out.push_back(s.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// Runs argv as the user, its output discarded; the exit status and the wall time from start to exit.
+std::pair<int, double> timedRun(const test::RealPathMachine& m, std::vector<std::string> argv) {
+    std::vector<std::string> env;
+    for (const auto& [k, v] : m.userEnvironment()) {
+        env.push_back(k + "=" + v);
+    }
+    auto args = cStrings(argv);
+    auto envp = cStrings(env);
+    auto start = Clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (becomeUser(m.user())) {
+            ::execve(args[0], args.data(), envp.data());
+        }
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    double ms = milliseconds(Clock::now() - start);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ms};
+}
+
+// Runs work as the user in a forked child that sends back one number per sample.
+std::vector<double> samplesAsUser(unsigned user, const std::function<std::vector<double>()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return {};
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::vector<double> samples;
+        if (becomeUser(user)) {
+            samples = work();
+        }
+        ssize_t ignored = ::write(fds[1], samples.data(), samples.size() * sizeof(double));
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::vector<double> samples;
+    double value;
+    while (::read(fds[0], &value, sizeof value) == sizeof value) {
+        samples.push_back(value);
+    }
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return samples;
+}
+
+// One thread's counters, keyed by its name and id.
+struct ThreadSample {
+    double cpuSeconds = 0;
+    long wakeups = 0; // voluntary context switches: each one is a sleep that something had to end
+};
+
+struct ProcessSample {
+    std::map<std::string, ThreadSample> threads;
+    long rssKB = 0, peakKB = 0;
+};
+
+long field(const std::string& status, const std::string& name) {
+    auto at = status.find(name + ":");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    auto begin = status.find_first_of("0123456789", at);
+    long value = 0;
+    std::from_chars(status.data() + begin, status.data() + status.size(), value);
+    return value;
+}
+
+// User and system time from a /proc stat line: fields 14 and 15, counted after the command name.
+double cpuSeconds(const std::string& stat) {
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::vector<std::string> fields; // from field 3 on
+    for (size_t p = close + 2; p < stat.size();) {
+        auto q = stat.find(' ', p);
+        fields.push_back(stat.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        if (q == std::string::npos) {
+            break;
+        }
+        p = q + 1;
+    }
+    if (fields.size() < 13) {
+        return 0;
+    }
+    long user = 0, system = 0;
+    std::from_chars(fields[11].data(), fields[11].data() + fields[11].size(), user);
+    std::from_chars(fields[12].data(), fields[12].data() + fields[12].size(), system);
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+ProcessSample sample(pid_t pid) {
+    ProcessSample s;
+    std::string base = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(base + "/task", ec)) {
+        std::string dir = task.path().string();
+        std::string name = test::RealPathMachine::readFile(dir + "/comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        s.threads[name + "#" + task.path().filename().string()] = {
+            cpuSeconds(test::RealPathMachine::readFile(dir + "/stat")),
+            field(test::RealPathMachine::readFile(dir + "/status"), "voluntary_ctxt_switches")};
+    }
+    std::string status = test::RealPathMachine::readFile(base + "/status");
+    s.rssKB = field(status, "VmRSS");
+    s.peakKB = field(status, "VmHWM");
+    return s;
+}
+
+// The change between two samples per thread name (threads of one name summed), busiest first.
+std::vector<std::pair<std::string, ThreadSample>> perName(const ProcessSample& before,
+                                                          const ProcessSample& after) {
+    std::map<std::string, ThreadSample> byName;
+    for (const auto& [thread, now] : after.threads) {
+        auto earlier = before.threads.find(thread);
+        ThreadSample then = earlier == before.threads.end() ? ThreadSample{} : earlier->second;
+        auto& sum = byName[thread.substr(0, thread.find('#'))];
+        sum.cpuSeconds += now.cpuSeconds - then.cpuSeconds;
+        sum.wakeups += now.wakeups - then.wakeups;
+    }
+    return {byName.begin(), byName.end()};
+}
+
+int fail(const std::string& message) {
+    std::cerr << "norlo_measure: " << message << "\n";
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int idleSeconds = 60, statusCalls = 200, writes = 50;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string name = argv[i];
+        int value = 0;
+        std::from_chars(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), value);
+        if (value <= 0) {
+            return fail("bad value for " + name);
+        }
+        (name == "--idle-seconds" ? idleSeconds : name == "--status-calls" ? statusCalls : writes) = value;
+    }
+    auto machine = test::RealPathMachine::fromEnvironment();
+    if (!machine) {
+        return fail("run me inside tests/RealPath/run-in-namespace.sh, as root");
+    }
+    auto& m = *machine;
+    auto install = m.installHelper();
+    if (install.status != 0 || !m.waitForHelper()) {
+        return fail("the helper did not install: " + install.err + m.helperLog());
+    }
+    auto app = m.startApp("app");
+    if (!app || !m.waitForApp(*app)) {
+        return fail("the application did not start: " + m.appErrors("app"));
+    }
+    // The real path, not the simulation: a set must reach the emulated SMC through the daemon.
+    if (m.norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"}).status != 0 || m.smc("F0Tg") != 3000.0) {
+        return fail("a fan write did not reach the emulated SMC: " + m.appErrors("app"));
+    }
+    m.norlo({"auto"});
+    if (!m.waitForSmc("F0Ac", 1100, std::chrono::seconds(10), 1)) {
+        return fail("fan 0 did not settle in Auto");
+    }
+
+    // Idle: no window, no command, Auto, the fans settled.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::cerr << "norlo_measure: idle for " << idleSeconds << " s\n";
+    auto before = sample(app->pid());
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    auto after = sample(app->pid());
+    auto threads = perName(before, after);
+    double cpu = 0, wakeups = 0;
+    for (const auto& [name, t] : threads) {
+        cpu += t.cpuSeconds;
+        wakeups += double(t.wakeups);
+    }
+    auto busiest = [&](auto key, auto text) {
+        std::sort(threads.begin(), threads.end(),
+                  [&](const auto& a, const auto& b) { return key(a.second) > key(b.second); });
+        std::string out;
+        for (size_t i = 0; i < threads.size() && i < 3; ++i) {
+            out += (i ? ", " : "") + threads[i].first + " " + text(threads[i].second);
+        }
+        return out;
+    };
+    const double seconds = idleSeconds;
+    row("Idle CPU, no window (" + std::to_string(idleSeconds) + " s)",
+        fixed(cpu / seconds * 100, 2) + " % of one core (" +
+            busiest([](const ThreadSample& t) { return t.cpuSeconds; },
+                    [&](const ThreadSample& t) { return fixed(t.cpuSeconds / seconds * 100, 2) + " %"; }) +
+            ")",
+        "< 0.5 %");
+    row("Idle wake-ups, no window (" + std::to_string(idleSeconds) + " s)",
+        fixed(wakeups / seconds, 1) + " per second, voluntary context switches of all threads (" +
+            busiest([](const ThreadSample& t) { return double(t.wakeups); },
+                    [&](const ThreadSample& t) { return fixed(double(t.wakeups) / seconds, 1); }) +
+            ")",
+        "<= 12 per second");
+    row("Resident memory",
+        fixed(double(after.rssKB) / 1024, 1) + " MB (peak " + fixed(double(after.peakKB) / 1024, 1) + " MB)",
+        "< 100 MB");
+
+    // The command line: the whole command, and its control-socket exchange alone.
+    std::vector<double> status, version;
+    for (int i = 0; i < statusCalls; ++i) {
+        auto [code, ms] = timedRun(m, {m.executable(), "status"});
+        if (code != 0) {
+            return fail("norlo status exited " + std::to_string(code));
+        }
+        status.push_back(ms);
+    }
+    for (int i = 0; i < std::min(statusCalls, 50); ++i) {
+        version.push_back(timedRun(m, {m.executable(), "version"}).second);
+    }
+    std::string socket = m.runtimeDir() + "/norlo-control.sock";
+    auto exchanges = samplesAsUser(m.user(), [&] {
+        std::vector<double> out;
+        ControlClient client(socket);
+        for (int i = 0; i < statusCalls; ++i) {
+            auto start = Clock::now();
+            auto reply = client.send(RemoteCommand{});
+            if (!std::holds_alternative<RemoteReply>(reply) || !std::get<RemoteReply>(reply).ok) {
+                break;
+            }
+            out.push_back(milliseconds(Clock::now() - start));
+        }
+        return out;
+    });
+    row("`norlo status` round trip, whole command", describe(spread(status)), "< 10 ms median");
+    row("`norlo status`, control-socket exchange alone", describe(spread(exchanges)), "—");
+    row("`norlo version` (process start and exit, no socket)", describe(spread(version)), "—");
+
+    // A fan write: "norlo set" to the emulated SMC through the daemon, and the daemon's exchange alone.
+    std::vector<double> sets;
+    for (int i = 0; i < writes; ++i) {
+        double rpm = i % 2 ? 2000 : 3000;
+        auto [code, ms] =
+            timedRun(m, {m.executable(), "set", "--rpm", fixed(rpm, 0), "--fan", "0", "--hold"});
+        if (code != 0 || m.smc("F0Tg") != rpm) {
+            return fail("norlo set did not write fan 0 (exit " + std::to_string(code) + ")");
+        }
+        sets.push_back(ms);
+    }
+    m.norlo({"auto"});
+    auto daemonWrites = samplesAsUser(m.user(), [&] {
+        std::vector<double> out;
+        HelperClient client(HelperLayout::standard().socketPath);
+        for (int i = 0; i < statusCalls; ++i) {
+            auto start = Clock::now();
+            auto reply = client.send(HelperCommand::set(1, i % 2 ? 2000 : 3000));
+            if (!reply || !std::holds_alternative<HelperReply::Ok>(reply->kind)) {
+                break;
+            }
+            out.push_back(milliseconds(Clock::now() - start));
+        }
+        client.send(HelperCommand{HelperCommand::Auto{1}});
+        return out;
+    });
+    row("Fan write, `norlo set` to the emulated SMC through the daemon", describe(spread(sets)), "< 5 ms");
+    row("Fan write, the daemon's exchange alone (set line to SMC write to reply)",
+        describe(spread(daemonWrites)), "< 5 ms");
+    app->signal(SIGTERM);
+    app->wait(std::chrono::seconds(10));
+    return 0;
+}

@@ -1,0 +1,253 @@
+// The whole chain on the real path, run inside the private namespace of run-in-namespace.sh: the helper
+// installed from a terminal and started from its unit, the application run headless as an unprivileged
+// user that reads the emulated SMC directly and writes fans through the daemon, driven by the command
+// line. The cases run in order and build on each other; the namespace ends every process afterwards.
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "NorloSMC/HelperInstall.h"
+#include "RealPath/RealPathMachine.h"
+
+using namespace norlo;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RealPathTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto m = test::RealPathMachine::fromEnvironment();
+        if (m) {
+            machine = std::make_unique<test::RealPathMachine>(std::move(*m));
+        }
+    }
+    static void TearDownTestSuite() {
+        app.reset(); // killed if still running
+        machine.reset();
+    }
+    void SetUp() override {
+        if (!machine) {
+            GTEST_SKIP() << "runs only inside tests/RealPath/run-in-namespace.sh, as root";
+        }
+    }
+
+    static test::RealPathMachine& m() { return *machine; }
+
+    static double key(const std::string& name) {
+        auto v = m().smc(name);
+        EXPECT_TRUE(v) << "the emulated SMC has no value for " << name;
+        return v.value_or(-1);
+    }
+
+    static nlohmann::json status() {
+        auto r = m().norlo({"status", "--json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto parsed = nlohmann::json::parse(r.out, nullptr, false);
+        EXPECT_TRUE(parsed.is_object()) << r.out;
+        return parsed.is_object() ? parsed : nlohmann::json::object();
+    }
+
+    // Fails the current case and says why the application is gone, when it is.
+    static bool appAlive() {
+        bool alive = app && app->running();
+        EXPECT_TRUE(alive) << "the application ended: " << m().appErrors("app");
+        return alive;
+    }
+
+    // Waits until every fan has left its maximum: handed back, or commanded below it.
+    static bool waitForFansBelowMaximum(std::chrono::milliseconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            bool below = true;
+            for (const char* fan : {"F0", "F1"}) {
+                std::string f = fan;
+                below = below && (m().smc(f + "Md") == 0.0 || m().smc(f + "Tg") < m().smc(f + "Mx"));
+            }
+            if (below) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    static inline std::unique_ptr<test::RealPathMachine> machine;
+    static inline nlohmann::json initial; // the status right after start-up
+    static inline std::optional<test::Process> app;
+};
+
+// Two fans: fan 0 runs 1100 to 5700 RPM, fan 1 1300 to 6500 RPM (the emulator's two-fan laptop).
+constexpr double fan0Max = 5700, fan1Max = 6500;
+
+TEST_F(RealPathTest, InstallsTheHelperFromATerminal) {
+    auto r = m().installHelper();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(HelperInstall::isInstalled());
+    auto unit = test::RealPathMachine::readFile(HelperLayout::standard().unitPath);
+    EXPECT_NE(unit.find("ExecStart=/usr/local/libexec/norlo/app.norlo.helper --smc-helper --owner-uid " +
+                        std::to_string(m().user()) + "\n"),
+              std::string::npos)
+        << unit;
+    ASSERT_TRUE(m().waitForHelper()) << "the daemon did not start listening; its log:\n" << m().helperLog();
+    auto shown = m().systemctl({"show", HelperLayout::unitName, "--property=ActiveState,Result"});
+    EXPECT_EQ(shown.out, "ActiveState=active\nResult=success\n");
+}
+
+TEST_F(RealPathTest, StartsHeadlessAsTheUserAndReadsTheSmc) {
+    auto started = m().startApp("app");
+    ASSERT_TRUE(started);
+    app.emplace(std::move(*started));
+    ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app");
+    auto s = status();
+    initial = s;
+    EXPECT_FALSE(s.contains("lease")) << s.dump();
+    ASSERT_EQ(s["fans"].size(), 2u) << s.dump();
+    // The limits and speeds are the emulated SMC's, so the application reads the hardware, not its
+    // simulation.
+    EXPECT_EQ(s["fans"][0].value("max", 0.0), fan0Max);
+    EXPECT_EQ(s["fans"][1].value("max", 0.0), fan1Max);
+    EXPECT_NEAR(s["fans"][0].value("rpm", 0.0), key("F0Ac"), 150);
+}
+
+TEST_F(RealPathTest, SetHoldsAFanThroughTheDaemon) {
+    if (!appAlive()) {
+        return;
+    }
+    auto r = m().norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err << m().appErrors("app");
+    // The reply comes after the write, so the SMC holds the target already.
+    EXPECT_EQ(key("F0Md"), 1);
+    EXPECT_EQ(key("F0Tg"), 3000);
+    EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, 5s, 1)) << "fan 0 did not reach its target";
+
+    // Beyond the fan's maximum: clamped to it.
+    r = m().norlo({"set", "--rpm", "9000", "--fan", "0", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(key("F0Tg"), fan0Max);
+    EXPECT_EQ(key("F0Md"), 1);
+
+    auto s = status();
+    ASSERT_TRUE(s.contains("lease")) << s.dump();
+    EXPECT_EQ(s["lease"].value("hold", false), true);
+}
+
+// A boost while a speed is held: when it runs out, the configuration from before the hold comes back,
+// as a chain of commands ends in what was active before the chain.
+TEST_F(RealPathTest, BoostDrivesEveryFanToItsMaximumAndRestores) {
+    if (!appAlive()) {
+        return;
+    }
+    ASSERT_EQ(m().norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"}).status, 0);
+    EXPECT_EQ(status()["lease"].value("kind", ""), "speed");
+
+    auto r = m().norlo({"boost", "--for", "5s"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(key("F0Tg"), fan0Max);
+    EXPECT_EQ(key("F1Tg"), fan1Max);
+    EXPECT_EQ(key("F0Md"), 1);
+    EXPECT_EQ(key("F1Md"), 1);
+    auto boosting = status();
+    EXPECT_EQ(boosting["lease"].value("kind", ""), "boost") << boosting.dump();
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(key("F0Tg"), fan0Max) << "the boost ended early";
+
+    // Five seconds of boost (plus the model's ticks), then the start-up configuration again.
+    EXPECT_TRUE(waitForFansBelowMaximum(12s)) << "the boost did not end";
+    auto after = status();
+    EXPECT_FALSE(after.contains("lease")) << after.dump();
+    EXPECT_EQ(after["mode"], initial["mode"]) << after.dump();
+    EXPECT_EQ(after["preset"], initial["preset"]) << after.dump();
+}
+
+TEST_F(RealPathTest, AutoHandsEveryFanBack) {
+    if (!appAlive()) {
+        return;
+    }
+    auto r = m().norlo({"auto"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(key("F0Md"), 0);
+    EXPECT_EQ(key("F1Md"), 0);
+    auto s = status();
+    EXPECT_EQ(s.value("mode", ""), "auto");
+    EXPECT_FALSE(s.contains("lease")) << s.dump();
+}
+
+TEST_F(RealPathTest, StatusReportsWhatTheSmcShows) {
+    if (!appAlive()) {
+        return;
+    }
+    // Auto: the emulated fans settle at their minimum speeds.
+    ASSERT_TRUE(m().waitForSmc("F0Ac", 1100, 10s, 1));
+    ASSERT_TRUE(m().waitForSmc("F1Ac", 1300, 10s, 1));
+    ASSERT_TRUE(m().setSmc("TCMz", "71.5"));
+    std::this_thread::sleep_for(2500ms); // a few polls, past the vetting of a sudden change
+    auto s = status();
+    ASSERT_EQ(s["fans"].size(), 2u) << s.dump();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(s["fans"][i].value("index", -1), i);
+        EXPECT_NEAR(s["fans"][i].value("rpm", 0.0), key("F" + std::to_string(i) + "Ac"), 1) << s.dump();
+        EXPECT_FALSE(s["fans"][i].value("name", "").empty());
+    }
+    ASSERT_TRUE(s.contains("hottest")) << s.dump();
+    EXPECT_GE(s["hottest"].value("c", 0.0), 71.5) << s.dump();
+    ASSERT_TRUE(m().setSmc("TCMz", "55"));
+}
+
+TEST_F(RealPathTest, HotCpuRevertsEveryFanToAuto) {
+    if (!appAlive()) {
+        return;
+    }
+    ASSERT_EQ(m().norlo({"set", "--rpm", "2500", "--hold"}).status, 0);
+    EXPECT_EQ(key("F0Md"), 1);
+    ASSERT_TRUE(m().setSmc("TCMz", "96"));
+    EXPECT_TRUE(m().waitForSmc("F0Md", 0, 8s)) << "fan 0 was not handed back at 96 °C";
+    EXPECT_TRUE(m().waitForSmc("F1Md", 0, 2s)) << "fan 1 was not handed back at 96 °C";
+    EXPECT_EQ(status().value("mode", ""), "auto");
+    ASSERT_TRUE(m().setSmc("TCMz", "55"));
+}
+
+TEST_F(RealPathTest, KilledApplicationLeavesTheFanHeldByTheDaemon) {
+    if (!appAlive()) {
+        return;
+    }
+    std::this_thread::sleep_for(3s); // the cooler readings through the vetting
+    auto r = m().norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    app->signal(SIGKILL);
+    ASSERT_TRUE(app->wait(5s));
+    app.reset();
+
+    EXPECT_EQ(m().norlo({"status"}).status, 2);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(key("F0Md"), 1);
+    EXPECT_EQ(key("F0Tg"), 3000);
+    EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, 5s, 1));
+}
+
+TEST_F(RealPathTest, WithoutTheDaemonTheApplicationMonitorsAndRefusesControl) {
+    auto stop = m().systemctl({"stop", HelperLayout::unitName});
+    ASSERT_EQ(stop.status, 0) << stop.err;
+    auto started = m().startApp("app-again");
+    ASSERT_TRUE(started);
+    app.emplace(std::move(*started));
+    ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app-again");
+    auto s = status();
+    ASSERT_EQ(s["fans"].size(), 2u) << s.dump();
+    EXPECT_NEAR(s["fans"][0].value("rpm", 0.0), key("F0Ac"), 150);
+
+    double f1Mode = key("F1Md"), f1Target = key("F1Tg");
+    auto r = m().norlo({"set", "--rpm", "2000", "--fan", "1", "--hold"});
+    EXPECT_EQ(r.status, 4) << r.out << r.err;
+    EXPECT_TRUE(r.err.starts_with("norlo: ")) << r.err;
+    EXPECT_EQ(key("F1Md"), f1Mode); // nothing was written
+    EXPECT_EQ(key("F1Tg"), f1Target);
+    EXPECT_EQ(m().norlo({"boost"}).status, 4);
+}
+
+} // namespace
