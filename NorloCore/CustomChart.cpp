@@ -46,8 +46,8 @@ std::string ChartReadings::label(ChartReading reading) {
     return L("Average");
 }
 
-CustomChart::CustomChart(Uuid id, std::string name, std::vector<std::string> keys, ChartReading reading,
-                         std::int64_t paletteIndex)
+CustomChart::CustomChart(Uuid id, std::string name, const std::vector<std::string>& keys,
+                         ChartReading reading, std::int64_t paletteIndex)
     : id(id), name(std::move(name)), keys(admitted(keys)), reading(reading), paletteIndex(paletteIndex) {}
 
 std::vector<std::string> CustomChart::admitted(const std::vector<std::string>& keys) {

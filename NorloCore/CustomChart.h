@@ -43,7 +43,7 @@ struct CustomChart {
 
     CustomChart() = default;
     // Keys pass through admitted(); assigning keys later stores them as given.
-    CustomChart(Uuid id, std::string name, std::vector<std::string> keys, ChartReading reading,
+    CustomChart(Uuid id, std::string name, const std::vector<std::string>& keys, ChartReading reading,
                 std::int64_t paletteIndex);
 
     // Repeats dropped (first occurrence kept), then at most maxKeys.

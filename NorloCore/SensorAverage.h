@@ -15,7 +15,7 @@ public:
     // the result is the mean of what remains. A value or time that is not finite is not taken in (one
     // missed reading must not spoil the mean for a whole window): the result is then the mean as it
     // stands, or the value itself when there is nothing to average.
-    double add(double value, double now);
+    double add(double sample, double now);
     // The mean of the samples as they stand; absent when there are none.
     std::optional<double> value() const;
     void reset() { samples.clear(); }

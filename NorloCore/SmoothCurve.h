@@ -18,7 +18,7 @@ struct SmoothCurve {
 
     // One segment per pair of neighbouring values; empty for fewer than two values, and empty when a value
     // is not finite or the curve would not be (a chart draws nothing rather than a broken path).
-    static std::vector<Segment> controlPoints(const std::vector<double>& values);
+    static std::vector<Segment> controlPoints(const std::vector<double>& y);
 };
 
 } // namespace norlo

@@ -40,8 +40,9 @@ double stripPhase(std::int64_t totalSamples, std::int64_t bucket, double sinceLa
 // The x of the first point of a strip drawn across width; points follow one step apart.
 double stripOriginX(double width, std::int64_t slots, std::int64_t points, double phase);
 
-// A padded axis for a value range, on round steps, spanning an even number of steps.
-ChartDomain chartDomain(double min, double max);
+// A padded axis for the range between a and b (in either order), on round steps, spanning an even
+// number of steps.
+ChartDomain chartDomain(double a, double b);
 // The axis for the finite values of a series; 0...1 when there are none.
 ChartDomain chartDomain(const std::vector<double>& series);
 

@@ -37,6 +37,7 @@ struct Uuid {
     std::string toString() const;
 
     bool operator==(const Uuid&) const = default;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the defaulted comparison's own code compares with a literal 0.
     auto operator<=>(const Uuid&) const = default;
 };
 

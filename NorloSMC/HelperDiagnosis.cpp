@@ -13,6 +13,7 @@
 
 #include "NorloCore/Localization.h"
 
+// NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
 
 namespace norlo {

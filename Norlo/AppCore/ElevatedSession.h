@@ -17,7 +17,7 @@ struct ElevatedSession {
     // "[2024-05-01T09:30:00Z] elevated gui reached, pid 42, euid 0\n"
     static std::string line(Stage stage, std::chrono::system_clock::time_point now, int pid);
     // Appends to path without following links, only to a regular file owned by root.
-    static bool append(const std::string& path, const std::string& line);
+    static bool append(const std::string& path, const std::string& text);
 };
 
 } // namespace norlo

@@ -23,6 +23,7 @@
 #include "NorloSMC/HelperProtocol.h"
 #include "NorloSMC/HelperStatusQuery.h"
 
+// NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
 
 namespace norlo {

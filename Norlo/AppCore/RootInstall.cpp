@@ -10,6 +10,7 @@
 
 #include "NorloSMC/HelperInstall.h"
 
+// NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
 
 namespace norlo {

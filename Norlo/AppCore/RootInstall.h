@@ -26,7 +26,7 @@ struct RootInstall {
     // The process exit status: 0, 77 (not root), 64 (no owner), 70 (nothing to copy, no shell) or the
     // script's.
     static int run(Action action);
-    static int run(Action action, const Context& context);
+    static int run(Action action, const Context& ctx);
 
     // Runs a script with /bin/sh -c, inheriting the standard streams; 70 when the shell cannot start.
     static int shell(const std::string& script, int errorFd);

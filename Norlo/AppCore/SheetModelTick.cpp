@@ -301,7 +301,7 @@ void SheetModel::applyPoll(const Snapshot& snapshot) {
         if (i >= current.size()) {
             continue;
         }
-        const FanInfo f = current[i];
+        const FanInfo& f = current[i];
         const double smoothed = smoothedCommand(f.index, target);
         const auto outcome = handoff(f, smoothed);
         if (!outcome.decision.isRelease()) {

@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Fonts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontDatabase>
 
@@ -44,7 +45,7 @@ QFont Fonts::mono(double size, QFont::Weight weight, bool useJetBrains) {
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     // Sizes are points of the original design, which are logical pixels here.
-    font.setPixelSize(std::max(1, int(size + 0.5)));
+    font.setPixelSize(std::max(1, int(std::lround(size))));
     font.setWeight(weight);
     return font;
 }

@@ -158,7 +158,7 @@ TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
     auto app = box.startApp();
     ASSERT_TRUE(app);
     ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
-    for (std::vector<std::string> words : {std::vector<std::string>{"status"}, {"boost"}, {"auto"}}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"status"}, {"boost"}, {"auto"}}) {
         auto r = box.norlo(words);
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(r.err, "norlo: Control from other apps is turned off in Norlo\xE2\x80\x99s settings.\n");

@@ -29,7 +29,7 @@ struct FakeReal : FanService {
 };
 
 ServiceChoice::Environment envOf(std::map<std::string, std::string> values) {
-    return [values](const char* name) -> std::optional<std::string> {
+    return [values = std::move(values)](const char* name) -> std::optional<std::string> {
         auto it = values.find(name);
         return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
     };

@@ -45,7 +45,7 @@ TEST(UserDefaultsTest, EveryFormSurvivesAFileRoundTripAndOtherFormsReadAsNothing
         d.setStringList("empty", {});
         EXPECT_TRUE(d.setNumberList("curve", {40, 1200.5, 80, 5000}));
         d.setStringMap("map", {{"icon", "left"}});
-        d.setData("data", std::string("[{\"x\":1}]\0\xff", 12));
+        d.setData("data", std::string("[{\"x\":1}]\0\xff", 11));
         ASSERT_TRUE(d.flush()) << d.lastError();
     }
     struct stat st {};
@@ -62,7 +62,7 @@ TEST(UserDefaultsTest, EveryFormSurvivesAFileRoundTripAndOtherFormsReadAsNothing
     EXPECT_EQ(d.stringList("empty"), std::vector<std::string>{}); // stored empty, not missing
     EXPECT_EQ(d.numberList("curve"), (std::vector<double>{40, 1200.5, 80, 5000}));
     EXPECT_EQ(d.stringMap("map"), (std::map<std::string, std::string>{{"icon", "left"}}));
-    EXPECT_EQ(d.data("data"), std::string("[{\"x\":1}]\0\xff", 12));
+    EXPECT_EQ(d.data("data"), std::string("[{\"x\":1}]\0\xff", 11));
 
     // A read in another form than the stored one gives nothing.
     EXPECT_FALSE(d.boolValue("s"));

@@ -18,9 +18,9 @@ Uuid idOf(int n) {
     return Uuid{bytes};
 }
 
-CustomChart chart(std::vector<std::string> keys, ChartReading reading = ChartReading::average,
+CustomChart chart(const std::vector<std::string>& keys, ChartReading reading = ChartReading::average,
                   std::string name = "", std::int64_t palette = 0, int id = 1) {
-    return CustomChart(idOf(id), std::move(name), std::move(keys), reading, palette);
+    return CustomChart(idOf(id), std::move(name), keys, reading, palette);
 }
 
 TEST(CustomChartTest, KeysAreDeduplicatedThenLimitedToEight) {

@@ -9,8 +9,8 @@ using namespace norlo;
 
 namespace {
 
-CustomChart chartOf(std::vector<std::string> keys, ChartReading reading = ChartReading::average) {
-    return CustomChart(Uuid{}, "", std::move(keys), reading, 0);
+CustomChart chartOf(const std::vector<std::string>& keys, ChartReading reading = ChartReading::average) {
+    return CustomChart(Uuid{}, "", keys, reading, 0);
 }
 
 void appendMany(SensorSeriesStore& store, int count, const std::map<std::string, double>& readings = {}) {

@@ -325,7 +325,7 @@ class FakeApplication {
 public:
     FakeApplication(const std::string& path, std::function<void(int)> answer) {
         fd_ = UnixSocket::listen(path, 1);
-        thread_ = std::thread([this, answer] {
+        thread_ = std::thread([this, answer = std::move(answer)] {
             int connection = ::accept(fd_, nullptr, nullptr);
             if (connection < 0) {
                 return;
@@ -362,7 +362,7 @@ TEST(ControlSocketTest, ClientReadsOneReplyLine) {
         return ControlClient(dir.socket(), limit).send(boostFor(60));
     };
     auto say = [](std::string bytes) {
-        return [bytes](int connection) { UnixSocket::sendAll(connection, bytes); };
+        return [bytes = std::move(bytes)](int connection) { UnixSocket::sendAll(connection, bytes); };
     };
 
     EXPECT_EQ(replyOf(exchange(say("{\"ok\":true,\"message\":\"x\"}\n{garbage after"))),

@@ -12,7 +12,7 @@ namespace {
 
 // Answers each request line with reply(line) until the client goes away.
 ScriptedServer::Handler answering(std::function<std::string(const std::string&)> reply) {
-    return [reply](int, int fd) {
+    return [reply = std::move(reply)](int, int fd) {
         while (auto line = ScriptedServer::readLine(fd))
             if (!UnixSocket::sendAll(fd, reply(*line)))
                 return;
@@ -139,7 +139,7 @@ TEST(HelperClientTest, TwoThreadsEachGetTheirOwnReply) {
     std::vector<std::optional<HelperReply>> replies(2 * 10);
     auto run = [&](int fan) {
         for (int i = 0; i < 10; ++i)
-            replies[size_t(fan * 10 + i)] = client.send(HelperCommand::set(fan, 1000 + i));
+            replies[size_t(fan) * 10 + size_t(i)] = client.send(HelperCommand::set(fan, 1000 + i));
     };
     std::thread a(run, 0), b(run, 1);
     a.join();

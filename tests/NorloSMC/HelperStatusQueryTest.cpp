@@ -32,7 +32,7 @@ TEST(HelperStatusQueryTest, AsksOnlyWhenInstalledAndJudgesTheAnswers) {
                                    ++asked;
                                    return hs;
                                },
-                               [&asked, build] {
+                               [&asked, build = std::move(build)] {
                                    ++asked;
                                    return build;
                                }};

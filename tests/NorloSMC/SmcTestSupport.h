@@ -18,6 +18,7 @@
 
 #include "NorloSMC/UnixSocket.h"
 
+// NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
 
 namespace norlo {

@@ -123,6 +123,7 @@ int runControl(const std::string& socketPath, const std::vector<std::string>& li
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a development tool; anything unforeseen ends it loudly.
 int main(int argc, char** argv) {
     std::string socketPath, profileName = EmulatedSmc::defaultProfile;
     std::optional<double> wakeDelay, load;

@@ -13,8 +13,8 @@ using Mode = SheetModel::Mode;
 
 namespace {
 
-CustomChart chart(const char* id, std::vector<std::string> keys) {
-    return CustomChart(*Uuid::parse(id), "", std::move(keys), ChartReading::max, 0);
+CustomChart chart(const char* id, const std::vector<std::string>& keys) {
+    return CustomChart(*Uuid::parse(id), "", keys, ChartReading::max, 0);
 }
 
 SheetModel::Snapshot withSensors(double a, double b, double c) {
