@@ -30,6 +30,7 @@
 #include "NorloSMC/HelperLayout.h"
 #include "RealPath/RealPathMachine.h"
 
+// NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
 
 using namespace norlo;
