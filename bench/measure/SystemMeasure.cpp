@@ -228,6 +228,46 @@ std::vector<std::pair<std::string, ThreadSample>> perName(const ProcessSample& b
     return {byName.begin(), byName.end()};
 }
 
+// A desktop with a tray and nothing else: Xvfb with a trayer panel, so the application puts its icon in
+// the tray and opens no window, as on a real desktop. Without a tray host the application opens its main
+// window instead (offscreen), and the idle figures include that window.
+struct Desktop {
+    std::optional<test::Process> server, tray;
+    test::Process::Env appEnvironment; // what the application needs to use it
+    std::string description = "offscreen, no tray: the main window is open";
+
+    explicit Desktop(const test::RealPathMachine& m) {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/trayer", X_OK) != 0) {
+            return;
+        }
+        // Only the socket file in this namespace's private /tmp: no TCP, no abstract socket.
+        auto started = test::Process::start({"/usr/bin/Xvfb", ":7", "-nolisten", "tcp", "-nolisten", "local",
+                                             "-ac", "-screen", "0", "1280x800x24"},
+                                            test::Process::inherit({}), m.scratch() + "/xvfb");
+        if (started) {
+            server.emplace(std::move(*started));
+        }
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (::access("/tmp/.X11-unix/X7", F_OK) != 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!server || ::access("/tmp/.X11-unix/X7", F_OK) != 0) {
+            return;
+        }
+        auto panel =
+            test::Process::start({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--height", "22"},
+                                 test::Process::inherit({{"DISPLAY", ":7"}}), m.scratch() + "/trayer");
+        if (panel) {
+            tray.emplace(std::move(*panel));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the panel claims the tray
+        if (tray && tray->running()) {
+            appEnvironment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":7"}};
+            description = "no window: the icon sits in a tray (trayer on Xvfb)";
+        }
+    }
+};
+
 int fail(const std::string& message) {
     std::cerr << "norlo_measure: " << message << "\n";
     return 1;
@@ -255,7 +295,8 @@ int main(int argc, char** argv) {
     if (install.status != 0 || !m.waitForHelper()) {
         return fail("the helper did not install: " + install.err + m.helperLog());
     }
-    auto app = m.startApp("app");
+    Desktop desktop(m);
+    auto app = m.startApp("app", desktop.appEnvironment);
     if (!app || !m.waitForApp(*app)) {
         return fail("the application did not start: " + m.appErrors("app"));
     }
@@ -290,13 +331,14 @@ int main(int argc, char** argv) {
         return out;
     };
     const double seconds = idleSeconds;
-    row("Idle CPU, no window (" + std::to_string(idleSeconds) + " s)",
+    std::string idle = " (" + std::to_string(idleSeconds) + " s; " + desktop.description + ")";
+    row("Idle CPU" + idle,
         fixed(cpu / seconds * 100, 2) + " % of one core (" +
             busiest([](const ThreadSample& t) { return t.cpuSeconds; },
                     [&](const ThreadSample& t) { return fixed(t.cpuSeconds / seconds * 100, 2) + " %"; }) +
             ")",
         "< 0.5 %");
-    row("Idle wake-ups, no window (" + std::to_string(idleSeconds) + " s)",
+    row("Idle wake-ups" + idle,
         fixed(wakeups / seconds, 1) + " per second, voluntary context switches of all threads (" +
             busiest([](const ThreadSample& t) { return double(t.wakeups); },
                     [&](const ThreadSample& t) { return fixed(double(t.wakeups) / seconds, 1); }) +

@@ -121,8 +121,12 @@ std::string RealPathMachine::helperLog() const {
     return readFile(HelperLayout::standard().logPath);
 }
 
-std::optional<Process> RealPathMachine::startApp(const std::string& name) const {
-    return Process::start(asUser({norlo_}), userEnv_, scratch_ + "/" + name);
+std::optional<Process> RealPathMachine::startApp(const std::string& name, const Process::Env& changes) const {
+    Process::Env env = userEnv_;
+    for (const auto& [k, v] : changes) {
+        env[k] = v;
+    }
+    return Process::start(asUser({norlo_}), env, scratch_ + "/" + name);
 }
 
 bool RealPathMachine::waitForApp(Process& app, std::chrono::milliseconds timeout) const {

@@ -42,8 +42,9 @@ public:
     ProcessResult systemctl(std::vector<std::string> words) const;
     std::string helperLog() const;
 
-    // Starts the application as the user; its streams go to <scratch>/<name>.out and .err.
-    std::optional<Process> startApp(const std::string& name) const;
+    // Starts the application as the user, its environment changed by changes; its streams go to
+    // <scratch>/<name>.out and .err.
+    std::optional<Process> startApp(const std::string& name, const Process::Env& changes = {}) const;
     // Waits until the application answers "norlo status" (any exit but 2).
     bool waitForApp(Process& app, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     std::string appErrors(const std::string& name) const;
