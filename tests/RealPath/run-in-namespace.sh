@@ -146,9 +146,26 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-mount -t tmpfs -o mode=1777 norlo-tmp /tmp || die "cannot mount a private /tmp"
-mkdir -m 0755 "$scratch" || die "cannot make $scratch"
 mount -t tmpfs -o mode=0755 norlo-run /run || die "cannot mount a private /run"
+# The checkout and the build may live under the machine's /tmp (CI clones anywhere): keep the machine's
+# /tmp reachable, and bind back into the private /tmp the top-level folders the test runs from.
+mkdir /run/norlo-machine-tmp && mount --rbind /tmp /run/norlo-machine-tmp || die "cannot keep the machine's /tmp"
+mount -t tmpfs -o mode=1777 norlo-tmp /tmp || die "cannot mount a private /tmp"
+for needed in "$here" "$norlo" "$emu" "$1"; do
+    case "$needed" in
+    /tmp/?*)
+        top=${needed#/tmp/}
+        top=${top%%/*}
+        if [ ! -e "/tmp/$top" ]; then
+            mkdir "/tmp/$top" && mount --rbind "/run/norlo-machine-tmp/$top" "/tmp/$top" ||
+                die "cannot reach /tmp/$top inside the namespace"
+        fi
+        ;;
+    esac
+done
+# The folders bound back stay; the rest of the machine's /tmp goes out of sight again.
+umount -l /run/norlo-machine-tmp && rmdir /run/norlo-machine-tmp || die "cannot hide the machine's /tmp"
+mkdir -m 0755 "$scratch" || die "cannot make $scratch"
 if [ -d /var/run ] && [ ! -L /var/run ]; then
     mount -t tmpfs -o mode=0755 norlo-var-run /var/run || die "cannot mount a private /var/run"
 fi
