@@ -1,5 +1,6 @@
 #include "Norlo/GUI/MainWindow.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +83,8 @@ void MainWindow::retranslate() {
 }
 
 void MainWindow::refresh() {
-    if (!model_) {
+    // The model moves ten times a second; a hidden or minimised window has nothing to show.
+    if (!model_ || !isVisible() || isMinimized()) {
         return;
     }
     const SheetModel& m = *model_;
@@ -105,7 +107,21 @@ void MainWindow::refresh() {
             text += q(s.displayName()) + "  " + q(formatTemperature(unit, s.temp, 1)) + "\n";
         }
     }
-    body_->setText(text);
+    if (text != body_->text()) {
+        body_->setText(text);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    refresh();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        refresh();
+    }
 }
 
 MainWindow* makeMainWindow(SheetModel& model) {

@@ -22,6 +22,10 @@ public:
 
     explicit MainWindow(SheetModel& model, QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
     void retranslate();

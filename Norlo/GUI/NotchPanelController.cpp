@@ -51,6 +51,7 @@ void NotchPanelController::install() {
         return;
     }
     tray_ = new QSystemTrayIcon(this);
+    drawnTemperature_.clear();
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Context) {
             return; // the context menu shows itself
@@ -159,29 +160,36 @@ void NotchPanelController::drawMenuBarItem() {
     TemperatureUnit unit = AppSettings::shared().temperatureUnit();
     std::string temp = formatTemperature(unit, m.displayTemp(), 0);
 
-    // The mark with the temperature beneath it, drawn large and scaled into the tray's square.
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(79, 168, 222));
-    p.drawPath(MarkShape{}.path(QRectF(14, 0, 36, 36)));
-    QFont f = p.font();
-    f.setPixelSize(24);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(232, 240, 244));
-    p.drawText(QRectF(0, 36, 64, 28), Qt::AlignCenter, q(temp));
-    p.end();
-    tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+    // The display frame moves the readings ten times a second; the image changes only with its text.
+    if (temp != drawnTemperature_) {
+        drawnTemperature_ = temp;
+        static const QPainterPath mark = MarkShape{}.path(QRectF(14, 0, 36, 36));
+        // The mark with the temperature beneath it, drawn large and scaled into the tray's square.
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(79, 168, 222));
+        p.drawPath(mark);
+        QFont f = p.font();
+        f.setPixelSize(24);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(232, 240, 244));
+        p.drawText(QRectF(0, 36, 64, 28), Qt::AlignCenter, q(temp));
+        p.end();
+        tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
 
     QString tip = "Norlo \xE2\x80\x94 " + q(temp);
     auto fans = m.service().fans();
     for (size_t i = 0; i < fans.size() && i < m.fanDisplayRpms().size(); ++i) {
         tip += "\n" + q(fans[i].displayName()) + ": " + q(formatRPM(m.fanDisplayRpms()[i])) + " RPM";
     }
-    tray_->setToolTip(tip);
+    if (tip != tray_->toolTip()) {
+        tray_->setToolTip(tip);
+    }
 }
 
 void NotchPanelController::show() {

@@ -4,6 +4,7 @@
 // until then presenting the panel opens the main window.
 
 #include <functional>
+#include <string>
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,7 @@ private:
     QPointer<MainWindow> window_;
     QPointer<QMenu> menu_;
     bool menuBarRedrawPending_ = false;
+    std::string drawnTemperature_; // the text of the image the tray shows now
 };
 
 } // namespace norlo
