@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -64,6 +66,16 @@ public:
         text << file.rdbuf();
         return text.str();
     }
+    // The daemon writes its log line just after its socket appears: wait a little for it.
+    bool logHas(const std::string& line) const {
+        for (int i = 0; i < 250; ++i) {
+            if (log().find(line) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // What the emulated SMC holds now.
     std::optional<double> value(const std::string& key) const {
         auto smc = SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_.socket()));
@@ -113,8 +125,7 @@ TEST(HelperServerTest, ListensForItsOwnerOnASocketOnlyTheOwnerMayOpen) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, owner);
     EXPECT_EQ(st.st_gid, 0u);
-    EXPECT_NE(daemon.log().find("norlo-helper: listening on " + daemon.path() + " for uid 4242, 2 fans\n"),
-              std::string::npos)
+    EXPECT_TRUE(daemon.logHas("norlo-helper: listening on " + daemon.path() + " for uid 4242, 2 fans\n"))
         << daemon.log();
 }
 
