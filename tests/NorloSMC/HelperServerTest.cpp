@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
-#include <thread>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include "NorloSMC/FanControlError.h"
 #include "NorloSMC/HelperClient.h"
@@ -202,7 +202,7 @@ TEST(HelperServerTest, RefusesTheNinthConnectionAndServesOnceASlotFrees) {
     Connection ninth(daemon.path());
     EXPECT_EQ(ninth.line(), "err busy");
     EXPECT_EQ(ninth.line(), std::nullopt); // closed
-    EXPECT_NE(daemon.log().find("norlo-helper: refused a connection: 8 already open\n"), std::string::npos);
+    EXPECT_TRUE(daemon.logHas("norlo-helper: refused a connection: 8 already open\n")) << daemon.log();
     open.front()->close();
     // The slot comes back when the daemon's thread for it has ended.
     std::string reply;
@@ -250,7 +250,7 @@ TEST(HelperServerTest, ServesOwnerAndRootAndRefusesAnyOtherUser) {
         return out;
     };
     EXPECT_EQ(replyAs(65534, true), "err not permitted|<closed>");
-    EXPECT_NE(daemon.log().find("norlo-helper: refused a connection from another user\n"), std::string::npos);
+    EXPECT_TRUE(daemon.logHas("norlo-helper: refused a connection from another user\n")) << daemon.log();
     Connection root(daemon.path());
     EXPECT_EQ(root.exchange("ping"), "ok");
     EXPECT_EQ(replyAs(owner, false), "ok");
