@@ -85,8 +85,11 @@ double roundToStep(double value, double step) {
     return std::round(value / step) * step;
 }
 
-std::optional<double> parseDouble(std::string_view text) {
-    double value = 0;
+namespace {
+
+// The whole text as one number: an optional "+", then what from_chars reads, nothing left over.
+template <typename T> std::optional<T> parseWhole(std::string_view text) {
+    T value{};
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (begin != end && *begin == '+') {
@@ -99,19 +102,11 @@ std::optional<double> parseDouble(std::string_view text) {
     return value;
 }
 
-std::optional<long long> parseInteger(std::string_view text) {
-    long long value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    auto res = std::from_chars(begin, end, value);
-    if (res.ec != std::errc() || res.ptr != end || begin == end) {
-        return std::nullopt;
-    }
-    return value;
-}
+} // namespace
+
+std::optional<double> parseDouble(std::string_view text) { return parseWhole<double>(text); }
+
+std::optional<long long> parseInteger(std::string_view text) { return parseWhole<long long>(text); }
 
 std::string formatDouble(double value) {
     char buf[64];
