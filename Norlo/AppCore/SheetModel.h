@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -381,6 +382,9 @@ private:
 
     // Poll and tick.
     void beginPoll();
+    // Runs on the main thread when the poll queue has left a read in the mailbox. Invoked by name so
+    // that the hand-over carries no data of its own: the read travels under the mailbox's lock.
+    Q_INVOKABLE void takePoll();
 
     void applyPoll(const Snapshot& snapshot);
     void frame();
@@ -452,6 +456,11 @@ private:
     QTimer* frameTimer_ = nullptr;
     QTimer* pollTimer_ = nullptr;
     bool pollInFlight_ = false;
+    struct PollMailbox {
+        std::mutex mutex;
+        std::optional<Snapshot> snapshot;
+    };
+    PollMailbox pollMailbox_;
     std::map<int, FanHandoff> handoffs_;
     double presetAppliedAt_ = 0;
     SensorAverage steerAverage_{averageWindow(RampSmoothing::light)};

@@ -73,8 +73,9 @@ void SheetModel::beginPoll() {
     const int primary = fan_.index;
     auto fans = service_->fans();
     auto fallback = fanReadTargets_;
-    QPointer<SheetModel> self(this);
-    pollingQueue_->post([service, primary, fans = std::move(fans), fallback = std::move(fallback), self] {
+    // The queue is destroyed before the rest of the model, so the block may use it; the tick itself is
+    // queued on the model and dropped by Qt if the model is gone by then.
+    pollingQueue_->post([this, service, primary, fans = std::move(fans), fallback = std::move(fallback)] {
         Snapshot snapshot;
         try {
             snapshot = readSnapshot(*service, primary, fans, fallback);
@@ -85,17 +86,25 @@ void SheetModel::beginPoll() {
             snapshot.fanRPMs = fallback;
             snapshot.fanRPMs.resize(fans.size(), 0);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, snapshot = std::move(snapshot)] {
-                if (!self) {
-                    return; // the model is gone: nothing to hand the read to
-                }
-                self->pollInFlight_ = false;
-                self->applyPoll(snapshot);
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard lock(pollMailbox_.mutex);
+            pollMailbox_.snapshot = std::move(snapshot);
+        }
+        QMetaObject::invokeMethod(this, "takePoll", Qt::QueuedConnection);
     });
+}
+
+void SheetModel::takePoll() {
+    std::optional<Snapshot> snapshot;
+    {
+        std::lock_guard lock(pollMailbox_.mutex);
+        snapshot.swap(pollMailbox_.snapshot);
+    }
+    if (!snapshot) {
+        return;
+    }
+    pollInFlight_ = false;
+    applyPoll(*snapshot);
 }
 
 void SheetModel::refreshOnce() {
