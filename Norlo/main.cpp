@@ -1,6 +1,6 @@
 // The one executable: application, helper daemon, installer, command line and exporter.
-#include "Norlo/GUI/Main.h"
+#include "Norlo/Launch/Launcher.h"
 
 int main(int argc, char** argv) {
-    return norlo::Main::main(argc, argv);
+    return norlo::Launcher::main(argc, argv);
 }

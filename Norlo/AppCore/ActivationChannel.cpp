@@ -1,6 +1,5 @@
 #include "Norlo/AppCore/ActivationChannel.h"
 
-#include <algorithm>
 #include <cerrno>
 
 #include <QSocketNotifier>
@@ -12,25 +11,11 @@
 
 namespace norlo {
 
-namespace {
-
-bool fill(sockaddr_un& addr, const std::string& path) {
-    if (path.empty() || path.size() >= sizeof addr.sun_path) {
-        return false; // never truncated
-    }
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    std::copy(path.begin(), path.end(), addr.sun_path);
-    return true;
-}
-
-} // namespace
-
 ActivationChannel::ActivationChannel(std::string path, std::function<void(const std::string&)> onLine,
                                      QObject* parent)
     : QObject(parent), path_(std::move(path)), onLine_(std::move(onLine)) {
     sockaddr_un addr{};
-    if (!fill(addr, path_)) {
+    if (!ActivationAddress::fill(addr, path_)) {
         return;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -96,26 +81,6 @@ void ActivationChannel::acceptOne() {
     if (onLine_) {
         onLine_(text);
     }
-}
-
-bool ActivationChannel::send(const std::string& path, const std::string& line) {
-    sockaddr_un addr{};
-    if (!fill(addr, path) || line.size() + 1 > size_t(maxLine)) {
-        return false;
-    }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    if (ok) {
-        std::string text = line + "\n";
-        ok = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
-    }
-    ::close(fd);
-    return ok;
 }
 
 } // namespace norlo

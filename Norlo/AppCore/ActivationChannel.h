@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include "Norlo/Launch/ActivationAddress.h"
+
 class QSocketNotifier;
 
 namespace norlo {
@@ -14,8 +16,8 @@ namespace norlo {
 class ActivationChannel : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* socketName = "norlo-activate.sock";
-    static constexpr int maxLine = 4096;
+    static constexpr const char* socketName = ActivationAddress::socketName;
+    static constexpr int maxLine = ActivationAddress::maxLine;
 
     // Listens on path (mode 0600, a stale socket file replaced); lines arrive on the main thread.
     ActivationChannel(std::string path, std::function<void(const std::string& line)> onLine,
@@ -23,9 +25,6 @@ public:
     ~ActivationChannel() override;
 
     bool listening() const { return fd_ >= 0; }
-
-    // Sends one line to the copy listening at path; false when none answers.
-    static bool send(const std::string& path, const std::string& line);
 
 private:
     void acceptOne();

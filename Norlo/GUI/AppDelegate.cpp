@@ -34,6 +34,7 @@
 #include "Norlo/GUI/AppIcon.h"
 #include "Norlo/GUI/MainWindow.h"
 #include "Norlo/GUI/NotchPanelController.h"
+#include "Norlo/Launch/ActivationAddress.h"
 #include "NorloCore/ChassisSelection.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -74,17 +75,11 @@ AppDelegate::AppDelegate(QObject* parent)
 AppDelegate::~AppDelegate() = default;
 
 std::string AppDelegate::activationSocketPath() {
-    std::string control = ControlListener::defaultSocketPath().value_or("");
-    if (control.empty()) {
-        return {};
-    }
-    auto slash = control.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : control.substr(0, slash)) + "/" +
-           std::string(ActivationChannel::socketName);
+    return ActivationAddress::defaultPath();
 }
 
 bool AppDelegate::sendToRunningCopy(const std::string& line) {
-    return ActivationChannel::send(activationSocketPath(), line);
+    return ActivationAddress::send(activationSocketPath(), line);
 }
 
 std::shared_ptr<FanService> AppDelegate::makeService() {

@@ -1,11 +1,15 @@
 #pragma once
-// The process entry: picks one of the executable's roles from the arguments and the environment.
+// The application's own start: the exporters, one copy per user, then the application itself. The
+// launcher has already handled the roles that need no Qt.
+
+#include <optional>
+#include <string>
 
 namespace norlo {
 
 struct Main {
-    // The exit status of the process.
-    static int main(int argc, char** argv);
+    // pendingURL: a norlo:// URL to perform once the application has started. The exit status.
+    static int runApplication(int argc, char** argv, std::optional<std::string> pendingURL);
 };
 
 } // namespace norlo

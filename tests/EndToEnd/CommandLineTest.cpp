@@ -81,6 +81,32 @@ TEST(CommandLineTest, NothingRunning) {
     EXPECT_EQ(usage.status, 1);
 }
 
+// The command-line roles must not need Qt: a script's `norlo status` would otherwise pay for loading it.
+// The executable alone, without the application library beside it, still answers; the application
+// itself says clearly what is missing.
+TEST(CommandLineTest, CommandLineRunsWithoutTheApplicationLibrary) {
+    Sandbox box(true);
+    std::string alone = box.dir.file("alone");
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(NORLO_EXECUTABLE, alone + "/norlo");
+    std::string exe = alone + "/norlo";
+
+    auto needed = test::Process::run({"/usr/bin/ldd", exe}, box.env);
+    ASSERT_EQ(needed.status, 0) << needed.err;
+    EXPECT_EQ(needed.out.find("libQt"), std::string::npos) << needed.out;
+
+    auto version = test::Process::run({exe, "version"}, box.env);
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("v") + "1.0.0\n");
+    EXPECT_EQ(test::Process::run({exe, "status"}, box.env).status, 2);
+
+    auto app = test::Process::run({exe}, box.env);
+    EXPECT_EQ(app.status, 1);
+    EXPECT_NE(app.err.find("norlo: cannot load the application library " + alone + "/libnorlo-app.so"),
+              std::string::npos)
+        << app.err;
+}
+
 TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
     Sandbox box(true);
     auto app = box.startApp();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Norlo/AppCore/AppVersion.h"
+#include "Norlo/Launch/AppVersion.h"
 
 using norlo::AppVersion;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Norlo/AppCore/AppVersion.h"
-#include "Norlo/AppCore/CLIMode.h"
+#include "Norlo/Launch/AppVersion.h"
+#include "Norlo/Launch/CLIMode.h"
 
 using namespace norlo;
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Norlo/AppCore/RootInstall.h"
+#include "Norlo/Launch/RootInstall.h"
 #include "NorloSMC/HelperInstall.h"
 #include "support/TempDir.h"
 

@@ -180,7 +180,9 @@ mkdir -p /run/norlo-standin
 
 home="$scratch/home"
 mkdir -m 0700 "$home" && chown "$user:$user" "$home" || die "cannot make the user's home"
-mkdir -m 0755 "$scratch/bin" && install -m 0755 "$norlo" "$scratch/bin/norlo" || die "cannot copy norlo"
+# norlo loads the application from the library beside it; both go where the user can run them.
+mkdir -m 0755 "$scratch/bin" && install -m 0755 "$norlo" "$scratch/bin/norlo" &&
+    install -m 0755 "$(dirname "$norlo")/libnorlo-app.so" "$scratch/bin/libnorlo-app.so" || die "cannot copy norlo"
 
 export NORLO_SMC_SOCKET=/run/norlo-smc-emu.sock
 "$emu" --socket "$NORLO_SMC_SOCKET" --profile "$profile" </dev/null >/dev/null 2>>"$scratch/emu.log" &

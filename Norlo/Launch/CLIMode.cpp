@@ -1,4 +1,4 @@
-#include "Norlo/AppCore/CLIMode.h"
+#include "Norlo/Launch/CLIMode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "Norlo/AppCore/AppVersion.h"
+#include "Norlo/Launch/AppVersion.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloSMC/ControlClient.h"
 #include "NorloSMC/ControlListener.h"

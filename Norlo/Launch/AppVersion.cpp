@@ -1,4 +1,4 @@
-#include "Norlo/AppCore/AppVersion.h"
+#include "Norlo/Launch/AppVersion.h"
 
 namespace norlo {
 

@@ -1,4 +1,4 @@
-#include "Norlo/AppCore/RootInstall.h"
+#include "Norlo/Launch/RootInstall.h"
 
 #include <cerrno>
 #include <cstdlib>

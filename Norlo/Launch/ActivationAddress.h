@@ -1,0 +1,23 @@
+#pragma once
+// Where a second launch finds the running copy, and the one-line message it sends there. Kept apart from
+// the listening side so that the launcher can reach a running copy without loading the application.
+
+#include <string>
+
+struct sockaddr_un;
+
+namespace norlo {
+
+struct ActivationAddress {
+    static constexpr const char* socketName = "norlo-activate.sock";
+    static constexpr int maxLine = 4096;
+
+    // Beside the control socket; empty when there is no private folder for it.
+    static std::string defaultPath();
+    // False when path is empty or too long for a socket address (it is never truncated).
+    static bool fill(sockaddr_un& addr, const std::string& path);
+    // Sends one line ("activate", "url <text>") to the copy listening at path; false when none answers.
+    static bool send(const std::string& path, const std::string& line);
+};
+
+} // namespace norlo

@@ -1,0 +1,94 @@
+#include "Norlo/Launch/Launcher.h"
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "Norlo/Launch/ActivationAddress.h"
+#include "Norlo/Launch/CLIMode.h"
+#include "Norlo/Launch/RootInstall.h"
+#include "NorloSMC/HelperMode.h"
+#include "NorloSMC/HelperServer.h"
+
+namespace norlo {
+
+std::string Launcher::executablePath(const std::string& argv0) {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    return n > 0 ? std::string(self, size_t(n)) : argv0;
+}
+
+std::string Launcher::appLibraryPath(const std::string& executable) {
+    auto slash = executable.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : executable.substr(0, slash)) + "/" +
+           appLibraryName;
+}
+
+bool Launcher::isNorloURL(const std::string& arg) {
+    auto colon = arg.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    std::string scheme = arg.substr(0, colon);
+    for (auto& c : scheme) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme == "norlo";
+}
+
+int Launcher::main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv, argv + argc);
+    const std::string self = executablePath(args.empty() ? std::string("norlo") : args[0]);
+
+    // 1. The helper roles come first, wherever their flags stand.
+    HelperMode mode = HelperMode::parse(args);
+    if (auto* invalid = std::get_if<HelperMode::Invalid>(&mode.kind)) {
+        std::fprintf(stderr, "norlo-helper: %s\n", invalid->message.c_str());
+        return 2;
+    }
+    if (auto* helper = std::get_if<HelperMode::Helper>(&mode.kind)) {
+        return HelperServer::runDaemon(helper->ownerUID, self);
+    }
+    if (std::holds_alternative<HelperMode::Install>(mode.kind)) {
+        return RootInstall::run(RootInstall::Action::install);
+    }
+    if (std::holds_alternative<HelperMode::Remove>(mode.kind)) {
+        return RootInstall::run(RootInstall::Action::remove);
+    }
+
+    // 2. A norlo:// URL goes to the running copy, else it is performed once the application has started.
+    std::optional<std::string> pendingURL;
+    if (args.size() > 1 && isNorloURL(args[1])) {
+        if (ActivationAddress::send(ActivationAddress::defaultPath(), "url " + args[1])) {
+            return 0;
+        }
+        pendingURL = args[1];
+    } else if (CLIMode::run(args)) {
+        return 0;
+    }
+
+    // 3. Everything else is the application (or one of its exporters).
+    const std::string library = appLibraryPath(self);
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "norlo: cannot load the application library %s: %s\n", library.c_str(),
+                     why ? why : "unknown error");
+        return 1;
+    }
+    auto entry = reinterpret_cast<AppEntry>(::dlsym(handle, appEntryName));
+    if (!entry) {
+        std::fprintf(stderr, "norlo: %s has no entry %s\n", library.c_str(), appEntryName);
+        return 1;
+    }
+    // The library stays loaded until the process ends: its objects live as long as the application.
+    return entry(argc, argv, pendingURL ? pendingURL->c_str() : nullptr);
+}
+
+} // namespace norlo

@@ -1,0 +1,27 @@
+#pragma once
+// The process entry. The helper, installer and command-line roles run here without Qt; only the
+// application and the exporters load the application library that lies beside the executable, so a
+// `norlo status` from a script starts in a few milliseconds.
+
+#include <string>
+
+namespace norlo {
+
+struct Launcher {
+    static constexpr const char* appLibraryName = "libnorlo-app.so";
+    static constexpr const char* appEntryName = "norlo_app_main";
+    // argc/argv as given to main; pendingURL is a norlo:// URL to perform once started, or null.
+    using AppEntry = int (*)(int argc, char** argv, const char* pendingURL);
+
+    // The exit status of the process.
+    static int main(int argc, char** argv);
+
+    // This executable's own path (argv0 when the system does not say).
+    static std::string executablePath(const std::string& argv0);
+    // The application library beside the executable at executable.
+    static std::string appLibraryPath(const std::string& executable);
+    // True when arg is a norlo:// URL (the scheme in any case).
+    static bool isNorloURL(const std::string& arg);
+};
+
+} // namespace norlo
