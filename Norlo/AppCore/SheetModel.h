@@ -49,6 +49,7 @@ namespace norlo {
 
 class AppEvents;
 class AppSettings;
+class DiscoveryModel;
 class UserDefaults;
 
 // Everything the model reads of its surroundings. Each member has a working default for the
@@ -279,6 +280,9 @@ public:
     SpeedSource speedSource(int position) const;
     // Shows the first-run welcome once per user (never on the simulated service).
     void presentWelcomeIfUnseen();
+    // The welcome screen's sensor discovery over this model's fan service: made on first use and kept;
+    // it reveals every sensor at once when NORLO_SNAPSHOT is set (artwork wants the finished state).
+    DiscoveryModel& welcomeDiscovery();
 
     // --- leases ---
     // Starts a lease (absent seconds: held until ended), or re-arms an active one keeping what it restores.
@@ -402,6 +406,7 @@ private:
     std::function<HelperStatus()> helperStatus_;
     std::function<bool()> isRoot_;
     std::function<std::optional<std::string>(const char*)> environment_;
+    DiscoveryModel* welcomeDiscovery_ = nullptr; // a child: it goes with the model
     AppEvents* events_;
     FanInfo fan_;
     FanGrid grid_;

@@ -6,6 +6,7 @@
 
 #include "Norlo/AppCore/AppEvents.h"
 #include "Norlo/AppCore/AppSettings.h"
+#include "Norlo/AppCore/DiscoveryModel.h"
 
 namespace norlo {
 
@@ -290,6 +291,13 @@ void SheetModel::presentWelcomeIfUnseen() {
     settings().setHasSeenWelcome(true); // the store saves on every assignment
     setShowingWelcome(true);
     events_->post(AppEvents::welcomeVisibilityChangedName);
+}
+
+DiscoveryModel& SheetModel::welcomeDiscovery() {
+    if (!welcomeDiscovery_) {
+        welcomeDiscovery_ = new DiscoveryModel(service_, environment_("NORLO_SNAPSHOT").has_value(), this);
+    }
+    return *welcomeDiscovery_;
 }
 
 } // namespace norlo

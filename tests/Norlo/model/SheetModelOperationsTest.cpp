@@ -1,6 +1,7 @@
 // Model operations and leases: modes, drags, presets, curve edits, queries, boosts and holds.
 #include <gtest/gtest.h>
 
+#include "Norlo/AppCore/DiscoveryModel.h"
 #include "tests/Norlo/model/ModelHarness.h"
 
 namespace norlo {
@@ -276,6 +277,23 @@ TEST(SheetModelOperations, WelcomeIsPresentedOnceAndNeverOnTheSimulation) {
     simulated->presentWelcomeIfUnseen();
     EXPECT_FALSE(simulated->showingWelcome());
     EXPECT_FALSE(sim.settings->hasSeenWelcome());
+}
+
+TEST(SheetModelOperations, WelcomeDiscoveryIsMadeOnceOverTheModelsServiceAndRevealsAllForSnapshots) {
+    ModelHarness h;
+    h.service->sensorList = {{"CPU", "Tp01", 60}, {"GPU", "Tg0f", 50}, {"SSD", "TH0x", 40}};
+    auto model = h.make();
+    DiscoveryModel& discovery = model->welcomeDiscovery();
+    EXPECT_EQ(&model->welcomeDiscovery(), &discovery) << "kept after the first use";
+    ASSERT_EQ(discovery.sensors().size(), 3u);
+    EXPECT_EQ(discovery.sensors()[0].name, "CPU");
+    EXPECT_EQ(discovery.found(), 0) << "revealed one by one once started";
+
+    ModelHarness snap;
+    snap.service->sensorList = h.service->sensorList;
+    snap.environment["NORLO_SNAPSHOT"] = "";
+    auto forArtwork = snap.make();
+    EXPECT_EQ(forArtwork->welcomeDiscovery().found(), 3) << "present with any value, even empty";
 }
 
 // --- leases ---
