@@ -3,19 +3,11 @@
 #include <sstream>
 #include <vector>
 
+#include "NorloCore/TextTrim.h"
+
 namespace norlo {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    const char* ws = " \t\n\r\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos) {
-        return {};
-    }
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
 
 void eraseAll(std::string& s, const std::string& what) {
     for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) {
@@ -25,9 +17,10 @@ void eraseAll(std::string& s, const std::string& what) {
 
 } // namespace
 
-std::string MachineName::shortName(const std::optional<std::string>& brand, const std::optional<std::string>& model) {
-    std::string b = trim(brand.value_or(""));
-    std::string m = trim(model.value_or(""));
+std::string MachineName::shortName(const std::optional<std::string>& brand,
+                                   const std::optional<std::string>& model) {
+    std::string b(trimWhitespace(brand.value_or("")));
+    std::string m(trimWhitespace(model.value_or("")));
     if (!b.empty()) {
         eraseAll(b, "(R)");
         eraseAll(b, "(TM)");

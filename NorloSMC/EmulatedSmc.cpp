@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/TextTrim.h"
 #include "NorloSMC/SMCConnection.h"
 
 namespace norlo {
@@ -33,15 +34,6 @@ std::optional<int> fanIndexOf(std::string_view key, std::string_view suffix) {
 
 std::string fanKey(int i, const char* suffix) {
     return "F" + std::to_string(i) + suffix;
-}
-
-std::string_view trim(std::string_view s) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 } // namespace
@@ -112,7 +104,7 @@ EmulatedSmc::Profile EmulatedSmc::parseProfile(std::string_view text) {
     while (!text.empty()) {
         ++lineNumber;
         size_t lf = text.find('\n');
-        std::string_view line = trim(text.substr(0, lf));
+        std::string_view line = trimWhitespace(text.substr(0, lf));
         text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
         if (line.empty() || line == "#" || line.starts_with("# "))
             continue;
@@ -124,7 +116,7 @@ EmulatedSmc::Profile EmulatedSmc::parseProfile(std::string_view text) {
         while (!line.empty()) {
             size_t end = line.find_first_of(" \t");
             words.push_back(line.substr(0, end));
-            line = trim(end == std::string_view::npos ? std::string_view{} : line.substr(end));
+            line = trimWhitespace(end == std::string_view::npos ? std::string_view{} : line.substr(end));
         }
         auto fail = [&](const std::string& why) {
             throw ProfileError("line " + std::to_string(lineNumber) + ": " + why);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "NorloCore/Localization.h"
+#include "NorloCore/TextTrim.h"
 
 // NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
@@ -19,15 +20,6 @@ extern char** environ;
 namespace norlo {
 
 namespace {
-
-std::string trimBlanks(const std::string& s) {
-    const char* ws = " \t\v\f\r";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos) {
-        return {};
-    }
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 std::vector<std::string> nonEmptyLines(const std::string& text) {
     std::vector<std::string> out;
@@ -45,15 +37,15 @@ std::vector<std::string> nonEmptyLines(const std::string& text) {
 
 std::optional<std::string> HelperExitReason::value(const std::string& key, const std::string& text) {
     for (const auto& raw : nonEmptyLines(text)) {
-        std::string line = trimBlanks(raw);
+        std::string line(trimWhitespace(raw));
         if (line.rfind(key, 0) != 0) {
             continue;
         }
-        std::string rest = trimBlanks(line.substr(key.size()));
+        std::string rest(trimWhitespace(line.substr(key.size())));
         if (rest.empty() || rest.front() != '=') {
             continue;
         }
-        std::string v = trimBlanks(rest.substr(1));
+        std::string v(trimWhitespace(rest.substr(1)));
         if (v.empty()) {
             return std::nullopt;
         }

@@ -7,22 +7,9 @@
 
 #include "Norlo/AppCore/AtomicFile.h"
 #include "Norlo/AppCore/UserDefaults.h"
+#include "NorloCore/TextTrim.h"
 
 namespace norlo {
-
-namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-} // namespace
 
 XdgAutostart::XdgAutostart(std::string desktopFile, std::string executable)
     : path_(std::move(desktopFile)), executable_(std::move(executable)) {}
@@ -117,8 +104,8 @@ bool XdgAutostart::isEnabled() const {
         std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         auto eq = line.find('=');
-        if (eq != std::string_view::npos && trimmed(line.substr(0, eq)) == "Hidden" &&
-            trimmed(line.substr(eq + 1)) == "true") {
+        if (eq != std::string_view::npos && trimWhitespace(line.substr(0, eq)) == "Hidden" &&
+            trimWhitespace(line.substr(eq + 1)) == "true") {
             return false;
         }
     }
