@@ -4,24 +4,13 @@
 #include <mutex>
 #include <unordered_map>
 
-#include <unicode/locid.h>
+#include "NorloCore/ChosenLanguage.h"
 
 namespace norlo {
 
 namespace {
 
 #include "StringTables.inc"
-
-struct Chosen {
-    std::mutex lock;
-    std::optional<std::string> bundle; // language with a table, or absent
-    std::optional<std::string> locale; // locale id of the chosen tag, or absent
-};
-
-Chosen& chosen() {
-    static Chosen c;
-    return c;
-}
 
 using Index = std::unordered_map<std::string_view, const char*>;
 
@@ -65,28 +54,18 @@ std::optional<std::string> systemBundle() {
 
 } // namespace
 
-std::vector<std::string> Localization::shippedLanguages() { return {"en", "de"}; }
+ChosenLanguage& ChosenLanguage::shared() {
+    static ChosenLanguage chosen;
+    return chosen;
+}
 
-void Localization::apply(const std::optional<std::string>& tag) {
-    std::optional<std::string> bundle;
-    if (tag && (*tag == "en" || indexFor(*tag))) {
-        bundle = *tag;
-    }
-    std::optional<std::string> localeId;
-    if (tag) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale loc = icu::Locale::forLanguageTag(*tag, status);
-        localeId = U_SUCCESS(status) && !loc.isBogus() ? std::string(loc.getName()) : *tag;
-    }
-    auto& c = chosen();
-    std::lock_guard guard(c.lock);
-    c.bundle = bundle;
-    c.locale = localeId;
+std::vector<std::string> Localization::shippedLanguages() {
+    return {"en", "de"};
 }
 
 std::string Localization::bundle() {
     {
-        auto& c = chosen();
+        auto& c = ChosenLanguage::shared();
         std::lock_guard guard(c.lock);
         if (c.bundle) {
             return *c.bundle;
@@ -97,7 +76,7 @@ std::string Localization::bundle() {
 
 std::string Localization::locale() {
     {
-        auto& c = chosen();
+        auto& c = ChosenLanguage::shared();
         std::lock_guard guard(c.lock);
         if (c.locale) {
             return *c.locale;
@@ -218,7 +197,9 @@ std::vector<int> Localization::placeholders(std::string_view pattern) {
     return out;
 }
 
-std::string L(std::string_view key) { return L(key, {}); }
+std::string L(std::string_view key) {
+    return L(key, {});
+}
 
 std::string L(std::string_view key, std::initializer_list<std::string> values) {
     const char* translated = Localization::lookup(Localization::bundle(), key);

@@ -2,40 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <map>
-#include <memory>
-#include <mutex>
-
-#include <unicode/dcfmtsym.h>
-#include <unicode/locid.h>
-
-#include "NorloCore/Localization.h"
 
 namespace norlo {
-
-NumberLocale NumberLocale::of(const std::string& localeId) {
-    // Building ICU symbols is costly and texts are formatted every frame: remember each locale.
-    static std::mutex lock;
-    static std::map<std::string, NumberLocale> cache;
-    std::lock_guard guard(lock);
-    if (auto it = cache.find(localeId); it != cache.end()) {
-        return it->second;
-    }
-    NumberLocale out;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::DecimalFormatSymbols symbols(icu::Locale(localeId.c_str()), status);
-    if (U_SUCCESS(status)) {
-        std::string sep;
-        symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol).toUTF8String(sep);
-        if (!sep.empty()) {
-            out.decimalSeparator = sep;
-        }
-    }
-    cache.emplace(localeId, out);
-    return out;
-}
-
-NumberLocale NumberLocale::current() { return of(Localization::locale()); }
 
 std::string localizedDecimal(double value, int decimals, const NumberLocale& locale) {
     if (!std::isfinite(value)) {
@@ -104,9 +72,13 @@ template <typename T> std::optional<T> parseWhole(std::string_view text) {
 
 } // namespace
 
-std::optional<double> parseDouble(std::string_view text) { return parseWhole<double>(text); }
+std::optional<double> parseDouble(std::string_view text) {
+    return parseWhole<double>(text);
+}
 
-std::optional<long long> parseInteger(std::string_view text) { return parseWhole<long long>(text); }
+std::optional<long long> parseInteger(std::string_view text) {
+    return parseWhole<long long>(text);
+}
 
 std::string formatDouble(double value) {
     char buf[64];
