@@ -389,6 +389,26 @@ int main(int argc, char** argv) {
         }
         sets.push_back(ms);
     }
+    // The same write without starting a process: the command line's exchange with the application,
+    // which writes through the daemon before it replies.
+    auto appWrites = samplesAsUser(m.user(), [&] {
+        std::vector<double> out;
+        ControlClient client(socket);
+        for (int i = 0; i < statusCalls; ++i) {
+            auto command =
+                RemoteCommand::parse({"set", "--rpm", i % 2 ? "2000" : "3000", "--fan", "0", "--hold"});
+            auto start = Clock::now();
+            auto reply = client.send(command);
+            if (!std::holds_alternative<RemoteReply>(reply) || !std::get<RemoteReply>(reply).ok) {
+                break;
+            }
+            out.push_back(milliseconds(Clock::now() - start));
+        }
+        return out;
+    });
+    if (appWrites.size() != size_t(statusCalls) || m.smc("F0Tg") != 2000) {
+        return fail("the set exchange did not write fan 0");
+    }
     m.norlo({"auto"});
     auto daemonWrites = samplesAsUser(m.user(), [&] {
         std::vector<double> out;
@@ -405,6 +425,8 @@ int main(int argc, char** argv) {
         return out;
     });
     row("Fan write, `norlo set` to the emulated SMC through the daemon", describe(spread(sets)), "< 5 ms");
+    row("Fan write, `set` exchange with the application (command to SMC write through the daemon to reply)",
+        describe(spread(appWrites)), "< 5 ms");
     row("Fan write, the daemon's exchange alone (set line to SMC write to reply)",
         describe(spread(daemonWrites)), "< 5 ms");
     app->signal(SIGTERM);
