@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 
 #include "Norlo/AppCore/AppEvents.h"
+#include "Norlo/Launch/RunningExecutable.h"
 #include "NorloCore/Localization.h"
 #include "NorloSMC/HelperClient.h"
 #include "NorloSMC/HelperDiagnosis.h"
@@ -99,12 +100,6 @@ std::optional<std::string> cachedFingerprint(const std::string& path) {
     }
     cache = Entry{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, HelperProtocol::fingerprint(path)};
     return cache.value;
-}
-
-std::optional<std::string> runningExecutable() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::optional<std::string>(std::string(buf, size_t(n))) : std::nullopt;
 }
 
 } // namespace

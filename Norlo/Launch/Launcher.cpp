@@ -7,21 +7,15 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include "Norlo/Launch/ActivationAddress.h"
 #include "Norlo/Launch/CLIMode.h"
 #include "Norlo/Launch/RootInstall.h"
+#include "Norlo/Launch/RunningExecutable.h"
 #include "NorloSMC/HelperMode.h"
 #include "NorloSMC/HelperServer.h"
 
 namespace norlo {
-
-std::string Launcher::executablePath(const std::string& argv0) {
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    return n > 0 ? std::string(self, size_t(n)) : argv0;
-}
 
 std::string Launcher::appLibraryPath(const std::string& executable) {
     auto slash = executable.rfind('/');
@@ -44,7 +38,7 @@ bool Launcher::isNorloURL(const std::string& arg) {
 int Launcher::main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv, argv + argc);
-    const std::string self = executablePath(args.empty() ? std::string("norlo") : args[0]);
+    const std::string self = runningExecutable().value_or(args.empty() ? std::string("norlo") : args[0]);
 
     // 1. The helper roles come first, wherever their flags stand.
     HelperMode mode = HelperMode::parse(args);

@@ -16,8 +16,6 @@ struct Launcher {
     // The exit status of the process.
     static int main(int argc, char** argv);
 
-    // This executable's own path (argv0 when the system does not say).
-    static std::string executablePath(const std::string& argv0);
     // The application library beside the executable at executable.
     static std::string appLibraryPath(const std::string& executable);
     // True when arg is a norlo:// URL (the scheme in any case).

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Norlo/Launch/RunningExecutable.h"
 #include "NorloSMC/HelperInstall.h"
 
 // NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
@@ -21,15 +22,6 @@ void say(int fd, const std::string& text) {
     std::string line = "norlo: " + text + "\n";
     ssize_t n = ::write(fd, line.data(), line.size());
     (void)n;
-}
-
-std::optional<std::string> runningExecutable() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) {
-        return std::nullopt;
-    }
-    return std::string(buf, size_t(n));
 }
 
 } // namespace
