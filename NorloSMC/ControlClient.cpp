@@ -38,11 +38,7 @@ bool ControlClient::socketIsOurs() const {
 }
 
 int ControlClient::connection() const {
-    int fd = UnixSocket::connect(path_);
-    if (fd >= 0) {
-        UnixSocket::setTimeouts(fd, std::chrono::duration<double>(waitLimit_).count());
-    }
-    return fd;
+    return UnixSocket::connect(path_, std::chrono::duration<double>(waitLimit_).count());
 }
 
 std::variant<RemoteReply, ControlClientError> ControlClient::send(const RemoteCommand& command) const {

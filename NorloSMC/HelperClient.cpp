@@ -160,14 +160,7 @@ std::optional<HelperReply> HelperClient::attempt(const std::string& line) {
 int HelperClient::connection() {
     if (fd_ >= 0)
         return fd_;
-    int fd = UnixSocket::connect(path_);
-    if (fd < 0)
-        return -1;
-    if (!UnixSocket::setTimeouts(fd, timeoutSeconds)) {
-        UnixSocket::close(fd);
-        return -1;
-    }
-    fd_ = fd;
+    fd_ = UnixSocket::connect(path_, timeoutSeconds);
     return fd_;
 }
 

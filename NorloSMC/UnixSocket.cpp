@@ -31,13 +31,19 @@ size_t UnixSocket::maxPathLength() {
     return sizeof(sockaddr_un::sun_path) - 1;
 }
 
-int UnixSocket::connect(const std::string& path) {
+int UnixSocket::connect(const std::string& path, double timeoutSeconds) {
     sockaddr_un address;
     if (!makeAddress(path, address))
         return -1;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    if (timeoutSeconds > 0 && !setTimeouts(fd, timeoutSeconds)) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
     int rc;
     do {
         rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);

@@ -14,7 +14,9 @@ struct UnixSocket {
     static bool fitsPath(std::string_view path) { return !path.empty() && path.size() <= maxPathLength(); }
 
     // A connected stream socket, or -1 (errno tells why; ENAMETOOLONG for a path that does not fit).
-    static int connect(const std::string& path);
+    // With timeoutSeconds > 0 the socket's send and receive time-outs are set before connecting, so that
+    // a listener whose queue is full (a hung peer) cannot hold the caller in connect() either.
+    static int connect(const std::string& path, double timeoutSeconds = 0);
     // A listening socket at path, replacing an old socket file there, or -1 (errno tells why).
     static int listen(const std::string& path, int backlog);
     // The next accepted connection. After an error such as running out of descriptors it waits a little

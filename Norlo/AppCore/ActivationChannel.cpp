@@ -4,35 +4,28 @@
 
 #include <QSocketNotifier>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+
+#include "NorloSMC/UnixSocket.h"
 
 namespace norlo {
 
 ActivationChannel::ActivationChannel(std::string path, std::function<void(const std::string&)> onLine,
                                      QObject* parent)
     : QObject(parent), path_(std::move(path)), onLine_(std::move(onLine)) {
-    sockaddr_un addr{};
-    if (!ActivationAddress::fill(addr, path_)) {
-        return;
-    }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // A socket file left by a copy that crashed is replaced (we hold the single-instance lock); the
+    // socket is made 0600 from the start.
+    mode_t old = ::umask(0177);
+    int fd = UnixSocket::listen(path_, 4);
+    ::umask(old);
     if (fd < 0) {
         return;
     }
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-        ::unlink(path_.c_str()); // left by a copy that crashed; we hold the single-instance lock
-    }
-    mode_t old = ::umask(0177);
-    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 4) == 0;
-    ::umask(old);
-    if (!ok) {
-        ::close(fd);
-        return;
-    }
+    // Accepted only when the notifier says a connection waits; never block the main thread.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     fd_ = fd;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ActivationChannel::acceptOne);
@@ -51,10 +44,8 @@ void ActivationChannel::acceptOne() {
         return;
     }
     // Only this user's own launches may ask.
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
-        (cred.uid != ::getuid() && cred.uid != 0)) {
+    int64_t peer = UnixSocket::peerUid(c);
+    if (peer != int64_t(::getuid()) && peer != 0) {
         ::close(c);
         return;
     }

@@ -4,18 +4,15 @@
 
 #include <string>
 
-struct sockaddr_un;
-
 namespace norlo {
 
 struct ActivationAddress {
     static constexpr const char* socketName = "norlo-activate.sock";
     static constexpr int maxLine = 4096;
+    static constexpr double sendTimeoutSeconds = 2;
 
     // Beside the control socket; empty when there is no private folder for it.
     static std::string defaultPath();
-    // False when path is empty or too long for a socket address (it is never truncated).
-    static bool fill(sockaddr_un& addr, const std::string& path);
     // Sends one line ("activate", "url <text>") to the copy listening at path; false when none answers.
     static bool send(const std::string& path, const std::string& line);
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,29 @@ TEST(ControlSocketTest, ClientFindsNothingToTalkTo) {
     ::close(fd);
     EXPECT_TRUE(std::filesystem::exists(dir.socket()));
     EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::notRunning);
+}
+
+// A peer that is alive but never accepts (a hung application) fills its queue; a connect with a
+// time-out then fails instead of waiting for ever.
+TEST(ControlSocketTest, ConnectToAFullQueueGivesUpAtTheTimeOut) {
+    TempDir dir;
+    int listener = UnixSocket::listen(dir.socket(), 0);
+    ASSERT_GE(listener, 0);
+    std::vector<int> queued;
+    int fd = -1;
+    for (int i = 0; i < 64; ++i) {
+        fd = UnixSocket::connect(dir.socket(), 0.05);
+        if (fd < 0) {
+            break;
+        }
+        queued.push_back(fd);
+    }
+    EXPECT_LT(fd, 0) << "the queue never filled";
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+    for (int q : queued) {
+        ::close(q);
+    }
+    ::close(listener);
 }
 
 // A directory inside dir whose socket path is exactly the given length.
