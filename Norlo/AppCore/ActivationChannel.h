@@ -16,7 +16,6 @@ namespace norlo {
 class ActivationChannel : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* socketName = ActivationAddress::socketName;
     static constexpr int maxLine = ActivationAddress::maxLine;
 
     // Listens on path (mode 0600, a stale socket file replaced); lines arrive on the main thread.

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <QObject>
-#include <QPointer>
 
 #include "Norlo/AppCore/Clock.h"
 #include "Norlo/AppCore/HistoryBuffers.h"
