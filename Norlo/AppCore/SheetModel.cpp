@@ -67,6 +67,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
                         ? *environment.historyStore
                         : HistoryStore::standard(HistoryStore::Environment::ofProcess(), historyFileName)),
       random_(environment.randomSeed ? *environment.randomSeed : std::random_device{}()),
+      pollWake_(std::make_unique<ThreadWake>([this] { takePoll(); })),
       historyQueue_(std::make_unique<SerialQueue>(historyQueueLabel, "norlo-history")),
       pollingQueue_(std::make_unique<SerialQueue>(pollQueueLabel, "norlo-smc-poll")) {
     // 1. Values that need no reading.

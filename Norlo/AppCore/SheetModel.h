@@ -21,6 +21,7 @@
 #include "Norlo/AppCore/HistoryBuffers.h"
 #include "Norlo/AppCore/SensorsFeed.h"
 #include "Norlo/AppCore/SerialQueue.h"
+#include "Norlo/AppCore/ThreadWake.h"
 #include "NorloCore/ChartAggregate.h"
 #include "NorloCore/CommandGate.h"
 #include "NorloCore/CustomChart.h"
@@ -385,9 +386,8 @@ private:
 
     // Poll and tick.
     void beginPoll();
-    // Runs on the main thread when the poll queue has left a read in the mailbox. Invoked by name so
-    // that the hand-over carries no data of its own: the read travels under the mailbox's lock.
-    Q_INVOKABLE void takePoll();
+    // Runs on the main thread when the poll queue has left a read in the mailbox (woken by pollWake_).
+    void takePoll();
 
     void applyPoll(const Snapshot& snapshot);
     void frame();
@@ -473,6 +473,8 @@ private:
     std::map<int, Spring> commandSprings_;
     double revertTemp_ = 98;
     std::mt19937_64 random_;
+    // Outlives the poll queue, which uses it.
+    std::unique_ptr<ThreadWake> pollWake_;
 
     // Declared last: destroyed first, so a queued block never outlives the state it was posted from.
     std::unique_ptr<SerialQueue> historyQueue_;

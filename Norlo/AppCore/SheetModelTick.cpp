@@ -73,8 +73,8 @@ void SheetModel::beginPoll() {
     const int primary = fan_.index;
     auto fans = service_->fans();
     auto fallback = fanReadTargets_;
-    // The queue is destroyed before the rest of the model, so the block may use it; the tick itself is
-    // queued on the model and dropped by Qt if the model is gone by then.
+    // The queue is destroyed before the rest of the model (it joins its thread), so the block may use
+    // the mailbox and the wake.
     pollingQueue_->post([this, service, primary, fans = std::move(fans), fallback = std::move(fallback)] {
         Snapshot snapshot;
         try {
@@ -90,7 +90,7 @@ void SheetModel::beginPoll() {
             std::lock_guard lock(pollMailbox_.mutex);
             pollMailbox_.snapshot = std::move(snapshot);
         }
-        QMetaObject::invokeMethod(this, "takePoll", Qt::QueuedConnection);
+        pollWake_->notify();
     });
 }
 
