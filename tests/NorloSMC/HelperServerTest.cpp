@@ -322,6 +322,12 @@ TEST(HelperServerTest, DaemonRoleFindsTheSmcThroughTheEnvironment) {
     EmulatorProcess emu("mini1");
     ASSERT_TRUE(emu.ready());
     TempDir dir;
+    auto readLog = [&] {
+        std::ifstream file(dir.file("stderr"));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
     auto runRole = [&](const std::string& smcSocket, bool wait) {
         std::string path = dir.file(smcSocket.empty() ? "a.sock" : "b.sock");
         pid_t child = ::fork();
@@ -338,17 +344,18 @@ TEST(HelperServerTest, DaemonRoleFindsTheSmcThroughTheEnvironment) {
             return WEXITSTATUS(status);
         }
         bool up = waitForSocket(path);
+        // The listening line follows the socket's appearance: let it be written before the kill.
+        for (int i = 0; up && i < 250 && readLog().find("listening on " + path) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         return up ? 0 : -1;
     };
     EXPECT_EQ(runRole("", true), 1);
     EXPECT_EQ(runRole(emu.socket(), false), 0);
-    std::ifstream file(dir.file("stderr"));
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), "norlo-helper: the SMC is unreachable\nnorlo-helper: listening on " +
-                              dir.file("b.sock") + " for uid 4242, 1 fans\n");
+    EXPECT_EQ(readLog(), "norlo-helper: the SMC is unreachable\nnorlo-helper: listening on " +
+                             dir.file("b.sock") + " for uid 4242, 1 fans\n");
 }
 
 } // namespace
