@@ -3,7 +3,7 @@
 
 #include <QTemporaryDir>
 
-#include "Norlo/AppCore/AppSettings.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
 
 namespace {
 

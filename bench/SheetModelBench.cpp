@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "Norlo/AppCore/AppEvents.h"
-#include "Norlo/AppCore/AppSettings.h"
-#include "Norlo/AppCore/SheetModel.h"
-#include "Norlo/AppCore/UserDefaults.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "NorloSMC/SimulatedFanService.h"
 
 namespace {

@@ -10,13 +10,13 @@
 
 #include <QWidget>
 
-#include "Norlo/AppCore/ActivationChannel.h"
-#include "Norlo/AppCore/RemoteControl.h"
-#include "Norlo/AppCore/SheetModel.h"
-#include "Norlo/GUI/NotchPanelController.h"
+#include "Norlo/AppCore/Platform/ActivationChannel.h"
+#include "Norlo/AppCore/Services/RemoteControl.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Panel/NotchPanelController.h"
 #include <QStringList>
 
-#include "Norlo/GUI/GuiPlatformShell.h"
+#include "Norlo/GUI/Kit/GuiPlatformShell.h"
 #include "NorloSMC/FanService.h"
 
 class QMenuBar;

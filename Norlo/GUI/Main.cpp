@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "Norlo/AppCore/AppSettings.h"
-#include "Norlo/AppCore/ElevatedSession.h"
-#include "Norlo/AppCore/SingleInstance.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Platform/ElevatedSession.h"
+#include "Norlo/AppCore/Platform/SingleInstance.h"
 #include "Norlo/GUI/AppDelegate.h"
-#include "Norlo/GUI/IconExport.h"
+#include "Norlo/GUI/Identity/IconExport.h"
 
 namespace norlo {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Norlo/AppCore/AppSettings.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
 
 namespace norlo::test {
 

@@ -1,0 +1,117 @@
+// Chart series of the custom history charts, and the sentences and names the model composes for the
+// surfaces that show them.
+#include "Norlo/AppCore/Model/SheetModel.h"
+
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "NorloCore/CustomPreset.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/RelativeDate.h"
+#include "NorloCore/SensorNaming.h"
+#include "NorloCore/TemperatureUnit.h"
+
+namespace norlo {
+
+// --- chart series ---
+
+void SheetModel::refreshChartSeries() {
+    const auto& charts = settings().customCharts();
+    const auto keys = trackedKeys(charts);
+    std::set<std::string> moved;
+    std::set_symmetric_difference(trackedSensorKeys_.begin(), trackedSensorKeys_.end(), keys.begin(),
+                                  keys.end(), std::inserter(moved, moved.end()));
+    customSeries_.track(keys);
+    trackedSensorKeys_ = keys;
+    for (auto it = chartSeries_.begin(); it != chartSeries_.end();) {
+        const bool charted = std::any_of(charts.begin(), charts.end(),
+                                         [&](const CustomChart& chart) { return chart.id == it->first; });
+        it = charted ? std::next(it) : chartSeries_.erase(it);
+    }
+    for (const auto& chart : charts) {
+        auto existing = chartSeries_.find(chart.id);
+        if (existing != chartSeries_.end() &&
+            ChartAggregate::canContinue(existing->second, chart, customSeries_.totalSamples(), moved)) {
+            continue;
+        }
+        chartSeries_.insert_or_assign(chart.id, ChartAggregate::rebuilt(customSeries_, chart));
+    }
+}
+
+std::vector<double> SheetModel::series(const CustomChart& chart) const {
+    auto found = chartSeries_.find(chart.id);
+    return found == chartSeries_.end() ? std::vector<double>{} : found->second.values();
+}
+
+std::size_t SheetModel::sampleCount(const CustomChart& chart) const {
+    auto found = chartSeries_.find(chart.id);
+    return found == chartSeries_.end() ? 0 : found->second.values().size();
+}
+
+void SheetModel::seedChartSeries(const std::vector<std::pair<CustomChart, std::vector<double>>>& seeds) {
+    for (const auto& [chart, values] : seeds) {
+        chartSeries_.insert_or_assign(chart.id, ChartAggregate::seeded(values, history_.totalSamples, chart));
+    }
+}
+
+// --- status texts ---
+
+std::string SheetModel::summary() const {
+    const auto unit = settings().temperatureUnit();
+    switch (mode_) {
+    case Mode::automatic:
+        return L("The system decides this fan\u2019s speed. Norlo is only reporting.");
+    case Mode::constant:
+        return L("%@ holds %@ RPM regardless of temperature.",
+                 {SensorNaming::display(fan_.name), formatRPM(constRpm_)});
+    case Mode::sensor:
+        break;
+    }
+    const std::string t = formatTemperature(unit, displayTemp_, 0);
+    const double r = curve_.rpm(displayTemp_);
+    if (r < grid_.hardwareMin) {
+        return L("Fan speed follows %@. At %@ the curve asks for less than %@ RPM, so the system has the fan "
+                 "\u2014 it "
+                 "may stop it until the curve rises.",
+                 {service_->sensorName(), t, formatRPM(grid_.hardwareMin)});
+    }
+    return L("Fan speed follows %@. At %@ the target is %@ RPM.", {service_->sensorName(), t, formatRPM(r)});
+}
+
+std::string SheetModel::revertBannerText() const {
+    return L("CPU reached %@. All fans returned to Auto. Your %@ preset was disabled %@.",
+             {formatTemperature(settings().temperatureUnit(), revertTemp_, 0), revertedConfigName_,
+              RelativeDate::describe(revertDate_, now())});
+}
+
+std::optional<std::string> SheetModel::activeRuleSummary() const {
+    if (!customPreset_) {
+        return std::nullopt;
+    }
+    const auto target = RuleEngine::target(customPreset_->rules, readingsByName());
+    if (!target) {
+        return std::nullopt;
+    }
+    return L("rule holding %@ RPM", {formatRPM(*target)});
+}
+
+std::optional<std::string> SheetModel::configurationID() const {
+    if (customPreset_) {
+        return customPreset_->name;
+    }
+    if (preset_) {
+        return std::string(toString(*preset_));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SheetModel::configurationName() const {
+    if (customPreset_) {
+        return customPreset_->name;
+    }
+    if (preset_) {
+        return displayName(*preset_);
+    }
+    return std::nullopt;
+}
+
+} // namespace norlo

@@ -1,0 +1,397 @@
+// The model's heartbeat: the poll timer reads the hardware on the poll queue and hands the result to the
+// control tick on the main thread; the frame timer eases the displayed values and counts a lease down.
+#include "Norlo/AppCore/Model/SheetModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QtGlobal>
+
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "NorloCore/CustomChart.h"
+#include "NorloCore/CustomPreset.h"
+#include "NorloCore/FanPreset.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SafetyRule.h"
+#include "NorloCore/SensorGroup.h"
+#include "NorloCore/TimedRule.h"
+
+namespace norlo {
+
+// --- poll cycle and display frame ---
+
+void SheetModel::start() {
+    if (frameTimer_) {
+        return;
+    }
+    // The timers belong to the model: they stop with it, so a fire never reaches a released model.
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(pollIntervalMs);
+    connect(pollTimer_, &QTimer::timeout, this, &SheetModel::beginPoll);
+    pollTimer_->start();
+
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setInterval(frameIntervalMs);
+    connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frame);
+    frameTimer_->start();
+
+    connect(events_, &AppEvents::norloHelperInstalled, this, &SheetModel::recheckControl,
+            Qt::QueuedConnection);
+
+    refreshControlAvailability();
+    restoreHistory();
+    beginPoll();
+    restoreSavedConfig();
+}
+
+SheetModel::Snapshot SheetModel::readSnapshot(FanService& service, int primaryIndex,
+                                              const std::vector<FanInfo>& fans,
+                                              const std::vector<double>& fallback) {
+    Snapshot snapshot;
+    snapshot.temperature = service.readTemperature();
+    snapshot.primaryRPM = service.readRPM(primaryIndex);
+    snapshot.fanRPMs.reserve(fans.size());
+    for (std::size_t i = 0; i < fans.size(); ++i) {
+        // A fan that does not answer keeps its last debounced reading, so nothing downstream sees a drop.
+        const double previous = i < fallback.size() ? fallback[i] : 0;
+        snapshot.fanRPMs.push_back(service.readRPM(fans[i].index).value_or(previous));
+    }
+    snapshot.sensors = service.sensors();
+    return snapshot;
+}
+
+void SheetModel::beginPoll() {
+    if (pollInFlight_) {
+        return; // a slow read stretches the interval instead of queueing reads
+    }
+    pollInFlight_ = true;
+    auto service = service_;
+    const int primary = fan_.index;
+    auto fans = service_->fans();
+    auto fallback = fanReadTargets_;
+    // The queue is destroyed before the rest of the model (it joins its thread), so the block may use
+    // the mailbox and the wake.
+    pollingQueue_->post([this, service, primary, fans = std::move(fans), fallback = std::move(fallback)] {
+        Snapshot snapshot;
+        try {
+            snapshot = readSnapshot(*service, primary, fans, fallback);
+        } catch (const std::exception& error) {
+            // Reads report failure as absent values; anything else is a fault of the service. The tick
+            // still runs, on the last good values.
+            qWarning("norlo: hardware read failed: %s", error.what());
+            snapshot.fanRPMs = fallback;
+            snapshot.fanRPMs.resize(fans.size(), 0);
+        }
+        {
+            std::lock_guard lock(pollMailbox_.mutex);
+            pollMailbox_.snapshot = std::move(snapshot);
+        }
+        pollWake_->notify();
+    });
+}
+
+void SheetModel::takePoll() {
+    std::optional<Snapshot> snapshot;
+    {
+        std::lock_guard lock(pollMailbox_.mutex);
+        snapshot.swap(pollMailbox_.snapshot);
+    }
+    if (!snapshot) {
+        return;
+    }
+    pollInFlight_ = false;
+    applyPoll(*snapshot);
+}
+
+void SheetModel::refreshOnce() {
+    applyPoll(readSnapshot(*service_, fan_.index, service_->fans(), fanReadTargets_));
+}
+
+void SheetModel::frame() {
+    const double temp = tempSpring_.step(tempTarget_, frameStep, 0.4, 1);
+    const double primary = autoSpring_.step(autoTarget_, frameStep, 0.6, 1);
+
+    if (lease_ && lease_->isActive() && !spinUp_.isPending()) {
+        ModelLease counted = *lease_;
+        bool ranOut = counted.tick(frameStep);
+        if (!ranOut && !counted.hold && counted.remaining < leaseRoundingSlack) {
+            // Tenths of a second do not add up exactly in binary: 1 s minus ten steps of 0.1 s leaves a
+            // crumb, which must not cost the lease an extra frame.
+            counted.remaining = 0;
+            ranOut = true;
+        }
+        setLease(counted); // a held lease re-publishes too
+        if (ranOut) {
+            endLease(true);
+        }
+    }
+
+    std::vector<double> rpms = fanDisplayRpms_;
+    rpms.resize(fanSprings_.size(), 0);
+    for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
+        const double target = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
+        rpms[i] = fanSprings_[i].step(target, frameStep, 0.5, 0.85);
+    }
+    if (temp == displayTemp_ && primary == autoRpm_ && rpms == fanDisplayRpms_) {
+        return; // an idle display costs no view updates
+    }
+    displayTemp_ = temp;
+    autoRpm_ = primary;
+    fanDisplayRpms_ = std::move(rpms);
+    emit displayChanged();
+    emit changed();
+}
+
+void SheetModel::recheckControl() {
+    if (service_->isSimulated()) {
+        return;
+    }
+    refreshControlAvailability();
+    if (!service_->canControl()) {
+        return;
+    }
+    setControlDenied(false);
+    refreshControlAvailability();
+    if (appliedMode_ && *appliedMode_ != Mode::automatic) {
+        apply(std::nullopt);
+    }
+}
+
+// --- control tick ---
+
+void SheetModel::applyPoll(const Snapshot& snapshot) {
+    const double t0 = uptime();
+    const auto fans = service_->fans();
+
+    // 1–4. Readings.
+    if (snapshot.temperature) {
+        tempTarget_ = *snapshot.temperature;
+    }
+    if (snapshot.primaryRPM) {
+        autoTarget_ = autoDebounce_.add(*snapshot.primaryRPM);
+    }
+    std::vector<double> readTargets;
+    readTargets.reserve(snapshot.fanRPMs.size());
+    for (std::size_t i = 0; i < snapshot.fanRPMs.size(); ++i) {
+        if (i < fanDebouncers_.size()) {
+            readTargets.push_back(fanDebouncers_[i].add(snapshot.fanRPMs[i]));
+        } else {
+            readTargets.push_back(snapshot.fanRPMs[i]);
+        }
+    }
+    fanReadTargets_ = std::move(readTargets);
+    lastRawRPMs_ = snapshot.fanRPMs;
+
+    // 5. Spin-up watch.
+    std::map<int, double> raw;
+    for (std::size_t i = 0; i < fans.size() && i < snapshot.fanRPMs.size(); ++i) {
+        raw.emplace(fans[i].index, snapshot.fanRPMs[i]); // the first entry of a repeated index wins
+    }
+    SpinUp watched = spinUp_;
+    watched.observe(raw, t0);
+    if (!(watched == spinUp_)) {
+        setSpinUp(watched);
+    }
+
+    // 6. Mean debounced speed of the responding fans; kept when none responds.
+    double debouncedSum = 0;
+    double rawSum = 0;
+    int responding = 0;
+    for (std::size_t i = 0; i < fans.size(); ++i) {
+        if (!isResponding(i, fans)) {
+            continue;
+        }
+        ++responding;
+        debouncedSum += i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
+        rawSum += i < snapshot.fanRPMs.size() ? snapshot.fanRPMs[i] : 0;
+    }
+    if (responding > 0) {
+        const double mean = debouncedSum / responding;
+        if (mean != averageRpm_) {
+            setAverageRpm(mean);
+        }
+    }
+
+    // 7. The counter; cadences below test it after the increment.
+    ++pollCounter_;
+
+    // 8–9. Sensors and sparklines.
+    setSensorsList(snapshot.sensors);
+    for (const auto& reading : snapshot.sensors) {
+        auto& spark = sensorSparks_[reading.key];
+        spark.push_back(reading.temp);
+        if (spark.size() > sparkLength) {
+            spark.erase(spark.begin(), spark.end() - static_cast<std::ptrdiff_t>(sparkLength));
+        }
+    }
+
+    // 10. Custom-chart series.
+    const auto& charts = settings().customCharts();
+    const auto keys = trackedKeys(charts);
+    if (keys != trackedSensorKeys_) {
+        refreshChartSeries();
+    }
+    if (!keys.empty()) {
+        std::map<std::string, double> tracked;
+        for (const auto& reading : snapshot.sensors) {
+            if (keys.contains(reading.key)) {
+                tracked[reading.key] = reading.temp; // a later reading of a key overwrites an earlier one
+            }
+        }
+        customSeries_.append(tracked);
+        for (const auto& chart : charts) {
+            auto aggregate = chartSeries_.find(chart.id);
+            if (aggregate == chartSeries_.end()) {
+                aggregate = chartSeries_.emplace(chart.id, ChartAggregate(chart)).first;
+            }
+            aggregate->second.advance(customSeries_, chart);
+        }
+    }
+
+    // 11. The sensors feed, every other second.
+    if (pollCounter_ % feedTicks == 0) {
+        sensorsFeed_->update(sensorsList_, sensorSparks_);
+    }
+
+    // 12. History: raw speeds of the responding fans.
+    const double power = (tempTarget_ - 62) * 0.42 + 18;
+    history_.append(tempTarget_, responding > 0 ? rawSum / responding : 0, power, gpuTempNow(), now());
+    publish(&SheetModel::historyChanged);
+
+    // 13. The history file, every 300th tick.
+    if (pollCounter_ % historySaveTicks == 0) {
+        saveHistory(false);
+    }
+
+    // 14. Totals.
+    SessionTotals totals = totals_;
+    totals.tick(tickStep, !snapshot.fanRPMs.empty() ? snapshot.fanRPMs[0] : 0,
+                snapshot.fanRPMs.size() > 1 ? snapshot.fanRPMs[1] : 0, grid_.rpmMax, power, tempTarget_);
+    setTotals(totals);
+
+    // 15. Control availability, every 5th tick, for real hardware.
+    if (!service_->isSimulated() && pollCounter_ % availabilityTicks == 0) {
+        if (controlDenied_ && service_->canControl()) {
+            setControlDenied(false);
+        }
+        refreshControlAvailability();
+    }
+
+    // 16. Safety revert.
+    if (appliedMode_ && *appliedMode_ != Mode::automatic &&
+        SafetyRule::shouldRevert(tempTarget_, settings().safetyCutoff())) {
+        criticalRevert(*appliedMode_);
+    }
+
+    // 17. Targets again after the fans woke.
+    reassertAfterWake();
+
+    // 18. Boosts and holds are not steered.
+    if (leaseActive()) {
+        return;
+    }
+
+    // 19–21. Steering target.
+    adoptSmoothingSetting();
+    const double mean = steerAverage_.add(tempTarget_, uptime());
+    const double target = sensorTarget(mean);
+
+    // 22. Each fan in sensor mode.
+    const std::vector<Mode> modes = fanModes_;
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        if (modes[i] != Mode::sensor) {
+            continue;
+        }
+        const auto current = service_->fans();
+        if (i >= current.size()) {
+            continue;
+        }
+        const FanInfo& f = current[i];
+        const double smoothed = smoothedCommand(f.index, target);
+        const auto outcome = handoff(f, smoothed);
+        if (!outcome.decision.isRelease()) {
+            steer(f.index, outcome.decision.rpm);
+        } else if (!outcome.wasReleased) {
+            try {
+                commandAuto(f.index);
+                noteLanded();
+            } catch (const FanControlError& error) {
+                note(error);
+            }
+        }
+    }
+}
+
+double SheetModel::gpuTempNow() const {
+    std::optional<double> hottest;
+    for (const auto& reading : sensorsList_) {
+        if (SensorGroups::of(reading.key, reading.name) == SensorGroup::gpu) {
+            hottest = hottest ? std::max(*hottest, reading.temp) : reading.temp;
+        }
+    }
+    return hottest ? *hottest : std::max(tempTarget_ - 12, 36.0);
+}
+
+void SheetModel::criticalRevert(Mode from) {
+    revertedMode_ = from;
+    if (preset_) {
+        setRevertedConfigName(displayName(*preset_));
+    } else {
+        setRevertedConfigName(from == Mode::constant ? L("Constant RPM") : L("custom curve"));
+    }
+    const bool cutoff = settings().safetyCutoff();
+    revertTemp_ = SafetyRule::revertThreshold(cutoff);
+    revertDate_ = now();
+    if (leaseActive()) {
+        endLease(false);
+    }
+    for (const auto& f : service_->fans()) {
+        try {
+            commandAuto(f.index);
+        } catch (const FanControlError&) {
+            // The revert completes whatever a hand-back says.
+        }
+    }
+    setFanModes(std::vector<Mode>(fanModes_.size(), Mode::automatic));
+    setAppliedMode(Mode::automatic);
+    setMode(Mode::automatic);
+    setRevertBannerVisible(true);
+}
+
+void SheetModel::adoptSmoothingSetting() {
+    const RampSmoothing setting = settings().rampSmoothing();
+    if (setting == steerSmoothing_) {
+        return;
+    }
+    steerSmoothing_ = setting;
+    steerAverage_ = SensorAverage(averageWindow(setting));
+    steerGates_.clear();
+}
+
+RuleReadings SheetModel::readingsByName() const {
+    RuleReadings readings;
+    for (const auto& reading : sensorsList_) {
+        readings.emplace(reading.name, reading.temp); // the first reading of a name wins
+    }
+    return readings;
+}
+
+double SheetModel::sensorTarget(double temperature) const {
+    double result = curve_.rpm(temperature);
+    if (customPreset_) {
+        if (auto ruled = RuleEngine::target(customPreset_->rules, readingsByName())) {
+            result = *ruled;
+        }
+        const double elapsed = std::max(uptime() - presetAppliedAt_, 0.0);
+        if (auto burst = TimedSchedule::rpm(customPreset_->timed, elapsed); burst && *burst >= result) {
+            result = *burst;
+        }
+    }
+    return (std::isnan(result) || result < 0) ? 0 : result;
+}
+
+} // namespace norlo

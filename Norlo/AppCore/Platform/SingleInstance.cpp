@@ -1,0 +1,85 @@
+#include "Norlo/AppCore/Platform/SingleInstance.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norlo {
+
+namespace {
+int heldLock = -1; // kept open for the life of the process; the lock ends with it
+}
+
+std::string SingleInstance::lockPath() {
+    return "/tmp/norlo-" + std::to_string(::getuid()) + ".lock";
+}
+
+std::optional<int> SingleInstance::parsePid(const std::string& text) {
+    const char* ws = " \t\n\r\f\v";
+    auto b = text.find_first_not_of(ws);
+    if (b == std::string::npos) {
+        return std::nullopt;
+    }
+    auto e = text.find_last_not_of(ws);
+    std::string_view t(text.data() + b, e - b + 1);
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    int value = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool SingleInstance::claim(const std::string& path, const Activate& activate) {
+    // /tmp is shared: never follow a planted link, and never hand the lock to children we spawn.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return true;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        ::close(fd);
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        handOff(fd, activate);
+        ::close(fd);
+        return false;
+    }
+    if (::ftruncate(fd, 0) == 0) {
+        std::string line = std::to_string(::getpid()) + "\n";
+        ssize_t written = ::pwrite(fd, line.data(), line.size(), 0);
+        (void)written;
+    }
+    heldLock = fd;
+    return true;
+}
+
+void SingleInstance::handOff(int fd, const Activate& activate) {
+    char buf[32] = {};
+    ssize_t n = ::pread(fd, buf, 31, 0);
+    if (n >= 1) {
+        if (auto pid = parsePid(std::string(buf)); pid && *pid > 0 && ::kill(*pid, 0) == 0) {
+            if (activate && activate(*pid)) {
+                return;
+            }
+        }
+    }
+    static const char message[] = "norlo: another copy is already running\n";
+    ssize_t w = ::write(STDERR_FILENO, message, sizeof message - 1);
+    (void)w;
+}
+
+} // namespace norlo

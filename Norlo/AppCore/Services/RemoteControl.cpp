@@ -1,0 +1,192 @@
+#include "Norlo/AppCore/Services/RemoteControl.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "NorloCore/FanPreset.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/RemoteDuration.h"
+
+namespace norlo {
+
+namespace {
+
+std::string wholeNumber(double value) {
+    return formatDouble(std::trunc(value));
+}
+
+bool needsLength(RemoteVerb verb) {
+    return verb == RemoteVerb::boost || verb == RemoteVerb::set || verb == RemoteVerb::preset;
+}
+
+} // namespace
+
+RemoteControl::RemoteControl(SheetModel& model, AppSettings* settings, QObject* parent)
+    : QObject(parent), model_(&model), settings_(settings ? settings : &AppSettings::shared()) {}
+
+std::string RemoteControl::lasting(const RemoteCommand& command) {
+    if (command.hold) {
+        return L("until told otherwise");
+    }
+    double s = command.seconds.value_or(0);
+    if (!std::isfinite(s)) {
+        s = 0;
+    }
+    if (s >= 3600 && std::fmod(s, 3600) == 0) {
+        return L("for %@h", {wholeNumber(s / 3600)});
+    }
+    if (s >= 60 && std::fmod(s, 60) == 0) {
+        return L("for %@m", {wholeNumber(s / 60)});
+    }
+    return L("for %@s", {wholeNumber(s)});
+}
+
+std::optional<RemoteReply> RemoteControl::refuseOddValues(const RemoteCommand& c) const {
+    if (needsLength(c.verb) && !c.hold) {
+        if (!c.seconds) {
+            // Hand-made: neither a length nor "hold". Arming it would hold the fans while saying "for 0s".
+            return RemoteReply::refusal(RemoteReply::Code::refused, L("That command named no duration."));
+        }
+        if (!RemoteDuration::range.contains(*c.seconds)) {
+            return RemoteReply::refusal(RemoteReply::Code::refused, L("That duration is out of range."));
+        }
+    }
+    if (c.rpm && !RemoteCommand::rpmRange.contains(*c.rpm)) {
+        return RemoteReply::refusal(RemoteReply::Code::refused, L("That speed is out of range."));
+    }
+    if (c.fan && (c.verb == RemoteVerb::set || c.verb == RemoteVerb::auto_)) {
+        auto fans = model_->service().fans();
+        if (*c.fan < 0 || size_t(*c.fan) >= fans.size()) {
+            return RemoteReply::refusal(RemoteReply::Code::refused,
+                                        L("This Mac has no fan %@.", {std::to_string(*c.fan)}));
+        }
+    }
+    return std::nullopt;
+}
+
+RemoteReply RemoteControl::perform(const RemoteCommand& c) {
+    if (!model_) {
+        return RemoteReply::refusal(RemoteReply::Code::refused, L("Norlo is shutting down."));
+    }
+    SheetModel& model = *model_;
+    if (!settings_->remoteControl()) {
+        return RemoteReply::refusal(
+            RemoteReply::Code::disabled,
+            L("Control from other apps is turned off in Norlo\xE2\x80\x99s settings."));
+    }
+    if (c.verb == RemoteVerb::status) {
+        return RemoteReply(true, std::nullopt, humanStatus(), snapshot());
+    }
+    if (model.service().fans().empty()) {
+        return RemoteReply::refusal(RemoteReply::Code::noFans, L("This Mac has no fans Norlo can command."));
+    }
+    if (!model.service().canControl()) {
+        return RemoteReply::refusal(
+            RemoteReply::Code::noControl,
+            L("Fan control needs Norlo\xE2\x80\x99s privileged helper. Install it in Settings."));
+    }
+    if (auto refusal = refuseOddValues(c)) {
+        return *refusal;
+    }
+    std::optional<double> seconds = c.hold ? std::nullopt : c.seconds;
+    std::string message;
+    switch (c.verb) {
+    case RemoteVerb::boost:
+        model.armLease(LeaseKind::boost, seconds);
+        message = L("Every fan to maximum, %@.", {lasting(c)});
+        break;
+    case RemoteVerb::set:
+        if (!c.rpm) {
+            return RemoteReply::refusal(RemoteReply::Code::refused, L("That command named no speed."));
+        }
+        model.armLease(LeaseKind::speed, seconds);
+        model.holdSpeed(*c.rpm, c.fan);
+        message = L("Holding %@ RPM, %@.", {formatRPM(*c.rpm), lasting(c)});
+        break;
+    case RemoteVerb::preset: {
+        std::optional<FanPreset> preset;
+        for (FanPreset p : allFanPresets) {
+            if (c.presetID && *c.presetID == toString(p)) {
+                preset = p;
+            }
+        }
+        if (!preset) {
+            return RemoteReply::refusal(RemoteReply::Code::refused, L("Norlo does not know that preset."));
+        }
+        model.armLease(LeaseKind::preset, seconds);
+        model.applyPresetFromRemote(*preset);
+        message = L("%@, %@.", {displayName(*preset), lasting(c)});
+        break;
+    }
+    case RemoteVerb::auto_:
+        model.endLease(false);
+        if (c.fan) {
+            model.setFanAuto(*c.fan);
+            message = L("That fan is back on the system.");
+        } else {
+            model.returnToAuto();
+            message = L("Every fan is back on the system.");
+        }
+        break;
+    case RemoteVerb::status:
+        break;
+    }
+    return RemoteReply(true, std::nullopt, message, snapshot());
+}
+
+RemoteReply RemoteControl::handle(const RemoteCommand& command) {
+    if (QThread::currentThread() == thread()) {
+        return perform(command);
+    }
+    std::optional<RemoteReply> reply;
+    bool invoked = QMetaObject::invokeMethod(
+        this, [&] { reply = perform(command); }, Qt::BlockingQueuedConnection);
+    if (!invoked || !reply) {
+        return RemoteReply::refusal(RemoteReply::Code::refused, L("Norlo is shutting down."));
+    }
+    return *reply;
+}
+
+std::string RemoteControl::humanStatus() const {
+    const SheetModel& model = *model_;
+    auto label = model.leaseLabel();
+    if (!label) {
+        return model.summary();
+    }
+    if (model.leaseIsHeld()) {
+        return L("%@, until told otherwise.", {*label});
+    }
+    double remaining = model.lease() ? std::max(0.0, model.lease()->remaining) : 0.0;
+    return L("%@, %@s left.", {*label, wholeNumber(std::ceil(remaining))});
+}
+
+RemoteStatus RemoteControl::snapshot() const {
+    SheetModel& model = *model_;
+    RemoteStatus status;
+    status.mode = std::string(toString(model.mode()));
+    for (const FanInfo& fan : model.service().fans()) {
+        double rpm = model.service().readRPM(fan.index).value_or(0);
+        status.fans.push_back({fan.index, fan.name, std::isfinite(rpm) ? rpm : 0, fan.maxRPM});
+    }
+    std::optional<SensorReading> hottest;
+    for (const auto& reading : model.service().sensors()) {
+        if (std::isfinite(reading.temp) && (!hottest || reading.temp > hottest->temp)) {
+            hottest = reading;
+        }
+    }
+    if (hottest) {
+        status.hottest = RemoteStatus::Hottest{hottest->name, hottest->temp};
+    }
+    if (const auto& lease = model.lease()) {
+        status.lease = RemoteStatus::Lease{std::string(toString(lease->kind)), lease->remaining, lease->hold};
+    }
+    status.preset = model.configurationID();
+    return status;
+}
+
+} // namespace norlo

@@ -1,0 +1,39 @@
+#pragma once
+// Carries out commands from the command line and from norlo:// URLs on the central model.
+
+#include <QObject>
+#include <QPointer>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+
+#include "NorloCore/RemoteCommand.h"
+#include "NorloCore/RemoteReply.h"
+
+namespace norlo {
+
+class AppSettings;
+
+class RemoteControl : public QObject {
+    Q_OBJECT
+public:
+    explicit RemoteControl(SheetModel& model, AppSettings* settings = nullptr, QObject* parent = nullptr);
+
+    // Main thread only: checks that remote control is allowed and possible, runs the command, answers.
+    RemoteReply perform(const RemoteCommand& command);
+    // From any other thread: runs perform() on the main thread and waits for its reply.
+    RemoteReply handle(const RemoteCommand& command);
+
+    // How long a command lasts, as a phrase ("for 1m", "until told otherwise").
+    static std::string lasting(const RemoteCommand& command);
+
+private:
+    std::string humanStatus() const;
+    RemoteStatus snapshot() const;
+    // Refusals of values the command-line grammar never produces (hand-made clients).
+    std::optional<RemoteReply> refuseOddValues(const RemoteCommand& command) const;
+
+    QPointer<SheetModel> model_;
+    AppSettings* settings_;
+};
+
+} // namespace norlo

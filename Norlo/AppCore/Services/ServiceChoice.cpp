@@ -1,0 +1,103 @@
+#include "Norlo/AppCore/Services/ServiceChoice.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "NorloCore/ChassisFamily.h"
+#include "NorloCore/ChassisSelection.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloSMC/SimulatedFanService.h"
+
+namespace norlo {
+
+namespace {
+
+bool equals(const ServiceChoice::Environment& env, const char* name, const char* value) {
+    auto v = env(name);
+    return v && *v == value;
+}
+
+// A decimal integer with an optional sign and digits only.
+std::optional<int> strictInt(const std::string& text) {
+    std::string_view t(text);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    auto value = parseInteger(t);
+    if (!value || *value > 1000) {
+        return std::nullopt; // more fans than any machine has: not a count we simulate
+    }
+    return int(negative ? -*value : *value);
+}
+
+} // namespace
+
+std::optional<ServiceChoice::Simulation> ServiceChoice::simulationSwitches(const Environment& env) {
+    Simulation s;
+    std::optional<int> fans;
+    if (auto v = env("NORLO_FANS")) {
+        fans = strictInt(*v);
+    }
+    s.denseSensors = equals(env, "NORLO_SENSORS", "many");
+    s.failedFan = equals(env, "NORLO_FAILED_FAN", "1");
+    s.parked = equals(env, "NORLO_PARKED", "1");
+    bool forced = equals(env, "NORLO_SIMULATED", "1");
+    if (!forced && !fans && !s.denseSensors && !s.failedFan && !s.parked) {
+        return std::nullopt;
+    }
+    // A negative count simulates a machine without fans.
+    s.fanCount = fans ? std::max(0, *fans) : 2;
+    return s;
+}
+
+int ServiceChoice::previewFanCount(const std::string& familyName) {
+    auto family = parseChassisFamily(familyName);
+    if (!family) {
+        return 2;
+    }
+    switch (*family) {
+    case ChassisFamily::miniSection:
+        return 1;
+    case ChassisFamily::neutral:
+        return 4;
+    case ChassisFamily::laptop:
+    case ChassisFamily::imacChin:
+    case ChassisFamily::studioSection:
+        return 2;
+    }
+    return 2;
+}
+
+std::shared_ptr<FanService>
+ServiceChoice::make(const Environment& env, const RealFactory& real,
+                    const std::function<std::optional<std::string>()>& hardwareIdentifier) {
+    if (auto sim = simulationSwitches(env)) {
+        return std::make_shared<SimulatedFanService>(sim->fanCount, sim->denseSensors, sim->failedFan,
+                                                     sim->parked);
+    }
+    std::string xray = env("NORLO_XRAY").value_or("");
+    auto b = xray.find_first_not_of(" \t");
+    xray = b == std::string::npos ? std::string() : xray.substr(b, xray.find_last_not_of(" \t") - b + 1);
+    std::transform(xray.begin(), xray.end(), xray.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    auto named = ChassisSelection::family(xray);
+
+    std::shared_ptr<FanService> service = real ? real() : nullptr;
+    if (!named) {
+        return service ? service : std::make_shared<SimulatedFanService>(2);
+    }
+    int fanCount = service ? int(service->fans().size()) : 0;
+    auto resolved =
+        ChassisFamilyRules::resolve(hardwareIdentifier ? hardwareIdentifier() : std::nullopt, fanCount);
+    if (service && resolved == *named) {
+        return service;
+    }
+    return std::make_shared<SimulatedFanService>(previewFanCount(std::string(toString(*named))));
+}
+
+} // namespace norlo

@@ -1,0 +1,135 @@
+#include "Norlo/AppCore/Settings/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norlo {
+
+namespace {
+
+std::string errnoText(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+bool makeDirectories(const std::string& dir, std::string& error) {
+    if (dir.empty()) {
+        return true;
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return true;
+        }
+        error = dir + " is not a folder";
+        return false;
+    }
+    auto slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash), error)) {
+        return false;
+    }
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errnoText("cannot create " + dir, errno);
+        return false;
+    }
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view text, std::string& error) {
+    std::string dir = folderOf(path);
+    if (!makeDirectories(dir, error)) {
+        return false;
+    }
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errnoText("cannot create a file in " + dir, errno);
+        return false;
+    }
+    auto abandon = [&](const std::string& what) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        error = errnoText(what, err);
+        return false;
+    };
+    if (::fchmod(fd, 0600) != 0) {
+        return abandon("cannot set the mode of " + tmp);
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return abandon("cannot write " + tmp);
+        }
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        return abandon("cannot sync " + tmp);
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        error = errnoText("cannot write " + tmp, err);
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        error = errnoText("cannot replace " + path, err);
+        return false;
+    }
+    // The rename itself is durable only once the folder is synced.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& text, int& errnoOut) {
+    errnoOut = 0;
+    text.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errnoOut = errno;
+        return false;
+    }
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            errnoOut = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace norlo

@@ -1,0 +1,442 @@
+#include "Norlo/AppCore/Settings/UserDefaults.h"
+
+#include "Norlo/AppCore/Settings/AtomicFile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace norlo {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* dataTag = "$data";
+
+std::string errnoText(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
+// Builds the document like the library's own parser, but remembers which top-level member is being read,
+// so that a file cut off in the middle keeps every member that was complete.
+class TolerantHandler : public json::json_sax_t {
+public:
+    explicit TolerantHandler(json& root) : root_(root), dom_(root, false) {}
+
+    bool null() override { return scalar(dom_.null()); }
+    bool boolean(bool v) override { return scalar(dom_.boolean(v)); }
+    bool number_integer(number_integer_t v) override { return scalar(dom_.number_integer(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(dom_.number_unsigned(v)); }
+    bool number_float(number_float_t v, const string_t& s) override {
+        return scalar(dom_.number_float(v, s));
+    }
+    bool string(string_t& v) override { return scalar(dom_.string(v)); }
+    bool binary(binary_t& v) override { return scalar(dom_.binary(v)); }
+    bool start_object(std::size_t n) override {
+        ++depth_;
+        return dom_.start_object(n);
+    }
+    bool key(string_t& k) override {
+        if (depth_ == 1) {
+            pending_ = k;
+        }
+        return dom_.key(k);
+    }
+    bool end_object() override {
+        --depth_;
+        bool ok = dom_.end_object();
+        completeIfTopLevel();
+        return ok;
+    }
+    bool start_array(std::size_t n) override {
+        ++depth_;
+        return dom_.start_array(n);
+    }
+    bool end_array() override {
+        --depth_;
+        bool ok = dom_.end_array();
+        completeIfTopLevel();
+        return ok;
+    }
+    bool parse_error(std::size_t pos, const std::string& tok,
+                     const nlohmann::detail::exception& ex) override {
+        failed_ = true;
+        if (pending_ && root_.is_object()) {
+            root_.erase(*pending_);
+        }
+        return dom_.parse_error(pos, tok, ex);
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    bool scalar(bool ok) {
+        completeIfTopLevel();
+        return ok;
+    }
+    void completeIfTopLevel() {
+        if (depth_ == 1) {
+            pending_.reset();
+        }
+    }
+
+    json& root_;
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int depth_ = 0;
+    std::optional<std::string> pending_;
+    bool failed_ = false;
+};
+
+// Strings that are not UTF-8 are written with replacement characters instead of failing the whole file.
+std::string serialized(const json& values) {
+    return values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool hasNonFinite(const json& v) {
+    if (v.is_number_float()) {
+        return !std::isfinite(v.get<double>());
+    }
+    if (v.is_structured()) {
+        for (const auto& e : v) {
+            if (hasNonFinite(e)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Moves a file to the first free name "<path>.corrupt", "<path>.corrupt-2", ... without replacing anything.
+std::optional<std::string> moveAside(const std::string& path, std::string& error) {
+    for (int n = 1; n <= 100; ++n) {
+        std::string target = path + ".corrupt" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return target;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // Filesystems without hard links: a rename after checking the name is free.
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT &&
+            ::rename(path.c_str(), target.c_str()) == 0) {
+            return target;
+        }
+        error = errnoText("cannot move " + path + " aside", errno);
+        return std::nullopt;
+    }
+    error = "cannot move " + path + " aside: no free name";
+    return std::nullopt;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+    load();
+}
+
+UserDefaults::UserDefaults() = default;
+
+UserDefaults::~UserDefaults() {
+    if (hasUnsavedChanges() && !flush()) {
+        qWarning("norlo: settings not saved: %s", lastError().c_str());
+    }
+}
+
+std::string UserDefaults::configHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.config";
+}
+
+std::string UserDefaults::standardPath() {
+    return configHome() + "/norlo/defaults.json";
+}
+
+void UserDefaults::load() {
+    std::string text;
+    int err = 0;
+    if (!readWholeFile(path_, text, err)) {
+        if (err != ENOENT) {
+            // Present but unreadable: keep it untouched and work in memory.
+            lastError_ = errnoText("cannot read " + path_, err);
+            writable_ = false;
+            qWarning("norlo: %s; settings will not be saved", lastError_.c_str());
+        }
+        return;
+    }
+
+    json root;
+    TolerantHandler handler(root);
+    try {
+        json::sax_parse(text, &handler);
+    } catch (const std::exception&) {
+        // The handler does not throw; any library error still means a damaged file.
+    }
+    bool damaged = handler.failed() || !root.is_object();
+    if (!damaged) {
+        values_ = std::move(root);
+        return;
+    }
+    if (root.is_object()) {
+        values_ = std::move(root); // the members that were complete
+    }
+    std::string error;
+    keptAside_ = moveAside(path_, error);
+    if (!keptAside_) {
+        lastError_ = error;
+        writable_ = false;
+        qWarning("norlo: %s is damaged and %s; settings will not be saved", path_.c_str(), error.c_str());
+        return;
+    }
+    qWarning("norlo: %s was damaged; kept as %s", path_.c_str(), keptAside_->c_str());
+    dirty_ = !values_.empty();
+}
+
+std::optional<nlohmann::json> UserDefaults::value(std::string_view key) const {
+    std::lock_guard guard(lock_);
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+bool UserDefaults::contains(std::string_view key) const {
+    std::lock_guard guard(lock_);
+    return values_.contains(key);
+}
+
+std::vector<std::string> UserDefaults::keys() const {
+    std::lock_guard guard(lock_);
+    std::vector<std::string> out;
+    for (const auto& [k, v] : values_.items()) {
+        out.push_back(k);
+    }
+    return out;
+}
+
+std::optional<bool> UserDefaults::boolValue(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_boolean()) {
+        return std::nullopt;
+    }
+    return v->get<bool>();
+}
+
+std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_number_integer()) {
+        return std::nullopt;
+    }
+    if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return v->get<std::int64_t>();
+}
+
+std::optional<double> UserDefaults::number(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_number()) {
+        return std::nullopt;
+    }
+    return v->get<double>();
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_string()) {
+        return std::nullopt;
+    }
+    return v->get<std::string>();
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringList(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> out;
+    for (const auto& e : *v) {
+        if (!e.is_string()) {
+            return std::nullopt;
+        }
+        out.push_back(e.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<std::vector<double>> UserDefaults::numberList(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<double> out;
+    for (const auto& e : *v) {
+        if (!e.is_number()) {
+            return std::nullopt;
+        }
+        out.push_back(e.get<double>());
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::string>> UserDefaults::stringMap(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_object() || v->contains(dataTag)) {
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> out;
+    for (const auto& [k, e] : v->items()) {
+        if (!e.is_string()) {
+            return std::nullopt;
+        }
+        out.emplace(k, e.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<std::string> UserDefaults::data(std::string_view key) const {
+    auto v = value(key);
+    if (!v || !v->is_object() || v->size() != 1) {
+        return std::nullopt;
+    }
+    auto it = v->find(dataTag);
+    if (it == v->end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    const auto& text = it->get_ref<const std::string&>();
+    auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return decoded.decoded.toStdString();
+}
+
+void UserDefaults::assign(std::string_view key, nlohmann::json value) {
+    std::lock_guard guard(lock_);
+    auto it = values_.find(key);
+    if (it != values_.end() && *it == value) {
+        return;
+    }
+    values_[std::string(key)] = std::move(value);
+    dirty_ = true;
+}
+
+void UserDefaults::setBool(std::string_view key, bool value) {
+    assign(key, value);
+}
+
+void UserDefaults::setInteger(std::string_view key, std::int64_t value) {
+    assign(key, value);
+}
+
+bool UserDefaults::setNumber(std::string_view key, double value) {
+    return setValue(key, value);
+}
+
+bool UserDefaults::setNumberList(std::string_view key, const std::vector<double>& values) {
+    return setValue(key, json(values));
+}
+
+void UserDefaults::setString(std::string_view key, std::string_view value) {
+    assign(key, std::string(value));
+}
+
+void UserDefaults::setStringList(std::string_view key, const std::vector<std::string>& values) {
+    assign(key, json(values));
+}
+
+void UserDefaults::setStringMap(std::string_view key, const std::map<std::string, std::string>& values) {
+    json obj = json::object();
+    for (const auto& [k, v] : values) {
+        obj[k] = v;
+    }
+    assign(key, std::move(obj));
+}
+
+void UserDefaults::setData(std::string_view key, std::string_view bytes) {
+    QByteArray raw(bytes.data(), qsizetype(bytes.size()));
+    assign(key, json{{dataTag, raw.toBase64().toStdString()}});
+}
+
+bool UserDefaults::setValue(std::string_view key, const nlohmann::json& value) {
+    if (hasNonFinite(value)) {
+        return false;
+    }
+    assign(key, value);
+    return true;
+}
+
+void UserDefaults::remove(std::string_view key) {
+    std::lock_guard guard(lock_);
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        values_.erase(it);
+        dirty_ = true;
+    }
+}
+
+bool UserDefaults::hasUnsavedChanges() const {
+    std::lock_guard guard(lock_);
+    return dirty_ && !path_.empty();
+}
+
+std::optional<std::string> UserDefaults::keptAsidePath() const {
+    std::lock_guard guard(lock_);
+    return keptAside_;
+}
+
+std::string UserDefaults::lastError() const {
+    std::lock_guard guard(lock_);
+    return lastError_;
+}
+
+bool UserDefaults::flush() {
+    std::string text;
+    {
+        std::lock_guard guard(lock_);
+        if (path_.empty() || !dirty_) {
+            return true;
+        }
+        if (!writable_) {
+            return false;
+        }
+        text = serialized(values_);
+    }
+    bool ok = writeFile(text);
+    std::lock_guard guard(lock_);
+    if (ok) {
+        // A change made while writing stays pending; the compare keeps that simple and exact.
+        dirty_ = serialized(values_) != text;
+    }
+    return ok;
+}
+
+bool UserDefaults::writeFile(const std::string& text) {
+    std::string error;
+    if (writeFileAtomically(path_, text, error)) {
+        return true;
+    }
+    std::lock_guard guard(lock_);
+    lastError_ = error;
+    return false;
+}
+
+} // namespace norlo

@@ -1,0 +1,78 @@
+#include "Norlo/GUI/Kit/GuiPlatformShell.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+
+#include "Norlo/GUI/Kit/Theme.h"
+
+namespace norlo {
+
+GuiPlatformShell::GuiPlatformShell(IconRenderer renderer) : renderer_(std::move(renderer)) {}
+
+bool GuiPlatformShell::hasApplication() const {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool GuiPlatformShell::isActive() const {
+    return hasApplication() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+QObject* GuiPlatformShell::keyWindow() const {
+    return hasApplication() ? QGuiApplication::focusWindow() : nullptr;
+}
+
+void GuiPlatformShell::setActivationPolicy(ActivationPolicy policy) {
+    policy_ = policy;
+}
+
+void GuiPlatformShell::activateIgnoringOtherApps() {
+    // Activation happens through the window brought to the front; window managers decide the rest.
+}
+
+void GuiPlatformShell::makeKeyAndOrderFront(QObject* window) {
+    if (auto* w = qobject_cast<QWindow*>(window)) {
+        w->show();
+        w->raise();
+        w->requestActivate();
+    } else if (auto* widget = qobject_cast<QWidget*>(window)) {
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+void GuiPlatformShell::setApplicationIcon(AppIconStyle style) {
+    icon_ = style;
+    if (!hasApplication() || !renderer_) {
+        return;
+    }
+    QImage image = renderer_(style);
+    if (!image.isNull()) {
+        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    }
+}
+
+void GuiPlatformShell::setAppearance(Appearance appearance) {
+    if (!hasApplication()) {
+        return;
+    }
+    if (!startPalette_) {
+        startPalette_ = QGuiApplication::palette();
+    }
+    switch (appearance) {
+    case Appearance::system:
+        QGuiApplication::setPalette(*startPalette_);
+        break;
+    case Appearance::dark:
+        QGuiApplication::setPalette(Theme::dark().palette());
+        break;
+    case Appearance::light:
+        QGuiApplication::setPalette(Theme::light().palette());
+        break;
+    }
+}
+
+} // namespace norlo

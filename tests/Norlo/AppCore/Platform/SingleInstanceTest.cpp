@@ -1,0 +1,127 @@
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Norlo/AppCore/Platform/ElevatedSession.h"
+#include "Norlo/AppCore/Platform/SingleInstance.h"
+
+using namespace norlo;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs claim() in a child process (a lock held by this process blocks it there) and returns its result:
+// 1 claimed, 0 refused; 10 + 0/1 when it refused and the activation callback ran.
+int claimInChild(const std::string& path) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        bool activated = false;
+        bool claimed = SingleInstance::claim(path, [&](int) {
+            activated = true;
+            return true;
+        });
+        ::_exit((activated ? 10 : 0) + (claimed ? 1 : 0));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WEXITSTATUS(status);
+}
+
+TEST(SingleInstanceTest, ParsesPidText) {
+    EXPECT_EQ(SingleInstance::parsePid("  4242\n"), 4242);
+    EXPECT_EQ(SingleInstance::parsePid("+17"), 17);
+    EXPECT_EQ(SingleInstance::parsePid("-3"), -3);
+    EXPECT_EQ(SingleInstance::parsePid("12ab"), std::nullopt);
+    EXPECT_EQ(SingleInstance::parsePid(""), std::nullopt);
+    EXPECT_EQ(SingleInstance::parsePid("99999999999"), std::nullopt);
+    EXPECT_EQ(SingleInstance::parsePid("+-1"), std::nullopt);
+}
+
+TEST(SingleInstanceTest, SecondClaimActivatesTheFirstAndStaleFilesAreReplaced) {
+    QTemporaryDir dir;
+    std::string path = dir.filePath("norlo.lock").toStdString();
+    // A file left by a crashed copy with a longer pid: no lock is held, so it is taken over whole.
+    std::ofstream(path) << "1234567890\n";
+
+    // Claim in a child that stays alive holding the lock, then try again from a second child.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        bool ok = SingleInstance::claim(path, {});
+        char c = ok ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    EXPECT_EQ(readFile(path), std::to_string(holder) + "\n");
+
+    EXPECT_EQ(claimInChild(path), 10); // refused, the running copy was asked to come forward
+    EXPECT_EQ(readFile(path), std::to_string(holder) + "\n");
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(claimInChild(path), 1); // the lock died with its holder
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(SingleInstanceTest, UnreadablePidIsReportedNotActivated) {
+    QTemporaryDir dir;
+    std::string path = dir.filePath("norlo.lock").toStdString();
+    std::ofstream(path) << "not a pid\n";
+    int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0); // held by this process; the child's own descriptor conflicts
+    EXPECT_EQ(claimInChild(path), 0);
+    ::close(fd);
+}
+
+TEST(SingleInstanceTest, PlantedLinkIsNotFollowed) {
+    QTemporaryDir dir;
+    std::string target = dir.filePath("victim").toStdString();
+    std::string path = dir.filePath("norlo.lock").toStdString();
+    std::ofstream(target) << "precious";
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    EXPECT_EQ(claimInChild(path), 1); // runs unlocked
+    EXPECT_EQ(readFile(target), "precious");
+}
+
+TEST(ElevatedSessionTest, LineFormatAndSafeAppend) {
+    auto t = std::chrono::system_clock::from_time_t(1714555800); // 2024-05-01T09:30:00Z
+    EXPECT_EQ(ElevatedSession::line(ElevatedSession::Stage::gui, t, 42),
+              "[2024-05-01T09:30:00Z] elevated gui reached, pid 42, euid 0\n");
+    EXPECT_EQ(ElevatedSession::line(ElevatedSession::Stage::process, t, 7),
+              "[2024-05-01T09:30:00Z] elevated process reached, pid 7, euid 0\n");
+
+    QTemporaryDir dir;
+    std::string log = dir.filePath("trace.log").toStdString();
+    EXPECT_TRUE(ElevatedSession::append(log, "a\n"));
+    EXPECT_TRUE(ElevatedSession::append(log, "b\n"));
+    EXPECT_EQ(readFile(log), "a\nb\n");
+    std::string target = dir.filePath("victim").toStdString();
+    std::string link = dir.filePath("link.log").toStdString();
+    std::ofstream(target) << "precious";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(ElevatedSession::append(link, "x\n"));
+    EXPECT_EQ(readFile(target), "precious");
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "Norlo/AppCore/Services/HelperInstaller.h"
+#include "support/LanguageGuard.h"
+#include "support/TempDir.h"
+
+using namespace norlo;
+using Failure = HelperInstaller::Failure;
+
+namespace {
+
+void script(const std::string& path, const std::string& body) {
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(path.c_str(), 0755);
+}
+
+struct Fixture {
+    test::TempDir dir;
+    HelperInstaller::Environment env;
+    int passwordAsked = 0;
+    double now = 0;
+
+    Fixture() {
+        env.layout = HelperLayout::under(dir.path(), "/bin/true");
+        env.executablePath = dir.file("norlo");
+        env.effectiveUID = 501;
+        env.realUID = 501;
+        env.pkexec = dir.file("pkexec");
+        env.sudo = dir.file("sudo");
+        env.askPassword = [this]() -> std::optional<std::string> {
+            ++passwordAsked;
+            return std::nullopt;
+        };
+        env.uptime = [this] { return now; };
+        env.pause = [this](double s) { now += s; };
+        std::ofstream(*env.executablePath) << "binary";
+    }
+    std::string marker() const { return dir.file("ran"); }
+    bool ran() const { return std::filesystem::exists(marker()); }
+};
+
+TEST(HelperInstallerTest, RunAsRootThroughPolkit) {
+    test::LanguageGuard english("en");
+    struct Case {
+        const char* pkexec;
+        std::optional<Failure> expected;
+        bool scriptRuns;
+    } cases[] = {
+        {"exec \"$@\"", std::nullopt, true},
+        {"exit 126", Failure{Failure::Cancelled{}}, false},
+        {"exit 127", Failure{Failure::Failed{"The system refused the request (127)."}}, false},
+        {"exec \"$@\"; exit 0", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        script(f.env.pkexec, c.pkexec);
+        auto result = HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env);
+        EXPECT_EQ(result, c.expected) << c.pkexec;
+        EXPECT_EQ(f.ran(), c.scriptRuns) << c.pkexec;
+        EXPECT_EQ(f.passwordAsked, 0) << "no fallback after polkit answered";
+    }
+    Fixture f;
+    script(f.env.pkexec, "exec \"$@\"");
+    EXPECT_EQ(HelperInstaller::runAsRoot("exit 3", f.env),
+              Failure{Failure::Failed{"The script failed (exit 3)."}});
+}
+
+TEST(HelperInstallerTest, FallsBackToSudoWithTheApplicationsOwnPrompt) {
+    Fixture f; // no pkexec stand-in: polkit is not there
+    EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env), Failure{Failure::Cancelled{}});
+    EXPECT_EQ(f.passwordAsked, 1);
+    EXPECT_FALSE(f.ran());
+
+    // A sudo stand-in that checks the password on standard input, then runs the command after its options.
+    script(f.env.sudo, "read pw; [ \"$pw\" = secret ] || exit 1; shift 4; exec \"$@\"");
+    f.env.askPassword = [] { return std::optional<std::string>("secret"); };
+    EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env), std::nullopt);
+    EXPECT_TRUE(f.ran());
+    f.env.askPassword = [] { return std::optional<std::string>("wrong"); };
+    EXPECT_TRUE(HelperInstaller::runAsRoot("true", f.env).has_value());
+}
+
+TEST(HelperInstallerTest, InstallWaitsForACurrentHelper) {
+    Fixture f;
+    script(f.env.pkexec, "exit 0");
+    int asked = 0;
+    int announced = 0;
+    f.env.status = [&] { return ++asked >= 3 ? HelperStatus::current : HelperStatus::silent; };
+    f.env.helperInstalled = [&] { ++announced; };
+    EXPECT_EQ(HelperInstaller::install(f.env), std::nullopt);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST(HelperInstallerTest, SilentHelperFailsAfterTheWaitWithTheLogTail) {
+    Fixture f;
+    script(f.env.pkexec, "exit 0");
+    std::filesystem::create_directories(std::filesystem::path(f.env.layout.logPath).parent_path());
+    std::ofstream(f.env.layout.logPath)
+        << "norlo-helper: cannot open the SMC\nnorlo-helper: cannot open the SMC\n";
+    f.env.status = [] { return HelperStatus::silent; };
+    auto result = HelperInstaller::install(f.env);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, Failure{Failure::Silent{"norlo-helper: cannot open the SMC  ×2"}});
+    EXPECT_GE(f.now, HelperInstaller::waitTimeout);
+    test::LanguageGuard english("en");
+    EXPECT_EQ(
+        result->description(f.env.layout).rfind("The helper was installed, but it is not answering.", 0), 0u);
+}
+
+TEST(HelperInstallerTest, RefusesBeforeRunningAnythingWithoutBinaryOrOwner) {
+    Fixture f;
+    script(f.env.pkexec, "touch '" + f.marker() + "'");
+    f.env.executablePath.reset();
+    EXPECT_EQ(HelperInstaller::install(f.env), Failure{Failure::NoExecutable{}});
+    Fixture g;
+    script(g.env.pkexec, "touch '" + g.marker() + "'");
+    g.env.realUID = 0;
+    g.env.effectiveUID = 0;
+    auto result = HelperInstaller::install(g.env);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(std::holds_alternative<Failure::Failed>(result->kind));
+    EXPECT_FALSE(f.ran());
+    EXPECT_FALSE(g.ran());
+}
+
+TEST(HelperInstallerTest, TextsAndTerminalCommands) {
+    test::LanguageGuard english("en");
+    EXPECT_EQ(HelperInstaller::actionTitle(HelperStatus::notInstalled), "Install the helper");
+    EXPECT_EQ(HelperInstaller::actionTitle(HelperStatus::stale), "Update the helper");
+    EXPECT_EQ(HelperInstaller::actionTitle(HelperStatus::silent), "Reinstall the helper");
+    EXPECT_EQ(HelperInstaller::actionTitle(HelperStatus::current), "Reinstall the helper");
+    EXPECT_EQ(HelperInstaller::explanation(HelperStatus::silent)
+                  .rfind("The helper is installed but not answering", 0),
+              0u);
+    EXPECT_EQ(HelperInstaller::terminalCommand(std::string("/opt/Fan Tool/norlo")),
+              "sudo \"/opt/Fan Tool/norlo\" --install-helper");
+    EXPECT_EQ(HelperInstaller::removeCommand(std::nullopt), "sudo Norlo --remove-helper");
+    EXPECT_EQ(Failure{Failure::Cancelled{}}.description(), "Authentication was cancelled.");
+}
+
+} // namespace

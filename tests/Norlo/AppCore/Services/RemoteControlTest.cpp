@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Services/RemoteControl.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+RemoteCommand command(RemoteVerb verb, std::optional<double> seconds = 60, bool hold = false) {
+    RemoteCommand c;
+    c.verb = verb;
+    c.seconds = seconds;
+    c.hold = hold;
+    return c;
+}
+
+struct RemoteFixture {
+    test::LanguageGuard english{std::string("en")};
+    test::ModelHarness harness;
+    std::unique_ptr<SheetModel> model = harness.make();
+    RemoteControl remote{*model, harness.settings.get()};
+    RemoteFixture() { harness.settings->setRemoteControl(true); }
+};
+
+TEST(RemoteControlTest, LastingPhrases) {
+    test::LanguageGuard english("en");
+    struct Case {
+        std::optional<double> seconds;
+        bool hold;
+        const char* text;
+    } cases[] = {
+        {60, false, "for 1m"},     {90, false, "for 90s"},   {120, false, "for 2m"},
+        {3600, false, "for 1h"},   {3660, false, "for 61m"}, {5400, false, "for 90m"},
+        {86400, false, "for 24h"}, {1.5, false, "for 1s"},   {std::nullopt, true, "until told otherwise"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RemoteControl::lasting(command(RemoteVerb::boost, c.seconds, c.hold)), c.text);
+    }
+}
+
+TEST(RemoteControlTest, ChecksComeInOrder) {
+    RemoteFixture f;
+    f.harness.settings->setRemoteControl(false);
+    auto off = f.remote.perform(command(RemoteVerb::status, std::nullopt));
+    EXPECT_FALSE(off.ok);
+    EXPECT_EQ(off.code, "disabled");
+
+    f.harness.settings->setRemoteControl(true);
+    f.harness.service->controllable = false;
+    auto status = f.remote.perform(command(RemoteVerb::status, std::nullopt));
+    EXPECT_TRUE(status.ok);
+    ASSERT_TRUE(status.status);
+    EXPECT_EQ(status.status->fans.size(), 2u);
+    auto refused = f.remote.perform(command(RemoteVerb::auto_, std::nullopt));
+    EXPECT_EQ(refused.code, "no_control");
+}
+
+TEST(RemoteControlTest, VerbsCallTheModelAndDescribeTheResult) {
+    RemoteFixture f;
+    auto boost = f.remote.perform(command(RemoteVerb::boost));
+    EXPECT_TRUE(boost.ok);
+    EXPECT_EQ(boost.message, "Every fan to maximum, for 1m.");
+    ASSERT_TRUE(boost.status && boost.status->lease);
+    EXPECT_EQ(boost.status->lease->kind, "boost");
+    EXPECT_EQ(boost.status->lease->remaining, 60);
+
+    auto set = command(RemoteVerb::set);
+    set.rpm = 2400;
+    auto held = f.remote.perform(set);
+    EXPECT_EQ(held.message, "Holding 2,400 RPM, for 1m.");
+    EXPECT_EQ(f.model->mode(), SheetModel::Mode::constant);
+
+    auto preset = command(RemoteVerb::preset, 600);
+    preset.presetID = "Cool";
+    EXPECT_EQ(f.remote.perform(preset).message, "Cool, for 10m.");
+    preset.presetID = "cool"; // only the canonical raw value, as the grammar sends it
+    EXPECT_EQ(f.remote.perform(preset).message, "Norlo does not know that preset.");
+
+    auto noSpeed = command(RemoteVerb::set);
+    EXPECT_EQ(f.remote.perform(noSpeed).message, "That command named no speed.");
+
+    auto back = f.remote.perform(command(RemoteVerb::auto_, std::nullopt));
+    EXPECT_EQ(back.message, "Every fan is back on the system.");
+    EXPECT_FALSE(f.model->lease().has_value());
+    EXPECT_EQ(f.model->mode(), SheetModel::Mode::automatic);
+}
+
+TEST(RemoteControlTest, HandMadeValuesAreRefusedBeforeAnythingChanges) {
+    RemoteFixture f;
+    auto noLength = command(RemoteVerb::boost, std::nullopt, false);
+    auto reply = f.remote.perform(noLength);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.code, "refused");
+    EXPECT_FALSE(f.model->lease().has_value()); // no lease that would be described as "for 0s"
+
+    auto wrongFan = command(RemoteVerb::set);
+    wrongFan.rpm = 3000;
+    wrongFan.fan = 5;
+    EXPECT_EQ(f.remote.perform(wrongFan).code, "refused");
+    auto wrongAuto = command(RemoteVerb::auto_, std::nullopt);
+    wrongAuto.fan = -1;
+    EXPECT_EQ(f.remote.perform(wrongAuto).code, "refused");
+    EXPECT_FALSE(f.model->lease().has_value());
+
+    auto huge = command(RemoteVerb::set, 1e300);
+    huge.rpm = 3000;
+    EXPECT_EQ(f.remote.perform(huge).code, "refused");
+    auto nanSpeed = command(RemoteVerb::set);
+    nanSpeed.rpm = std::nan("");
+    EXPECT_EQ(f.remote.perform(nanSpeed).code, "refused");
+}
+
+TEST(RemoteControlTest, StatusDuringABoostCountsWholeSecondsUp) {
+    RemoteFixture f;
+    f.remote.perform(command(RemoteVerb::boost, 90));
+    auto lease = *f.model->lease();
+    lease.remaining = 41.2;
+    f.model->setLease(lease);
+    EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message, "Boost, 42s left.");
+    f.remote.perform(command(RemoteVerb::boost, std::nullopt, true));
+    EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message,
+              "Boost, until told otherwise.");
+}
+
+} // namespace
