@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Platform/SingleInstance.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/AppDelegate.h"
 #include "Norlo/GUI/Identity/IconExport.h"
 
@@ -46,11 +46,19 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
     }
 
     // One application per user.
-    bool claimed = SingleInstance::claim(SingleInstance::lockPath(), [&](int) {
-        return AppDelegate::sendToRunningCopy(pendingURL ? "url " + *pendingURL : std::string("activate"));
-    });
-    if (!claimed) {
-        return 0;
+    if (auto lockPath = SingleInstance::lockPath()) {
+        bool claimed = SingleInstance::claim(*lockPath, [&](int) {
+            return AppDelegate::sendToRunningCopy(pendingURL ? "url " + *pendingURL
+                                                             : std::string("activate"));
+        });
+        if (!claimed) {
+            return 0;
+        }
+    } else {
+        std::fputs(
+            "norlo: no private runtime directory (XDG_RUNTIME_DIR, or /tmp/norlo-<uid> with mode 0700); "
+            "running without the single-instance lock\n",
+            stderr);
     }
 
     // The application.

@@ -179,6 +179,25 @@ TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
     EXPECT_EQ(app->wait(10s), 0) << box.appErrors();
 }
 
+// Each user session keeps its lock beside its sockets: two applications of the same user with their own
+// runtime directories (two test runs, or a test run beside the user's own Norlo) both run and answer.
+TEST(CommandLineTest, PrivateRuntimeDirectoriesKeepCopiesApart) {
+    Sandbox first(true), second(true);
+    auto a = first.startApp();
+    auto b = second.startApp();
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(first.waitForApp(*a)) << first.appErrors();
+    ASSERT_TRUE(second.waitForApp(*b)) << second.appErrors();
+    EXPECT_EQ(first.norlo({"status"}).status, 0);
+    EXPECT_EQ(second.norlo({"status"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(first.dir.file("run/norlo.lock")));
+    EXPECT_TRUE(std::filesystem::exists(second.dir.file("run/norlo.lock")));
+    a->signal(SIGTERM);
+    b->signal(SIGTERM);
+    EXPECT_EQ(a->wait(10s), 0) << first.appErrors();
+    EXPECT_EQ(b->wait(10s), 0) << second.appErrors();
+}
+
 TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
     Sandbox box(false);
     auto app = box.startApp();

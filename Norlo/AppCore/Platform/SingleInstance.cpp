@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "NorloSMC/UserPrivateDirectory.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,11 +15,19 @@
 namespace norlo {
 
 namespace {
+constexpr std::string_view lockFileName = "norlo.lock";
 int heldLock = -1; // kept open for the life of the process; the lock ends with it
+} // namespace
+
+std::optional<std::string> SingleInstance::lockPath() {
+    return lockPath(UserPrivateDirectory::find());
 }
 
-std::string SingleInstance::lockPath() {
-    return "/tmp/norlo-" + std::to_string(::getuid()) + ".lock";
+std::optional<std::string> SingleInstance::lockPath(const std::optional<std::string>& privateDirectory) {
+    if (!privateDirectory) {
+        return std::nullopt;
+    }
+    return *privateDirectory + "/" + std::string(lockFileName);
 }
 
 std::optional<int> SingleInstance::parsePid(const std::string& text) {
@@ -43,7 +53,7 @@ std::optional<int> SingleInstance::parsePid(const std::string& text) {
 }
 
 bool SingleInstance::claim(const std::string& path, const Activate& activate) {
-    // /tmp is shared: never follow a planted link, and never hand the lock to children we spawn.
+    // Never follow a planted link, and never hand the lock to children we spawn.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return true;

@@ -1,5 +1,6 @@
 #pragma once
-// One running application per user: an advisory lock on /tmp/norlo-<uid>.lock holding the owner's pid.
+// One running application per user: an advisory lock on "norlo.lock" in the user's private directory
+// (beside the control and activation sockets), holding the owner's pid.
 
 #include <functional>
 #include <optional>
@@ -12,8 +13,10 @@ public:
     // Asks the copy with this pid to come forward; false when it cannot be reached.
     using Activate = std::function<bool(int pid)>;
 
-    // "/tmp/norlo-<real uid>.lock".
-    static std::string lockPath();
+    // "<private directory>/norlo.lock"; absent when the user has no private directory.
+    static std::optional<std::string> lockPath();
+    // The same for a given private directory (absent when it is absent).
+    static std::optional<std::string> lockPath(const std::optional<std::string>& privateDirectory);
 
     // True: this process may run the application (also when the lock file cannot be opened safely).
     // False: another copy holds the lock and was asked to come forward (or told the user it runs).

@@ -7,11 +7,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Platform/SingleInstance.h"
+#include "NorloSMC/UserPrivateDirectory.h"
 
 using namespace norlo;
 
@@ -49,6 +51,25 @@ TEST(SingleInstanceTest, ParsesPidText) {
     EXPECT_EQ(SingleInstance::parsePid(""), std::nullopt);
     EXPECT_EQ(SingleInstance::parsePid("99999999999"), std::nullopt);
     EXPECT_EQ(SingleInstance::parsePid("+-1"), std::nullopt);
+}
+
+// The lock lives in the private directory the sockets use: a runtime directory that is the user's own,
+// never a file another user could create first in the shared /tmp.
+TEST(SingleInstanceTest, LockLivesInThePrivateDirectory) {
+    EXPECT_EQ(SingleInstance::lockPath(std::nullopt), std::nullopt);
+    EXPECT_EQ(SingleInstance::lockPath(std::string("/run/user/1000")), "/run/user/1000/norlo.lock");
+
+    QTemporaryDir dir;
+    std::string runtime = dir.filePath("run").toStdString();
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    auto own =
+        SingleInstance::lockPath(UserPrivateDirectory::find(runtime.c_str(), dir.path().toStdString()));
+    EXPECT_EQ(own, runtime + "/norlo.lock");
+    // A runtime directory open to others is not private: the fallback under the given root is used.
+    ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
+    auto fallback =
+        SingleInstance::lockPath(UserPrivateDirectory::find(runtime.c_str(), dir.path().toStdString()));
+    EXPECT_EQ(fallback, dir.path().toStdString() + "/norlo-" + std::to_string(::getuid()) + "/norlo.lock");
 }
 
 TEST(SingleInstanceTest, SecondClaimActivatesTheFirstAndStaleFilesAreReplaced) {
