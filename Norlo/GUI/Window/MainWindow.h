@@ -1,14 +1,14 @@
 #pragma once
-// The main window: six screens chosen from a sidebar. Until the screens themselves exist, each shows the
-// model's live state in plain text so the window is useful from the start.
+// The main window: six screens chosen from a sidebar, each built by the screen factory.
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
 
-class QLabel;
 class QListWidget;
+class QVBoxLayout;
 
 namespace norlo {
 
@@ -27,13 +27,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refresh();
+    void showScreen();
     void retranslate();
 
     QPointer<SheetModel> model_;
+    WindowEnvironment environment_;
     QListWidget* sidebar_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* body_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QPointer<QWidget> screen_;
 };
 
 // Builds (without showing) the main window over the model, centred on the primary screen; it is not

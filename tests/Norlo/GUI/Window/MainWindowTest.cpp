@@ -1,9 +1,9 @@
-#include <QLabel>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Window/MainWindow.h"
+#include "Norlo/GUI/Window/PlaceholderPanel.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -24,15 +24,13 @@ TEST(MainWindowTest, SizeScreensAndLiveReadings) {
     EXPECT_EQ(sidebar->item(5)->text(), "Settings");
 
     window->show();
-    bool showsFans = false;
-    for (auto* label : window->findChildren<QLabel*>()) {
-        showsFans = showsFans || label->text().contains("Left fan");
-    }
-    EXPECT_TRUE(showsFans);
 
     // Choosing a screen in the sidebar is the model's navigation.
     sidebar->setCurrentRow(3);
     EXPECT_EQ(model->windowNav(), SheetModel::WindowScreen::sensors);
     model->setWindowNav(SheetModel::WindowScreen::history);
     EXPECT_EQ(sidebar->currentRow(), 4);
+    auto* screen = window->findChild<PlaceholderPanel*>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->name(), "History");
 }

@@ -1,0 +1,33 @@
+#include "Norlo/GUI/Window/PlaceholderPanel.h"
+
+#include <QPainter>
+
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
+
+namespace norlo {
+
+PlaceholderPanel::PlaceholderPanel(const QString& name, const WindowEnvironment& environment, QWidget* parent)
+    : QWidget(parent), name_(name), environment_(environment) {
+    setMinimumHeight(height);
+    setAccessibleName(name);
+    connect(&environment, &WindowEnvironment::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void PlaceholderPanel::paintEvent(QPaintEvent*) {
+    const Theme& t = environment_.theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(t.hairline, 1));
+    p.setBrush(t.card);
+    p.drawRoundedRect(r, radius, radius);
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(t.textSecondary);
+    p.drawText(rect(), Qt::AlignCenter, name_);
+}
+
+} // namespace norlo

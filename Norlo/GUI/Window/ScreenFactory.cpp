@@ -1,0 +1,48 @@
+// One line per screen: each screen's owner replaces its own placeholder line with its screen.
+#include "Norlo/GUI/Window/ScreenFactory.h"
+
+#include "Norlo/GUI/Window/PlaceholderPanel.h"
+#include "NorloCore/Localization.h"
+
+namespace norlo {
+
+namespace {
+
+QWidget* placeholder(SheetModel::WindowScreen screen, const ScreenContext& c, QWidget* parent) {
+    return makePlaceholderPanel(QString::fromStdString(label(screen)), c, parent);
+}
+
+} // namespace
+
+QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWidget* parent) {
+    using WS = SheetModel::WindowScreen;
+    // clang-format off
+    switch (screen) {
+    case WS::overview: return placeholder(screen, c, parent);
+    case WS::fans: return placeholder(screen, c, parent);
+    case WS::presets: return placeholder(screen, c, parent);
+    case WS::sensors: return placeholder(screen, c, parent);
+    case WS::history: return placeholder(screen, c, parent);
+    case WS::settings: return placeholder(screen, c, parent);
+    }
+    // clang-format on
+    return placeholder(screen, c, parent);
+}
+
+QWidget* makeWelcomeScreen(const ScreenContext& c, const std::function<void()>& /*done*/, QWidget* parent) {
+    return makePlaceholderPanel(QString::fromStdString(L("Welcome")), c, parent);
+}
+
+QWidget* makeControlStatusBand(const ScreenContext& c, QWidget* parent) {
+    return makePlaceholderPanel(QString::fromStdString(L("Fan control")), c, parent);
+}
+
+QWidget* makeRevertBanner(const ScreenContext& c, QWidget* parent) {
+    return makePlaceholderPanel(QString::fromStdString(c.model.revertBannerText()), c, parent);
+}
+
+QWidget* makePlaceholderPanel(const QString& name, const ScreenContext& c, QWidget* parent) {
+    return new PlaceholderPanel(name, c.environment, parent);
+}
+
+} // namespace norlo
