@@ -325,6 +325,17 @@ bool SheetModel::isResponding(std::size_t position, const std::vector<FanInfo>& 
     return position < fanDisplayRpms_.size() && fanDisplayRpms_[position] >= respondingRPM;
 }
 
+std::vector<int> SheetModel::respondingFanIndices() const {
+    const auto fans = service_->fans();
+    std::vector<int> out;
+    for (std::size_t i = 0; i < fans.size(); ++i) {
+        if (isResponding(i, fans)) {
+            out.push_back(int(i));
+        }
+    }
+    return out;
+}
+
 // --- enumerations ---
 
 std::string_view toString(SheetModel::Mode mode) {

@@ -210,6 +210,9 @@ public:
     double autoRpm() const { return autoRpm_; }
     const std::vector<double>& fanDisplayRpms() const { return fanDisplayRpms_; }
 
+    // The clock the model stamps its samples with (views measure the time since the last one on it).
+    const Clock& clock() const { return *clock_; }
+
     // --- plain state ---
     std::optional<ControlAvailability> pinnedAvailability() const { return pinnedAvailability_; }
     // Set by the artwork export: replaces every evaluated availability.
@@ -277,6 +280,8 @@ public:
     void simulateCritical();
     bool isFanFailed(int position) const;
     bool isSpinningUp(int position) const;
+    // The ascending fan positions the model counts as answering (the ones the history's mean speed uses).
+    std::vector<int> respondingFanIndices() const;
     SpeedSource speedSource(int position) const;
     // Shows the first-run welcome once per user (never on the simulated service).
     void presentWelcomeIfUnseen();
