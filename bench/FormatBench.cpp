@@ -24,4 +24,3 @@ BENCHMARK(BM_FormatTemperature);
 
 } // namespace
 
-BENCHMARK_MAIN();

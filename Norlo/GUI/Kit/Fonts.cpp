@@ -50,4 +50,19 @@ QFont Fonts::mono(double size, QFont::Weight weight, bool useJetBrains) {
     return font;
 }
 
+QFont Fonts::system(double size, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont Fonts::display(double size, QFont::Weight weight) {
+    QFont font = system(size, weight);
+    if (const auto& family = displayFamily()) {
+        font.setFamily(*family);
+    }
+    return font;
+}
+
 } // namespace norlo

@@ -1,5 +1,6 @@
 #pragma once
-// The font facts views consult: the monospaced face and the wordmark's display family.
+// The fonts views draw with: the number (monospaced) face, the system face and the wordmark's display
+// family, all sized in logical pixels.
 
 #include <optional>
 
@@ -19,6 +20,12 @@ struct Fonts {
     // fixed-pitch font, at the same size and weight.
     static QFont mono(double size, QFont::Weight weight = QFont::Normal);
     static QFont mono(double size, QFont::Weight weight, bool useJetBrains);
+    // The number face of speeds, temperatures, keys and other figures: the monospaced face above.
+    static QFont number(double size, QFont::Weight weight = QFont::Normal) { return mono(size, weight); }
+    // The system (interface) font at a size in logical pixels.
+    static QFont system(double size, QFont::Weight weight = QFont::Normal);
+    // The family of the wordmark when installed, else the system font, at a size in logical pixels.
+    static QFont display(double size, QFont::Weight weight = QFont::Bold);
 
     // The same decisions over a given list of installed families.
     static bool containsJetBrains(const QStringList& families);
