@@ -1,0 +1,185 @@
+// The GENERAL and THE CONTROL sections, and the interface-language menu.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Settings/SettingsRow.h"
+#include "Norlo/GUI/Settings/SettingsSection.h"
+#include "Norlo/GUI/Settings/SettingsTexts.h"
+#include "Norlo/GUI/Settings/SettingsView.h"
+#include "NorloCore/LanguageChoice.h"
+#include "NorloCore/Localization.h"
+
+namespace norlo {
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+template <typename T> int positionOf(const std::vector<T>& cases, T value) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i] == value) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+template <typename T> T caseAt(const std::vector<T>& cases, int position) {
+    return cases[std::size_t(std::clamp(position, 0, int(cases.size()) - 1))];
+}
+
+constexpr double languageMenuMinWidth = 108;
+constexpr double languageFontSize = 12;
+
+} // namespace
+
+void SettingsView::buildGeneral() {
+    AppSettings& s = *settings_;
+    auto* section = group(q(L("GENERAL")));
+    section->addRow(toggleRow(
+        q(L("Show in taskbar")), q(L("The app icon appears in the taskbar and the app switcher.")),
+        [&s] { return s.showDock(); }, [&s](bool on) { s.setShowDock(on); }, true));
+    auto* menuBar = toggleRow(
+        q(L("Show in menu bar")), QString(), [&s] { return s.showMenuBar(); },
+        [&s](bool on) { s.setShowMenuBar(on); }, true);
+    refreshers_.push_back([menuBar, &s](const Theme&) {
+        menuBar->setNote(q(SettingsTexts::menuBarNote(s.showDock(), s.showMenuBar(), s.notchWidget())));
+    });
+    section->addRow(menuBar);
+    section->addRow(toggleRow(
+        q(L("Launch at login")), q(L("Sensor history starts collecting the moment you log in.")),
+        [&s] { return s.launchAtLogin(); }, [&s](bool on) { s.setLaunchAtLogin(on); }, true));
+
+    const auto appearances = allAppearances();
+    QStringList appearanceLabels;
+    for (auto a : appearances) {
+        appearanceLabels << q(label(a));
+    }
+    section->addRow(segRow(
+        q(L("Appearance")), q(L("System follows the system, including when it switches at sunset.")),
+        appearanceLabels, 58, [&s, appearances] { return positionOf(appearances, s.appearance()); }, true,
+        [&s, appearances](int i) { s.setAppearance(caseAt(appearances, i)); }));
+
+    section->addRow(rowShell(q(L("Language")), q(L("Follows the system unless you pick one here.")), true,
+                             languageControl()));
+
+    // The unit symbols are the same in every language.
+    section->addRow(segRow(
+        q(L("Temperature unit")), q(L("Applies everywhere, including the menu bar and notch.")),
+        {QStringLiteral("°C"), QStringLiteral("°F")}, 52,
+        [&s] { return s.temperatureUnit() == TemperatureUnit::celsius ? 0 : 1; }, true,
+        [&s](int i) {
+            s.setTemperatureUnit(i == 0 ? TemperatureUnit::celsius : TemperatureUnit::fahrenheit);
+        }));
+
+    const auto checks = allUpdateChecks();
+    section->addRow(segRow(
+        q(L("Check for updates")), q(L("Norlo never updates itself without telling you.")),
+        {q(L("Daily")), q(L("Weekly")), q(L("Never"))}, 58,
+        [&s, checks] { return positionOf(checks, s.updateCheck()); }, false,
+        [&s, checks](int i) { s.setUpdateCheck(caseAt(checks, i)); }));
+}
+
+QWidget* SettingsView::languageControl() {
+    AppSettings& s = *settings_;
+    const std::vector<LanguageChoice::Entry> entries =
+        LanguageChoice::menu(AppSettings::shippedLanguages(), L("System"));
+    auto current = [entries, &s]() -> const LanguageChoice::Entry& {
+        for (const auto& e : entries) {
+            if (e.tag == s.language()) {
+                return e;
+            }
+        }
+        return entries.front();
+    };
+    QFont font;
+    font.setPixelSize(int(languageFontSize));
+    font.setWeight(QFont::Medium);
+
+    auto* control = new QWidget;
+    auto* line = new QHBoxLayout(control);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    if (environment_.snapshotMode) {
+        auto* name = new QLabel(control);
+        name->setFont(font);
+        line->addWidget(name);
+        refreshers_.push_back([name, current](const Theme& t) {
+            name->setText(q(current().name));
+            setLabelColor(name, t.textPrimary);
+        });
+        return control;
+    }
+    auto* button = new QToolButton(control);
+    button->setFont(font);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumWidth(int(languageMenuMinWidth));
+    button->setLayoutDirection(Qt::RightToLeft); // text kept at the trailing end
+    auto* menu = new QMenu(button);
+    button->setMenu(menu);
+    line->addWidget(button, 0, Qt::AlignRight);
+    auto rebuild = [menu, button, entries, current, &s](const Theme& t) {
+        const LanguageChoice::Entry& chosen = current();
+        button->setText(q(chosen.name));
+        button->setAccessibleName(q(L("Language")));
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, t.textPrimary);
+        button->setPalette(palette);
+        menu->clear();
+        for (const auto& entry : entries) {
+            // The check mark and three spaces keep the names lined up.
+            const QString prefix = entry == chosen ? QStringLiteral("\u2713 ") : QStringLiteral("   ");
+            QAction* action = menu->addAction(prefix + q(entry.name));
+            auto tag = entry.tag;
+            QObject::connect(action, &QAction::triggered, button, [&s, tag] {
+                if (tag != s.language()) {
+                    s.setLanguage(tag);
+                }
+            });
+        }
+    };
+    refreshers_.push_back(rebuild);
+    return control;
+}
+
+void SettingsView::buildControl() {
+    AppSettings& s = *settings_;
+    auto* section = group(q(L("THE CONTROL")));
+    auto* place = segRow(
+        q(L("Where it lives")), QString(), {q(L("Notch band")), q(L("Menu bar"))}, 92,
+        [&s] { return s.notchWidget() ? 0 : 1; }, true, [&s](int i) { s.setNotchWidget(i == 0); });
+    section->addRow(place);
+
+    const auto placements = allPanelPlacements();
+    auto* opens = segRow(
+        q(L("Panel opens")),
+        q(L("Sliding out of the notch is Norlo\u2019s own motion, wherever the control lives.")),
+        {q(L("From the notch")), q(L("At the icon"))}, 108,
+        [&s, placements] { return positionOf(placements, s.panelPlacement()); }, true,
+        [&s, placements](int i) { s.setPanelPlacement(caseAt(placements, i)); });
+    section->addRow(opens);
+
+    auto* fullscreen = toggleRow(
+        q(L("Keep the band in fullscreen")),
+        q(L("Off, the band leaves with the menu bar when an app takes the whole screen \u2014 it is menu bar "
+            "furniture. On, it stays on the notch over fullscreen apps.")),
+        [&s] { return s.bandInFullscreen(); }, [&s](bool on) { s.setBandInFullscreen(on); }, false);
+    section->addRow(fullscreen);
+
+    refreshers_.push_back([&s, place, opens, fullscreen](const Theme&) {
+        place->setNote(q(SettingsTexts::placeNote(s.notchWidget())));
+        // With the band off the section ends at "Panel opens".
+        opens->setDivided(s.notchWidget());
+        fullscreen->setVisible(s.notchWidget());
+    });
+}
+
+} // namespace norlo

@@ -1,0 +1,87 @@
+// The "Control from other apps" switch, tapped on the settings screen, decides whether the real `norlo`
+// command reaches the application: the screen, the model, the remote-command executor and the control
+// socket are the application's own, and the command is the built executable run as a child process.
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Services/RemoteControl.h"
+#include "Norlo/GUI/Settings/HelperActions.h"
+#include "Norlo/GUI/Settings/SettingsRow.h"
+#include "Norlo/GUI/Settings/SettingsView.h"
+#include "Norlo/GUI/Settings/ThemedSwitch.h"
+#include "NorloCore/Localization.h"
+#include "NorloSMC/ControlListener.h"
+#include "support/LanguageGuard.h"
+#include "support/TempDir.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+// Runs `norlo status` while this thread keeps serving the application's main loop.
+int status(const std::string& runtimeDir, QString* out = nullptr) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+    env.insert("LANGUAGE", "en");
+    cli.setProcessEnvironment(env);
+    cli.start(NORLO_EXECUTABLE, {"status"});
+    if (!cli.waitForStarted(10000) ||
+        !QTest::qWaitFor([&] { return cli.state() == QProcess::NotRunning; }, 20000)) {
+        return -1;
+    }
+    if (out) {
+        *out = QString::fromUtf8(cli.readAllStandardError() + cli.readAllStandardOutput());
+    }
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+} // namespace
+
+TEST(RemoteControlSwitchTest, TheSwitchGatesTheCommandLine) {
+    test::LanguageGuard english("en");
+    test::TempDir runtime;
+    ::chmod(runtime.path().c_str(), 0700);
+
+    test::ModelHarness harness;
+    auto model = harness.make();
+    AppSettings& settings = *harness.settings;
+    settings.setRemoteControl(false);
+    RemoteControl remote(*model, &settings);
+    ControlListener listener(runtime.file(std::string(ControlListener::socketName)),
+                             [&remote](const RemoteCommand& c) { return remote.handle(c); });
+    listener.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.listening(); }, 5000));
+
+    HelperActions::Backend quiet;
+    quiet.status = [] { return HelperStatus::current; };
+    HelperActions helper(quiet);
+    SettingsView::Environment env;
+    env.helper = &helper;
+    SettingsView view(true, &settings, std::nullopt, 2, env);
+    view.resize(900, view.heightForWidth(900));
+    view.show();
+    auto* toggle = qobject_cast<ThemedSwitch*>(view.row("Control from other apps")->control());
+    ASSERT_NE(toggle, nullptr);
+
+    QString said;
+    EXPECT_EQ(status(runtime.path(), &said), 3) << said.toStdString();
+    EXPECT_TRUE(said.contains("Control from other apps is turned off")) << said.toStdString();
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(settings.remoteControl());
+    EXPECT_EQ(status(runtime.path(), &said), 0) << said.toStdString();
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_FALSE(settings.remoteControl());
+    EXPECT_EQ(status(runtime.path()), 3);
+    listener.stop();
+}
