@@ -56,7 +56,7 @@ std::string CommandLink::installCommand(const std::optional<std::string>& execut
         }
     }
     const std::string target = folders.empty() ? std::string(systemFolder) : folders.back();
-    const std::string link = "sudo ln -sf " + source + " " + shellWord(target + commandName);
+    std::string link = "sudo ln -sf " + source + " " + shellWord(target + commandName);
     if (probe.exists(target)) {
         return link;
     }

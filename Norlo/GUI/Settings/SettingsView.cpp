@@ -162,7 +162,7 @@ SettingsRow* SettingsView::rowShell(const QString& title, const std::optional<QS
 }
 
 SettingsRow* SettingsView::toggleRow(const QString& title, const std::optional<QString>& note,
-                                     std::function<bool()> isOn, std::function<void(bool)> set,
+                                     const std::function<bool()>& isOn, const std::function<void(bool)>& set,
                                      bool divided) {
     auto* toggle = new ThemedSwitch(isOn());
     connect(toggle, &QAbstractButton::clicked, this, [set](bool on) { set(on); });
@@ -176,7 +176,7 @@ SettingsRow* SettingsView::toggleRow(const QString& title, const std::optional<Q
 
 SettingsRow* SettingsView::segRow(const QString& title, const std::optional<QString>& note,
                                   const QStringList& options, double minWidth,
-                                  std::function<int()> selectedIndex, bool divided,
+                                  const std::function<int()>& selectedIndex, bool divided,
                                   std::function<void(int)> select) {
     auto* segments = new SegmentedRow(options, minWidth, selectedIndex(), std::move(select));
     refreshers_.push_back(

@@ -86,9 +86,10 @@ private:
     SettingsRow* rowShell(const QString& title, const std::optional<QString>& note, bool divided,
                           QWidget* control);
     SettingsRow* toggleRow(const QString& title, const std::optional<QString>& note,
-                           std::function<bool()> isOn, std::function<void(bool)> set, bool divided);
+                           const std::function<bool()>& isOn, const std::function<void(bool)>& set,
+                           bool divided);
     SettingsRow* segRow(const QString& title, const std::optional<QString>& note, const QStringList& options,
-                        double minWidth, std::function<int()> selectedIndex, bool divided,
+                        double minWidth, const std::function<int()>& selectedIndex, bool divided,
                         std::function<void(int)> select);
     SettingsRow* copyRow(const QString& title, const QString& command);
 
