@@ -1,6 +1,7 @@
 // One line per screen: each screen's owner replaces its own placeholder line with its screen.
 #include "Norlo/GUI/Window/ScreenFactory.h"
 
+#include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
 #include "NorloCore/Localization.h"
 
@@ -23,7 +24,7 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     case WS::presets: return placeholder(screen, c, parent);
     case WS::sensors: return placeholder(screen, c, parent);
     case WS::history: return placeholder(screen, c, parent);
-    case WS::settings: return placeholder(screen, c, parent);
+    case WS::settings: return makeSettingsScreen(c, parent);
     }
     // clang-format on
     return placeholder(screen, c, parent);
