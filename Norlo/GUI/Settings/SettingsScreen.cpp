@@ -25,8 +25,15 @@ public:
 
 QWidget* makeSettingsScreen(const ScreenContext& context, QWidget* parent) {
     const int fanCount = int(context.model.service().fans().size());
+    SettingsView::Environment env = SettingsView::Environment::current();
+    const WindowEnvironment* window = &context.environment;
+    env.theme = [window]() -> const Theme& { return window->theme(); };
+    auto follow = [window](SettingsView* view) {
+        QObject::connect(window, &WindowEnvironment::themeChanged, view, &SettingsView::refresh);
+        return view;
+    };
     if (context.environment.snapshotMode()) {
-        return new SettingsView(false, &context.settings, std::nullopt, fanCount, parent);
+        return follow(new SettingsView(false, &context.settings, std::nullopt, fanCount, env, parent));
     }
     auto* scroll = new SettingsScroll(parent);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -35,7 +42,7 @@ QWidget* makeSettingsScreen(const ScreenContext& context, QWidget* parent) {
     // The window's own background shows through.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* view = new SettingsView(false, &context.settings, std::nullopt, fanCount);
+    auto* view = follow(new SettingsView(false, &context.settings, std::nullopt, fanCount, env));
     view->setAutoFillBackground(false);
     scroll->setWidget(view);
     return scroll;
