@@ -73,7 +73,7 @@ SettingsView::SettingsView(bool standalone, AppSettings* settings,
 SettingsView::~SettingsView() = default;
 
 const Theme& SettingsView::theme() const {
-    return Theme::current(*settings_);
+    return environment_.theme ? environment_.theme() : Theme::current(*settings_);
 }
 
 std::vector<SettingsSection*> SettingsView::sections() const {

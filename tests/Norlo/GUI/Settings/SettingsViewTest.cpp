@@ -85,8 +85,8 @@ struct Screen {
         return env;
     }
 
-    SettingsView& make(int fans = 2, bool standalone = true, std::optional<QString> failure = std::nullopt,
-                       bool snapshot = false) {
+    SettingsView& make(int fans = 2, bool standalone = true,
+                       const std::optional<QString>& failure = std::nullopt, bool snapshot = false) {
         view =
             std::make_unique<SettingsView>(standalone, settings.get(), failure, fans, environment(snapshot));
         view->resize(900, view->heightForWidth(900));
