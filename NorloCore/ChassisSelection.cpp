@@ -46,4 +46,26 @@ std::optional<ChassisFamily> ChassisSelection::family(std::string_view named) {
     return std::nullopt;
 }
 
+std::string ChassisSelection::normalizedName(std::string_view raw) {
+    const auto b = raw.find_first_not_of(" \t");
+    if (b == std::string_view::npos) {
+        return {};
+    }
+    std::string text(raw.substr(b, raw.find_last_not_of(" \t") - b + 1));
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+ChassisSelection::Request ChassisSelection::request(std::string_view raw) {
+    const std::string name = normalizedName(raw);
+    if (name == "all") {
+        return {true, std::nullopt};
+    }
+    return {false, family(name)};
+}
+
 } // namespace norlo

@@ -80,12 +80,7 @@ ServiceChoice::make(const Environment& env, const RealFactory& real,
         return std::make_shared<SimulatedFanService>(sim->fanCount, sim->denseSensors, sim->failedFan,
                                                      sim->parked);
     }
-    std::string xray = env("NORLO_XRAY").value_or("");
-    auto b = xray.find_first_not_of(" \t");
-    xray = b == std::string::npos ? std::string() : xray.substr(b, xray.find_last_not_of(" \t") - b + 1);
-    std::transform(xray.begin(), xray.end(), xray.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    auto named = ChassisSelection::family(xray);
+    auto named = ChassisSelection::family(ChassisSelection::normalizedName(env("NORLO_XRAY").value_or("")));
 
     std::shared_ptr<FanService> service = real ? real() : nullptr;
     if (!named) {
