@@ -1,0 +1,272 @@
+#include "Norlo/GUI/Xray/FanInspectionCard.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/SensorNaming.h"
+
+namespace norlo {
+
+namespace {
+
+const QColor failureRed(224, 102, 75);
+
+QFont monoFont(double size, QFont::Weight weight, double letterSpacing = 0) {
+    QFont f = Fonts::mono(size, weight);
+    if (letterSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
+    return f;
+}
+
+QFont systemFont(const QFont& base, int size) {
+    QFont f = base;
+    f.setPixelSize(size);
+    return f;
+}
+
+// Draws text at x, vertically centred on y; returns its width.
+double drawAt(QPainter& p, double x, double y, const QString& text, const QFont& font, const QColor& colour,
+              bool alignRight = false) {
+    const QFontMetricsF m(font);
+    const double w = m.horizontalAdvance(text);
+    const double left = alignRight ? x - w : x;
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QRectF(left, y - m.height() / 2, w + 1, m.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return w;
+}
+
+} // namespace
+
+FanDragTrack::FanDragTrack(QWidget* parent) : QAbstractSlider(parent) {
+    setOrientation(Qt::Horizontal);
+    setRange(0, steps);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Fan speed"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void FanDragTrack::setFraction(double fraction) {
+    fraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 1.0;
+    const QSignalBlocker block(this);
+    setValue(static_cast<int>(std::lround(fraction_ * steps)));
+    update();
+}
+
+void FanDragTrack::setInk(const XrayInk& ink) {
+    ink_ = &ink;
+    update();
+}
+
+QRectF FanDragTrack::trackRect() const {
+    return QRectF(rect()).adjusted(grow, grow, -grow, -grow);
+}
+
+void FanDragTrack::dragTo(double x) {
+    // A track not laid out yet has no width: no fraction can be read from it.
+    if (const auto f = LaptopInspection::dragFraction(x - trackRect().left(), trackRect().width())) {
+        emit dragged(*f);
+    }
+}
+
+void FanDragTrack::mousePressEvent(QMouseEvent* event) {
+    if (!isEnabled() || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    dragging_ = true;
+    dragTo(event->position().x());
+    event->accept();
+}
+
+void FanDragTrack::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) {
+        dragTo(event->position().x());
+    }
+    event->accept();
+}
+
+void FanDragTrack::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragging_) {
+        dragTo(event->position().x());
+        dragging_ = false;
+    }
+    event->accept();
+}
+
+void FanDragTrack::keyPressEvent(QKeyEvent* event) {
+    const double step = 0.05;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Down) {
+        emit dragged(std::max(0.0, fraction_ - step));
+    } else if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Up) {
+        emit dragged(std::min(1.0, fraction_ + step));
+    } else {
+        QAbstractSlider::keyPressEvent(event);
+    }
+}
+
+void FanDragTrack::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (!isEnabled()) {
+        p.setOpacity(0.35);
+    }
+    const QRectF r = trackRect();
+    p.fillPath(capsule(r), XrayInk::at(ink_->edge, 0.09));
+    const double w = r.width();
+    const double filled = std::max(0.0, w * fraction_);
+    if (filled > 0) {
+        QLinearGradient g(r.topLeft(), r.topRight());
+        g.setColorAt(0, ink_->cool);
+        g.setColorAt(1, ink_->warm);
+        p.fillPath(capsule(QRectF(r.left(), r.top(), filled, r.height())), g);
+    }
+    const double thumbX = r.left() + std::max(0.0, w * fraction_ - 2);
+    p.fillPath(continuousRoundedRect(QRectF(thumbX, r.center().y() - 10, 4, 20), 2), ink_->air);
+    if (hasFocus()) {
+        p.strokePath(capsule(r.adjusted(-2, -2, 2, 2)), QPen(XrayInk::at(ink_->coolLabel, 0.6), 1));
+    }
+}
+
+XrayAutoButton::XrayAutoButton(QWidget* parent) : QAbstractButton(parent) {
+    setText(QString::fromStdString(L("AUTO")));
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void XrayAutoButton::setInk(const XrayInk& ink) {
+    ink_ = &ink;
+    update();
+}
+
+QSize XrayAutoButton::sizeHint() const {
+    const QFontMetricsF m(monoFont(10, QFont::DemiBold));
+    return {static_cast<int>(std::ceil(m.horizontalAdvance(text()) + 18)), 22};
+}
+
+bool XrayAutoButton::hitButton(const QPoint& pos) const {
+    return capsule(QRectF(rect())).contains(pos);
+}
+
+void XrayAutoButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.strokePath(capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
+                 QPen(XrayInk::at(ink_->coolLabel, hasFocus() ? 0.9 : 0.45), 1));
+    p.setFont(monoFont(10, QFont::DemiBold));
+    p.setPen(ink_->coolLabel);
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+FanInspectionCard::FanInspectionCard(SheetModel& model, int index, bool light, QWidget* parent)
+    : QWidget(parent), model_(model), index_(index), light_(light) {
+    setFixedSize(cardWidth, cardHeight);
+    track_ = new FanDragTrack(this);
+    auto_ = new XrayAutoButton(this);
+    connect(track_, &FanDragTrack::dragged, this, [this](double f) { model_.setFan(index_, f, true); });
+    connect(auto_, &QAbstractButton::clicked, this, [this] { model_.setFanAuto(index_); });
+    setLightScheme(light);
+    refresh();
+}
+
+void FanInspectionCard::setLightScheme(bool light) {
+    light_ = light;
+    track_->setInk(XrayInk::of(light));
+    auto_->setInk(XrayInk::of(light));
+    update();
+}
+
+void FanInspectionCard::refresh() {
+    if (const auto v = LaptopInspection::cardValues(model_, index_)) {
+        values_ = *v;
+    }
+    track_->setFraction(values_.fraction);
+    track_->setEnabled(!values_.failed);
+    auto_->setVisible(values_.commanded);
+    place();
+    update();
+}
+
+void FanInspectionCard::place() {
+    const int inner = cardWidth - 32;
+    track_->setGeometry(16 - FanDragTrack::grow, 14 + 26 + 10 - FanDragTrack::grow,
+                        inner + 2 * FanDragTrack::grow, FanDragTrack::trackHeight + 2 * FanDragTrack::grow);
+    const QSize autoSize = auto_->sizeHint();
+    auto_->setGeometry(cardWidth - 16 - autoSize.width(), 14 + (26 - autoSize.height()) / 2, autoSize.width(),
+                       autoSize.height());
+}
+
+void FanInspectionCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void FanInspectionCard::mousePressEvent(QMouseEvent* event) {
+    // The card takes its own clicks: they never reach the backdrop that ends the inspection.
+    event->accept();
+}
+
+void FanInspectionCard::paintEvent(QPaintEvent*) {
+    const XrayInk& ink = XrayInk::of(light_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
+    p.fillPath(shape, XrayInk::at(ink.well, light_ ? 0.92 : 0.72));
+    p.strokePath(shape, QPen(XrayInk::at(ink.coolLabel, 0.3), 1));
+
+    const auto fans = model_.service().fans();
+    const bool known = index_ >= 0 && static_cast<std::size_t>(index_) < fans.size();
+    const double row1 = 14 + 13;
+    double x = 16;
+    if (known) {
+        const QString name =
+            QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(index_)].name))
+                .toUpper();
+        x += drawAt(p, x, row1, name, monoFont(10, QFont::DemiBold, 0.8), ink.label) + 10;
+    }
+    if (values_.failed) {
+        drawAt(p, x, row1, QString::fromStdString(L("NOT SPINNING")), monoFont(10, QFont::DemiBold),
+               failureRed);
+    } else if (model_.isSpinningUp(index_)) {
+        drawAt(p, x, row1, QString::fromStdString(L("WAKING")), monoFont(10, QFont::DemiBold), ink.air);
+    }
+    double right = cardWidth - 16;
+    if (values_.commanded) {
+        right -= auto_->sizeHint().width() + 10;
+    }
+    const QString mode = QString::fromStdString(LaptopInspection::modeLabel(values_.mode));
+    right -= drawAt(p, right, row1, mode, systemFont(font(), 10), ink.label, true) + 10;
+    const QString speed =
+        values_.failed ? QStringLiteral("—") : QString::fromStdString(formatRPM(values_.display));
+    drawAt(p, right, row1, speed, monoFont(20, QFont::Medium), ink.air, true);
+
+    const double row3 = 14 + 26 + 10 + 12 + 10 + 7;
+    if (known) {
+        const auto& fan = fans[static_cast<std::size_t>(index_)];
+        drawAt(p, 16, row3, QString::fromStdString(formatRPM(fan.minRPM)), monoFont(10, QFont::Normal),
+               ink.label);
+        drawAt(p, cardWidth - 16, row3, QString::fromStdString(formatRPM(fan.maxRPM)),
+               monoFont(10, QFont::Normal), ink.label, true);
+    }
+    const QString hint =
+        QString::fromStdString(values_.failed ? L("Commanded but not spinning — check the blower.")
+                                              : L("drag to hold a speed · soft floor at the minimum"));
+    const QFont hintFont = systemFont(font(), 10);
+    const double hw = QFontMetricsF(hintFont).horizontalAdvance(hint);
+    drawAt(p, (cardWidth - hw) / 2, row3, hint, hintFont, ink.label);
+}
+
+} // namespace norlo

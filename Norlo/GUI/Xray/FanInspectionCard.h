@@ -1,0 +1,97 @@
+#pragma once
+// The card of an inspected laptop fan: name, state badge, live speed, control mode, the button that
+// hands the fan back, the drag track that holds it at a speed, and the range line.
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QWidget>
+
+#include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XrayInk.h"
+
+namespace norlo {
+
+class SheetModel;
+
+// The drag track: a capsule from cool to warm with a thumb. A drag reports x / width of the inner
+// track, the hit area reaching 8 points past it on every side.
+class FanDragTrack : public QAbstractSlider {
+    Q_OBJECT
+public:
+    explicit FanDragTrack(QWidget* parent = nullptr);
+
+    static constexpr int grow = 8;
+    static constexpr int trackHeight = 12;
+    static constexpr int steps = 1000;
+
+    void setFraction(double fraction);
+    double fraction() const { return fraction_; }
+    void setInk(const XrayInk& ink);
+    // The track inside the grown hit area.
+    QRectF trackRect() const;
+
+signals:
+    void dragged(double fraction);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void dragTo(double x);
+
+    double fraction_ = 0;
+    bool dragging_ = false;
+    const XrayInk* ink_ = &XrayInk::dark();
+};
+
+class XrayAutoButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit XrayAutoButton(QWidget* parent = nullptr);
+    void setInk(const XrayInk& ink);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    const XrayInk* ink_ = &XrayInk::dark();
+};
+
+class FanInspectionCard : public QWidget {
+    Q_OBJECT
+public:
+    FanInspectionCard(SheetModel& model, int index, bool light, QWidget* parent = nullptr);
+
+    static constexpr int cardWidth = 400;
+    static constexpr int cardHeight = 98;
+
+    int index() const { return index_; }
+    void setLightScheme(bool light);
+    void refresh();
+    FanDragTrack* track() const { return track_; }
+    XrayAutoButton* autoButton() const { return auto_; }
+    const FanCardValues& values() const { return values_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    SheetModel& model_;
+    int index_;
+    bool light_;
+    FanCardValues values_;
+    FanDragTrack* track_ = nullptr;
+    XrayAutoButton* auto_ = nullptr;
+};
+
+} // namespace norlo

@@ -1,0 +1,468 @@
+#include "Norlo/GUI/Xray/InsideMacXray.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/LaptopLanes.h"
+#include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "NorloCore/ChassisLayout.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SensorNaming.h"
+
+namespace norlo {
+
+namespace {
+
+constexpr double canvasWidth = 1000;
+constexpr double canvasHeight = LaptopDrawing::canvasHeight;
+constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
+constexpr double focusedSaturation = 0.72;
+
+// Mixes every pixel towards its luma: saturation 1 leaves it, 0 makes it grey.
+void desaturate(QImage& image, double saturation) {
+    if (saturation >= 1) {
+        return;
+    }
+    const double s = std::max(0.0, saturation);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(
+            image.scanLine(y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = row[x];
+            const double luma = 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c);
+            auto mixed = [&](int v) {
+                return std::clamp(static_cast<int>(std::lround(luma + (v - luma) * s)), 0, qAlpha(c));
+            };
+            row[x] = qRgba(mixed(qRed(c)), mixed(qGreen(c)), mixed(qBlue(c)), qAlpha(c));
+        }
+    }
+}
+
+ChassisLayout::Seat seatFor(int seat) {
+    return {{LaptopDrawing::seatX(seat), LaptopDrawing::seatY},
+            LaptopDrawing::seatRadius,
+            seat != 0,
+            ChassisLayout::SeatStyle::disc,
+            1,
+            0};
+}
+
+} // namespace
+
+LaptopLayers LaptopLayers::of(bool snapshot, SheetModel::AirflowMode mode, bool reduceMotion, int fanCount) {
+    using Mode = SheetModel::AirflowMode;
+    const bool fans = fanCount > 0;
+    LaptopLayers l;
+    l.gpu = !snapshot && mode == Mode::advanced;
+    l.air = mode == Mode::simple || snapshot || !fans;
+    l.airRuns = l.air && !reduceMotion && mode != Mode::off && !snapshot;
+    l.lanes = l.air && mode != Mode::off;
+    l.movingBlades = l.air && mode == Mode::simple && fans && !reduceMotion;
+    l.restingBlades = snapshot || mode == Mode::off || reduceMotion;
+    return l;
+}
+
+InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool lightScheme, QWidget* parent)
+    : XraySchematic(parent), model_(model), settings_(settings), light_(lightScheme),
+      snapshot_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
+    setMouseTracking(true);
+    time_.start();
+    airTimer_.setInterval(airInterval);
+    connect(&airTimer_, &QTimer::timeout, this, [this] { tick(); });
+    flightSpring_ = new SpringAnimation(this, 0.52, 1.0);
+    saturation_ = new SpringAnimation(this, 0.52, 1.0);
+    saturation_->jumpTo(1);
+    flightSpring_->jumpTo(1);
+    connect(flightSpring_, &SpringAnimation::valueChanged, this, [this](double v) {
+        flight_.flightScale = v;
+        if (flightSpring_->isSettled()) {
+            landFlight(landingGeneration_, landingTarget_);
+        }
+        update();
+    });
+    connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
+    for (int i = 0; i < 2; ++i) {
+        auto* target = new XrayFanTarget(this);
+        targets_[static_cast<std::size_t>(i)] = target;
+        connect(target, &QAbstractButton::clicked, this, [this, i] { inspect(i); });
+        connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
+            if (!focused_) {
+                hovered_ = i;
+                stillDirty_ = true;
+                targets_[static_cast<std::size_t>(i)]->setHovered(true);
+                update();
+            }
+        });
+        connect(target, &XrayFanTarget::pointerLeft, this, [this, i] {
+            targets_[static_cast<std::size_t>(i)]->setHovered(false);
+            if (!focused_ && hovered_ == i) {
+                hovered_.reset();
+                stillDirty_ = true;
+                update();
+            }
+        });
+    }
+    connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
+    connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
+        stillDirty_ = true;
+        update();
+    });
+    modelChanged();
+}
+
+InsideMacXray::~InsideMacXray() = default;
+
+void InsideMacXray::setLightScheme(bool light) {
+    light_ = light;
+    stillDirty_ = true;
+    if (card_ != nullptr) {
+        card_->setLightScheme(light);
+    }
+    update();
+}
+
+int InsideMacXray::seatCount() const {
+    return std::min(static_cast<int>(model_.service().fans().size()), 2);
+}
+
+LaptopLayers InsideMacXray::layers() const {
+    return LaptopLayers::of(snapshot_, model_.airflowMode(), reduceMotion(),
+                            static_cast<int>(model_.service().fans().size()));
+}
+
+std::vector<double> InsideMacXray::seatSpeeds(const std::vector<double>& displayRpms, double rpmMax,
+                                              int fanCount) {
+    const int n = std::clamp(fanCount, 0, 2);
+    const double scale = std::max(rpmMax, 1.0);
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(LaptopInspection::entry(displayRpms, i) / scale);
+    }
+    return out;
+}
+
+std::vector<double> InsideMacXray::seatSpeeds() const {
+    return seatSpeeds(model_.fanDisplayRpms(), model_.grid().rpmMax,
+                      static_cast<int>(model_.service().fans().size()));
+}
+
+std::pair<double, double> InsideMacXray::motionSpeeds(const std::vector<double>& displayRpms) {
+    const double left = displayRpms.empty() ? 0 : displayRpms[0];
+    const double right = displayRpms.size() >= 2 ? displayRpms[1] : left;
+    return {left, right};
+}
+
+LaptopScene InsideMacXray::scene() const {
+    LaptopScene s;
+    s.fanCount = static_cast<int>(model_.service().fans().size());
+    s.temperature = model_.displayTemp();
+    s.unit = settings_.temperatureUnit();
+    s.ink = &XrayInk::of(light_);
+    s.hovered = hovered_;
+    s.focused = focused_;
+    return s;
+}
+
+XrayFanTarget* InsideMacXray::target(int seat) const {
+    return seat >= 0 && seat < 2 ? targets_[static_cast<std::size_t>(seat)] : nullptr;
+}
+
+double InsideMacXray::unitScale() const {
+    return width() / canvasWidth * flight_.drawZoom;
+}
+
+QPointF InsideMacXray::toView(QPointF canvas) const {
+    const double z = flight_.drawZoom;
+    const double s = unitScale();
+    return {canvas.x() * s + anchor_.x() * width() * (1 - z),
+            canvas.y() * s + anchor_.y() * height() * (1 - z)};
+}
+
+void InsideMacXray::modelChanged() {
+    // An inspection of a fan the service no longer reports ends.
+    const int fans = static_cast<int>(model_.service().fans().size());
+    if (focused_ && *focused_ >= std::min(fans, 2)) {
+        endInspection();
+    }
+    if (card_ != nullptr) {
+        card_->refresh();
+    }
+    stillDirty_ = true;
+    placeOverlays();
+    updateTimer();
+    update();
+}
+
+void InsideMacXray::updateTimer() {
+    const bool minimised = window() != nullptr && window()->isMinimized();
+    const bool run = layers().airRuns && isVisible() && !minimised;
+    if (run && !airTimer_.isActive()) {
+        airTimer_.start();
+    } else if (!run && airTimer_.isActive()) {
+        airTimer_.stop();
+    }
+}
+
+void InsideMacXray::tick() {
+    const auto [left, right] = motionSpeeds(model_.fanDisplayRpms());
+    const double now = static_cast<double>(time_.elapsed()) / 1000.0;
+    motion_ = clock_.sample(now, left, right, model_.grid().rpmMax, !model_.service().fans().empty(),
+                            !reduceMotion());
+    updateTimer();
+    update();
+}
+
+void InsideMacXray::showEvent(QShowEvent* event) {
+    XraySchematic::showEvent(event);
+    if (window() != watchedWindow_) {
+        if (watchedWindow_ != nullptr) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    updateTimer();
+}
+
+void InsideMacXray::hideEvent(QHideEvent* event) {
+    XraySchematic::hideEvent(event);
+    airTimer_.stop();
+}
+
+bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
+                                      event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        updateTimer();
+    }
+    return XraySchematic::eventFilter(watched, event);
+}
+
+void InsideMacXray::resizeEvent(QResizeEvent* event) {
+    XraySchematic::resizeEvent(event);
+    stillDirty_ = true;
+    placeOverlays();
+}
+
+void InsideMacXray::placeOverlays() {
+    const int n = seatCount();
+    const double s = unitScale();
+    for (int i = 0; i < 2; ++i) {
+        auto* t = targets_[static_cast<std::size_t>(i)];
+        const bool shown = i < n;
+        t->setVisible(shown);
+        if (!shown) {
+            continue;
+        }
+        const QPointF c = toView(LaptopDrawing::seatCenter(i));
+        const double side = 2 * LaptopDrawing::seatRadius * s;
+        t->setGeometry(QRectF(c.x() - side / 2, c.y() - side / 2, side, side).toAlignedRect());
+        t->setEnabled(!focused_);
+        const auto fans = model_.service().fans();
+        t->setAccessibleName(
+            QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(i)].name)));
+    }
+    if (card_ != nullptr) {
+        const int inset = 18;
+        const int x = card_->index() == 0 ? inset : width() - inset - card_->width();
+        card_->move(x, height() - inset - card_->height());
+        card_->raise();
+    }
+}
+
+void InsideMacXray::inspect(int fan) {
+    if (focused_ || fan < 0 || fan >= seatCount()) {
+        return;
+    }
+    hovered_.reset();
+    for (auto* t : targets_) {
+        t->setHovered(false);
+    }
+    anchor_ = fan == 0 ? QPointF(0.252, 0.4) : QPointF(0.748, 0.4);
+    travel(ZoomFlight::inspectionZoom, fan);
+}
+
+void InsideMacXray::endInspection() {
+    if (!focused_) {
+        return;
+    }
+    travel(1, std::nullopt);
+}
+
+void InsideMacXray::travel(double target, std::optional<int> focus) {
+    const double zoomBefore = flight_.drawZoom;
+    const auto start = flight_.begin(target, reduceMotion());
+    focused_ = focus;
+    if (card_ != nullptr) {
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    if (focused_) {
+        card_ = new FanInspectionCard(model_, *focused_, light_, this);
+        card_->show();
+    }
+    saturation_->setTarget(focused_ ? focusedSaturation : 1);
+    if (start.immediate) {
+        flightSpring_->jumpTo(1);
+        stillDirty_ = true;
+    } else {
+        if (flight_.drawZoom != zoomBefore) {
+            stillDirty_ = true;
+        }
+        landingGeneration_ = start.generation;
+        landingTarget_ = target;
+        flightSpring_->jumpTo(start.from);
+        flightSpring_->setTarget(target);
+    }
+    placeOverlays();
+    update();
+}
+
+void InsideMacXray::landFlight(int generation, double target) {
+    if (flight_.land(generation, target)) {
+        stillDirty_ = true;
+        flightSpring_->jumpTo(1);
+        placeOverlays();
+        update();
+    }
+}
+
+void InsideMacXray::mousePressEvent(QMouseEvent* event) {
+    // While a fan is inspected a click anywhere outside the card and the chrome flies back out.
+    if (focused_ && event->button() == Qt::LeftButton && !chromeRect().contains(event->position())) {
+        endInspection();
+        event->accept();
+        return;
+    }
+    XraySchematic::mousePressEvent(event);
+}
+
+void InsideMacXray::renderStill() {
+    const double dpr = devicePixelRatioF();
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+                       std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+    if (still_.size() != pixels) {
+        still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    still_.setDevicePixelRatio(dpr);
+    still_.fill(Qt::transparent);
+    QPainter p(&still_);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setClipRect(QRectF(0, 0, width(), height()));
+    const double z = flight_.drawZoom;
+    p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
+    p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
+    const LaptopScene s = scene();
+    LaptopDrawing::drawChassis(p, s);
+    LaptopDrawing::drawHeatPipe(p, s);
+    LaptopDrawing::drawHeatsinks(p, s);
+    LaptopDrawing::drawBoard(p, s);
+    LaptopDrawing::drawFanHousings(p, s);
+    if (layers().restingBlades) {
+        LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
+    }
+    LaptopDrawing::drawFanForeground(p, s);
+    stillDirty_ = false;
+}
+
+QRectF InsideMacXray::chromeRect() const {
+    if (!focused_) {
+        return {};
+    }
+    return {14, 14, std::max(0.0, width() - 28.0), 30};
+}
+
+void InsideMacXray::paintChrome(QPainter& p) const {
+    const XrayInk& ink = XrayInk::of(light_);
+    const QRectF row = chromeRect();
+    const QString title = QString::fromStdString(LaptopInspection::chromeTitle(
+        static_cast<int>(model_.service().fans().size()), focused_.value_or(0)));
+    QFont pillFont = Fonts::mono(10, QFont::DemiBold);
+    pillFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    const double textWidth = QFontMetricsF(pillFont).horizontalAdvance(title);
+    const QRectF pill(row.left(), row.top(), 12 + 6 + 8 + textWidth + 12, 30);
+    p.fillPath(capsule(pill), XrayInk::at(ink.well, light_ ? 0.9 : 0.66));
+    p.strokePath(capsule(pill.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(XrayInk::at(ink.coolLabel, 0.38), 1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink.coolLabel);
+    p.drawEllipse(QRectF(pill.left() + 12, pill.center().y() - 3, 6, 6));
+    p.setFont(pillFont);
+    p.setPen(ink.air);
+    p.drawText(QRectF(pill.left() + 26, pill.top(), textWidth + 4, pill.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QString hint = QString::fromStdString(L("click anywhere to close"));
+    p.setFont(Fonts::mono(10));
+    p.setPen(ink.label);
+    p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, hint);
+}
+
+void InsideMacXray::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) {
+        return;
+    }
+    if (stillDirty_ || still_.isNull()) {
+        renderStill();
+    }
+    const LaptopLayers l = layers();
+    const LaptopScene s = scene();
+    const double dpr = devicePixelRatioF();
+
+    // The X-ray stack: still layers, air, plates; desaturated while a fan is inspected.
+    QImage stack = still_.copy();
+    stack.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&stack);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setClipRect(QRectF(0, 0, width(), height()));
+        p.save();
+        const double z = flight_.drawZoom;
+        p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
+        p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
+        if (l.lanes) {
+            LaptopLanes::draw(p, s.fanCount, motion_, s.palette());
+        }
+        if (l.movingBlades) {
+            LaptopDrawing::drawFanBlades(p, s, motion_);
+        }
+        p.restore();
+        const auto fans = model_.service().fans();
+        for (int i = 0; i < seatCount(); ++i) {
+            if (focused_ == i) {
+                continue;
+            }
+            SeatReadoutPlate::paint(p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
+                                    QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
+                                    LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette());
+        }
+    }
+    desaturate(stack, saturation_->value());
+
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double fs = flight_.flightScale;
+    const QPointF a(anchor_.x() * width(), anchor_.y() * height());
+    p.save();
+    p.setClipRect(rect());
+    p.translate(a);
+    p.scale(fs, fs);
+    p.translate(-a);
+    p.drawImage(QRectF(0, 0, width(), height()), stack);
+    p.restore();
+    if (focused_) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        paintChrome(p);
+    }
+}
+
+} // namespace norlo

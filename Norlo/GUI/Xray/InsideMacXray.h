@@ -1,0 +1,115 @@
+#pragma once
+// The live cut-away of a laptop seen from above: case, board, cooling, blowers, airflow lanes, fan
+// readouts and a click-to-inspect zoom into a fan.
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointF>
+#include <QTimer>
+
+#include "Norlo/AppCore/Model/AirflowClock.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Xray/LaptopDrawing.h"
+#include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XraySchematic.h"
+
+namespace norlo {
+
+class AppSettings;
+class FanInspectionCard;
+class SpringAnimation;
+class XrayFanTarget;
+
+// Which layer draws the air and the blades, by snapshot mode, airflow mode, reduce motion and fans.
+struct LaptopLayers {
+    bool gpu = false;           // the GPU airflow layer is present
+    bool air = false;           // the air layer is present
+    bool airRuns = false;       // its timer runs
+    bool lanes = false;         // it draws the lanes
+    bool movingBlades = false;  // it draws the blades of the sampled frame
+    bool restingBlades = false; // the rotor layer draws the blades at rest
+    bool operator==(const LaptopLayers&) const = default;
+
+    static LaptopLayers of(bool snapshot, SheetModel::AirflowMode mode, bool reduceMotion, int fanCount);
+};
+
+class InsideMacXray : public XraySchematic {
+    Q_OBJECT
+public:
+    InsideMacXray(SheetModel& model, AppSettings& settings, bool lightScheme, QWidget* parent = nullptr);
+    ~InsideMacXray() override;
+
+    void setLightScheme(bool light) override;
+
+    // Per drawn seat: display speed (0 when missing) over max(grid maximum, 1), not clamped.
+    static std::vector<double> seatSpeeds(const std::vector<double>& displayRpms, double rpmMax,
+                                          int fanCount);
+    std::vector<double> seatSpeeds() const;
+    // The left and right speeds the motion clock samples: the right one repeats a single fan's speed.
+    static std::pair<double, double> motionSpeeds(const std::vector<double>& displayRpms);
+
+    void inspect(int fan);
+    void endInspection();
+
+    int seatCount() const;
+    LaptopLayers layers() const;
+    bool isAirRunning() const { return airTimer_.isActive(); }
+    const ZoomFlight& flight() const { return flight_; }
+    QPointF zoomAnchor() const { return anchor_; }
+    std::optional<int> hoveredFan() const { return hovered_; }
+    std::optional<int> focusedFan() const { return focused_; }
+    XrayFanTarget* target(int seat) const;
+    FanInspectionCard* card() const { return card_; }
+    const AirflowFrame& motion() const { return motion_; }
+    // A canvas point in view coordinates at the current drawing zoom.
+    QPointF toView(QPointF canvas) const;
+    double unitScale() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LaptopScene scene() const;
+    void modelChanged();
+    void updateTimer();
+    void tick();
+    void travel(double target, std::optional<int> focus);
+    void landFlight(int generation, double target);
+    void placeOverlays();
+    void renderStill();
+    QRectF chromeRect() const;
+    void paintChrome(QPainter& p) const;
+
+    SheetModel& model_;
+    AppSettings& settings_;
+    bool light_;
+    bool snapshot_;
+    AirflowClock clock_;
+    AirflowFrame motion_;
+    ZoomFlight flight_;
+    QPointF anchor_{0.5, 0.5};
+    std::optional<int> hovered_;
+    std::optional<int> focused_;
+    int landingGeneration_ = 0;
+    double landingTarget_ = 1;
+    SpringAnimation* flightSpring_ = nullptr;
+    SpringAnimation* saturation_ = nullptr;
+    QTimer airTimer_;
+    QElapsedTimer time_;
+    QImage still_;
+    bool stillDirty_ = true;
+    std::array<XrayFanTarget*, 2> targets_{};
+    FanInspectionCard* card_ = nullptr;
+    QWidget* watchedWindow_ = nullptr;
+};
+
+} // namespace norlo

@@ -1,0 +1,381 @@
+#include "Norlo/GUI/Xray/LaptopDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/XrayBlur.h"
+#include "NorloCore/HeatFlow.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/XrayRamp.h"
+
+namespace norlo {
+
+namespace {
+
+constexpr double degrees = std::numbers::pi / 180;
+const QColor copperLight(228, 179, 99);
+const QColor copperDark(201, 138, 60);
+
+QColor at(const QColor& c, double opacity) {
+    return XrayInk::at(c, opacity);
+}
+
+QPen pen(const QBrush& brush, double width, Qt::PenCapStyle cap = Qt::FlatCap,
+         Qt::PenJoinStyle join = Qt::MiterJoin) {
+    QPen p(brush, width, Qt::SolidLine, cap, join);
+    p.setMiterLimit(10);
+    return p;
+}
+
+QString temperatureText(const LaptopScene& scene, double celsius, int decimals) {
+    return QString::fromStdString(formatTemperature(scene.unit, celsius, decimals));
+}
+
+QColor mix(const QColor& c, double r, double g, double b, double f) {
+    return QColor::fromRgbF(static_cast<float>(c.redF() + (r - c.redF()) * f),
+                            static_cast<float>(c.greenF() + (g - c.greenF()) * f),
+                            static_cast<float>(c.blueF() + (b - c.blueF()) * f), c.alphaF());
+}
+
+void fillAndStroke(QPainter& p, const QPainterPath& path, const QBrush& fill, const QBrush& stroke,
+                   double width) {
+    p.fillPath(path, fill);
+    p.strokePath(path, pen(stroke, width));
+}
+
+// A package filled top to bottom from a lifted to a plain ramp colour and outlined in it.
+void package(QPainter& p, const QRectF& r, double radius, const QColor& colour) {
+    QLinearGradient g(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+    g.setColorAt(0, at(LaptopDrawing::lift(colour, 0.16), 0.55));
+    g.setColorAt(1, at(colour, 0.3));
+    fillAndStroke(p, continuousRoundedRect(r, radius), g, at(colour, 0.75), 1);
+}
+
+} // namespace
+
+int LaptopScene::seats() const {
+    return std::clamp(fanCount, 0, 2);
+}
+
+LaptopDrawing::BoardTemperatures LaptopDrawing::boardTemperatures(double soc) {
+    const double w = HeatFlow::watts(soc);
+    return {w, 43 + 0.4 * w, 33 + 0.3 * w, 32 + 0.1 * w};
+}
+
+std::vector<LaptopDrawing::Heatsink> LaptopDrawing::heatsinks(int fanCount, double soc) {
+    if (fanCount <= 0) {
+        return {};
+    }
+    if (fanCount == 1) {
+        return {{146, 150, 350, L("heatsink"), soc + 12}};
+    }
+    return {{146, 150, 350, L("heatsink left"), soc + 12}, {630, 730, 650, L("heatsink right"), soc + 10.4}};
+}
+
+double LaptopDrawing::socGlowOpacity(double soc) {
+    return soc >= 45 ? 0.3 + 0.38 * std::min((soc - 45) / 45, 1.0) : 0.3;
+}
+
+double LaptopDrawing::sinkGlowOpacity(double temp) {
+    return temp >= 45 ? 0.26 + 0.3 * std::min((temp - 45) / 45, 1.0) : 0.26;
+}
+
+QColor LaptopDrawing::dieLabelColour(double soc) {
+    return soc > 70 ? QColor(27, 18, 6) : QColor(8, 34, 46);
+}
+
+QColor LaptopDrawing::lift(const QColor& c, double f) {
+    return mix(c, 1.00, 0.96, 0.88, f);
+}
+QColor LaptopDrawing::shade(const QColor& c, double f) {
+    return mix(c, 0.04, 0.06, 0.08, f);
+}
+
+QColor LaptopDrawing::ramp(double celsius) {
+    const RGB c = XrayRamp::color(celsius);
+    return QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
+}
+
+QFont LaptopDrawing::system(double size, QFont::Weight weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    f.setWeight(weight);
+    return f;
+}
+
+void LaptopDrawing::text(QPainter& p, QPointF point, const QString& text, const QFont& font,
+                         const QColor& colour) {
+    const QFontMetricsF m(font);
+    const double w = m.horizontalAdvance(text);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QRectF(point.x() - w / 2 - 2, point.y() - m.height() / 2, w + 4, m.height()), Qt::AlignCenter,
+               text);
+}
+
+std::vector<XraySegment> LaptopDrawing::bladeSegments(int seat, const AirflowFrame& motion) {
+    const double cx = seatX(seat);
+    const double base = seat == 0 ? -0.45 * motion.left : 0.45 * motion.right;
+    const double lean = seat == 0 ? 15 : -15;
+    std::vector<XraySegment> out;
+    out.reserve(18);
+    for (int j = 0; j < 18; ++j) {
+        const double theta = (base + 20.0 * j) * degrees;
+        const double tip = theta + lean * degrees;
+        out.push_back({{cx + 50 * std::cos(theta), seatY + 50 * std::sin(theta)},
+                       {cx + 66 * std::cos(tip), seatY + 66 * std::sin(tip)}});
+    }
+    return out;
+}
+
+void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
+    const XrayInk& ink = scene.palette();
+    const int n = scene.fanCount;
+    p.save();
+    p.fillRect(QRectF(0, 0, 1000, 660), ink.body);
+    text(p, {500, 48}, QString::fromStdString(L("hinge exhaust")), system(13), ink.label);
+    if (n >= 1) {
+        QPen dashed = pen(at(ink.label, 0.5), 7, Qt::RoundCap);
+        dashed.setDashPattern({12.0 / 7, 16.0 / 7});
+        p.setPen(dashed);
+        p.drawLine(QPointF(32, 26), QPointF(968, 26));
+        QPainterPath vents;
+        vents.moveTo(26, 268);
+        vents.lineTo(26, 382);
+        if (n >= 2) {
+            vents.moveTo(974, 268);
+            vents.lineTo(974, 382);
+        }
+        p.strokePath(vents, pen(at(ink.cool, 0.55), 7, Qt::RoundCap));
+    }
+    std::vector<double> grilles;
+    if (n >= 1) {
+        grilles.push_back(48);
+    }
+    if (n >= 2) {
+        grilles.push_back(918);
+    }
+    for (double x : grilles) {
+        fillAndStroke(p, continuousRoundedRect(QRectF(x, 272, 34, 150), 4), at(ink.cool, 0.13),
+                      at(ink.cool, 0.4), 1);
+    }
+    const QString intake = QString::fromStdString(L("%@ in", {formatTemperature(scene.unit, intakeAir, 0)}));
+    const QFont mono = Fonts::mono(15);
+    if (n >= 1) {
+        text(p, {76, 444}, intake, mono, ink.coolLabel);
+    }
+    if (n >= 2) {
+        text(p, {924, 444}, intake, mono, ink.coolLabel);
+    }
+    p.restore();
+}
+
+void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
+    const XrayInk& ink = scene.palette();
+    const double t = scene.temperature;
+    const auto temps = boardTemperatures(t);
+    const QColor hot = ramp(t);
+    p.save();
+    fillAndStroke(p, continuousRoundedRect(QRectF(404, 252, 192, 150), 12), at(ink.edge, 0.04),
+                  at(ink.edge, 0.12), 1);
+
+    const QRectF glowBox(390, 248, 220, 146);
+    XrayLayer::paint(p, 24, socGlowOpacity(t), glowBox, [&](QPainter& layer) {
+        QRadialGradient g(QPointF(500, 321), 128, QPointF(500, 321), 8);
+        g.setColorAt(0, at(hot, 0.9));
+        g.setColorAt(1, at(hot, 0));
+        layer.setPen(Qt::NoPen);
+        layer.setBrush(g);
+        layer.drawEllipse(glowBox);
+    });
+
+    const QPainterPath die = continuousRoundedRect(QRectF(434, 272, 132, 98), 10);
+    QRadialGradient dieFill(QPointF(500, 306), 98, QPointF(500, 306), 4);
+    dieFill.setColorAt(0, lift(hot, 0.34));
+    dieFill.setColorAt(0.58, hot);
+    dieFill.setColorAt(1, shade(hot, 0.3));
+    QLinearGradient dieEdge(QPointF(500, 272), QPointF(500, 370));
+    dieEdge.setColorAt(0, lift(hot, 0.5));
+    dieEdge.setColorAt(1, shade(hot, 0.28));
+    fillAndStroke(p, die, dieFill, dieEdge, 1);
+    QLinearGradient gloss(QPointF(500, 274), QPointF(500, 306));
+    gloss.setColorAt(0, QColor(255, 255, 255, 51));
+    gloss.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillPath(continuousRoundedRect(QRectF(437, 274, 126, 32), 8), gloss);
+
+    const QColor dieText = dieLabelColour(t);
+    text(p, {500, 303}, QStringLiteral("SoC"), system(15, QFont::DemiBold), dieText);
+    text(p, {500, 331}, temperatureText(scene, t, 1), Fonts::mono(19, QFont::Medium), dieText);
+    text(p, {500, 390},
+         QString::fromStdString(L("memory %@", {formatTemperature(scene.unit, temps.memory, 1)})), system(12),
+         ink.label);
+
+    const QColor memory = ramp(temps.memory);
+    for (const QPointF corner :
+         {QPointF(356, 272), QPointF(356, 326), QPointF(604, 272), QPointF(604, 326)}) {
+        package(p, QRectF(corner, QSizeF(40, 40)), 6, memory);
+    }
+    const QColor ssd = ramp(temps.ssd);
+    package(p, QRectF(836, 330, 112, 56), 8, ssd);
+    text(p, {892, 348}, QStringLiteral("SSD"), system(11), QColor(201, 220, 230));
+    text(p, {892, 370}, temperatureText(scene, temps.ssd, 1), Fonts::mono(13, QFont::Medium), ssd);
+
+    const QColor battery = ramp(temps.battery);
+    for (int k = 0; k < 5; ++k) {
+        fillAndStroke(p, continuousRoundedRect(QRectF(120 + 166.0 * k, 478, 152, 131), 10), at(battery, 0.2),
+                      at(battery, 0.5), 1);
+    }
+    text(p, {528, 531}, QString::fromStdString(L("battery")), system(15), ink.label);
+    text(p, {528, 562}, temperatureText(scene, temps.battery, 1), Fonts::mono(20, QFont::Medium), battery);
+    p.restore();
+}
+
+void LaptopDrawing::drawHeatPipe(QPainter& p, const LaptopScene& scene) {
+    const XrayInk& ink = scene.palette();
+    const int n = scene.fanCount;
+    p.save();
+    if (n <= 0) {
+        const QRectF box(392, 238, 216, 126);
+        const QPainterPath spreader = continuousRoundedRect(box, 14);
+        XrayLayer::paint(p, 18, 0.4, box,
+                         [&](QPainter& layer) { layer.fillPath(spreader, at(copperLight, 0.5)); });
+        QRadialGradient fill(QPointF(500, 301), 130, QPointF(500, 301), 10);
+        fill.setColorAt(0, at(copperLight, 0.3));
+        fill.setColorAt(1, at(copperLight, 0.1));
+        QLinearGradient edge(QPointF(500, 238), QPointF(500, 364));
+        edge.setColorAt(0, QColor(240, 206, 142, 140));
+        edge.setColorAt(1, at(copperLight, 0.28));
+        fillAndStroke(p, spreader, fill, edge, 1);
+        text(p, {500, 221}, QString::fromStdString(L("heat spreader")), Fonts::mono(12),
+             QColor(185, 143, 79));
+        p.restore();
+        return;
+    }
+    QPainterPath pipe;
+    double width = 32;
+    if (n >= 2) {
+        pipe.moveTo(350, 132);
+        pipe.cubicTo(QPointF(414, 132), QPointF(422, 250), QPointF(480, 263));
+        pipe.lineTo(520, 263);
+        pipe.cubicTo(QPointF(578, 250), QPointF(586, 132), QPointF(650, 132));
+    } else {
+        width = 30;
+        pipe.moveTo(372, 130);
+        pipe.cubicTo(QPointF(404, 136), QPointF(416, 206), QPointF(444, 240));
+        pipe.cubicTo(QPointF(470, 270), QPointF(506, 266), QPointF(552, 264));
+    }
+    QLinearGradient copper(QPointF(350, 200), QPointF(650, 200));
+    copper.setColorAt(0, copperDark);
+    copper.setColorAt(0.5, copperLight);
+    copper.setColorAt(1, copperDark);
+    p.strokePath(pipe, pen(copper, width, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(pipe, pen(at(ink.edge, 0.12), width, Qt::RoundCap, Qt::RoundJoin));
+    p.restore();
+}
+
+void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
+    const XrayInk& ink = scene.palette();
+    p.save();
+    for (const auto& sink : heatsinks(scene.fanCount, scene.temperature)) {
+        const double x0 = sink.x0;
+        const double jx = sink.junctionX;
+        const double t = sink.temp;
+        const QColor hot = ramp(t);
+        const QRectF body(x0 - 4, 68, 232, 84);
+        p.fillRect(body, ink.recess);
+        QRadialGradient warm(QPointF(jx, 148), 92, QPointF(jx, 148), 4);
+        warm.setColorAt(0, at(hot, 0.18));
+        warm.setColorAt(1, at(hot, 0));
+        p.fillRect(body, warm);
+        QPainterPath fins;
+        for (int k = 0; k <= 32; ++k) {
+            fins.moveTo(x0 + 7.0 * k, 68);
+            fins.lineTo(x0 + 7.0 * k, 152);
+        }
+        const QRectF glowBox(x0 - 6, 74, 236, 72);
+        XrayLayer::paint(p, 16, sinkGlowOpacity(t), glowBox,
+                         [&](QPainter& layer) { layer.fillRect(glowBox, at(hot, 0.85)); });
+        const bool fromRight = x0 == 146;
+        QLinearGradient finInk(QPointF(fromRight ? x0 + 224 : x0, 110),
+                               QPointF(fromRight ? x0 : x0 + 224, 110));
+        finInk.setColorAt(0, lift(ramp(t + 4), 0.22));
+        finInk.setColorAt(0.45, at(hot, 0.92));
+        finInk.setColorAt(1, at(shade(ramp(t - 10), 0.24), 0.8));
+        p.strokePath(fins, pen(finInk, 2));
+        QLinearGradient top(QPointF(x0, 68), QPointF(x0, 88));
+        top.setColorAt(0, at(ink.edge, 0.14));
+        top.setColorAt(1, at(ink.edge, 0));
+        p.fillRect(QRectF(x0 - 4, 68, 232, 20), top);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen(at(ink.edge, 0.22), 1));
+        p.drawRect(body);
+        p.fillPath(continuousRoundedRect(QRectF(sink.plateX, 80, 120, 46), 8), at(ink.well, 0.72));
+        text(p, {sink.plateX + 60, 96}, QString::fromStdString(sink.name), system(11), ink.label);
+        text(p, {sink.plateX + 60, 114}, temperatureText(scene, t, 1), Fonts::mono(15, QFont::Medium), hot);
+    }
+    p.restore();
+}
+
+void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
+    const XrayInk& ink = scene.palette();
+    p.save();
+    for (int i = 0; i < scene.seats(); ++i) {
+        const QPointF c = seatCenter(i);
+        const bool focused = scene.focused == i;
+        if (focused || scene.hovered == i) {
+            const QRectF box(c.x() - 108, 144, 216, 216);
+            const double strength = focused ? 0.34 : 0.2;
+            XrayLayer::paint(p, focused ? 22 : 14, 1, box, [&](QPainter& layer) {
+                QRadialGradient g(c, 112, c, 28);
+                g.setColorAt(0, QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F,
+                                                 static_cast<float>(strength)));
+                g.setColorAt(1, QColor(127, 196, 236, 0));
+                layer.setPen(Qt::NoPen);
+                layer.setBrush(g);
+                layer.drawEllipse(box);
+            });
+        }
+        QPainterPath housing;
+        housing.addEllipse(c, seatRadius, seatRadius);
+        fillAndStroke(p, housing, at(ink.well, 0.72), at(ink.edge, 0.16), 1);
+        QPainterPath well;
+        well.addEllipse(c, 70, 70);
+        fillAndStroke(p, well, at(ink.edge, 0.05), at(ink.edge, 0.12), 1);
+    }
+    p.restore();
+}
+
+void LaptopDrawing::drawFanBlades(QPainter& p, const LaptopScene& scene, const AirflowFrame& motion) {
+    const XrayInk& ink = scene.palette();
+    QPainterPath blades;
+    for (int i = 0; i < scene.seats(); ++i) {
+        for (const auto& s : bladeSegments(i, motion)) {
+            blades.moveTo(s.a);
+            blades.lineTo(s.b);
+        }
+    }
+    if (!blades.isEmpty()) {
+        p.strokePath(blades, pen(at(ink.edge, 0.34), 5, Qt::RoundCap));
+    }
+}
+
+void LaptopDrawing::drawFanForeground(QPainter& p, const LaptopScene& scene) {
+    const XrayInk& ink = scene.palette();
+    for (int i = 0; i < scene.seats(); ++i) {
+        QPainterPath hub;
+        hub.addEllipse(seatCenter(i), 46, 46);
+        fillAndStroke(p, hub, at(ink.well, 0.86), at(ink.edge, 0.14), 1);
+    }
+}
+
+} // namespace norlo

@@ -1,0 +1,88 @@
+#pragma once
+// The still parts of the laptop X-ray (1000 × 630 units, seen from above): case and vents, logic board,
+// heat pipe or spreader, heatsinks, blower housings, blades and hubs.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+
+#include "Norlo/AppCore/Model/AirflowClock.h"
+#include "Norlo/GUI/Xray/XrayFan.h"
+#include "Norlo/GUI/Xray/XrayInk.h"
+#include "NorloCore/TemperatureUnit.h"
+
+class QPainter;
+
+namespace norlo {
+
+// What one frame of the laptop drawing reads.
+struct LaptopScene {
+    int fanCount = 0;
+    double temperature = 0; // °C, the model's displayed temperature
+    TemperatureUnit unit = TemperatureUnit::celsius;
+    const XrayInk* ink = &XrayInk::dark();
+    std::optional<int> hovered{};
+    std::optional<int> focused{};
+
+    // Seats drawn: at most two.
+    int seats() const;
+    const XrayInk& palette() const { return ink != nullptr ? *ink : XrayInk::dark(); }
+};
+
+struct LaptopDrawing {
+    static constexpr double canvasHeight = 630;
+    static constexpr double seatY = 252;
+    static constexpr double seatRadius = 112;
+    static constexpr double intakeAir = 24; // °C, the assumed intake-air temperature
+
+    static double seatX(int seat) { return seat == 0 ? 252 : 748; }
+    static QPointF seatCenter(int seat) { return {seatX(seat), seatY}; }
+
+    struct BoardTemperatures {
+        double watts = 0;
+        double memory = 0;
+        double ssd = 0;
+        double battery = 0;
+    };
+    static BoardTemperatures boardTemperatures(double soc);
+
+    struct Heatsink {
+        double x0 = 0;
+        double plateX = 0;
+        double junctionX = 0;
+        std::string name;
+        double temp = 0;
+    };
+    static std::vector<Heatsink> heatsinks(int fanCount, double soc);
+
+    // Layer opacities of the temperature glows: base up to 45 °C, full from 90 °C.
+    static double socGlowOpacity(double soc);
+    static double sinkGlowOpacity(double temp);
+    // The die's text colour: dark brown on a hot die, dark teal otherwise.
+    static QColor dieLabelColour(double soc);
+    // Moves towards warm white and towards near-black.
+    static QColor lift(const QColor& c, double f);
+    static QColor shade(const QColor& c, double f);
+    static QColor ramp(double celsius);
+
+    // The 18 blade segments of a seat at a motion frame.
+    static std::vector<XraySegment> bladeSegments(int seat, const AirflowFrame& motion);
+
+    static void drawChassis(QPainter& p, const LaptopScene& scene);
+    static void drawBoard(QPainter& p, const LaptopScene& scene);
+    static void drawHeatPipe(QPainter& p, const LaptopScene& scene);
+    static void drawHeatsinks(QPainter& p, const LaptopScene& scene);
+    static void drawFanHousings(QPainter& p, const LaptopScene& scene);
+    static void drawFanBlades(QPainter& p, const LaptopScene& scene, const AirflowFrame& motion);
+    static void drawFanForeground(QPainter& p, const LaptopScene& scene);
+
+    // Text centred on a point, in canvas units.
+    static void text(QPainter& p, QPointF at, const QString& text, const QFont& font, const QColor& colour);
+    static QFont system(double size, QFont::Weight weight = QFont::Normal);
+};
+
+} // namespace norlo

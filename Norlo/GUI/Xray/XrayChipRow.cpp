@@ -1,0 +1,116 @@
+#include "Norlo/GUI/Xray/XrayChipRow.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+QFont chipFont(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(static_cast<int>(XrayChip::fontSize));
+    f.setWeight(QFont::Medium);
+    return f;
+}
+} // namespace
+
+XrayChip::XrayChip(const QString& text, double horizontalPadding, QWidget* parent)
+    : QAbstractButton(parent), padding_(horizontalPadding) {
+    setText(text);
+    setAccessibleName(text);
+    setCheckable(false);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void XrayChip::setMarked(bool marked) {
+    if (marked_ == marked) {
+        return;
+    }
+    marked_ = marked;
+    // Screen readers hear the marked chip as the selected one.
+    setAccessibleDescription(marked ? tr("selected") : QString());
+    update();
+}
+
+void XrayChip::setTheme(const Theme& theme) {
+    theme_ = &theme;
+    update();
+}
+
+QSize XrayChip::sizeHint() const {
+    const QFontMetricsF m(chipFont(font()));
+    return {saturatingInt(std::ceil(m.horizontalAdvance(text()) + 2 * padding_), Rounding::up, 0), height};
+}
+
+bool XrayChip::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
+
+void XrayChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (marked_) {
+        p.fillPath(continuousRoundedRect(QRectF(rect()), corner), theme_->accentSoft);
+    }
+    if (hasFocus()) {
+        p.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner),
+                     QPen(theme_->accent, 1));
+    }
+    p.setFont(chipFont(font()));
+    p.setPen(marked_ ? theme_->textPrimary : theme_->textSecondary);
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+XrayChipRow::XrayChipRow(const std::vector<QString>& labels, double chipPadding,
+                         const QString& accessibleName, QWidget* parent)
+    : QWidget(parent) {
+    setAccessibleName(accessibleName);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(spacing);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* chip = new XrayChip(labels[i], chipPadding, this);
+        layout->addWidget(chip, 0, Qt::AlignVCenter);
+        chips_.push_back(chip);
+        const int index = static_cast<int>(i);
+        connect(chip, &QAbstractButton::clicked, this, [this, index] { emit picked(index); });
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void XrayChipRow::setMarked(int index) {
+    marked_ = index;
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        chips_[i]->setMarked(static_cast<int>(i) == index);
+    }
+}
+
+void XrayChipRow::setTheme(const Theme& theme) {
+    theme_ = &theme;
+    for (auto* chip : chips_) {
+        chip->setTheme(theme);
+    }
+    update();
+}
+
+XrayChip* XrayChipRow::chip(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < chips_.size()
+               ? chips_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+void XrayChipRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner);
+    p.fillPath(shape, theme_->well);
+    p.strokePath(shape, QPen(theme_->hairline, 1));
+}
+
+} // namespace norlo

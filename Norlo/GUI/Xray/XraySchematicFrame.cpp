@@ -1,0 +1,129 @@
+#include "Norlo/GUI/Xray/XraySchematicFrame.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+// Drawn over the drawing: the card colour outside the rounded corners, the edge line, and the leaving
+// drawing while a cross-fade runs.
+class XrayFrameCorners : public QWidget {
+public:
+    explicit XrayFrameCorners(XraySchematicFrame* frame) : QWidget(frame), frame_(frame) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r = QRectF(rect());
+        if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
+            p.setOpacity(std::clamp(1 - frame_->fade_->value(), 0.0, 1.0));
+            p.drawPixmap(r, frame_->leaving_, QRectF(frame_->leaving_.rect()));
+            p.setOpacity(1);
+        }
+        const QPainterPath shape = continuousRoundedRect(r, XraySchematicFrame::corner);
+        QPainterPath outside;
+        outside.addRect(r.adjusted(-1, -1, 1, 1));
+        p.fillPath(outside.subtracted(shape), frame_->card_);
+        p.strokePath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), XraySchematicFrame::corner),
+                     QPen(frame_->edge_, 1));
+    }
+
+private:
+    XraySchematicFrame* frame_;
+};
+
+XraySchematicFrame::XraySchematicFrame(QWidget* parent) : QWidget(parent) {
+    corners_ = new XrayFrameCorners(this);
+    fade_ = new SpringAnimation(this, 0.5, 0.85);
+    connect(fade_, &SpringAnimation::valueChanged, this, [this](double v) {
+        if (v >= 1) {
+            leaving_ = QPixmap();
+        }
+        corners_->update();
+    });
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QRectF XraySchematicFrame::fitted(const QRectF& area, double aspectRatio) {
+    if (!(aspectRatio > 0) || area.isEmpty()) {
+        return area;
+    }
+    double w = area.width();
+    double h = w / aspectRatio;
+    if (h > area.height()) {
+        h = area.height();
+        w = h * aspectRatio;
+    }
+    return {area.center().x() - w / 2, area.center().y() - h / 2, w, h};
+}
+
+int XraySchematicFrame::heightForWidth(int width) const {
+    return saturatingInt(aspect_ > 0 ? width / aspect_ : width, Rounding::up, 0);
+}
+
+QSize XraySchematicFrame::sizeHint() const {
+    return {600, heightForWidth(600)};
+}
+
+void XraySchematicFrame::setContent(QWidget* content, double aspectRatio, bool crossFade) {
+    if (content_ != nullptr) {
+        if (crossFade && !reduceMotion() && content_->isVisible()) {
+            leaving_ = content_->grab();
+            fade_->jumpTo(0);
+            fade_->setTarget(1);
+        } else {
+            leaving_ = QPixmap();
+        }
+        delete content_;
+    }
+    content_ = content;
+    aspect_ = aspectRatio > 0 ? aspectRatio : 1;
+    if (content_ != nullptr) {
+        content_->setParent(this);
+        content_->show();
+    }
+    updateGeometry();
+    place();
+    corners_->raise();
+    update();
+}
+
+void XraySchematicFrame::setColours(const QColor& chassis, const QColor& card, const QColor& edge) {
+    chassis_ = chassis;
+    card_ = card;
+    edge_ = edge;
+    update();
+    corners_->update();
+}
+
+void XraySchematicFrame::place() {
+    const QRect r = fittedRect().toAlignedRect();
+    if (content_ != nullptr) {
+        content_->setGeometry(r);
+    }
+    corners_->setGeometry(r);
+}
+
+void XraySchematicFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void XraySchematicFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(fittedRect(), chassis_);
+}
+
+} // namespace norlo

@@ -1,0 +1,104 @@
+#include "Norlo/GUI/Xray/InsideMacScreen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Xray/ChassisSelectionModel.h"
+#include "Norlo/GUI/Xray/XrayChipRow.h"
+#include "Norlo/GUI/Xray/XraySchematic.h"
+#include "tests/Norlo/GUI/Xray/XrayFixture.h"
+
+namespace norlo {
+namespace {
+
+TEST(InsideMacScreenTest, SubtitlesByFamilyAndFans) {
+    struct Case {
+        ChassisFamily family;
+        int fans;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ChassisFamily::laptop, 0, "no blowers fitted — heat leaves through the case"},
+        {ChassisFamily::laptop, 1, "air in at the vent, out at the hinge"},
+        {ChassisFamily::laptop, 2, "air in at the vents, out at the hinge"},
+        {ChassisFamily::laptop, 3, "air in at the vents, out at the hinge"},
+        {ChassisFamily::imacChin, 2, "air in at the bottom slot, out behind the panel"},
+        {ChassisFamily::miniSection, 1, "air in under the front, out under the back"},
+        {ChassisFamily::studioSection, 0, "air in through the base ring, out the back wall"},
+        {ChassisFamily::neutral, 4, "air in at the base, out at the back"},
+        {ChassisFamily::neutral, 0, "no blowers fitted — heat leaves through the case"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(InsideMacScreen::subtitle(k.family, k.fans), k.text) << toString(k.family) << k.fans;
+    }
+}
+
+TEST(InsideMacScreenTest, PickerMarksTheResolvedFamilyAndPreviews) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({true, std::nullopt});
+    // An identifier no chassis rule knows resolves to the neutral family.
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::string("Nonsense9,9"));
+    ASSERT_NE(screen.picker(), nullptr);
+    EXPECT_EQ(screen.subtitleLabel(), nullptr);
+    EXPECT_EQ(screen.family(), ChassisFamily::neutral);
+    EXPECT_EQ(screen.picker()->marked(), 4);
+    EXPECT_EQ(screen.picker()->chip(4)->text(), "Neutral");
+
+    QTest::mouseClick(screen.picker()->chip(3), Qt::LeftButton);
+    EXPECT_EQ(selection.preview(), ChassisFamily::studioSection);
+    EXPECT_EQ(screen.family(), ChassisFamily::studioSection);
+    EXPECT_EQ(screen.picker()->marked(), 3);
+}
+
+TEST(InsideMacScreenTest, SubtitleAndAirflowControlFollowTheFans) {
+    {
+        test::XrayFixture fx(1);
+        ChassisSelectionModel selection({false, ChassisFamily::laptop});
+        InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::nullopt);
+        ASSERT_NE(screen.subtitleLabel(), nullptr);
+        EXPECT_EQ(screen.subtitleLabel()->text().toStdString(), "air in at the vent, out at the hinge");
+        EXPECT_FALSE(screen.airflowControl()->isHidden());
+    }
+    {
+        // A preview is never refused, even without fans; the control goes away.
+        test::XrayFixture fx(0);
+        ChassisSelectionModel selection({false, ChassisFamily::studioSection});
+        InsideMacScreen screen(*fx.model, fx.settings(), selection, false, false, std::nullopt);
+        EXPECT_EQ(screen.family(), ChassisFamily::studioSection);
+        EXPECT_EQ(screen.subtitleLabel()->text().toStdString(),
+                  "air in through the base ring, out the back wall");
+        EXPECT_TRUE(screen.airflowControl()->isHidden());
+    }
+}
+
+TEST(InsideMacScreenTest, AirflowControlSetsTheModelAtOnce) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({false, std::nullopt});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::nullopt);
+    auto* control = screen.airflowControl();
+    EXPECT_EQ(control->accessibleName().toStdString(), "Airflow detail");
+    ASSERT_EQ(control->count(), 3);
+    QTest::mouseClick(control->chip(0), Qt::LeftButton);
+    EXPECT_EQ(fx.model->airflowMode(), SheetModel::AirflowMode::off);
+    EXPECT_EQ(control->marked(), 0);
+    QTest::mouseClick(control->chip(2), Qt::LeftButton);
+    EXPECT_EQ(fx.model->airflowMode(), SheetModel::AirflowMode::advanced);
+    // A change from elsewhere marks the control too.
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    EXPECT_EQ(control->marked(), 1);
+}
+
+TEST(InsideMacScreenTest, DemoButtonSimulatesInTheChosenUnit) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({false, std::nullopt});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, true, std::nullopt);
+    ASSERT_NE(screen.simulateButton(), nullptr);
+    EXPECT_EQ(screen.simulateButton()->text().toStdString(), "Simulate 98°C");
+    fx.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
+    EXPECT_EQ(screen.simulateButton()->text().toStdString(), "Simulate 208°F");
+}
+
+} // namespace
+} // namespace norlo
