@@ -3,6 +3,7 @@
 
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
+#include "Norlo/GUI/Xray/InsideMacScreen.h"
 #include "NorloCore/Localization.h"
 
 namespace norlo {
@@ -19,7 +20,7 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     using WS = SheetModel::WindowScreen;
     // clang-format off
     switch (screen) {
-    case WS::overview: return placeholder(screen, c, parent);
+    case WS::overview: return InsideMacScreen::forWindow(c, parent);
     case WS::fans: return placeholder(screen, c, parent);
     case WS::presets: return placeholder(screen, c, parent);
     case WS::sensors: return placeholder(screen, c, parent);

@@ -9,6 +9,8 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Window/ScreenFactory.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 #include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayChipRow.h"
@@ -76,7 +78,7 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
     : QWidget(parent), model_(model), settings_(settings), selection_(selection), dark_(darkScheme),
       identifier_(std::move(hardwareIdentifier)) {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(spacing, spacing, spacing, spacing + 8);
+    outer->setContentsMargins(0, 0, 0, spacing); // room for the card's shadow
     outer->setSpacing(spacing);
 
     auto* card = new XrayCardBackground(this);
@@ -137,6 +139,15 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
     connect(&selection_, &ChassisSelectionModel::previewChanged, this, [this] { refresh(); });
     applyTheme();
     refresh();
+}
+
+InsideMacScreen* InsideMacScreen::forWindow(const ScreenContext& context, QWidget* parent) {
+    const WindowEnvironment& environment = context.environment;
+    auto* screen = new InsideMacScreen(context.model, context.settings, ChassisSelectionModel::shared(),
+                                       environment.darkScheme(), environment.demo(), parent);
+    QObject::connect(&environment, &WindowEnvironment::themeChanged, screen,
+                     [screen, &environment] { screen->setDarkScheme(environment.darkScheme()); });
+    return screen;
 }
 
 int InsideMacScreen::fanCount() const {

@@ -24,6 +24,7 @@ struct Theme;
 class XrayChipRow;
 class XraySchematic;
 class XraySchematicFrame;
+struct ScreenContext;
 
 class InsideMacScreen : public QWidget {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     InsideMacScreen(SheetModel& model, AppSettings& settings, ChassisSelectionModel& selection,
                     bool darkScheme, bool demo, std::optional<std::string> hardwareIdentifier,
                     QWidget* parent = nullptr);
+
+    // The overview screen of the main window: the shared selection, the window's scheme and demo switch,
+    // following the window's theme.
+    static InsideMacScreen* forWindow(const ScreenContext& context, QWidget* parent);
 
     void setDarkScheme(bool dark);
 

@@ -85,8 +85,12 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     saturation_->jumpTo(1);
     flightSpring_->jumpTo(1);
     connect(flightSpring_, &SpringAnimation::valueChanged, this, [this](double v) {
+        if (!flying_) {
+            return;
+        }
         flight_.flightScale = v;
         if (flightSpring_->isSettled()) {
+            flying_ = false;
             landFlight(landingGeneration_, landingTarget_);
         }
         update();
@@ -313,6 +317,7 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     }
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
     if (start.immediate) {
+        flying_ = false;
         flightSpring_->jumpTo(1);
         stillDirty_ = true;
     } else {
@@ -321,7 +326,9 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
         }
         landingGeneration_ = start.generation;
         landingTarget_ = target;
+        flying_ = false;
         flightSpring_->jumpTo(start.from);
+        flying_ = true;
         flightSpring_->setTarget(target);
     }
     placeOverlays();

@@ -99,6 +99,7 @@ private:
     QPointF anchor_{0.5, 0.5};
     std::optional<int> hovered_;
     std::optional<int> focused_;
+    bool flying_ = false;
     int landingGeneration_ = 0;
     double landingTarget_ = 1;
     SpringAnimation* flightSpring_ = nullptr;
