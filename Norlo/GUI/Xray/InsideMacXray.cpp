@@ -330,6 +330,11 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
         flightSpring_->jumpTo(start.from);
         flying_ = true;
         flightSpring_->setTarget(target);
+        if (flying_ && flightSpring_->isSettled()) {
+            // Already there (or jumped there): no change of value will announce the landing.
+            flying_ = false;
+            landFlight(start.generation, target);
+        }
     }
     placeOverlays();
     update();
