@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/SaturatingInt.h"
 #include "NorloCore/SensorNaming.h"
 
 namespace norlo {
@@ -61,7 +62,7 @@ FanDragTrack::FanDragTrack(QWidget* parent) : QAbstractSlider(parent) {
 void FanDragTrack::setFraction(double fraction) {
     fraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 1.0;
     const QSignalBlocker block(this);
-    setValue(static_cast<int>(std::lround(fraction_ * steps)));
+    setValue(saturatingInt(fraction_ * steps, Rounding::toNearest));
     update();
 }
 
@@ -154,7 +155,7 @@ void XrayAutoButton::setInk(const XrayInk& ink) {
 
 QSize XrayAutoButton::sizeHint() const {
     const QFontMetricsF m(monoFont(10, QFont::DemiBold));
-    return {static_cast<int>(std::ceil(m.horizontalAdvance(text()) + 18)), 22};
+    return {saturatingInt(m.horizontalAdvance(text()) + 18, Rounding::up), 22};
 }
 
 bool XrayAutoButton::hitButton(const QPoint& pos) const {

@@ -18,6 +18,7 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "NorloCore/ChassisLayout.h"
 #include "NorloCore/Localization.h"
+#include "NorloCore/SaturatingInt.h"
 #include "NorloCore/SensorNaming.h"
 
 namespace norlo {
@@ -42,7 +43,7 @@ void desaturate(QImage& image, double saturation) {
             const QRgb c = row[x];
             const double luma = 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c);
             auto mixed = [&](int v) {
-                return std::clamp(static_cast<int>(std::lround(luma + (v - luma) * s)), 0, qAlpha(c));
+                return std::clamp(saturatingInt(luma + (v - luma) * s, Rounding::toNearest), 0, qAlpha(c));
             };
             row[x] = qRgba(mixed(qRed(c)), mixed(qGreen(c)), mixed(qBlue(c)), qAlpha(c));
         }
@@ -361,8 +362,8 @@ void InsideMacXray::mousePressEvent(QMouseEvent* event) {
 
 void InsideMacXray::renderStill() {
     const double dpr = devicePixelRatioF();
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
-                       std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+    const QSize pixels(std::max(1, saturatingInt(width() * dpr, Rounding::up)),
+                       std::max(1, saturatingInt(height() * dpr, Rounding::up)));
     if (still_.size() != pixels) {
         still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     }

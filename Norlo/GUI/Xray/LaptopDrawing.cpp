@@ -16,6 +16,7 @@
 #include "Norlo/GUI/Xray/XrayBlur.h"
 #include "NorloCore/HeatFlow.h"
 #include "NorloCore/Localization.h"
+#include "NorloCore/SaturatingInt.h"
 #include "NorloCore/XrayRamp.h"
 
 namespace norlo {
@@ -108,7 +109,7 @@ QColor LaptopDrawing::ramp(double celsius) {
 
 QFont LaptopDrawing::system(double size, QFont::Weight weight) {
     QFont f = QApplication::font();
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    f.setPixelSize(std::max(1, saturatingInt(size, Rounding::toNearest)));
     f.setWeight(weight);
     return f;
 }

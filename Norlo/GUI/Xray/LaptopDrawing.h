@@ -81,7 +81,8 @@ struct LaptopDrawing {
     static void drawFanForeground(QPainter& p, const LaptopScene& scene);
 
     // Text centred on a point, in canvas units.
-    static void text(QPainter& p, QPointF at, const QString& text, const QFont& font, const QColor& colour);
+    static void text(QPainter& p, QPointF point, const QString& text, const QFont& font,
+                     const QColor& colour);
     static QFont system(double size, QFont::Weight weight = QFont::Normal);
 };
 

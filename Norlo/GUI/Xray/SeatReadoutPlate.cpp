@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
 
@@ -45,7 +46,7 @@ void SeatReadoutPlate::paint(QPainter& painter, QPointF center, const ChassisLay
         painter.strokePath(shape, QPen(XrayInk::at(ink.edge, f.borderOpacity), 1));
     }
     QFont labelFont = painter.font();
-    labelFont.setPixelSize(std::max(1, static_cast<int>(f.labelSize * s + 0.5)));
+    labelFont.setPixelSize(std::max(1, saturatingInt(f.labelSize * s, Rounding::toNearest)));
     labelFont.setWeight(QFont::Normal);
     const QFont speedFont = Fonts::mono(std::max(1.0, f.speedSize * s), QFont::Medium);
     const QFontMetricsF lm(labelFont);

@@ -108,7 +108,7 @@ void XrayBlur::blur(QImage& image, double sigma) {
         }
     }
     blur(data, w, h, 4, sigma);
-    auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); };
+    auto byte = [](float v) { return std::clamp(saturatingInt(v, Rounding::toNearest), 0, 255); };
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(
             image.scanLine(y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb

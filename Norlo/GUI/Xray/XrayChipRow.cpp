@@ -12,7 +12,7 @@ namespace norlo {
 namespace {
 QFont chipFont(const QFont& base) {
     QFont f = base;
-    f.setPixelSize(static_cast<int>(XrayChip::fontSize));
+    f.setPixelSize(saturatingInt(XrayChip::fontSize, Rounding::toNearest));
     f.setWeight(QFont::Medium);
     return f;
 }

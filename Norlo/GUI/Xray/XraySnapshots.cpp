@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
 #include "NorloCore/ChassisSelection.h"
+#include "NorloCore/SaturatingInt.h"
 #include "NorloSMC/SimulatedFanService.h"
 
 namespace norlo {
@@ -42,8 +43,8 @@ std::unique_ptr<QWidget> overviewOnCanvas(SheetModel& model, SnapshotPass& pass)
     layout->setContentsMargins(22, 16, 22, 16);
     layout->addWidget(new InsideMacScreen(model, AppSettings::shared(), ChassisSelectionModel::shared(),
                                           pass.dark(), false, canvas.get()));
-    canvas->resize(static_cast<int>(SnapshotCatalogue::windowWidth),
-                   static_cast<int>(SnapshotCatalogue::windowHeight));
+    canvas->resize(saturatingInt(SnapshotCatalogue::windowWidth),
+                   saturatingInt(SnapshotCatalogue::windowHeight));
     return canvas;
 }
 
