@@ -34,8 +34,8 @@ TEST(MiniSectionXrayGeometryTest, RotorBoxAndLanes) {
     EXPECT_NEAR(lanes[0].boundingRect().top(), 80, 1.0);
     // The rotor lanes cross the blower's right edge at their heights.
     const double crossings[] = {0.34, 0.55, 0.70, 0.86};
-    for (int i = 0; i < 4; ++i) {
-        const QPainterPath& lane = lanes[std::size_t(2 + i)];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QPainterPath& lane = lanes[2 + i];
         bool crosses = false;
         const QPointF at(box.right(), box.top() + crossings[i] * box.height());
         for (int e = 0; e < lane.elementCount(); ++e) {
