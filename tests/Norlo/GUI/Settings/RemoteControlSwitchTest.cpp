@@ -26,8 +26,8 @@ using namespace norlo;
 
 namespace {
 
-// Runs `norlo status` while this thread keeps serving the application's main loop.
-int status(const std::string& runtimeDir, QString* out = nullptr) {
+// Runs `norlo status` once while this thread keeps serving the application's main loop.
+int statusOnce(const std::string& runtimeDir, QString* out) {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
@@ -42,6 +42,20 @@ int status(const std::string& runtimeDir, QString* out = nullptr) {
         *out = QString::fromUtf8(cli.readAllStandardError() + cli.readAllStandardOutput());
     }
     return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+// The command line waits 2 s for the answer; on a heavily loaded machine the exchange can miss that, which
+// the tool reports as "did not answer in time" (5). That says nothing about the switch: ask again.
+int status(const std::string& runtimeDir, QString* out = nullptr) {
+    constexpr int didNotAnswer = 5;
+    int code = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        code = statusOnce(runtimeDir, out);
+        if (code != didNotAnswer) {
+            break;
+        }
+    }
+    return code;
 }
 
 } // namespace
@@ -69,6 +83,9 @@ TEST(RemoteControlSwitchTest, TheSwitchGatesTheCommandLine) {
     SettingsView view(true, &settings, std::nullopt, 2, env);
     view.resize(900, view.heightForWidth(900));
     view.show();
+    // Let the first layout and paint happen before the command line is waiting on this thread.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
     auto* toggle = qobject_cast<ThemedSwitch*>(view.row("Control from other apps")->control());
     ASSERT_NE(toggle, nullptr);
 
