@@ -420,6 +420,30 @@ void InsideMacXray::paintChrome(QPainter& p) const {
     p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, hint);
 }
 
+void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.save();
+    p.setClipRect(QRectF(0, 0, width(), height()));
+    const double z = flight_.drawZoom;
+    p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
+    p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
+    if (l.lanes) {
+        LaptopLanes::draw(p, s.fanCount, motion_, s.palette());
+    }
+    if (l.movingBlades) {
+        LaptopDrawing::drawFanBlades(p, s, motion_);
+    }
+    p.restore();
+    for (int i = 0; i < seatCount(); ++i) {
+        if (focused_ == i) {
+            continue;
+        }
+        SeatReadoutPlate::paint(p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
+                                QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
+                                LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette());
+    }
+}
+
 void InsideMacXray::paintEvent(QPaintEvent*) {
     if (width() <= 0 || height() <= 0) {
         return;
@@ -431,47 +455,37 @@ void InsideMacXray::paintEvent(QPaintEvent*) {
     const LaptopScene s = scene();
     const double dpr = devicePixelRatioF();
 
-    // The X-ray stack: still layers, air, plates; desaturated while a fan is inspected.
-    QImage stack = still_.copy();
-    stack.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&stack);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setClipRect(QRectF(0, 0, width(), height()));
-        p.save();
-        const double z = flight_.drawZoom;
-        p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
-        p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
-        if (l.lanes) {
-            LaptopLanes::draw(p, s.fanCount, motion_, s.palette());
-        }
-        if (l.movingBlades) {
-            LaptopDrawing::drawFanBlades(p, s, motion_);
-        }
-        p.restore();
-        const auto fans = model_.service().fans();
-        for (int i = 0; i < seatCount(); ++i) {
-            if (focused_ == i) {
-                continue;
-            }
-            SeatReadoutPlate::paint(p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
-                                    QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
-                                    LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette());
-        }
-    }
-    desaturate(stack, saturation_->value());
-
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The X-ray stack: still layers, air, plates. While a fan is inspected, or during a flight, it is
+    // composed offscreen first, to be desaturated and scaled as a whole.
     const double fs = flight_.flightScale;
-    const QPointF a(anchor_.x() * width(), anchor_.y() * height());
-    p.save();
-    p.setClipRect(rect());
-    p.translate(a);
-    p.scale(fs, fs);
-    p.translate(-a);
-    p.drawImage(QRectF(0, 0, width(), height()), stack);
-    p.restore();
+    const double saturation = saturation_->value();
+    const bool whole = saturation < 1 || fs != 1;
+    QImage stack;
+    std::optional<QPainter> offscreen;
+    QPainter p(this);
+    QPainter* target = &p;
+    if (whole) {
+        stack = still_.copy();
+        stack.setDevicePixelRatio(dpr);
+        offscreen.emplace(&stack);
+        target = &*offscreen;
+    } else {
+        p.drawImage(QRectF(0, 0, width(), height()), still_);
+    }
+    paintAir(*target, l, s);
+    if (whole) {
+        offscreen->end();
+        desaturate(stack, saturation);
+        const QPointF a(anchor_.x() * width(), anchor_.y() * height());
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setClipRect(rect());
+        p.translate(a);
+        p.scale(fs, fs);
+        p.translate(-a);
+        p.drawImage(QRectF(0, 0, width(), height()), stack);
+        p.restore();
+    }
     if (focused_) {
         p.setRenderHint(QPainter::Antialiasing, true);
         paintChrome(p);

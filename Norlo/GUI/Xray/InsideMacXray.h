@@ -88,6 +88,7 @@ private:
     void renderStill();
     QRectF chromeRect() const;
     void paintChrome(QPainter& p) const;
+    void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
 
     SheetModel& model_;
     AppSettings& settings_;

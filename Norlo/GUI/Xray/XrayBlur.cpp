@@ -108,7 +108,8 @@ void XrayBlur::blur(QImage& image, double sigma) {
         }
     }
     blur(data, w, h, 4, sigma);
-    auto byte = [](float v) { return std::clamp(saturatingInt(v, Rounding::toNearest), 0, 255); };
+    // The clamp comes first, so the rounding stays within a byte.
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0F, 255.0F))); };
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(
             image.scanLine(y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
@@ -140,7 +141,7 @@ XrayLayer::XrayLayer(QPainter& target, std::optional<QRectF> bounds, double blur
            deviceRect;
     origin_ = area.topLeft();
     // A wide blur loses nothing visible when painted and blurred at a lower resolution.
-    downscale_ = std::clamp(std::floor(blurPixels_ / 4), 1.0, 4.0);
+    downscale_ = std::clamp(std::floor(blurPixels_ / 3), 1.0, 6.0);
     const double pixelScale = dpr / downscale_;
     const int w = std::max(1, saturatingInt(std::ceil(area.width() * pixelScale), Rounding::up, 1));
     const int h = std::max(1, saturatingInt(std::ceil(area.height() * pixelScale), Rounding::up, 1));

@@ -1,0 +1,82 @@
+// What the laptop X-ray costs per frame at the window's size: a whole frame (still layers redrawn) and
+// an air frame (lanes, glow and fades over the cached still layers), as the 20-per-second timeline draws.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/Xray/InsideMacXray.h"
+#include "Norlo/GUI/Xray/LaptopLanes.h"
+#include "NorloSMC/SimulatedFanService.h"
+
+namespace {
+
+struct Laptop {
+    norlo::UserDefaults defaults;
+    norlo::AppEvents events;
+    std::unique_ptr<norlo::AppSettings> settings;
+    std::unique_ptr<norlo::SheetModel> model;
+    std::unique_ptr<norlo::InsideMacXray> view;
+
+    explicit Laptop(int fans) {
+        norlo::AppSettings::Platform p;
+        p.events = &events;
+        p.environment = [](const char*) { return std::optional<std::string>(); };
+        p.usesUSMeasurementSystem = [] { return false; };
+        settings = std::make_unique<norlo::AppSettings>(defaults, p, true);
+        norlo::SheetModel::Environment env;
+        env.settings = settings.get();
+        env.savedConfig = &defaults;
+        env.events = &events;
+        env.randomSeed = 7;
+        env.helperStatus = [] { return norlo::HelperStatus::current; };
+        model = std::make_unique<norlo::SheetModel>(std::make_shared<norlo::SimulatedFanService>(fans), env);
+        model->refreshOnce();
+        model->setAirflowMode(norlo::SheetModel::AirflowMode::simple);
+        view = std::make_unique<norlo::InsideMacXray>(*model, *settings, false);
+        view->resize(1200, 820);
+    }
+};
+
+void BM_LaptopXrayAirFrame(benchmark::State& state) {
+    Laptop laptop(static_cast<int>(state.range(0)));
+    QImage image(1200, 820, QImage::Format_ARGB32_Premultiplied);
+    laptop.view->render(&image); // the still layers once
+    for (auto _ : state) {
+        laptop.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LaptopXrayAirFrame)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_LaptopXrayFullFrame(benchmark::State& state) {
+    Laptop laptop(2);
+    QImage image(1200, 820, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        laptop.view->setLightScheme(false); // marks the still layers for a redraw
+        laptop.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LaptopXrayFullFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LaptopLanesOnly(benchmark::State& state) {
+    QImage image(1200, 756, QImage::Format_ARGB32_Premultiplied);
+    const norlo::AirflowFrame motion{-120, -90, -60};
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.scale(1.2, 1.2);
+        norlo::LaptopLanes::draw(p, 2, motion, norlo::XrayInk::dark());
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LaptopLanesOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
