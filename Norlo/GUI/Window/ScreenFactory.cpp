@@ -1,6 +1,7 @@
 // One line per screen: each screen's owner replaces its own placeholder line with its screen.
 #include "Norlo/GUI/Window/ScreenFactory.h"
 
+#include "Norlo/GUI/History/HistoryScreenFactory.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
@@ -24,7 +25,7 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     case WS::fans: return placeholder(screen, c, parent);
     case WS::presets: return placeholder(screen, c, parent);
     case WS::sensors: return placeholder(screen, c, parent);
-    case WS::history: return placeholder(screen, c, parent);
+    case WS::history: return makeHistoryScreen(c, parent);
     case WS::settings: return makeSettingsScreen(c, parent);
     }
     // clang-format on

@@ -1,10 +1,8 @@
-#include "Norlo/GUI/History/SeriesShape.h"
+#include "Norlo/GUI/History/SeriesMorph.h"
 
 #include <cmath>
 
 #include "NorloCore/MorphPadding.h"
-#include "NorloCore/SmoothCurve.h"
-#include "NorloCore/StripSeries.h"
 
 namespace norlo {
 
@@ -92,52 +90,6 @@ SeriesVector interpolated(const SeriesVector& from, const SeriesVector& to, doub
     return from + (to - from).scaled(t);
 }
 
-QPainterPath SeriesShape::path(QSizeF size) const {
-    QPainterPath out;
-    const std::size_t n = values.size();
-    if (n <= 1) {
-        return out;
-    }
-    const double width = size.width();
-    const double height = size.height();
-    const double span = ceil - floor > minimumSpan ? ceil - floor : minimumSpan;
-    const double step = width / double(n - 1);
-    auto x = [&](double index) { return step * index; };
-    auto y = [&](double value) { return height - (value - floor) / span * (height - topInset); };
-
-    for (const IndexRange& run : finiteRuns(values)) {
-        const std::size_t a = run.begin;
-        const std::size_t b = run.end - 1;
-        if (b <= a) {
-            continue;
-        }
-        out.moveTo(x(double(a)), y(values[a]));
-        std::vector<SmoothCurve::Segment> segments;
-        if (smooth) {
-            segments = SmoothCurve::controlPoints(std::vector<double>(
-                values.begin() + std::ptrdiff_t(a), values.begin() + std::ptrdiff_t(b + 1)));
-        }
-        if (segments.size() == b - a) {
-            for (std::size_t k = 0; k < segments.size(); ++k) {
-                const double left = x(double(a + k));
-                out.cubicTo(left + step / 3, y(segments[k].c1), left + 2 * step / 3, y(segments[k].c2),
-                            x(double(a + k + 1)), y(values[a + k + 1]));
-            }
-        } else {
-            // Straight lines, also when the smoothing cannot give a finite curve for these values.
-            for (std::size_t i = a + 1; i <= b; ++i) {
-                out.lineTo(x(double(i)), y(values[i]));
-            }
-        }
-        if (closed) {
-            out.lineTo(x(double(b)), height);
-            out.lineTo(x(double(a)), height);
-            out.closeSubpath();
-        }
-    }
-    return out;
-}
-
 void MorphingSeriesShape::setAnimatableData(const AnimatableData& data) {
     values = data.values.values;
     floor = data.floor;
@@ -145,7 +97,7 @@ void MorphingSeriesShape::setAnimatableData(const AnimatableData& data) {
 }
 
 QPainterPath MorphingSeriesShape::path(QSizeF size) const {
-    return SeriesShape{values, floor, ceil, closed, true}.path(size);
+    return SeriesShape{values, floor, ceil, closed, true}.path(QRectF(QPointF(0, 0), size));
 }
 
 } // namespace norlo

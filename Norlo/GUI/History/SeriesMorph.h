@@ -1,11 +1,13 @@
 #pragma once
-// A series of samples as a drawable path (a line, or an area down to the bottom edge), broken at every
-// gap, and the vector arithmetic that lets one series animate into another of a different length.
+// A trace whose values animate from one series into another, even one of a different length, and the
+// vector arithmetic behind it.
 
 #include <vector>
 
 #include <QPainterPath>
 #include <QSizeF>
+
+#include "Norlo/GUI/Kit/SeriesShape.h"
 
 namespace norlo {
 
@@ -30,21 +32,6 @@ struct SeriesVector {
 
 // from + (to − from) × t: the frame of an animation between two series at progress t.
 SeriesVector interpolated(const SeriesVector& from, const SeriesVector& to, double t);
-
-struct SeriesShape {
-    std::vector<double> values; // oldest first; a non-finite value is a gap
-    double floor = 0;           // drawn on the bottom edge
-    double ceil = 1;            // drawn this far below the top edge
-    bool closed = false;        // an area down to the bottom edge instead of a line
-    bool smooth = false;        // monotone cubic segments instead of straight lines
-
-    static constexpr double topInset = 4;
-    static constexpr double minimumSpan = 1e-6;
-
-    // The path in a rectangle of the given size with its origin at (0, 0): one subpath per run of at
-    // least two finite values.
-    QPainterPath path(QSizeF size) const;
-};
 
 // The smoothed shape whose values and domain are animated together while one trace morphs into another.
 struct MorphingSeriesShape {

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/History/SeriesShape.h"
+#include "Norlo/GUI/History/SeriesMorph.h"
 
 using namespace norlo;
 
@@ -37,9 +37,9 @@ void expectPoints(const QPainterPath& path, const std::vector<QPointF>& points, 
     }
 }
 
-TEST(SeriesShapeTest, GapSplitsTheLineAndALoneValueDrawsNothing) {
+TEST(SeriesTraceTest, GapSplitsTheLineAndALoneValueDrawsNothing) {
     const SeriesShape line{{1, nan, 3, 4}, 0, 4, false, false};
-    const QPainterPath path = line.path({30, 104});
+    const QPainterPath path = line.path(QRectF(0, 0, 30, 104));
     expectPoints(path, {{20, 29}, {30, 4}}, "open run");
     EXPECT_EQ(elements(path)[0].type, QPainterPath::MoveToElement);
     EXPECT_EQ(elements(path)[1].type, QPainterPath::LineToElement);
@@ -47,10 +47,10 @@ TEST(SeriesShapeTest, GapSplitsTheLineAndALoneValueDrawsNothing) {
     SeriesShape area = line;
     area.closed = true;
     // The quadrilateral (20, 29), (30, 4), (30, 104), (20, 104), closed back to its start.
-    expectPoints(area.path({30, 104}), {{20, 29}, {30, 4}, {30, 104}, {20, 104}, {20, 29}}, "closed run");
+    expectPoints(area.path(QRectF(0, 0, 30, 104)), {{20, 29}, {30, 4}, {30, 104}, {20, 104}, {20, 29}}, "closed run");
 }
 
-TEST(SeriesShapeTest, DegenerateDomainsAndRectanglesKeepPointsFinite) {
+TEST(SeriesTraceTest, DegenerateDomainsAndRectanglesKeepPointsFinite) {
     struct Row {
         const char* what;
         SeriesShape shape;
@@ -66,19 +66,19 @@ TEST(SeriesShapeTest, DegenerateDomainsAndRectanglesKeepPointsFinite) {
         {"outside domain", {{-1, 2}, 0, 1, false, false}, {10, 14}, {{0, 24}, {10, -6}}},
     };
     for (const Row& row : rows) {
-        expectPoints(row.shape.path(row.size), row.points, row.what);
+        expectPoints(row.shape.path(QRectF(QPointF(0, 0), row.size)), row.points, row.what);
     }
 }
 
-TEST(SeriesShapeTest, TooFewOrNoFiniteValuesDrawNothing) {
+TEST(SeriesTraceTest, TooFewOrNoFiniteValuesDrawNothing) {
     for (const std::vector<double>& values : std::vector<std::vector<double>>{
              {}, {3}, {nan, nan, nan}, {1, nan, 2}, {std::numeric_limits<double>::infinity(), 1}}) {
-        EXPECT_TRUE(SeriesShape({values, 0, 4, true, true}).path({100, 100}).isEmpty()) << values.size();
+        EXPECT_TRUE(SeriesShape({values, 0, 4, true, true}).path(QRectF(0, 0, 100, 100)).isEmpty()) << values.size();
     }
 }
 
-TEST(SeriesShapeTest, SmoothSegmentOfTwoValuesHasControlsOnTheLine) {
-    const QPainterPath path = SeriesShape{{0, 3}, 0, 3, false, true}.path({30, 34});
+TEST(SeriesTraceTest, SmoothSegmentOfTwoValuesHasControlsOnTheLine) {
+    const QPainterPath path = SeriesShape{{0, 3}, 0, 3, false, true}.path(QRectF(0, 0, 30, 34));
     const auto els = elements(path);
     ASSERT_EQ(els.size(), 4u);
     EXPECT_EQ(els[1].type, QPainterPath::CurveToElement);
@@ -91,10 +91,10 @@ TEST(SeriesShapeTest, SmoothSegmentOfTwoValuesHasControlsOnTheLine) {
     EXPECT_NEAR(els[3].y, 4, 1e-9);
 }
 
-TEST(SeriesShapeTest, SmoothingNeverReachesAcrossAGap) {
+TEST(SeriesTraceTest, SmoothingNeverReachesAcrossAGap) {
     // Each run is smoothed on its own: the second run's first segment starts flat-free of the first run.
     const SeriesShape gapped{{0, 10, nan, 10, 0}, 0, 10, false, true};
-    const QPainterPath path = gapped.path({40, 104});
+    const QPainterPath path = gapped.path(QRectF(0, 0, 40, 104));
     const auto els = elements(path);
     // Two subpaths of one cubic each: move + 3 curve elements, twice.
     ASSERT_EQ(els.size(), 8u);
@@ -104,9 +104,9 @@ TEST(SeriesShapeTest, SmoothingNeverReachesAcrossAGap) {
     EXPECT_NEAR(els[5].y, 4 + 100.0 / 3, 1e-9);
 }
 
-TEST(SeriesShapeTest, MorphingShapeIsTheSmoothShapeOfItsValues) {
+TEST(SeriesTraceTest, MorphingShapeIsTheSmoothShapeOfItsValues) {
     MorphingSeriesShape morph{{1, 4, 2, 3}, 0, 5, true};
-    EXPECT_EQ(morph.path({60, 50}), (SeriesShape{{1, 4, 2, 3}, 0, 5, true, true}.path({60, 50})));
+    EXPECT_EQ(morph.path(QSizeF(60, 50)), (SeriesShape{{1, 4, 2, 3}, 0, 5, true, true}.path(QRectF(0, 0, 60, 50))));
     morph.setAnimatableData({{{2, 2}}, 1, 3});
     EXPECT_EQ(morph.values, (std::vector<double>{2, 2}));
     EXPECT_EQ(morph.floor, 1);

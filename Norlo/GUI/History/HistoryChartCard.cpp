@@ -1,0 +1,482 @@
+#include "Norlo/GUI/History/HistoryChartCard.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/GUI/History/CardChrome.h"
+#include "Norlo/GUI/History/GlyphButton.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+
+constexpr double headerSpacing = 10;   // between the header's row items
+constexpr double subtitleSpacing = 2;  // between the row and the subtitle line
+constexpr double stackSpacing = 10;    // between header, plot and axis row
+constexpr double editSide = 22;
+constexpr double traceLineWidth = 1.6;
+constexpr double fillOpacity = 0.14;
+
+QFont labelFont() { return Fonts::system(12); }
+QFont valueFont() { return Fonts::mono(22, QFont::Medium); }
+QFont messageFont() { return Fonts::system(12); }
+QFont ageFont() { return Fonts::mono(11); }
+QFont unitFont() { return Fonts::system(11); }
+QFont subtitleFont() { return Fonts::system(11); }
+QFont axisFont() { return Fonts::mono(10); }
+QFont plotMessageFont() { return Fonts::system(11); }
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+double headerRowHeight() {
+    const QFontMetricsF value(valueFont());
+    return value.ascent() + value.descent();
+}
+
+double subtitleHeight() {
+    const QFontMetricsF m(subtitleFont());
+    return m.ascent() + m.descent();
+}
+
+double axisRowHeight() {
+    const QFontMetricsF m(axisFont());
+    return m.ascent() + m.descent();
+}
+
+// The card to assistive technology: its title, and the two reordering actions of its context menu.
+class CardAccessible : public QAccessibleWidget {
+public:
+    explicit CardAccessible(HistoryChartCard* card) : QAccessibleWidget(card, QAccessible::Chart) {}
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << q(L("Move earlier")) << q(L("Move later"));
+    }
+    void doAction(const QString& name) override {
+        auto* card = static_cast<HistoryChartCard*>(widget());
+        const int by = name == q(L("Move earlier")) ? -1 : (name == q(L("Move later")) ? 1 : 0);
+        if (by == 0) {
+            QAccessibleWidget::doAction(name);
+        } else if (card->moveBy) {
+            card->moveBy(by);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
+};
+
+QAccessibleInterface* cardAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("norlo::HistoryChartCard") && object != nullptr && object->isWidgetType()) {
+        return new CardAccessible(static_cast<HistoryChartCard*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HistoryChartCard::HistoryChartCard(QWidget* parent)
+    : QWidget(parent),
+      theme_(Theme::dark()),
+      glideLo_(new SpringAnimation(this)),
+      glideHi_(new SpringAnimation(this)),
+      morph_(new SpringAnimation(this)),
+      crossfade_(new SpringAnimation(this)),
+      hover_(new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut)),
+      edit_(new GlyphButton("pencil", 11, int(editSide), q(L("Edit chart")), this)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(cardAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (SpringAnimation* spring : {glideLo_, glideHi_, morph_, crossfade_}) {
+        connect(spring, &SpringAnimation::valueChanged, this, [this] { update(); });
+    }
+    morph_->jumpTo(1);
+    crossfade_->jumpTo(1);
+    hover_->jumpTo(0);
+    connect(hover_, &EasedAnimation::valueChanged, this, [this](double v) { edit_->setOpacity(v); });
+    edit_->setOpacity(0);
+    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    edit_->hide();
+    connect(edit_, &QAbstractButton::clicked, this, [this] {
+        if (spec_.edit) {
+            spec_.edit();
+        }
+    });
+}
+
+HistoryChartCard::~HistoryChartCard() = default;
+
+void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const Theme& theme) {
+    const std::vector<double> before = drawnValues();
+    const ChartDomain domainBefore = drawnDomain();
+    const std::optional<std::string> morphBefore = trace_.committedMorph();
+    const bool subtitleBefore = hasSubtitleLine();
+
+    spec_ = std::move(spec);
+    window_ = window;
+    theme_ = theme;
+    setAccessibleName(q(spec_.label));
+
+    const ChartDomain domain = chartDomain(spec_.strip.points);
+    if (!glideTarget_) {
+        glideLo_->jumpTo(domain.lo);
+        glideHi_->jumpTo(domain.hi);
+    } else if (!(*glideTarget_ == domain)) {
+        glideLo_->setTarget(domain.lo);
+        glideHi_->setTarget(domain.hi);
+    }
+    glideTarget_ = domain;
+
+    const TraceState::Change change =
+        trace_.observe({spec_.morph, spec_.strip.points.size(), window_.totalSamples}, spec_.strip.points,
+                       spec_.reading.has_value());
+    if (change == TraceState::Change::crossfade) {
+        fadingValues_ = before;
+        fadingDomain_ = domainBefore;
+        crossfade_->jumpTo(0);
+        crossfade_->setTarget(1);
+    } else if (change == TraceState::Change::commit && morphBefore && *morphBefore != spec_.morph) {
+        morphFrom_ = SeriesVector{before};
+        morph_->jumpTo(0);
+        morph_->setTarget(1);
+    }
+
+    edit_->setVisible(static_cast<bool>(spec_.edit) && !concealed_);
+    edit_->setInk(theme_.textSecondary);
+    if (subtitleBefore != hasSubtitleLine()) {
+        updateGeometry();
+    }
+    placeEditButton();
+    update();
+}
+
+void HistoryChartCard::setNow(double now) {
+    now_ = now;
+    hasNow_ = true;
+    update(layout().plot.adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+double HistoryChartCard::phase() const {
+    return hasNow_ ? ChartGeometry::phase(window_, now_, reduceMotion()) : 0;
+}
+
+double HistoryChartCard::headerValue() const {
+    return ChartGeometry::headerValue(spec_.live, spec_.strip.points, hoveredFromEnd_);
+}
+
+ChartDomain HistoryChartCard::drawnDomain() const {
+    const double lo = glideLo_->value();
+    const double hi = glideHi_->value();
+    if (!glideTarget_ || !std::isfinite(lo) || !std::isfinite(hi)) {
+        return chartDomain(spec_.strip.points);
+    }
+    return {lo, hi};
+}
+
+std::vector<double> HistoryChartCard::drawnValues() const {
+    const std::vector<double>& points = trace_.drawnPoints(spec_.morph, spec_.strip.points);
+    if (spec_.reading && !morph_->isSettled()) {
+        return interpolated(morphFrom_, SeriesVector{points}, morph_->value()).values;
+    }
+    return points;
+}
+
+void HistoryChartCard::setConcealed(bool concealed) {
+    if (concealed_ != concealed) {
+        concealed_ = concealed;
+        edit_->setVisible(static_cast<bool>(spec_.edit) && !concealed_);
+        update();
+    }
+}
+
+bool HistoryChartCard::hasSubtitleLine() const {
+    return spec_.subtitle.has_value() || spec_.reading.has_value();
+}
+
+int HistoryChartCard::cardHeight(bool subtitleLine) {
+    double h = 2 * CardChrome::padding + headerRowHeight() + stackSpacing + ChartGeometry::plotHeight +
+               stackSpacing + axisRowHeight();
+    if (subtitleLine) {
+        h += subtitleSpacing + subtitleHeight();
+    }
+    return saturatingInt(h, Rounding::up);
+}
+
+int HistoryChartCard::heightForWidth(int /*width*/) const {
+    return cardHeight(hasSubtitleLine());
+}
+
+QSize HistoryChartCard::sizeHint() const {
+    return {340, cardHeight(hasSubtitleLine())};
+}
+
+QSize HistoryChartCard::minimumSizeHint() const {
+    return {120, cardHeight(hasSubtitleLine())};
+}
+
+HistoryChartCard::Layout HistoryChartCard::layout() const {
+    Layout l;
+    l.content = QRectF(rect()).adjusted(CardChrome::padding, CardChrome::padding, -CardChrome::padding,
+                                        -CardChrome::padding);
+    const QFontMetricsF value(valueFont());
+    l.baseline = l.content.top() + value.ascent();
+    double bottom = l.content.top() + headerRowHeight();
+    l.subtitleLine = hasSubtitleLine();
+    if (l.subtitleLine) {
+        const QFontMetricsF sub(subtitleFont());
+        l.subtitleBaseline = bottom + subtitleSpacing + sub.ascent();
+        bottom += subtitleSpacing + subtitleHeight();
+    }
+    const double plotTop = bottom + stackSpacing;
+    const double lead = ChartGeometry::gutter + ChartGeometry::plotSpacing;
+    l.gutter = QRectF(l.content.left(), plotTop, ChartGeometry::gutter, ChartGeometry::plotHeight);
+    l.plot = QRectF(l.content.left() + lead, plotTop, std::max(0.0, l.content.width() - lead),
+                    ChartGeometry::plotHeight);
+    l.axisRow = QRectF(l.plot.left(), l.plot.bottom() + stackSpacing, l.plot.width(), axisRowHeight());
+    return l;
+}
+
+QRectF HistoryChartCard::plotRect() const {
+    return layout().plot;
+}
+
+void HistoryChartCard::placeEditButton() {
+    const Layout l = layout();
+    const QFontMetricsF unit(unitFont());
+    const double unitWidth = std::isfinite(headerValue()) ? unit.horizontalAdvance(q(spec_.unit)) : 0;
+    const double right = l.content.right() - unitWidth - (unitWidth > 0 ? headerSpacing : 0);
+    const double top = l.content.top() + (headerRowHeight() - editSide) / 2;
+    edit_->move(saturatingInt(right - editSide, Rounding::toNearest), saturatingInt(top, Rounding::toNearest));
+}
+
+void HistoryChartCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeEditButton();
+}
+
+void HistoryChartCard::paintEvent(QPaintEvent* /*event*/) {
+    if (concealed_) {
+        return;
+    }
+    QPainter p(this);
+    paintCard(p);
+}
+
+void HistoryChartCard::paintCard(QPainter& p) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    CardChrome::paintCard(p, QRectF(rect()), theme_);
+    const Layout l = layout();
+    paintHeader(p, l);
+    paintPlot(p, l);
+    paintAxisRow(p, l);
+    p.restore();
+}
+
+void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
+    const double v = headerValue();
+    double x = l.content.left();
+
+    p.setFont(labelFont());
+    p.setPen(theme_.textSecondary);
+    const QString label = q(spec_.label);
+    const QFontMetricsF labelMetrics(labelFont());
+    const double labelRoom = std::max(0.0, l.content.width() * 0.55);
+    const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, labelRoom);
+    p.drawText(QPointF(x, l.baseline), shownLabel);
+    x += labelMetrics.horizontalAdvance(shownLabel) + headerSpacing;
+
+    if (std::isfinite(v)) {
+        p.setFont(valueFont());
+        p.setPen(theme_.textPrimary);
+        const QString text = q(spec_.format ? spec_.format(v) : std::string());
+        p.drawText(QPointF(x, l.baseline), text);
+        x += QFontMetricsF(valueFont()).horizontalAdvance(text) + headerSpacing;
+    } else {
+        p.setFont(messageFont());
+        p.setPen(theme_.textSecondary);
+        const QString text = q(L("Not reported"));
+        p.drawText(QPointF(x, l.baseline), text);
+        x += QFontMetricsF(messageFont()).horizontalAdvance(text) + headerSpacing;
+    }
+
+    if (hoveredFromEnd_) {
+        p.setFont(ageFont());
+        p.setPen(theme_.textSecondary);
+        p.drawText(QPointF(x, l.baseline), q(ChartGeometry::hoverAge(*hoveredFromEnd_, spec_.strip.secondsPerPoint)));
+    }
+
+    if (std::isfinite(v)) {
+        p.setFont(unitFont());
+        p.setPen(theme_.textSecondary);
+        const QString unit = q(spec_.unit);
+        p.drawText(QPointF(l.content.right() - QFontMetricsF(unitFont()).horizontalAdvance(unit), l.baseline), unit);
+    }
+
+    if (l.subtitleLine && spec_.subtitle) {
+        p.setFont(subtitleFont());
+        p.setPen(theme_.textSecondary);
+        const QString sub = QFontMetricsF(subtitleFont()).elidedText(q(*spec_.subtitle), Qt::ElideRight, l.content.width());
+        p.drawText(QPointF(l.content.left(), l.subtitleBaseline), sub);
+    }
+}
+
+void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values,
+                                  ChartDomain domain, double opacity) const {
+    if (values.size() < 2 || opacity <= 0) {
+        return;
+    }
+    const auto trace = ChartGeometry::trace(plot.width(), window_.slotCount, values.size(), phase());
+    const QSizeF size(trace.width, plot.height());
+    QPainterPath fill;
+    QPainterPath line;
+    if (spec_.reading) {
+        fill = MorphingSeriesShape{values, domain.lo, domain.hi, true}.path(size);
+        line = MorphingSeriesShape{values, domain.lo, domain.hi, false}.path(size);
+    } else {
+        fill = SeriesShape{values, domain.lo, domain.hi, true, true}.path(QRectF(QPointF(0, 0), size));
+        line = SeriesShape{values, domain.lo, domain.hi, false, true}.path(QRectF(QPointF(0, 0), size));
+    }
+    p.save();
+    p.translate(plot.left() + trace.x0, plot.top());
+    p.setOpacity(p.opacity() * opacity);
+    QColor area = spec_.color;
+    area.setAlphaF(float(area.alphaF() * fillOpacity));
+    p.fillPath(fill, area);
+    QPen pen(spec_.color, traceLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    p.strokePath(line, pen);
+    p.restore();
+}
+
+void HistoryChartCard::paintPlot(QPainter& p, const Layout& l) const {
+    const ChartDomain domain = drawnDomain();
+    const std::vector<double>& points = spec_.strip.points;
+    const double h = l.plot.height();
+
+    // Value labels: top, middle and bottom of the plot.
+    if (ChartGeometry::showsAxisValues(points) && spec_.format) {
+        p.setFont(axisFont());
+        p.setPen(theme_.textSecondary);
+        const QFontMetricsF m(axisFont());
+        const double lineHeight = m.ascent() + m.descent();
+        const QString hi = q(spec_.format(domain.hi));
+        const QString mid = q(spec_.format((domain.lo + domain.hi) * 0.5));
+        const QString lo = q(spec_.format(domain.lo));
+        const auto right = [&](const QString& s) { return l.gutter.right() - m.horizontalAdvance(s); };
+        p.drawText(QPointF(right(hi), l.gutter.top() + m.ascent()), hi);
+        p.drawText(QPointF(right(mid), l.gutter.center().y() - lineHeight / 2 + m.ascent()), mid);
+        p.drawText(QPointF(right(lo), l.gutter.bottom() - m.descent()), lo);
+    }
+
+    p.save();
+    p.setClipRect(l.plot);
+    // Rules at the fractions 0, 0.5 and 1 of the domain, where the value labels stand.
+    for (double f : {0.0, 0.5, 1.0}) {
+        const double y = std::clamp(h - (h - 4) * f - 0.5, 0.0, h - 1);
+        p.fillRect(QRectF(l.plot.left(), l.plot.top() + y, l.plot.width(), 1), theme_.gridline);
+    }
+
+    const double fade = crossfade_->value();
+    if (fade < 1 && !fadingValues_.empty()) {
+        paintTrace(p, l.plot, fadingValues_, fadingDomain_, 1 - fade);
+    }
+    const std::vector<double> values = drawnValues();
+    paintTrace(p, l.plot, values, domain, fadingValues_.empty() ? 1 : std::clamp(fade, 0.0, 1.0));
+
+    // Hover marker.
+    if (auto i = ChartGeometry::hoveredIndex(values.size(), hoveredFromEnd_)) {
+        const auto trace = ChartGeometry::trace(l.plot.width(), window_.slotCount, values.size(), phase());
+        const double x = l.plot.left() + trace.x(*i);
+        QColor line = theme_.dropLine;
+        line.setAlphaF(float(line.alphaF() * 0.5));
+        p.fillRect(QRectF(x, l.plot.top(), 1, h), line);
+        const double value = values[*i];
+        if (std::isfinite(value)) {
+            const double y = l.plot.top() + ChartGeometry::valueY(value, domain.lo, domain.hi, h);
+            const QRectF dot(x - 4, y - 4, 8, 8);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(spec_.color);
+            p.drawEllipse(dot);
+            p.setPen(QPen(theme_.card, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(dot);
+        }
+    }
+
+    const ChartGeometry::Message message = ChartGeometry::message(points);
+    if (message != ChartGeometry::Message::none) {
+        const std::string text = message == ChartGeometry::Message::noSensors
+                                     ? L("None of these sensors are on this Mac")
+                                     : ChartGeometry::collecting(spec_.samples, window_.seconds);
+        p.setFont(plotMessageFont());
+        p.setPen(theme_.textSecondary);
+        p.drawText(l.plot, Qt::AlignCenter | Qt::TextWordWrap, q(text));
+    }
+    p.restore();
+}
+
+void HistoryChartCard::paintAxisRow(QPainter& p, const Layout& l) const {
+    const auto labels = ChartGeometry::axisLabels(window_.seconds);
+    p.setFont(axisFont());
+    p.setPen(theme_.textSecondary);
+    const double third = l.axisRow.width() / 3;
+    const QRectF row = l.axisRow;
+    p.drawText(QRectF(row.left(), row.top(), third, row.height()), Qt::AlignLeft | Qt::AlignVCenter, q(labels[0]));
+    p.drawText(QRectF(row.left() + third, row.top(), third, row.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+               q(labels[1]));
+    p.drawText(QRectF(row.left() + 2 * third, row.top(), third, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+               q(labels[2]));
+}
+
+void HistoryChartCard::mouseMoveEvent(QMouseEvent* event) {
+    const QRectF plot = plotRect();
+    const QPointF pos = event->position();
+    std::optional<std::int64_t> hovered;
+    if (plot.contains(pos)) {
+        hovered = ChartGeometry::fromEnd(pos.x() - plot.left(), plot.width(), window_.slotCount,
+                                         spec_.strip.points.size(), phase());
+    }
+    if (hovered != hoveredFromEnd_) {
+        hoveredFromEnd_ = hovered;
+        placeEditButton();
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void HistoryChartCard::enterEvent(QEnterEvent* event) {
+    hoveringCard_ = true;
+    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    hover_->animateTo(1);
+    QWidget::enterEvent(event);
+}
+
+void HistoryChartCard::leaveEvent(QEvent* event) {
+    hoveringCard_ = false;
+    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    hover_->animateTo(0);
+    if (hoveredFromEnd_) {
+        hoveredFromEnd_.reset();
+        placeEditButton();
+    }
+    update();
+    QWidget::leaveEvent(event);
+}
+
+} // namespace norlo

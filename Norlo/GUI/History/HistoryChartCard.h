@@ -1,0 +1,121 @@
+#pragma once
+// One card of the history screen: a header with the live (or hovered) value, a plot whose smoothed
+// trace scrolls left as samples arrive, with value labels, a hover marker, an axis that glides to new
+// ranges and a custom chart's trace that morphs or cross-fades when the chart changes, and a row of
+// elapsed-time labels.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "Norlo/GUI/History/ChartGeometry.h"
+#include "Norlo/GUI/History/ChartSpec.h"
+#include "Norlo/GUI/History/SeriesMorph.h"
+#include "Norlo/GUI/Kit/Theme.h"
+
+namespace norlo {
+
+class EasedAnimation;
+class GlyphButton;
+class SpringAnimation;
+
+class HistoryChartCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryChartCard(QWidget* parent = nullptr);
+    ~HistoryChartCard() override;
+
+    // What to draw; called on every change of the model or the settings.
+    void setChart(ChartSpec spec, const ChartWindow& window, const Theme& theme);
+    // The shared refresh timer's tick: the time on the model's clock, which moves the scroll phase only.
+    void setNow(double now);
+
+    const ChartSpec& spec() const { return spec_; }
+    const ChartWindow& chartWindow() const { return window_; }
+    double phase() const;
+    std::optional<std::int64_t> hoveredFromEnd() const { return hoveredFromEnd_; }
+    bool hoveringCard() const { return hoveringCard_; }
+    // The value the header shows now.
+    double headerValue() const;
+    // The domain the plot is drawn with (the gliding axis).
+    ChartDomain drawnDomain() const;
+    // The values the trace draws now (a custom chart's morph in progress included).
+    std::vector<double> drawnValues() const;
+    int traceGeneration() const { return trace_.generation(); }
+    QRectF plotRect() const;
+    GlyphButton* editButton() const { return edit_; }
+
+    // Moves the card by places in the grid ("Move earlier" is −1); set by the grid, run by the
+    // accessibility actions.
+    std::function<void(int)> moveBy;
+
+    // Painted without the card (the grid hides a card while its lifted copy is shown).
+    void setConcealed(bool concealed);
+    bool concealed() const { return concealed_; }
+    // The whole card, for the lifted copy.
+    void paintCard(QPainter& painter) const;
+
+    // The card's height for a header with or without the subtitle line.
+    static int cardHeight(bool subtitleLine);
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct Layout {
+        QRectF content;
+        double baseline = 0;   // of the header row
+        double subtitleBaseline = 0;
+        bool subtitleLine = false;
+        QRectF plot;           // the plot area (right of the value labels)
+        QRectF gutter;
+        QRectF axisRow;
+    };
+    Layout layout() const;
+    bool hasSubtitleLine() const;
+    void paintHeader(QPainter& p, const Layout& l) const;
+    void paintPlot(QPainter& p, const Layout& l) const;
+    void paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values, ChartDomain domain,
+                    double opacity) const;
+    void paintAxisRow(QPainter& p, const Layout& l) const;
+    void placeEditButton();
+    void observeTrace();
+
+    ChartSpec spec_;
+    ChartWindow window_;
+    Theme theme_;
+    double now_ = 0;
+    bool hasNow_ = false;
+    std::optional<std::int64_t> hoveredFromEnd_;
+    bool hoveringCard_ = false;
+    bool concealed_ = false;
+
+    std::optional<ChartDomain> glideTarget_;
+    SpringAnimation* glideLo_;
+    SpringAnimation* glideHi_;
+
+    TraceState trace_;
+    // A morph from the values drawn when the identity changed towards the current points.
+    SeriesVector morphFrom_;
+    SpringAnimation* morph_;
+    // A cross-fade from the trace drawn before the identity and the number of points both changed.
+    std::vector<double> fadingValues_;
+    ChartDomain fadingDomain_;
+    SpringAnimation* crossfade_;
+
+    EasedAnimation* hover_;
+    GlyphButton* edit_;
+};
+
+} // namespace norlo

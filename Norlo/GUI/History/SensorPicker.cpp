@@ -1,0 +1,411 @@
+#include "Norlo/GUI/History/SensorPicker.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Norlo/GUI/History/TextButton.h"
+#include "Norlo/GUI/History/WellBox.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/Symbols.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SensorNaming.h"
+
+namespace norlo {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// One sensor: tick box, display name, key and temperature.
+class SensorRow : public QAbstractButton {
+public:
+    SensorRow(const Theme& theme, const SensorReading& reading, bool chosen, TemperatureUnit unit, QWidget* parent)
+        : QAbstractButton(parent), theme_(theme), reading_(reading), unit_(unit) {
+        setCheckable(true);
+        setChecked(chosen);
+        setFixedHeight(26);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(q(SensorNaming::display(reading.name)));
+        setAccessibleDescription(q(reading.key));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double mid = height() / 2.0;
+        double x = 6;
+        const QRectF tick(x, mid - 6.5, 13, 13);
+        const QPainterPath box = continuousRoundedRect(tick.adjusted(0.5, 0.5, -0.5, -0.5), 4);
+        if (isChecked()) {
+            p.fillPath(box, theme_.accent);
+            p.setPen(QPen(theme_.accent, 1));
+            p.drawPath(box);
+            Symbols::draw(p, "checkmark", tick.adjusted(3, 3, -3, -3), theme_.onAccent);
+        } else {
+            QColor edge = theme_.textSecondary;
+            edge.setAlphaF(edge.alphaF() * 0.6F);
+            p.setPen(QPen(edge, 1));
+            p.drawPath(box);
+        }
+        x += 13 + 9;
+        const double right = width() - 6;
+        const QFont temp = Fonts::mono(11);
+        const QFont key = Fonts::mono(10);
+        const QFont name = Fonts::system(12);
+        const QRectF tempBox(right - 62, 0, 62, height());
+        p.setFont(temp);
+        p.setPen(theme_.textSecondary);
+        p.drawText(tempBox, Qt::AlignRight | Qt::AlignVCenter, q(formatTemperature(unit_, reading_.temp, 1)));
+        const QFontMetricsF mk(key);
+        const double keyWidth = mk.horizontalAdvance(q(reading_.key));
+        const QRectF keyBox(tempBox.left() - 9 - keyWidth, 0, keyWidth, height());
+        p.setFont(key);
+        p.drawText(keyBox, Qt::AlignLeft | Qt::AlignVCenter, q(reading_.key));
+        p.setFont(name);
+        p.setPen(theme_.textPrimary);
+        const QFontMetricsF mn(name);
+        const double room = std::max(0.0, keyBox.left() - 9 - x);
+        p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   mn.elidedText(q(SensorNaming::display(reading_.name)), Qt::ElideRight, room));
+    }
+
+private:
+    Theme theme_;
+    SensorReading reading_;
+    TemperatureUnit unit_;
+};
+
+// A section title that folds and unfolds its section.
+class FoldButton : public QAbstractButton {
+public:
+    FoldButton(const Theme& theme, const SensorPickerRules::Section& section, QWidget* parent)
+        : QAbstractButton(parent), theme_(theme), section_(section) {
+        setCursor(Qt::PointingHandCursor);
+        const QString label = q(SensorGroups::label(section.group));
+        setAccessibleName(label);
+        setFixedHeight(18);
+        setMinimumWidth(saturatingWidth());
+    }
+
+    int saturatingWidth() const {
+        const QFontMetricsF mono(labelFont());
+        const QFontMetricsF sys(Fonts::system(10));
+        double w = 10 + 8 + 12 + 8 + mono.horizontalAdvance(upperLabel()) + 8 +
+                   mono.horizontalAdvance(QString::number(section_.readings.size()));
+        if (section_.folded && section_.chosen > 0) {
+            w += 8 + sys.horizontalAdvance(chosenText());
+        }
+        return int(w + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double mid = height() / 2.0;
+        double x = 0;
+        p.save();
+        p.translate(x + 5, mid);
+        p.rotate(section_.folded ? 0 : 90);
+        Symbols::draw(p, "chevron.right", QRectF(-4, -4, 8, 8), theme_.textSecondary);
+        p.restore();
+        x += 10 + 8;
+        Symbols::draw(p, SensorPickerRules::symbol(section_.group), QRectF(x, mid - 6, 12, 12), theme_.textSecondary);
+        x += 12 + 8;
+        const QFont mono = labelFont();
+        const QFontMetricsF m(mono);
+        p.setFont(mono);
+        p.setPen(theme_.textSecondary);
+        p.drawText(QPointF(x, mid + (m.ascent() - m.descent()) / 2), upperLabel());
+        x += m.horizontalAdvance(upperLabel()) + 8;
+        QColor dim = theme_.textSecondary;
+        dim.setAlphaF(dim.alphaF() * 0.7F);
+        p.setPen(dim);
+        const QString count = QString::number(section_.readings.size());
+        p.drawText(QPointF(x, mid + (m.ascent() - m.descent()) / 2), count);
+        x += m.horizontalAdvance(count) + 8;
+        if (section_.folded && section_.chosen > 0) {
+            const QFont sys = Fonts::system(10);
+            const QFontMetricsF ms(sys);
+            p.setFont(sys);
+            p.setPen(theme_.accent);
+            p.drawText(QPointF(x, mid + (ms.ascent() - ms.descent()) / 2), chosenText());
+        }
+    }
+
+private:
+    static QFont labelFont() {
+        QFont f = Fonts::mono(10);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
+        return f;
+    }
+    QString upperLabel() const {
+        return QLocale(QString::fromStdString(Localization::locale())).toUpper(q(SensorGroups::label(section_.group)));
+    }
+    QString chosenText() const { return q(L("%@ chosen", {std::to_string(section_.chosen)})); }
+
+    Theme theme_;
+    SensorPickerRules::Section section_;
+};
+
+// The note laid over the list once the cap is met.
+class CapNote : public QWidget {
+public:
+    explicit CapNote(const Theme& theme, QWidget* parent) : QWidget(parent), theme_(theme) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetricsF m(Fonts::system(11));
+        setFixedSize(int(m.horizontalAdvance(text()) + 24 + 2), 26);
+        setAccessibleName(text());
+    }
+    QString text() const { return q(L("%@ sensors is the most one chart takes", {"8"})); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.fillPath(shape, theme_.card);
+        p.setPen(QPen(theme_.hairline, 1));
+        p.drawPath(shape);
+        p.setFont(Fonts::system(11));
+        p.setPen(theme_.wheat);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+
+private:
+    Theme theme_;
+};
+
+} // namespace
+
+SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* parent)
+    : QWidget(parent), theme_(theme), snapshotMode_(snapshotMode) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto* searchBox = new WellBox(theme_, 8, this);
+    searchBox_ = searchBox;
+    searchBox->setFixedHeight(32);
+    auto* searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(10 + 12 + 8, 0, 10, 0);
+    searchRow->setSpacing(8);
+    searchBox->extra = [this, searchBox](QPainter& p) {
+        Symbols::draw(p, "magnifyingglass", QRectF(10, searchBox->height() / 2.0 - 6, 12, 12), theme_.textSecondary);
+        if (snapshotMode_) {
+            p.setFont(Fonts::system(12));
+            const bool empty = query_.empty();
+            p.setPen(empty ? theme_.textSecondary : theme_.textPrimary);
+            p.drawText(QRectF(30, 0, searchBox->width() - 40, searchBox->height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       empty ? q(L("Search sensors")) : q(query_));
+        }
+    };
+    if (!snapshotMode_) {
+        search_ = new QLineEdit(searchBox);
+        search_->setFrame(false);
+        search_->setFont(Fonts::system(12));
+        search_->setPlaceholderText(q(L("Search sensors")));
+        search_->setAccessibleName(q(L("Search sensors")));
+        QPalette pal = search_->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, theme_.textPrimary);
+        pal.setColor(QPalette::PlaceholderText, theme_.textSecondary);
+        search_->setPalette(pal);
+        searchRow->addWidget(search_);
+        connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            query_ = text.toStdString();
+            rebuild();
+        });
+    }
+    layout->addWidget(searchBox);
+
+    auto* box = new WellBox(theme_, 9, this);
+    box_ = box;
+    box->setFixedHeight(boxHeight);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(1, 1, 1, 1);
+    content_ = new QWidget;
+    content_->setAttribute(Qt::WA_TranslucentBackground);
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(6, 6, 6, 6);
+    contentLayout_->setSpacing(10);
+    if (snapshotMode_) {
+        // Drawn at its natural height inside the box, whatever does not fit cut off by the box's edge.
+        auto* clip = new QWidget(box);
+        clip_ = clip;
+        clip->installEventFilter(this);
+        boxLayout->addWidget(clip);
+        content_->setParent(clip);
+    } else {
+        scroll_ = new QScrollArea(box);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->viewport()->setAutoFillBackground(false);
+        scroll_->setStyleSheet("QScrollArea { background: transparent; }");
+        scroll_->setWidget(content_);
+        boxLayout->addWidget(scroll_);
+    }
+    layout->addWidget(box);
+
+    capNote_ = new CapNote(theme_, this);
+    capNote_->hide();
+    rebuild();
+}
+
+void SensorPicker::setReadings(const std::vector<SensorReading>& readings) {
+    if (readings_ != readings) {
+        readings_ = readings;
+        rebuild();
+    }
+}
+
+void SensorPicker::setKeys(const std::vector<std::string>& keys) {
+    if (keys_ != keys) {
+        keys_ = keys;
+        rebuild();
+    }
+}
+
+void SensorPicker::setUnit(TemperatureUnit unit) {
+    if (unit_ != unit) {
+        unit_ = unit;
+        rebuild();
+    }
+}
+
+void SensorPicker::setQuery(const std::string& query) {
+    query_ = query;
+    if (search_ != nullptr) {
+        search_->setText(q(query));
+    }
+    rebuild();
+}
+
+std::vector<SensorPickerRules::Section> SensorPicker::sections() const {
+    return SensorPickerRules::sections(readings_, query_, collapsed_, keys_);
+}
+
+void SensorPicker::toggle(const std::string& key) {
+    SensorPickerRules::toggle(keys_, capped_, key);
+    changed();
+}
+
+void SensorPicker::toggleFold(SensorGroup group) {
+    SensorPickerRules::toggleFold(collapsed_, group);
+    rebuild();
+}
+
+void SensorPicker::selectAll(SensorGroup group) {
+    for (const auto& section : sections()) {
+        if (section.group == group) {
+            SensorPickerRules::selectAll(keys_, capped_, section.readings);
+        }
+    }
+    changed();
+}
+
+void SensorPicker::changed() {
+    rebuild();
+    if (keysChanged) {
+        keysChanged(keys_);
+    }
+}
+
+void SensorPicker::rebuild() {
+    // The old rows go at the next turn of the loop: one of them may be running its click right now.
+    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto all = sections();
+    if (all.empty()) {
+        auto* none = new QLabel(q(L("No sensor matches that")));
+        none->setFont(Fonts::system(12));
+        QPalette pal = none->palette();
+        pal.setColor(QPalette::WindowText, theme_.textSecondary);
+        none->setPalette(pal);
+        none->setContentsMargins(8, 8, 8, 8);
+        contentLayout_->addWidget(none);
+    }
+    for (const auto& section : all) {
+        auto* sectionWidget = new QWidget;
+        auto* v = new QVBoxLayout(sectionWidget);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(4);
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(4, 0, 4, 0);
+        header->setSpacing(8);
+        auto* fold = new FoldButton(theme_, section, sectionWidget);
+        const SensorGroup group = section.group;
+        connect(fold, &QAbstractButton::clicked, this, [this, group] { toggleFold(group); });
+        header->addWidget(fold);
+        header->addStretch(1);
+        auto* all = new TextButton(q(L("Select all")), Fonts::system(10), sectionWidget);
+        all->setInk(theme_.accent);
+        connect(all, &QAbstractButton::clicked, this, [this, group] { selectAll(group); });
+        header->addWidget(all);
+        v->addLayout(header);
+        if (!section.folded) {
+            for (const SensorReading& reading : section.readings) {
+                const bool chosen = std::find(keys_.begin(), keys_.end(), reading.key) != keys_.end();
+                auto* row = new SensorRow(theme_, reading, chosen, unit_, sectionWidget);
+                const std::string key = reading.key;
+                connect(row, &QAbstractButton::clicked, this, [this, key] { toggle(key); });
+                v->addWidget(row);
+            }
+        }
+        contentLayout_->addWidget(sectionWidget);
+    }
+    contentLayout_->addStretch(1);
+    capNote_->setVisible(capped_);
+    placeContent();
+    placeCapNote();
+}
+
+void SensorPicker::placeContent() {
+    if (clip_ == nullptr) {
+        return;
+    }
+    contentLayout_->activate();
+    const int w = clip_->width();
+    content_->setGeometry(0, 0, w, std::max(content_->heightForWidth(w), content_->sizeHint().height()));
+}
+
+void SensorPicker::placeCapNote() {
+    const QRect b = box_->geometry();
+    capNote_->move(b.center().x() - capNote_->width() / 2, b.bottom() - 8 - capNote_->height());
+    capNote_->raise();
+}
+
+bool SensorPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == clip_ && event->type() == QEvent::Resize) {
+        placeContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SensorPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeContent();
+    placeCapNote();
+}
+
+} // namespace norlo

@@ -1,0 +1,80 @@
+#pragma once
+// The custom chart editor's sensor list: a search field over a fixed-height box of the live sensors in
+// foldable sections by group, where the user ticks up to eight sensors.
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "Norlo/GUI/History/SensorPickerRules.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/TemperatureUnit.h"
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace norlo {
+
+class SensorPicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int boxHeight = 210;
+
+    SensorPicker(const Theme& theme, bool snapshotMode, QWidget* parent = nullptr);
+
+    void setReadings(const std::vector<SensorReading>& readings);
+    void setKeys(const std::vector<std::string>& keys);
+    void setUnit(TemperatureUnit unit);
+    const std::vector<std::string>& keys() const { return keys_; }
+    bool capped() const { return capped_; }
+    const std::string& query() const { return query_; }
+    void setQuery(const std::string& query);
+    const std::set<SensorGroup>& collapsed() const { return collapsed_; }
+
+    // The operations of the rows and headers (also used by tests).
+    void toggle(const std::string& key);
+    void toggleFold(SensorGroup group);
+    void selectAll(SensorGroup group);
+    std::vector<SensorPickerRules::Section> sections() const;
+
+    // Called with the new key list whenever the user changes it.
+    std::function<void(const std::vector<std::string>&)> keysChanged;
+
+    QLineEdit* searchField() const { return search_; }
+    QWidget* capNote() const { return capNote_; }
+    QWidget* listContent() const { return content_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void placeCapNote();
+    void placeContent();
+    void changed();
+
+    Theme theme_;
+    bool snapshotMode_;
+    std::vector<SensorReading> readings_;
+    std::vector<std::string> keys_;
+    TemperatureUnit unit_ = TemperatureUnit::celsius;
+    std::string query_;
+    std::set<SensorGroup> collapsed_;
+    bool capped_ = false;
+
+    QWidget* searchBox_;
+    QLineEdit* search_ = nullptr;
+    QWidget* box_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_;
+    QWidget* clip_ = nullptr;
+    QVBoxLayout* contentLayout_;
+    QWidget* capNote_;
+};
+
+} // namespace norlo

@@ -1,0 +1,64 @@
+#include "Norlo/GUI/History/TextButton.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+TextButton::TextButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setFont(font);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TextButton::setInk(const QColor& ink) {
+    ink_ = ink;
+    update();
+}
+
+void TextButton::setFill(const QColor& fill, double radius) {
+    fill_ = fill;
+    radius_ = radius;
+    update();
+}
+
+void TextButton::setPadding(double horizontal, int height) {
+    padX_ = horizontal;
+    height_ = height;
+    updateGeometry();
+}
+
+QSize TextButton::sizeHint() const {
+    const QFontMetricsF m(font());
+    const double w = m.horizontalAdvance(text()) + 2 * padX_;
+    const double h = height_ > 0 ? height_ : m.height();
+    return {saturatingInt(w, Rounding::up), saturatingInt(h, Rounding::up)};
+}
+
+void TextButton::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown()) {
+        p.setOpacity(0.7);
+    }
+    if (fill_.isValid()) {
+        p.fillPath(continuousRoundedRect(QRectF(rect()), radius_), fill_);
+    }
+    p.setFont(font());
+    p.setPen(ink_);
+    p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        QColor ring = ink_;
+        ring.setAlphaF(0.5F);
+        p.setPen(QPen(ring, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius_, 4.0)));
+    }
+}
+
+} // namespace norlo

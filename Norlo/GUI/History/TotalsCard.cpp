@@ -1,0 +1,198 @@
+#include "Norlo/GUI/History/TotalsCard.h"
+
+#include <algorithm>
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/GUI/History/CardChrome.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QFont titleFont() { return Fonts::system(14, QFont::DemiBold); }
+QFont subtitleFont() { return Fonts::system(12); }
+QFont labelFont() { return Fonts::system(12); }
+QFont valueFont() { return Fonts::mono(26, QFont::Medium); }
+QFont unitFont() { return Fonts::mono(12); }
+QFont noteFont() { return Fonts::system(11); }
+constexpr double lineSpacing = 5;
+constexpr double titleSpacing = 14;
+
+double lineHeight(const QFont& font) {
+    const QFontMetricsF m(font);
+    return m.ascent() + m.descent();
+}
+
+double wrappedHeight(const QString& text, const QFont& font, double width) {
+    const QFontMetricsF m(font);
+    return m.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text).height();
+}
+
+} // namespace
+
+TotalsCard::TotalsCard(QWidget* parent) : QWidget(parent), theme_(Theme::dark()) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setContent(SessionTotals{}, TemperatureUnit::celsius, theme_);
+}
+
+void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, const Theme& theme) {
+    entries_ = TotalsRules::entries(totals, unit, NumberLocale::current());
+    subtitle_ = TotalsRules::subtitle(totals);
+    theme_ = theme;
+    setAccessibleName(q(L("Totals")));
+    updateGeometry();
+    update();
+}
+
+void TotalsCard::setCompact(bool compact) {
+    if (compact_ != compact) {
+        compact_ = compact;
+        updateGeometry();
+        update();
+    }
+}
+
+QString TotalsCard::shownNote(int column) const {
+    const auto& e = entries_[std::size_t(column)];
+    return q(hovered_ == column ? e.sense : e.note);
+}
+
+double TotalsCard::titleHeight() const {
+    return std::max(lineHeight(titleFont()), lineHeight(subtitleFont()));
+}
+
+double TotalsCard::columnHeight(int column, double width) const {
+    const double text = std::max(1.0, width - 2 * columnPadding);
+    return lineHeight(labelFont()) + lineSpacing + lineHeight(valueFont()) + lineSpacing +
+           wrappedHeight(shownNote(column), noteFont(), text);
+}
+
+std::array<QRectF, 4> TotalsCard::columnsFor(double width) const {
+    std::array<QRectF, 4> out;
+    const double top = verticalPadding + titleHeight() + titleSpacing;
+    if (compact_) {
+        const double w = width / 2;
+        const double first = std::max(columnHeight(0, w), columnHeight(1, w));
+        const double second = std::max(columnHeight(2, w), columnHeight(3, w));
+        for (int i = 0; i < 4; ++i) {
+            const double y = i < 2 ? top : top + first + rowSpacing;
+            out[std::size_t(i)] = QRectF((i % 2) * w, y, w, i < 2 ? first : second);
+        }
+        return out;
+    }
+    const double w = width / 4;
+    double h = 0;
+    for (int i = 0; i < 4; ++i) {
+        h = std::max(h, columnHeight(i, w));
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[std::size_t(i)] = QRectF(i * w, top, w, h);
+    }
+    return out;
+}
+
+std::array<QRectF, 4> TotalsCard::columnRects() const {
+    return columnsFor(width());
+}
+
+int TotalsCard::heightForWidth(int width) const {
+    const auto columns = columnsFor(width);
+    double bottom = 0;
+    for (const QRectF& r : columns) {
+        bottom = std::max(bottom, r.bottom());
+    }
+    return saturatingInt(bottom + verticalPadding, Rounding::up);
+}
+
+QSize TotalsCard::sizeHint() const {
+    const int w = std::max(width(), 700);
+    return {w, heightForWidth(w)};
+}
+
+void TotalsCard::setHovered(std::optional<int> column) {
+    if (hovered_ != column) {
+        hovered_ = column;
+        // A comparison may wrap onto more lines than the note.
+        updateGeometry();
+        update();
+    }
+}
+
+void TotalsCard::mouseMoveEvent(QMouseEvent* event) {
+    const auto columns = columnRects();
+    std::optional<int> next;
+    for (int i = 0; i < 4; ++i) {
+        if (columns[std::size_t(i)].contains(event->position())) {
+            next = i;
+        }
+    }
+    std::optional<int> h = hovered_;
+    if (h && h != next) {
+        h = TotalsRules::left(h, *h);
+    }
+    if (next) {
+        h = TotalsRules::entered(h, *next);
+    }
+    setHovered(h);
+    QWidget::mouseMoveEvent(event);
+}
+
+void TotalsCard::leaveEvent(QEvent* event) {
+    if (hovered_) {
+        setHovered(TotalsRules::left(hovered_, *hovered_));
+    }
+    QWidget::leaveEvent(event);
+}
+
+void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    CardChrome::paintCard(p, QRectF(rect()), theme_);
+
+    const QFontMetricsF title(titleFont());
+    const double baseline = verticalPadding + title.ascent();
+    p.setFont(titleFont());
+    p.setPen(theme_.textPrimary);
+    const QString heading = q(L("Totals"));
+    p.drawText(QPointF(columnPadding, baseline), heading);
+    p.setFont(subtitleFont());
+    p.setPen(theme_.textSecondary);
+    p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline), q(subtitle_));
+
+    const auto columns = columnRects();
+    for (int i = 0; i < 4; ++i) {
+        const QRectF c = columns[std::size_t(i)];
+        const auto& e = entries_[std::size_t(i)];
+        p.fillRect(QRectF(c.left(), c.top(), 1, c.height()), theme_.hairline);
+        const double x = c.left() + columnPadding;
+        const double textWidth = std::max(1.0, c.width() - 2 * columnPadding);
+        double y = c.top();
+        p.setFont(labelFont());
+        p.setPen(theme_.textSecondary);
+        const QFontMetricsF label(labelFont());
+        p.drawText(QPointF(x, y + label.ascent()), label.elidedText(q(e.label), Qt::ElideRight, textWidth));
+        y += lineHeight(labelFont()) + lineSpacing;
+        const QFontMetricsF value(valueFont());
+        p.setFont(valueFont());
+        p.setPen(theme_.textPrimary);
+        p.drawText(QPointF(x, y + value.ascent()), q(e.value));
+        p.setFont(unitFont());
+        p.setPen(theme_.textSecondary);
+        p.drawText(QPointF(x + value.horizontalAdvance(q(e.value)) + 6, y + value.ascent()), q(e.unit));
+        y += lineHeight(valueFont()) + lineSpacing;
+        p.setFont(noteFont());
+        p.setPen(hovered_ == i ? theme_.accent : theme_.textSecondary);
+        p.drawText(QRectF(x, y, textWidth, c.bottom() - y + 1), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                   shownNote(i));
+    }
+}
+
+} // namespace norlo

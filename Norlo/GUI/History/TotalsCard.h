@@ -1,0 +1,55 @@
+#pragma once
+// The history screen's "Totals" card: what the fans did since launch, in four columns (two by two in a
+// narrow window); the column under the pointer shows its everyday comparison in place of its note.
+
+#include <array>
+#include <optional>
+
+#include <QWidget>
+
+#include "Norlo/GUI/History/TotalsRules.h"
+#include "Norlo/GUI/Kit/Theme.h"
+
+namespace norlo {
+
+class TotalsCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double columnPadding = 18;
+    static constexpr double verticalPadding = 16;
+    static constexpr double rowSpacing = 16; // between the two rows of the compact grid
+
+    explicit TotalsCard(QWidget* parent = nullptr);
+
+    void setContent(const SessionTotals& totals, TemperatureUnit unit, const Theme& theme);
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+    std::optional<int> hoveredColumn() const { return hovered_; }
+    // The column rectangles, in entry order.
+    std::array<QRectF, 4> columnRects() const;
+    // The text each column shows under its value now (note, or comparison while hovered).
+    QString shownNote(int column) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    double columnHeight(int column, double width) const;
+    std::array<QRectF, 4> columnsFor(double width) const;
+    double titleHeight() const;
+    void setHovered(std::optional<int> column);
+
+    std::array<TotalsRules::Entry, 4> entries_;
+    std::string subtitle_;
+    Theme theme_;
+    bool compact_ = false;
+    std::optional<int> hovered_;
+};
+
+} // namespace norlo

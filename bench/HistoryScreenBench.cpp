@@ -1,0 +1,112 @@
+// One frame of the history screen over a full day of samples with six custom charts, on the 24-hour
+// range: the repaint every refresh tick does, and the rebuild the model's once-a-second publication adds.
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/History/HistoryScreen.h"
+#include "NorloSMC/SimulatedFanService.h"
+
+namespace {
+
+using namespace norlo;
+
+struct DayOfHistory {
+    UserDefaults defaults;
+    AppEvents events;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<SheetModel> model;
+    std::unique_ptr<HistoryScreen> screen;
+
+    DayOfHistory() {
+        AppSettings::Platform platform;
+        platform.events = &events;
+        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        platform.usesUSMeasurementSystem = [] { return false; };
+        settings = std::make_unique<AppSettings>(defaults, platform);
+        SheetModel::Environment env;
+        env.settings = settings.get();
+        env.savedConfig = &defaults;
+        env.events = &events;
+        env.historyStore = HistoryStore((QDir::tempPath() + "/norlo-bench-history").toStdString());
+        env.randomSeed = 3;
+        model = std::make_unique<SheetModel>(std::make_shared<SimulatedFanService>(2, true), env);
+
+        constexpr int day = 86400;
+        HistoryBuffers history;
+        for (int i = 0; i < day; ++i) {
+            const double t = 60 + 12 * std::sin(i / 900.0) + (i % 7) * 0.3;
+            history.append(t, 2000 + 900 * std::sin(i / 1300.0), 18 + 0.42 * (t - 62), t - 9, double(i));
+        }
+        model->setHistory(history);
+
+        std::vector<std::string> keys;
+        for (const auto& reading : model->service().sensors()) {
+            keys.push_back(reading.key);
+        }
+        std::vector<CustomChart> charts;
+        std::vector<std::pair<CustomChart, std::vector<double>>> seeds;
+        for (int c = 0; c < 6; ++c) {
+            std::vector<std::string> chosen;
+            for (std::size_t k = 0; k < keys.size() && chosen.size() < 4; k += 1 + std::size_t(c)) {
+                chosen.push_back(keys[k]);
+            }
+            CustomChart chart(Uuid::random(), "", chosen, ChartReadings::allCases[std::size_t(c) % 4], c);
+            std::vector<double> series(day);
+            for (int i = 0; i < day; ++i) {
+                series[std::size_t(i)] = 50 + c * 3 + 8 * std::sin(i / (600.0 + c * 50));
+            }
+            charts.push_back(chart);
+            seeds.emplace_back(chart, std::move(series));
+        }
+        settings->setCustomCharts(charts);
+        model->seedChartSeries(seeds);
+        screen = std::make_unique<HistoryScreen>(*model, Theme::dark(), HistoryRange::day, settings.get());
+        screen->resize(940, 1600);
+        screen->resize(940, screen->sizeHint().height());
+    }
+};
+
+void paintOnce(HistoryScreen& screen, QImage& image) {
+    QPainter painter(&image);
+    screen.render(&painter);
+}
+
+QImage frameImage(const QWidget& widget) {
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    return image;
+}
+
+// A refresh tick: the phase moves and every card repaints its plot (the whole screen here).
+void BM_HistoryDayRepaint(benchmark::State& state) {
+    DayOfHistory fixture;
+    QImage image = frameImage(*fixture.screen);
+    for (auto _ : state) {
+        paintOnce(*fixture.screen, image);
+    }
+}
+BENCHMARK(BM_HistoryDayRepaint)->Unit(benchmark::kMillisecond);
+
+// A new sample: the specs are rebuilt from a day of buffers and six aggregates, then the screen repaints.
+void BM_HistoryDayRebuildAndRepaint(benchmark::State& state) {
+    DayOfHistory fixture;
+    QImage image = frameImage(*fixture.screen);
+    for (auto _ : state) {
+        fixture.screen->rebuild();
+        paintOnce(*fixture.screen, image);
+    }
+}
+BENCHMARK(BM_HistoryDayRebuildAndRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace

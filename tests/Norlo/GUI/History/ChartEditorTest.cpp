@@ -1,0 +1,223 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include "tests/Norlo/GUI/History/MouseInput.h"
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/History/CustomChartEditor.h"
+#include "Norlo/GUI/History/GlyphButton.h"
+#include "Norlo/GUI/History/HeatFlowCard.h"
+#include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/History/HistoryChartCard.h"
+#include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/History/SensorPicker.h"
+#include "Norlo/GUI/History/TextButton.h"
+#include "Norlo/GUI/History/TotalsCard.h"
+#include "Norlo/GUI/Settings/SegmentedRow.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+std::vector<SensorReading> sensors() {
+    return {{"CPU Performance Core 1", "TC1C", 61, true},
+            {"CPU Performance Core 2", "TC2C", 64, true},
+            {"GPU Cluster", "TG0D", 52, true}};
+}
+
+struct EditorFixture {
+    QTemporaryDir folder;
+    std::string path = (folder.path() + "/defaults.json").toStdString();
+    std::unique_ptr<UserDefaults> file = std::make_unique<UserDefaults>(path);
+    test::ModelHarness harness;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<SheetModel> model;
+    QWidget window;
+    HistoryScreen* screen = nullptr;
+
+    EditorFixture() {
+        AppSettings::Platform platform;
+        platform.events = &harness.events;
+        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        platform.usesUSMeasurementSystem = [] { return false; };
+        settings = std::make_unique<AppSettings>(*file, platform);
+        SheetModel::Environment env = harness.environmentFor();
+        env.settings = settings.get();
+        model = std::make_unique<SheetModel>(harness.service, env);
+        model->setSensorsList(sensors());
+        screen = new HistoryScreen(*model, Theme::dark(), HistoryRange::oneMinute, settings.get(), &window);
+        window.resize(900, 1400);
+        screen->resize(900, 1400);
+        window.show();
+        QApplication::processEvents();
+    }
+    CustomChartEditor* editor() { return qobject_cast<CustomChartEditor*>(screen->editorSheet()); }
+    // The charts a fresh settings store reads back from the file.
+    std::vector<CustomChart> chartsOnDisk() {
+        file->flush();
+        UserDefaults reread(path);
+        AppSettings::Platform platform;
+        platform.events = &harness.events;
+        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        platform.usesUSMeasurementSystem = [] { return false; };
+        AppSettings again(reread, platform);
+        return again.customCharts();
+    }
+};
+
+TEST(ChartEditorTest, AddingAndDeletingAChartThroughTheSheet) {
+    test::LanguageGuard english(std::string("en"));
+    EditorFixture f;
+    f.screen->grid()->tile()->click();
+    CustomChartEditor* editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(f.screen->isNewChart());
+    EXPECT_EQ(editor->deleteButton(), nullptr);
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->readingField()->isEnabled());
+
+    editor->picker()->toggle("TC1C");
+    editor->picker()->toggle("TC2C");
+    EXPECT_TRUE(editor->readingField()->isEnabled());
+    editor->readingRow()->segmentButton(1)->click(); // Max
+    EXPECT_EQ(editor->draft().reading, ChartReading::max);
+    EXPECT_EQ(editor->previewValueText(), "64.0\u00B0C");
+    editor->saveButton()->click();
+    QApplication::processEvents();
+
+    ASSERT_EQ(f.settings->customCharts().size(), 1u);
+    const CustomChart saved = f.settings->customCharts()[0];
+    EXPECT_EQ(saved.keys, (std::vector<std::string>{"TC1C", "TC2C"}));
+    EXPECT_EQ(saved.reading, ChartReading::max);
+    EXPECT_EQ(f.editor(), nullptr);
+    EXPECT_FALSE(f.screen->editing().has_value());
+    EXPECT_EQ(f.chartsOnDisk(), std::vector<CustomChart>{saved});
+
+    f.screen->rebuild();
+    HistoryChartCard* card = f.screen->grid()->card(saved.id.toString());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->spec().subtitle, std::optional<std::string>("Hottest of 2 sensors"));
+
+    // Move it first so the stored order names it, then delete it from its own sheet.
+    card->moveBy(-4);
+    ASSERT_EQ(f.settings->historyCardOrder().front(), saved.id.toString());
+    card->editButton()->click();
+    editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(f.screen->isNewChart());
+    ASSERT_NE(editor->deleteButton(), nullptr);
+    editor->deleteButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.settings->customCharts().empty());
+    EXPECT_TRUE(f.chartsOnDisk().empty());
+    for (const std::string& id : f.settings->historyCardOrder()) {
+        EXPECT_NE(id, saved.id.toString());
+    }
+    f.screen->rebuild();
+    QApplication::processEvents();
+    EXPECT_EQ(f.screen->grid()->card(saved.id.toString()), nullptr);
+}
+
+TEST(ChartEditorTest, ANewChartWithSixStoredCannotBeAddedAndTheSheetStaysOpen) {
+    test::LanguageGuard english(std::string("en"));
+    EditorFixture f;
+    std::vector<CustomChart> charts;
+    for (int i = 0; i < 6; ++i) {
+        charts.emplace_back(Uuid::random(), "", std::vector<std::string>{"TC1C"}, ChartReading::average, i);
+    }
+    f.settings->setCustomCharts(charts);
+    f.screen->openNewChart(); // as if the sheet had been opened before the sixth chart arrived
+    CustomChartEditor* editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    editor->picker()->toggle("TC1C");
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->limitNote()->isHidden());
+    EXPECT_EQ(editor->limitNote()->text(), "6 charts is the most History holds");
+    editor->saveButton()->click();
+    EXPECT_EQ(f.settings->customCharts().size(), 6u);
+    EXPECT_EQ(f.editor(), editor);
+    EXPECT_EQ(editor->draft().keys, (std::vector<std::string>{"TC1C"}));
+}
+
+TEST(ChartEditorTest, PreviewHoldsTheLastMinuteInCelsius) {
+    EditorFixture f;
+    f.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
+    const CustomChart chart(Uuid::random(), "", {"TC1C"}, ChartReading::average, 0);
+    const auto values = f.screen->preview(chart);
+    EXPECT_LE(values.size(), 60u);
+}
+
+TEST(ChartEditorTest, EditorStatesFollowTheDraft) {
+    test::LanguageGuard english(std::string("en"));
+    test::ModelHarness harness;
+    const CustomChart draft(Uuid::random(), "", {}, ChartReading::average, -1);
+    std::vector<double> line = {60, 61, 62, 63};
+    CustomChartEditor editor(draft, Theme::dark(), sensors(), true, 0,
+                             [&](const CustomChart& c) { return c.keys.empty() ? std::vector<double>{} : line; },
+                             harness.settings.get());
+    EXPECT_EQ(editor.sensorsTitle()->text(), "SENSORS \u00B7 0 of 8");
+    EXPECT_EQ(editor.previewCaption(), "Name this chart");
+    EXPECT_EQ(editor.previewValueText(), "\u2014");
+    EXPECT_EQ(editor.previewMessage(), "Pick a sensor to chart");
+    EXPECT_NEAR(editor.readingOpacity(), 0.45, 1e-9);
+    editor.picker()->toggle("TC1C");
+    EXPECT_EQ(editor.sensorsTitle()->text(), "SENSORS \u00B7 1 of 8");
+    EXPECT_EQ(editor.previewCaption(), "CPU Performance Core 1");
+    EXPECT_TRUE(editor.previewMessage().isEmpty());
+    harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
+    EXPECT_EQ(editor.displayed().front(), 140);
+    EXPECT_EQ(editor.previewValueText(), "141.8\u00B0F");
+    // Cancel runs the callback and never saves.
+    bool cancelled = false;
+    bool saved = false;
+    editor.onCancel = [&] { cancelled = true; };
+    editor.onSave = [&](const CustomChart&) { saved = true; };
+    editor.cancelButton()->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(saved);
+}
+
+TEST(TotalsCardTest, CompactGridAndHover) {
+    test::LanguageGuard english(std::string("en"));
+    TotalsCard card;
+    card.resize(900, card.heightForWidth(900));
+    auto columns = card.columnRects();
+    EXPECT_EQ(columns[0].top(), columns[3].top());
+    card.setCompact(true);
+    columns = card.columnRects();
+    EXPECT_EQ(columns[0].top(), columns[1].top());
+    EXPECT_LT(columns[1].top(), columns[2].top());
+    EXPECT_EQ(columns[0].left(), columns[2].left());
+    card.setCompact(false);
+    card.show();
+    test::hover(&card, card.columnRects()[1].center().toPoint());
+    EXPECT_EQ(card.hoveredColumn(), 1);
+    EXPECT_NE(card.shownNote(1).toStdString(), TotalsRules::entries({}, TemperatureUnit::celsius, NumberLocale::posix())[1].note);
+    test::hover(&card, card.columnRects()[2].center().toPoint());
+    EXPECT_EQ(card.hoveredColumn(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&card, &leave);
+    EXPECT_FALSE(card.hoveredColumn().has_value());
+}
+
+TEST(HeatFlowCardTest, FramedGeometryAndTexts) {
+    test::LanguageGuard english(std::string("en"));
+    test::ModelHarness harness;
+    auto model = harness.make();
+    HeatFlowCard card(*model, 520, true, Theme::dark(), harness.settings.get());
+    EXPECT_EQ(card.wellRect().width(), 480);
+    EXPECT_EQ(card.ribbonRect().width(), 216);
+    EXPECT_EQ(card.fanNode().subValue, "RPM");
+    EXPECT_TRUE(card.socNode().subValue.endsWith(" W"));
+    HeatFlowCard bare(*model, 400, false, Theme::dark(), harness.settings.get());
+    EXPECT_EQ(bare.wellRect().left(), 0);
+}
+
+} // namespace

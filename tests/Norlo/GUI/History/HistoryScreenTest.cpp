@@ -1,0 +1,215 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QTemporaryDir>
+#include "tests/Norlo/GUI/History/MouseInput.h"
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/History/HistoryChartCard.h"
+#include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+using Ids = std::vector<std::string>;
+
+const Ids natural = {"cpuTemp", "gpuTemp", "socPower", "fanSpeed"};
+
+// A model and a history screen over a settings file in a temporary folder.
+struct ScreenFixture {
+    QTemporaryDir folder;
+    std::string path = (folder.path() + "/defaults.json").toStdString();
+    std::unique_ptr<UserDefaults> file = std::make_unique<UserDefaults>(path);
+    test::ModelHarness harness;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<SheetModel> model;
+    QWidget window;
+    HistoryScreen* screen = nullptr;
+
+    ScreenFixture() {
+        AppSettings::Platform platform;
+        platform.events = &harness.events;
+        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        platform.usesUSMeasurementSystem = [] { return false; };
+        settings = std::make_unique<AppSettings>(*file, platform);
+        SheetModel::Environment env = harness.environmentFor();
+        env.settings = settings.get();
+        model = std::make_unique<SheetModel>(harness.service, env);
+        screen = new HistoryScreen(*model, Theme::dark(), HistoryRange::oneMinute, settings.get(), &window);
+        window.resize(900, 1400);
+        screen->resize(900, 1400);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    HistoryCardGrid& grid() { return *screen->grid(); }
+    HistoryChartCard* card(const std::string& id) { return grid().card(id); }
+    // A point in the middle of a slot of the grid, in the card's own coordinates.
+    QPoint slotCentreIn(HistoryChartCard* c, std::size_t slot) {
+        const std::string id = grid().arrangedIds()[slot];
+        return c->mapFrom(&grid(), grid().slotOf(id)->center().toPoint());
+    }
+    // What the file on disk holds for the card order.
+    std::vector<std::string> storedOnDisk() {
+        file->flush();
+        UserDefaults reread(path);
+        return reread.stringList("norlo.historyCardOrder").value_or(std::vector<std::string>{});
+    }
+    void expectEveryCardShown() {
+        for (const std::string& id : grid().arrangedIds()) {
+            HistoryChartCard* c = card(id);
+            ASSERT_NE(c, nullptr) << id;
+            EXPECT_TRUE(c->isVisible()) << id;
+            EXPECT_FALSE(c->concealed()) << id;
+        }
+        EXPECT_FALSE(grid().drag().held().has_value());
+        EXPECT_FALSE(grid().lifted().has_value());
+    }
+};
+
+TEST(HistoryScreenTest, DraggingTheFirstCardOntoTheThirdSlotStoresTheOrder) {
+    ScreenFixture f;
+    ASSERT_EQ(f.grid().arrangedIds(), natural);
+    HistoryChartCard* cpu = f.card("cpuTemp");
+    const QPoint start = cpu->rect().center();
+    test::press(cpu, start);
+    test::drag(cpu, start + QPoint(4, 0)); // under the drag distance: nothing yet
+    EXPECT_FALSE(f.grid().drag().held().has_value());
+    test::drag(cpu, start + QPoint(20, 10));
+    ASSERT_EQ(f.grid().drag().held(), std::optional<std::string>("cpuTemp"));
+    EXPECT_TRUE(cpu->concealed());
+    EXPECT_TRUE(f.grid().lifted().has_value());
+    test::drag(cpu, f.slotCentreIn(cpu, 2));
+    EXPECT_EQ(f.grid().arrangedIds(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"}));
+    // Nothing is stored until the card is put down.
+    EXPECT_TRUE(f.settings->historyCardOrder().empty());
+    test::release(cpu, f.slotCentreIn(cpu, 2));
+    QApplication::processEvents();
+    const Ids expected = {"gpuTemp", "socPower", "cpuTemp", "fanSpeed"};
+    EXPECT_EQ(f.settings->historyCardOrder(), expected);
+    EXPECT_EQ(f.storedOnDisk(), expected);
+    f.expectEveryCardShown();
+    // The card now sits on the third slot.
+    EXPECT_EQ(QRectF(cpu->geometry()), *f.grid().slotOf("cpuTemp"));
+}
+
+TEST(HistoryScreenTest, ACancelledDragIsAPutDown) {
+    struct Row {
+        const char* what;
+        std::function<void(ScreenFixture&)> cancel;
+    };
+    const std::vector<Row> rows = {
+        {"window deactivated",
+         [](ScreenFixture& f) {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(&f.window, &deactivate);
+         }},
+        {"screen hidden", [](ScreenFixture& f) { f.screen->hide(); }},
+        {"held card hidden", [](ScreenFixture& f) { f.card("cpuTemp")->hide(); }},
+    };
+    for (const Row& row : rows) {
+        ScreenFixture f;
+        HistoryChartCard* cpu = f.card("cpuTemp");
+        const QPoint start = cpu->rect().center();
+        test::press(cpu, start);
+        test::drag(cpu, start + QPoint(20, 0));
+        test::drag(cpu, f.slotCentreIn(cpu, 2));
+        ASSERT_TRUE(cpu->concealed()) << row.what;
+        row.cancel(f);
+        QApplication::processEvents();
+        EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"})) << row.what;
+        EXPECT_FALSE(cpu->concealed()) << row.what;
+        EXPECT_FALSE(f.grid().drag().held().has_value()) << row.what;
+        // A late release after the cancellation changes nothing.
+        test::release(cpu, start);
+        EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"})) << row.what;
+        f.screen->show();
+        cpu->show();
+        QApplication::processEvents();
+        f.expectEveryCardShown();
+    }
+}
+
+TEST(HistoryScreenTest, AccessibilityMoveActions) {
+    ScreenFixture f;
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(f.card("cpuTemp"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->actionInterface(), nullptr);
+    EXPECT_TRUE(first->actionInterface()->actionNames().contains("Move earlier"));
+    // "Move earlier" on the first card changes nothing and stores nothing.
+    first->actionInterface()->doAction("Move earlier");
+    EXPECT_TRUE(f.settings->historyCardOrder().empty());
+    EXPECT_FALSE(CardDrag::canMove(f.grid().arrangedIds(), "cpuTemp", -1));
+    // "Move later" stores the whole arranged order.
+    first->actionInterface()->doAction("Move later");
+    EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "cpuTemp", "socPower", "fanSpeed"}));
+    EXPECT_EQ(f.grid().arrangedIds(), (Ids{"gpuTemp", "cpuTemp", "socPower", "fanSpeed"}));
+}
+
+TEST(HistoryScreenTest, RefreshTimerRunsOnlyWhileShownAndNotMinimised) {
+    ReduceMotionOverride motion(false);
+    ScreenFixture f;
+    f.screen->hide();
+    f.screen->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.screen->refreshing());
+    EXPECT_EQ(f.screen->refreshInterval(), 33);
+    f.screen->setRange(HistoryRange::fiveMinutes);
+    EXPECT_EQ(f.screen->refreshInterval(), 83);
+    f.window.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.screen->refreshing());
+    f.window.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.screen->refreshing());
+    f.window.hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.screen->refreshing());
+}
+
+TEST(HistoryScreenTest, RefreshTimerStaysOffUnderReduceMotion) {
+    ScreenFixture f; // the test main turns reduce motion on
+    EXPECT_FALSE(f.screen->refreshing());
+}
+
+TEST(HistoryScreenTest, TileTurnsPassiveAtSixCharts) {
+    test::LanguageGuard english(std::string("en"));
+    ScreenFixture f;
+    EXPECT_FALSE(f.grid().tile()->passive());
+    std::vector<CustomChart> charts;
+    for (int i = 0; i < 6; ++i) {
+        charts.emplace_back(Uuid::random(), "", std::vector<std::string>{"TC0P"}, ChartReading::average, i);
+    }
+    f.settings->setCustomCharts(charts);
+    f.screen->rebuild();
+    EXPECT_TRUE(f.grid().tile()->passive());
+    EXPECT_FALSE(f.grid().tile()->isEnabled());
+    EXPECT_EQ(f.grid().tile()->text(), "6 charts is the most History holds");
+    EXPECT_EQ(f.grid().arrangedIds().size(), 10u);
+    // A seventh chart stores nothing.
+    EXPECT_FALSE(f.screen->save(CustomChart(Uuid::random(), "", {"TC0P"}, ChartReading::average, 0)));
+    EXPECT_EQ(f.settings->customCharts().size(), 6u);
+}
+
+TEST(HistoryScreenTest, RangeChangeRebuildsTheWindowAndChartsAdvanceWithTheClock) {
+    ScreenFixture f;
+    f.screen->setRange(HistoryRange::day);
+    const ChartWindow window = f.screen->chartWindow();
+    EXPECT_EQ(window.bucket, 900);
+    EXPECT_EQ(window.slotCount, 96);
+    EXPECT_EQ(f.card("cpuTemp")->chartWindow().bucket, 900);
+    // The picker's index follows the range.
+    f.screen->setRange(HistoryRange::fiveMinutes);
+    EXPECT_EQ(f.card("cpuTemp")->spec().strip.secondsPerPoint, 3);
+}
+
+} // namespace
