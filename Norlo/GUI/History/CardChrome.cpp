@@ -75,9 +75,10 @@ const QImage& shadowMask(const ShadowKey& key) {
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(QRectF(margin, margin, key.width * key.scale, key.height * key.scale),
-                                         key.radius * key.scale),
-                   Qt::black);
+        p.fillPath(
+            continuousRoundedRect(QRectF(margin, margin, key.width * key.scale, key.height * key.scale),
+                                  key.radius * key.scale),
+            Qt::black);
     }
     // Three box passes approximate a Gaussian of about half the radius.
     const int r = std::max(1, key.blur * key.scale / 3);
@@ -113,9 +114,12 @@ void CardChrome::paintShadow(QPainter& painter, const QRectF& rect, double corne
         return;
     }
     const int scale = painter.device() != nullptr && painter.device()->devicePixelRatioF() > 1.5 ? 2 : 1;
-    const ShadowKey key{saturatingInt(rect.width(), Rounding::up), saturatingInt(rect.height(), Rounding::up),
-                        saturatingInt(cornerRadius, Rounding::toNearest), saturatingInt(blur, Rounding::toNearest),
-                        scale, color.rgba()};
+    const ShadowKey key{saturatingInt(rect.width(), Rounding::up),
+                        saturatingInt(rect.height(), Rounding::up),
+                        saturatingInt(cornerRadius, Rounding::toNearest),
+                        saturatingInt(blur, Rounding::toNearest),
+                        scale,
+                        color.rgba()};
     const QImage& tinted = shadowMask(key);
     const double margin = key.blur * 2;
     painter.drawImage(QPointF(shifted.left() - margin, shifted.top() - margin), tinted);

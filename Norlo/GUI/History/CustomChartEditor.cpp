@@ -27,7 +27,9 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QLabel* fieldTitle(const QString& text, const Theme& theme) {
     auto* label = new QLabel(text);
@@ -91,8 +93,8 @@ protected:
         const QFontMetricsF mc(captionFont);
         p.setFont(captionFont);
         p.setPen(theme.textSecondary);
-        p.drawText(QPointF(content.left(), baseline),
-                   mc.elidedText(editor_->previewCaption(), Qt::ElideRight, content.width() - valueWidth - 8));
+        p.drawText(QPointF(content.left(), baseline), mc.elidedText(editor_->previewCaption(), Qt::ElideRight,
+                                                                    content.width() - valueWidth - 8));
 
         const QRectF chart(content.left(), content.top() + mv.height() + 6, content.width(), chartHeight);
         const QString message = editor_->previewMessage();
@@ -102,9 +104,11 @@ protected:
         }
         const std::vector<double> line = editor_->previewLine();
         const ChartDomain domain = chartDomain(editor_->displayed());
-        const QPainterPath path =
-            MorphingSeriesShape{line, domain.lo, domain.hi, false}.path(chart.size()).translated(chart.topLeft());
-        QPen pen(Theme::chartColor(editor_->draft_.paletteIndex), 1.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        const QPainterPath path = MorphingSeriesShape{line, domain.lo, domain.hi, false}
+                                      .path(chart.size())
+                                      .translated(chart.topLeft());
+        QPen pen(Theme::chartColor(editor_->draft_.paletteIndex), 1.6, Qt::SolidLine, Qt::FlatCap,
+                 Qt::MiterJoin);
         pen.setMiterLimit(10);
         p.strokePath(path, pen);
     }
@@ -114,19 +118,14 @@ private:
 };
 
 CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& theme,
-                                     const std::vector<SensorReading>& readings, bool isNew, std::size_t storedCharts,
+                                     const std::vector<SensorReading>& readings, bool isNew,
+                                     std::size_t storedCharts,
                                      std::function<std::vector<double>(const CustomChart&)> preview,
                                      AppSettings* settings, QWidget* parent)
-    : QDialog(parent),
-      draft_(draft),
-      theme_(theme),
-      readings_(readings),
-      isNew_(isNew),
-      storedCharts_(storedCharts),
-      preview_(std::move(preview)),
+    : QDialog(parent), draft_(draft), theme_(theme), readings_(readings), isNew_(isNew),
+      storedCharts_(storedCharts), preview_(std::move(preview)),
       settings_(settings != nullptr ? *settings : AppSettings::shared()),
-      snapshotMode_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")),
-      readingFade_(new SpringAnimation(this)),
+      snapshotMode_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")), readingFade_(new SpringAnimation(this)),
       morph_(new SpringAnimation(this)) {
     setWindowTitle(q(ChartEditorRules::title(isNew_)));
     setFixedWidth(sheetWidth);
@@ -165,7 +164,8 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
             p.setFont(Fonts::system(14, QFont::Medium));
             const bool empty = draft_.name.empty();
             p.setPen(empty ? theme_.textSecondary : theme_.textPrimary);
-            p.drawText(QRectF(12, 0, nameBox->width() - 24, nameBox->height()), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(12, 0, nameBox->width() - 24, nameBox->height()),
+                       Qt::AlignLeft | Qt::AlignVCenter,
                        empty ? q(ChartEditorRules::unnamedPlaceholder(draft_, readings_)) : q(draft_.name));
         };
     } else {
@@ -255,7 +255,8 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         });
         buttons->addWidget(delete_);
     }
-    limitNote_ = new QLabel(q(L("%@ charts is the most History holds", {std::to_string(CustomChart::maxCharts)})));
+    limitNote_ =
+        new QLabel(q(L("%@ charts is the most History holds", {std::to_string(CustomChart::maxCharts)})));
     limitNote_->setFont(Fonts::system(12));
     setInk(limitNote_, theme_.wheat);
     buttons->addWidget(limitNote_);
@@ -393,9 +394,9 @@ void CustomChartEditor::applyReadingOpacity() {
     const double opacity = readingFade_->value();
     fadedTheme_ = theme_;
     for (QColor* c : {&fadedTheme_.canvas, &fadedTheme_.card, &fadedTheme_.well, &fadedTheme_.plotWell,
-                      &fadedTheme_.chipBg, &fadedTheme_.textPrimary, &fadedTheme_.textSecondary, &fadedTheme_.accent,
-                      &fadedTheme_.accentSoft, &fadedTheme_.wheat, &fadedTheme_.hairline, &fadedTheme_.gridline,
-                      &fadedTheme_.onAccent}) {
+                      &fadedTheme_.chipBg, &fadedTheme_.textPrimary, &fadedTheme_.textSecondary,
+                      &fadedTheme_.accent, &fadedTheme_.accentSoft, &fadedTheme_.wheat, &fadedTheme_.hairline,
+                      &fadedTheme_.gridline, &fadedTheme_.onAccent}) {
         c->setAlphaF(float(c->alphaF() * opacity));
     }
     readingRow_->setTheme(fadedTheme_);

@@ -31,8 +31,9 @@ public:
     static constexpr int sheetWidth = 520;
 
     // storedCharts: how many charts are stored now (a new chart cannot be added while the most are).
-    CustomChartEditor(const CustomChart& draft, const Theme& theme, const std::vector<SensorReading>& readings,
-                      bool isNew, std::size_t storedCharts, std::function<std::vector<double>(const CustomChart&)> preview,
+    CustomChartEditor(const CustomChart& draft, const Theme& theme,
+                      const std::vector<SensorReading>& readings, bool isNew, std::size_t storedCharts,
+                      std::function<std::vector<double>(const CustomChart&)> preview,
                       AppSettings* settings = nullptr, QWidget* parent = nullptr);
     ~CustomChartEditor() override;
 

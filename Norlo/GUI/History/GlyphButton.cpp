@@ -6,7 +6,8 @@
 
 namespace norlo {
 
-GlyphButton::GlyphButton(std::string symbol, double glyphSize, int side, const QString& label, QWidget* parent)
+GlyphButton::GlyphButton(std::string symbol, double glyphSize, int side, const QString& label,
+                         QWidget* parent)
     : QAbstractButton(parent), symbol_(std::move(symbol)), glyphSize_(glyphSize), side_(side) {
     setAccessibleName(label);
     setToolTip(label);

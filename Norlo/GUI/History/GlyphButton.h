@@ -13,7 +13,8 @@ class GlyphButton : public QAbstractButton {
 public:
     // symbol: a symbol name; glyphSize: the symbol's box; side: the button's square; label: its
     // accessible name and tooltip.
-    GlyphButton(std::string symbol, double glyphSize, int side, const QString& label, QWidget* parent = nullptr);
+    GlyphButton(std::string symbol, double glyphSize, int side, const QString& label,
+                QWidget* parent = nullptr);
 
     void setInk(const QColor& ink);
     // Opacity of the whole button (it fades in with the pointer over its card).

@@ -22,19 +22,26 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-QFont titleFont(bool framed) { return Fonts::system(framed ? 17 : 13, QFont::DemiBold); }
+QFont titleFont(bool framed) {
+    return Fonts::system(framed ? 17 : 13, QFont::DemiBold);
+}
 QFont tagFont() {
     QFont f = Fonts::mono(10);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     return f;
 }
-QFont noteFont() { return Fonts::system(13); }
+QFont noteFont() {
+    return Fonts::system(13);
+}
 
 QString noteText() {
-    return q(L("Ribbon width is watts, not decoration. Per-fan heat removal is apportioned from RPM and airflow "
-               "curves, so the edge is dashed and the panel says so."));
+    return q(
+        L("Ribbon width is watts, not decoration. Per-fan heat removal is apportioned from RPM and airflow "
+          "curves, so the edge is dashed and the panel says so."));
 }
 
 QColor rampColor(double celsius) {
@@ -46,15 +53,10 @@ constexpr double noteLineSpacing = 4;
 
 } // namespace
 
-HeatFlowCard::HeatFlowCard(SheetModel& model, double width, bool framed, const Theme& theme, AppSettings* settings,
-                           QWidget* parent)
-    : QWidget(parent),
-      model_(model),
-      settings_(settings != nullptr ? *settings : AppSettings::shared()),
-      width_(width),
-      framed_(framed),
-      theme_(theme),
-      half_(new SpringAnimation(this)) {
+HeatFlowCard::HeatFlowCard(SheetModel& model, double width, bool framed, const Theme& theme,
+                           AppSettings* settings, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings != nullptr ? *settings : AppSettings::shared()),
+      width_(width), framed_(framed), theme_(theme), half_(new SpringAnimation(this)) {
     setFixedWidth(saturatingInt(width, Rounding::toNearest));
     setFixedHeight(sizeHint().height());
     setAccessibleName(q(L("Heat flow")));
@@ -87,7 +89,8 @@ HeatFlowCard::Node HeatFlowCard::socNode() const {
 }
 
 HeatFlowCard::Node HeatFlowCard::fanNode() const {
-    return {q(SensorNaming::display(model_.fan().name)), q(formatRPM(model_.autoRpm())), QStringLiteral("RPM")};
+    return {q(SensorNaming::display(model_.fan().name)), q(formatRPM(model_.autoRpm())),
+            QStringLiteral("RPM")};
 }
 
 double HeatFlowCard::headerHeight() const {
@@ -143,7 +146,8 @@ QSize HeatFlowCard::sizeHint() const {
     return {saturatingInt(width_, Rounding::toNearest), saturatingInt(h, Rounding::up)};
 }
 
-void HeatFlowCard::paintNode(QPainter& p, double left, double centerY, const Node& node, bool subIsMono) const {
+void HeatFlowCard::paintNode(QPainter& p, double left, double centerY, const Node& node,
+                             bool subIsMono) const {
     const double x = left + HeatFlowRules::nodePadding;
     const double w = HeatFlowRules::nodeWidth;
     const QFont label = Fonts::system(11);
@@ -153,8 +157,8 @@ void HeatFlowCard::paintNode(QPainter& p, double left, double centerY, const Nod
     const QFontMetricsF mv(value);
     const QFontMetricsF ms(sub);
     const double total = ml.height() + 4 + mv.height() + 4 + ms.height();
-    const QRectF box(left, centerY - total / 2 - HeatFlowRules::nodePadding, w + 2 * HeatFlowRules::nodePadding,
-                     total + 2 * HeatFlowRules::nodePadding);
+    const QRectF box(left, centerY - total / 2 - HeatFlowRules::nodePadding,
+                     w + 2 * HeatFlowRules::nodePadding, total + 2 * HeatFlowRules::nodePadding);
     p.fillPath(continuousRoundedRect(box, 8), theme_.chipBg);
     double y = centerY - total / 2;
     p.setFont(label);
@@ -205,7 +209,8 @@ void HeatFlowCard::paintEvent(QPaintEvent* /*event*/) {
     paintNode(p, ribbon.right(), ribbon.center().y(), fanNode(), false);
 
     const double temp = model_.displayTemp();
-    const QPainterPath shape = HeatFlowRules::ribbon(ribbon.width(), drawnHalfWidth()).translated(ribbon.topLeft());
+    const QPainterPath shape =
+        HeatFlowRules::ribbon(ribbon.width(), drawnHalfWidth()).translated(ribbon.topLeft());
     QLinearGradient gradient(ribbon.left(), 0, ribbon.right(), 0);
     gradient.setColorAt(0, rampColor(temp));
     gradient.setColorAt(1, rampColor(temp - 9));

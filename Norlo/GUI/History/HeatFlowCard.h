@@ -16,8 +16,8 @@ class SpringAnimation;
 class HeatFlowCard : public QWidget {
     Q_OBJECT
 public:
-    HeatFlowCard(SheetModel& model, double width, bool framed, const Theme& theme, AppSettings* settings = nullptr,
-                 QWidget* parent = nullptr);
+    HeatFlowCard(SheetModel& model, double width, bool framed, const Theme& theme,
+                 AppSettings* settings = nullptr, QWidget* parent = nullptr);
 
     void setTheme(const Theme& theme, bool dark);
     // The ribbon's half width drawn now (it springs to new speeds).

@@ -22,17 +22,21 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QRect rounded(const QRectF& r) {
     const int x = saturatingInt(r.left(), Rounding::toNearest);
     const int y = saturatingInt(r.top(), Rounding::toNearest);
-    return {x, y, saturatingInt(r.right(), Rounding::toNearest) - x, saturatingInt(r.bottom(), Rounding::toNearest) - y};
+    return {x, y, saturatingInt(r.right(), Rounding::toNearest) - x,
+            saturatingInt(r.bottom(), Rounding::toNearest) - y};
 }
 
 QRectF lerp(const QRectF& a, const QRectF& b, double t) {
     auto mix = [t](double x, double y) { return x + (y - x) * t; };
-    return {mix(a.left(), b.left()), mix(a.top(), b.top()), mix(a.width(), b.width()), mix(a.height(), b.height())};
+    return {mix(a.left(), b.left()), mix(a.top(), b.top()), mix(a.width(), b.width()),
+            mix(a.height(), b.height())};
 }
 
 } // namespace
@@ -99,7 +103,8 @@ void NewChartTile::paintEvent(QPaintEvent* /*event*/) {
 
 // --- layout ---
 
-std::vector<QRectF> CardGridLayout::frames(double width, const std::vector<double>& cardHeights, double tileHeight) {
+std::vector<QRectF> CardGridLayout::frames(double width, const std::vector<double>& cardHeights,
+                                           double tileHeight) {
     const double column = std::max(10.0, (width - spacing) / 2);
     std::vector<double> heights = cardHeights;
     heights.push_back(std::max(tileHeight, NewChartTile::minimumHeight));
@@ -169,14 +174,9 @@ private:
 // --- grid ---
 
 HistoryCardGrid::HistoryCardGrid(QWidget* parent)
-    : QWidget(parent),
-      theme_(Theme::dark()),
-      tile_(new NewChartTile(this)),
-      overlay_(new Overlay(this)),
-      layoutSpring_(new SpringAnimation(this)),
-      liftSpring_(new SpringAnimation(this)),
-      atX_(new SpringAnimation(this)),
-      atY_(new SpringAnimation(this)) {
+    : QWidget(parent), theme_(Theme::dark()), tile_(new NewChartTile(this)), overlay_(new Overlay(this)),
+      layoutSpring_(new SpringAnimation(this)), liftSpring_(new SpringAnimation(this)),
+      atX_(new SpringAnimation(this)), atY_(new SpringAnimation(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layoutSpring_->jumpTo(1);
     connect(layoutSpring_, &SpringAnimation::valueChanged, this, [this] { applyPositions(); });
@@ -304,7 +304,8 @@ std::vector<double> HistoryCardGrid::cardHeights() const {
 }
 
 int HistoryCardGrid::heightForWidth(int width) const {
-    return saturatingInt(CardGridLayout::height(width, cardHeights(), NewChartTile::minimumHeight), Rounding::up);
+    return saturatingInt(CardGridLayout::height(width, cardHeights(), NewChartTile::minimumHeight),
+                         Rounding::up);
 }
 
 QSize HistoryCardGrid::sizeHint() const {
@@ -508,7 +509,8 @@ bool HistoryCardGrid::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton) {
             endDrag();
             pressed_ = id;
-            pressStart_ = c->mapTo(this, mouse->position().toPoint()) + (mouse->position() - mouse->position().toPoint());
+            pressStart_ = c->mapTo(this, mouse->position().toPoint()) +
+                          (mouse->position() - mouse->position().toPoint());
             dragging_ = false;
         }
         return false;

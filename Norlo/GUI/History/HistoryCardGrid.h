@@ -48,7 +48,8 @@ private:
 // cell; the tile is at least minimumHeight tall and fills its row.
 struct CardGridLayout {
     static constexpr double spacing = 14;
-    static std::vector<QRectF> frames(double width, const std::vector<double>& cardHeights, double tileHeight);
+    static std::vector<QRectF> frames(double width, const std::vector<double>& cardHeights,
+                                      double tileHeight);
     static double height(double width, const std::vector<double>& cardHeights, double tileHeight);
 };
 

@@ -21,23 +21,41 @@ namespace norlo {
 
 namespace {
 
-constexpr double headerSpacing = 10;   // between the header's row items
-constexpr double subtitleSpacing = 2;  // between the row and the subtitle line
-constexpr double stackSpacing = 10;    // between header, plot and axis row
+constexpr double headerSpacing = 10;  // between the header's row items
+constexpr double subtitleSpacing = 2; // between the row and the subtitle line
+constexpr double stackSpacing = 10;   // between header, plot and axis row
 constexpr double editSide = 22;
 constexpr double traceLineWidth = 1.6;
 constexpr double fillOpacity = 0.14;
 
-QFont labelFont() { return Fonts::system(12); }
-QFont valueFont() { return Fonts::mono(22, QFont::Medium); }
-QFont messageFont() { return Fonts::system(12); }
-QFont ageFont() { return Fonts::mono(11); }
-QFont unitFont() { return Fonts::system(11); }
-QFont subtitleFont() { return Fonts::system(11); }
-QFont axisFont() { return Fonts::mono(10); }
-QFont plotMessageFont() { return Fonts::system(11); }
+QFont labelFont() {
+    return Fonts::system(12);
+}
+QFont valueFont() {
+    return Fonts::mono(22, QFont::Medium);
+}
+QFont messageFont() {
+    return Fonts::system(12);
+}
+QFont ageFont() {
+    return Fonts::mono(11);
+}
+QFont unitFont() {
+    return Fonts::system(11);
+}
+QFont subtitleFont() {
+    return Fonts::system(11);
+}
+QFont axisFont() {
+    return Fonts::mono(10);
+}
+QFont plotMessageFont() {
+    return Fonts::system(11);
+}
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 double headerRowHeight() {
     const QFontMetricsF value(valueFont());
@@ -75,7 +93,8 @@ public:
 };
 
 QAccessibleInterface* cardAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("norlo::HistoryChartCard") && object != nullptr && object->isWidgetType()) {
+    if (className == QLatin1String("norlo::HistoryChartCard") && object != nullptr &&
+        object->isWidgetType()) {
         return new CardAccessible(static_cast<HistoryChartCard*>(object));
     }
     return nullptr;
@@ -84,11 +103,8 @@ QAccessibleInterface* cardAccessibleFactory(const QString& className, QObject* o
 } // namespace
 
 HistoryChartCard::HistoryChartCard(QWidget* parent)
-    : QWidget(parent),
-      theme_(Theme::dark()),
-      glideLo_(new SpringAnimation(this)),
-      glideHi_(new SpringAnimation(this)),
-      morph_(new SpringAnimation(this)),
+    : QWidget(parent), theme_(Theme::dark()), glideLo_(new SpringAnimation(this)),
+      glideHi_(new SpringAnimation(this)), morph_(new SpringAnimation(this)),
       crossfade_(new SpringAnimation(this)),
       hover_(new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut)),
       edit_(new GlyphButton("pencil", 11, int(editSide), q(L("Edit chart")), this)) {
@@ -259,7 +275,8 @@ void HistoryChartCard::placeEditButton() {
     const double unitWidth = std::isfinite(headerValue()) ? unit.horizontalAdvance(q(spec_.unit)) : 0;
     const double right = l.content.right() - unitWidth - (unitWidth > 0 ? headerSpacing : 0);
     const double top = l.content.top() + (headerRowHeight() - editSide) / 2;
-    edit_->move(saturatingInt(right - editSide, Rounding::toNearest), saturatingInt(top, Rounding::toNearest));
+    edit_->move(saturatingInt(right - editSide, Rounding::toNearest),
+                saturatingInt(top, Rounding::toNearest));
 }
 
 void HistoryChartCard::resizeEvent(QResizeEvent* event) {
@@ -317,20 +334,23 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
     if (hoveredFromEnd_) {
         p.setFont(ageFont());
         p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(x, l.baseline), q(ChartGeometry::hoverAge(*hoveredFromEnd_, spec_.strip.secondsPerPoint)));
+        p.drawText(QPointF(x, l.baseline),
+                   q(ChartGeometry::hoverAge(*hoveredFromEnd_, spec_.strip.secondsPerPoint)));
     }
 
     if (std::isfinite(v)) {
         p.setFont(unitFont());
         p.setPen(theme_.textSecondary);
         const QString unit = q(spec_.unit);
-        p.drawText(QPointF(l.content.right() - QFontMetricsF(unitFont()).horizontalAdvance(unit), l.baseline), unit);
+        p.drawText(QPointF(l.content.right() - QFontMetricsF(unitFont()).horizontalAdvance(unit), l.baseline),
+                   unit);
     }
 
     if (l.subtitleLine && spec_.subtitle) {
         p.setFont(subtitleFont());
         p.setPen(theme_.textSecondary);
-        const QString sub = QFontMetricsF(subtitleFont()).elidedText(q(*spec_.subtitle), Qt::ElideRight, l.content.width());
+        const QString sub =
+            QFontMetricsF(subtitleFont()).elidedText(q(*spec_.subtitle), Qt::ElideRight, l.content.width());
         p.drawText(QPointF(l.content.left(), l.subtitleBaseline), sub);
     }
 }
@@ -437,11 +457,12 @@ void HistoryChartCard::paintAxisRow(QPainter& p, const Layout& l) const {
     p.setPen(theme_.textSecondary);
     const double third = l.axisRow.width() / 3;
     const QRectF row = l.axisRow;
-    p.drawText(QRectF(row.left(), row.top(), third, row.height()), Qt::AlignLeft | Qt::AlignVCenter, q(labels[0]));
-    p.drawText(QRectF(row.left() + third, row.top(), third, row.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-               q(labels[1]));
-    p.drawText(QRectF(row.left() + 2 * third, row.top(), third, row.height()), Qt::AlignRight | Qt::AlignVCenter,
-               q(labels[2]));
+    p.drawText(QRectF(row.left(), row.top(), third, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               q(labels[0]));
+    p.drawText(QRectF(row.left() + third, row.top(), third, row.height()),
+               Qt::AlignHCenter | Qt::AlignVCenter, q(labels[1]));
+    p.drawText(QRectF(row.left() + 2 * third, row.top(), third, row.height()),
+               Qt::AlignRight | Qt::AlignVCenter, q(labels[2]));
 }
 
 void HistoryChartCard::mouseMoveEvent(QMouseEvent* event) {

@@ -75,10 +75,10 @@ protected:
 private:
     struct Layout {
         QRectF content;
-        double baseline = 0;   // of the header row
+        double baseline = 0; // of the header row
         double subtitleBaseline = 0;
         bool subtitleLine = false;
-        QRectF plot;           // the plot area (right of the value labels)
+        QRectF plot; // the plot area (right of the value labels)
         QRectF gutter;
         QRectF axisRow;
     };

@@ -8,8 +8,8 @@
 #include "Norlo/GUI/History/ChartGeometry.h"
 #include "Norlo/GUI/History/ChartList.h"
 #include "Norlo/GUI/History/CustomChartEditor.h"
-#include "Norlo/GUI/History/TotalsCard.h"
 #include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/History/TotalsCard.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Settings/SegmentedRow.h"
 #include "NorloCore/NumberFormat.h"
@@ -28,13 +28,10 @@ QStringList rangeLabels() {
 
 } // namespace
 
-HistoryScreen::HistoryScreen(SheetModel& model, const Theme& theme, HistoryRange initialRange, AppSettings* settings,
-                             QWidget* parent)
-    : QWidget(parent),
-      model_(model),
-      settings_(settings != nullptr ? *settings : AppSettings::shared()),
-      theme_(theme),
-      range_(initialRange),
+HistoryScreen::HistoryScreen(SheetModel& model, const Theme& theme, HistoryRange initialRange,
+                             AppSettings* settings, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings != nullptr ? *settings : AppSettings::shared()),
+      theme_(theme), range_(initialRange),
       picker_(new SegmentedRow(rangeLabels(), rangeMinWidth, int(initialRange),
                                [this](int index) { setRange(HistoryRanges::forPickerIndex(index)); })),
       grid_(new HistoryCardGrid) {
@@ -202,7 +199,8 @@ bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HistoryScreen::openNewChart() {
-    openEditor(ChartList::newDraft(settings_.customCharts(), std::int64_t(Theme::chartPalette().size())), true);
+    openEditor(ChartList::newDraft(settings_.customCharts(), std::int64_t(Theme::chartPalette().size())),
+               true);
 }
 
 void HistoryScreen::openEditor(const CustomChart& chart, bool isNew) {
@@ -254,8 +252,9 @@ void HistoryScreen::showEditorSheet(const CustomChart& chart, bool isNew) {
         sheet_->hide();
         sheet_->deleteLater();
     }
-    auto* editor = new CustomChartEditor(chart, theme_, model_.sensorsList(), isNew, settings_.customCharts().size(),
-                                         [this](const CustomChart& c) { return preview(c); }, &settings_, this);
+    auto* editor = new CustomChartEditor(
+        chart, theme_, model_.sensorsList(), isNew, settings_.customCharts().size(),
+        [this](const CustomChart& c) { return preview(c); }, &settings_, this);
     editor->setWindowFlag(Qt::Dialog);
     editor->setWindowModality(Qt::WindowModal);
     const CustomChart opened = chart;

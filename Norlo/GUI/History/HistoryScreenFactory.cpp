@@ -8,7 +8,8 @@ namespace norlo {
 
 QWidget* makeHistoryScreen(const ScreenContext& context, QWidget* parent) {
     const WindowEnvironment& environment = context.environment;
-    auto* screen = new HistoryScreen(context.model, environment.theme(), HistoryRange::oneMinute, &context.settings, parent);
+    auto* screen = new HistoryScreen(context.model, environment.theme(), HistoryRange::oneMinute,
+                                     &context.settings, parent);
     screen->setCompactLayout(environment.compactWindowLayout());
     QObject::connect(&environment, &WindowEnvironment::themeChanged, screen,
                      [screen, &environment] { screen->setTheme(environment.theme()); });

@@ -112,9 +112,11 @@ SnapshotShot editor(SnapshotPass& pass, const std::string& variant) {
     if (variant == "single" && !keys.empty()) {
         draft.keys = {keys.front()};
     } else if (variant == "build-heat") {
-        draft = CustomChart(Uuid::random(), "Build heat",
-                            std::vector<std::string>(keys.begin(), keys.begin() + std::ptrdiff_t(std::min<std::size_t>(4, keys.size()))),
-                            ChartReading::max, 0);
+        draft = CustomChart(
+            Uuid::random(), "Build heat",
+            std::vector<std::string>(keys.begin(),
+                                     keys.begin() + std::ptrdiff_t(std::min<std::size_t>(4, keys.size()))),
+            ChartReading::max, 0);
         isNew = false;
     }
     auto preview = [](const CustomChart& chart) {
@@ -127,8 +129,8 @@ SnapshotShot editor(SnapshotPass& pass, const std::string& variant) {
         }
         return values;
     };
-    auto view = std::make_unique<CustomChartEditor>(draft, pass.theme(), d->model->sensorsList(), isNew, 1, preview,
-                                                    d->settings.get());
+    auto view = std::make_unique<CustomChartEditor>(draft, pass.theme(), d->model->sensorsList(), isNew, 1,
+                                                    preview, d->settings.get());
     view->adjustSize();
     SnapshotShot shot;
     shot.view = std::move(view);

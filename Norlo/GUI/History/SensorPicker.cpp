@@ -26,12 +26,15 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // One sensor: tick box, display name, key and temperature.
 class SensorRow : public QAbstractButton {
 public:
-    SensorRow(const Theme& theme, const SensorReading& reading, bool chosen, TemperatureUnit unit, QWidget* parent)
+    SensorRow(const Theme& theme, const SensorReading& reading, bool chosen, TemperatureUnit unit,
+              QWidget* parent)
         : QAbstractButton(parent), theme_(theme), reading_(reading), unit_(unit) {
         setCheckable(true);
         setChecked(chosen);
@@ -123,7 +126,8 @@ protected:
         Symbols::draw(p, "chevron.right", QRectF(-4, -4, 8, 8), theme_.textSecondary);
         p.restore();
         x += 10 + 8;
-        Symbols::draw(p, SensorPickerRules::symbol(section_.group), QRectF(x, mid - 6, 12, 12), theme_.textSecondary);
+        Symbols::draw(p, SensorPickerRules::symbol(section_.group), QRectF(x, mid - 6, 12, 12),
+                      theme_.textSecondary);
         x += 12 + 8;
         const QFont mono = labelFont();
         const QFontMetricsF m(mono);
@@ -153,7 +157,8 @@ private:
         return f;
     }
     QString upperLabel() const {
-        return QLocale(QString::fromStdString(Localization::locale())).toUpper(q(SensorGroups::label(section_.group)));
+        return QLocale(QString::fromStdString(Localization::locale()))
+            .toUpper(q(SensorGroups::label(section_.group)));
     }
     QString chosenText() const { return q(L("%@ chosen", {std::to_string(section_.chosen)})); }
 
@@ -204,13 +209,14 @@ SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* paren
     searchRow->setContentsMargins(10 + 12 + 8, 0, 10, 0);
     searchRow->setSpacing(8);
     searchBox->extra = [this, searchBox](QPainter& p) {
-        Symbols::draw(p, "magnifyingglass", QRectF(10, searchBox->height() / 2.0 - 6, 12, 12), theme_.textSecondary);
+        Symbols::draw(p, "magnifyingglass", QRectF(10, searchBox->height() / 2.0 - 6, 12, 12),
+                      theme_.textSecondary);
         if (snapshotMode_) {
             p.setFont(Fonts::system(12));
             const bool empty = query_.empty();
             p.setPen(empty ? theme_.textSecondary : theme_.textPrimary);
-            p.drawText(QRectF(30, 0, searchBox->width() - 40, searchBox->height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       empty ? q(L("Search sensors")) : q(query_));
+            p.drawText(QRectF(30, 0, searchBox->width() - 40, searchBox->height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, empty ? q(L("Search sensors")) : q(query_));
         }
     };
     if (!snapshotMode_) {

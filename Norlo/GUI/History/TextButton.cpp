@@ -57,7 +57,8 @@ void TextButton::paintEvent(QPaintEvent* /*event*/) {
         ring.setAlphaF(0.5F);
         p.setPen(QPen(ring, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius_, 4.0)));
+        p.drawPath(
+            continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius_, 4.0)));
     }
 }
 

@@ -15,13 +15,27 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QFont titleFont() { return Fonts::system(14, QFont::DemiBold); }
-QFont subtitleFont() { return Fonts::system(12); }
-QFont labelFont() { return Fonts::system(12); }
-QFont valueFont() { return Fonts::mono(26, QFont::Medium); }
-QFont unitFont() { return Fonts::mono(12); }
-QFont noteFont() { return Fonts::system(11); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QFont titleFont() {
+    return Fonts::system(14, QFont::DemiBold);
+}
+QFont subtitleFont() {
+    return Fonts::system(12);
+}
+QFont labelFont() {
+    return Fonts::system(12);
+}
+QFont valueFont() {
+    return Fonts::mono(26, QFont::Medium);
+}
+QFont unitFont() {
+    return Fonts::mono(12);
+}
+QFont noteFont() {
+    return Fonts::system(11);
+}
 constexpr double lineSpacing = 5;
 constexpr double titleSpacing = 14;
 
@@ -32,7 +46,8 @@ double lineHeight(const QFont& font) {
 
 double wrappedHeight(const QString& text, const QFont& font, double width) {
     const QFontMetricsF m(font);
-    return m.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text).height();
+    return m.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text)
+        .height();
 }
 
 } // namespace
@@ -190,8 +205,8 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
         y += lineHeight(valueFont()) + lineSpacing;
         p.setFont(noteFont());
         p.setPen(hovered_ == i ? theme_.accent : theme_.textSecondary);
-        p.drawText(QRectF(x, y, textWidth, c.bottom() - y + 1), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                   shownNote(i));
+        p.drawText(QRectF(x, y, textWidth, c.bottom() - y + 1),
+                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownNote(i));
     }
 }
 

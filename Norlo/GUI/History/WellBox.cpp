@@ -6,7 +6,8 @@
 
 namespace norlo {
 
-WellBox::WellBox(const Theme& theme, double radius, QWidget* parent) : QWidget(parent), theme_(theme), radius_(radius) {}
+WellBox::WellBox(const Theme& theme, double radius, QWidget* parent)
+    : QWidget(parent), theme_(theme), radius_(radius) {}
 
 void WellBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/Norlo/GUI/History/MouseInput.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include "tests/Norlo/GUI/History/MouseInput.h"
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/CustomChartEditor.h"
@@ -159,9 +159,10 @@ TEST(ChartEditorTest, EditorStatesFollowTheDraft) {
     test::ModelHarness harness;
     const CustomChart draft(Uuid::random(), "", {}, ChartReading::average, -1);
     std::vector<double> line = {60, 61, 62, 63};
-    CustomChartEditor editor(draft, Theme::dark(), sensors(), true, 0,
-                             [&](const CustomChart& c) { return c.keys.empty() ? std::vector<double>{} : line; },
-                             harness.settings.get());
+    CustomChartEditor editor(
+        draft, Theme::dark(), sensors(), true, 0,
+        [&](const CustomChart& c) { return c.keys.empty() ? std::vector<double>{} : line; },
+        harness.settings.get());
     EXPECT_EQ(editor.sensorsTitle()->text(), "SENSORS \u00B7 0 of 8");
     EXPECT_EQ(editor.previewCaption(), "Name this chart");
     EXPECT_EQ(editor.previewValueText(), "\u2014");
@@ -199,7 +200,8 @@ TEST(TotalsCardTest, CompactGridAndHover) {
     card.show();
     test::hover(&card, card.columnRects()[1].center().toPoint());
     EXPECT_EQ(card.hoveredColumn(), 1);
-    EXPECT_NE(card.shownNote(1).toStdString(), TotalsRules::entries({}, TemperatureUnit::celsius, NumberLocale::posix())[1].note);
+    EXPECT_NE(card.shownNote(1).toStdString(),
+              TotalsRules::entries({}, TemperatureUnit::celsius, NumberLocale::posix())[1].note);
     test::hover(&card, card.columnRects()[2].center().toPoint());
     EXPECT_EQ(card.hoveredColumn(), 2);
     QEvent leave(QEvent::Leave);

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/Norlo/GUI/History/MouseInput.h"
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QTemporaryDir>
-#include "tests/Norlo/GUI/History/MouseInput.h"
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/HistoryCardGrid.h"
@@ -126,12 +126,14 @@ TEST(HistoryScreenTest, ACancelledDragIsAPutDown) {
         ASSERT_TRUE(cpu->concealed()) << row.what;
         row.cancel(f);
         QApplication::processEvents();
-        EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"})) << row.what;
+        EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"}))
+            << row.what;
         EXPECT_FALSE(cpu->concealed()) << row.what;
         EXPECT_FALSE(f.grid().drag().held().has_value()) << row.what;
         // A late release after the cancellation changes nothing.
         test::release(cpu, start);
-        EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"})) << row.what;
+        EXPECT_EQ(f.settings->historyCardOrder(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"}))
+            << row.what;
         f.screen->show();
         cpu->show();
         QApplication::processEvents();

@@ -8,7 +8,8 @@
 
 namespace norlo::test {
 
-inline void mouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+inline void mouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                  Qt::MouseButtons buttons) {
     const QPointF local(pos);
     QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);

@@ -47,7 +47,8 @@ TEST(SeriesTraceTest, GapSplitsTheLineAndALoneValueDrawsNothing) {
     SeriesShape area = line;
     area.closed = true;
     // The quadrilateral (20, 29), (30, 4), (30, 104), (20, 104), closed back to its start.
-    expectPoints(area.path(QRectF(0, 0, 30, 104)), {{20, 29}, {30, 4}, {30, 104}, {20, 104}, {20, 29}}, "closed run");
+    expectPoints(area.path(QRectF(0, 0, 30, 104)), {{20, 29}, {30, 4}, {30, 104}, {20, 104}, {20, 29}},
+                 "closed run");
 }
 
 TEST(SeriesTraceTest, DegenerateDomainsAndRectanglesKeepPointsFinite) {
@@ -73,7 +74,8 @@ TEST(SeriesTraceTest, DegenerateDomainsAndRectanglesKeepPointsFinite) {
 TEST(SeriesTraceTest, TooFewOrNoFiniteValuesDrawNothing) {
     for (const std::vector<double>& values : std::vector<std::vector<double>>{
              {}, {3}, {nan, nan, nan}, {1, nan, 2}, {std::numeric_limits<double>::infinity(), 1}}) {
-        EXPECT_TRUE(SeriesShape({values, 0, 4, true, true}).path(QRectF(0, 0, 100, 100)).isEmpty()) << values.size();
+        EXPECT_TRUE(SeriesShape({values, 0, 4, true, true}).path(QRectF(0, 0, 100, 100)).isEmpty())
+            << values.size();
     }
 }
 
@@ -106,7 +108,8 @@ TEST(SeriesTraceTest, SmoothingNeverReachesAcrossAGap) {
 
 TEST(SeriesTraceTest, MorphingShapeIsTheSmoothShapeOfItsValues) {
     MorphingSeriesShape morph{{1, 4, 2, 3}, 0, 5, true};
-    EXPECT_EQ(morph.path(QSizeF(60, 50)), (SeriesShape{{1, 4, 2, 3}, 0, 5, true, true}.path(QRectF(0, 0, 60, 50))));
+    EXPECT_EQ(morph.path(QSizeF(60, 50)),
+              (SeriesShape{{1, 4, 2, 3}, 0, 5, true, true}.path(QRectF(0, 0, 60, 50))));
     morph.setAnimatableData({{{2, 2}}, 1, 3});
     EXPECT_EQ(morph.values, (std::vector<double>{2, 2}));
     EXPECT_EQ(morph.floor, 1);
