@@ -14,6 +14,8 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
 #include "NorloSMC/SimulatedFanService.h"
 
@@ -97,6 +99,24 @@ void BM_HistoryDayRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HistoryDayRepaint)->Unit(benchmark::kMillisecond);
+
+// What one refresh tick repaints: the plot of every card (the phase moved), nothing else.
+void BM_HistoryDayTick(benchmark::State& state) {
+    DayOfHistory fixture;
+    QImage image = frameImage(*fixture.screen);
+    QRegion plots;
+    for (HistoryChartCard* card : fixture.screen->grid()->cardsInOrder()) {
+        plots += card->plotRect().translated(card->mapTo(fixture.screen.get(), QPoint(0, 0))).toAlignedRect();
+    }
+    double now = fixture.model->clock().now();
+    for (auto _ : state) {
+        now += 1.0 / 30;
+        fixture.screen->grid()->setNow(now);
+        QPainter painter(&image);
+        fixture.screen->render(&painter, plots.boundingRect().topLeft(), plots);
+    }
+}
+BENCHMARK(BM_HistoryDayTick)->Unit(benchmark::kMillisecond);
 
 // A new sample: the specs are rebuilt from a day of buffers and six aggregates, then the screen repaints.
 void BM_HistoryDayRebuildAndRepaint(benchmark::State& state) {

@@ -366,7 +366,7 @@ void CustomChartEditor::refreshSeries(bool morph) {
 }
 
 std::vector<double> CustomChartEditor::previewLine() const {
-    const std::vector<double> line = displayed();
+    std::vector<double> line = displayed();
     if (!morph_->isSettled() && !morphFrom_.empty()) {
         return interpolated(SeriesVector{morphFrom_}, SeriesVector{line}, morph_->value()).values;
     }

@@ -44,11 +44,6 @@ QString noteText() {
           "curves, so the edge is dashed and the panel says so."));
 }
 
-QColor rampColor(double celsius) {
-    const RGB c = ThermalRamp::color(celsius);
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
-}
-
 constexpr double noteLineSpacing = 4;
 
 } // namespace
@@ -85,7 +80,7 @@ double HeatFlowCard::drawnHalfWidth() const {
 HeatFlowCard::Node HeatFlowCard::socNode() const {
     const double t = model_.displayTemp();
     return {q(L("SoC")), q(formatTemperature(settings_.temperatureUnit(), t, 1)),
-            q(localizedDecimal(HeatFlow::watts(t), 1, NumberLocale::posix()) + " W")};
+            q(HeatFlowRules::wattsText(t))};
 }
 
 HeatFlowCard::Node HeatFlowCard::fanNode() const {
@@ -212,8 +207,9 @@ void HeatFlowCard::paintEvent(QPaintEvent* /*event*/) {
     const QPainterPath shape =
         HeatFlowRules::ribbon(ribbon.width(), drawnHalfWidth()).translated(ribbon.topLeft());
     QLinearGradient gradient(ribbon.left(), 0, ribbon.right(), 0);
-    gradient.setColorAt(0, rampColor(temp));
-    gradient.setColorAt(1, rampColor(temp - 9));
+    const auto [hot, cooled] = HeatFlowRules::ribbonColours(temp);
+    gradient.setColorAt(0, hot);
+    gradient.setColorAt(1, cooled);
     p.save();
     p.setOpacity(0.9);
     p.fillPath(shape, gradient);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NorloCore/HeatFlow.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/ThermalRamp.h"
+
 namespace norlo {
 
 double HeatFlowRules::ribbonHalfWidth(double rpm, const FanGrid& grid) {
@@ -21,6 +25,18 @@ QPainterPath HeatFlowRules::ribbon(double width, double h) {
     path.cubicTo(w / 2, 76 + h, w / 2, 44 + h, 0, 44 + h);
     path.closeSubpath();
     return path;
+}
+
+std::string HeatFlowRules::wattsText(double celsius) {
+    return localizedDecimal(HeatFlow::watts(celsius), 1, NumberLocale::posix()) + " W";
+}
+
+std::pair<QColor, QColor> HeatFlowRules::ribbonColours(double celsius) {
+    auto colour = [](double t) {
+        const RGB c = ThermalRamp::color(t);
+        return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
+    };
+    return {colour(celsius), colour(celsius - 9)};
 }
 
 double HeatFlowRules::ribbonWidth(double cardWidth, bool framed) {

@@ -441,7 +441,9 @@ void HistoryCardGrid::settleStep() {
     }
     settling_ = false;
     if (const auto held = drag_.held()) {
-        const std::string id = *held;
+        // A copy: settling clears the held id the reference would point into.
+        const std::string id =
+            *held; // NOLINT(performance-unnecessary-copy-initialization): outlives settled()
         drag_.settled(id);
         if (HistoryChartCard* c = card(id)) {
             c->setConcealed(false);

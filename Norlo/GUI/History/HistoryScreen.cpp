@@ -257,7 +257,6 @@ void HistoryScreen::showEditorSheet(const CustomChart& chart, bool isNew) {
         [this](const CustomChart& c) { return preview(c); }, &settings_, this);
     editor->setWindowFlag(Qt::Dialog);
     editor->setWindowModality(Qt::WindowModal);
-    const CustomChart opened = chart;
     editor->onCancel = [this] { closeEditor(); };
     editor->onSave = [this](const CustomChart& edited) {
         // A chart that could not be stored keeps the sheet open with its draft.
@@ -265,8 +264,8 @@ void HistoryScreen::showEditorSheet(const CustomChart& chart, bool isNew) {
             closeEditor();
         }
     };
-    editor->onDelete = [this, opened] {
-        deleteChart(opened);
+    editor->onDelete = [this, chart] {
+        deleteChart(chart);
         closeEditor();
     };
     sheet_ = editor;

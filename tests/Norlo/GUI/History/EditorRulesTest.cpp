@@ -8,6 +8,7 @@
 #include "Norlo/GUI/History/HeatFlowRules.h"
 #include "Norlo/GUI/History/SensorPickerRules.h"
 #include "Norlo/GUI/History/TotalsRules.h"
+#include "NorloCore/ThermalRamp.h"
 #include "support/LanguageGuard.h"
 
 using namespace norlo;
@@ -199,6 +200,21 @@ TEST(HeatFlowRulesTest, RibbonThicknessAndGuards) {
     }
     // Framed at 520: a 480 well, 448 of content, two 116-wide nodes and 216 for the ribbon.
     EXPECT_EQ(HeatFlowRules::ribbonWidth(520, true), 216);
+}
+
+TEST(HeatFlowRulesTest, WattsAndColours) {
+    test::LanguageGuard german(std::string("de"));
+    EXPECT_EQ(HeatFlowRules::wattsText(62), "18.0 W");
+    EXPECT_EQ(HeatFlowRules::wattsText(72), "22.2 W");
+    EXPECT_EQ(HeatFlowRules::wattsText(0), "-8.0 W");
+    const auto [left, right] = HeatFlowRules::ribbonColours(70);
+    const RGB at70 = ThermalRamp::color(70);
+    const RGB at61 = ThermalRamp::color(61);
+    EXPECT_NEAR(left.redF(), at70.r, 1e-3);
+    EXPECT_NEAR(left.greenF(), at70.g, 1e-3);
+    EXPECT_NEAR(right.redF(), at61.r, 1e-3);
+    EXPECT_NEAR(right.blueF(), at61.b, 1e-3);
+    EXPECT_EQ(formatRPM(2180), "2,180");
 }
 
 TEST(HeatFlowRulesTest, RibbonOutline) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/Window/MainWindow.h"
-#include "Norlo/GUI/Window/PlaceholderPanel.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -30,7 +30,5 @@ TEST(MainWindowTest, SizeScreensAndLiveReadings) {
     EXPECT_EQ(model->windowNav(), SheetModel::WindowScreen::sensors);
     model->setWindowNav(SheetModel::WindowScreen::history);
     EXPECT_EQ(sidebar->currentRow(), 4);
-    auto* screen = window->findChild<PlaceholderPanel*>();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->name(), "History");
+    EXPECT_NE(window->findChild<HistoryScreen*>(), nullptr);
 }
