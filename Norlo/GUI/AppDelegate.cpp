@@ -21,19 +21,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Platform/DesktopEntry.h"
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Platform/DesktopEntry.h"
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Services/HelperInstaller.h"
 #include "Norlo/AppCore/Services/QuitDecision.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/AppCore/Services/ServiceChoice.h"
-#include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Identity/AppIcon.h"
-#include "Norlo/GUI/Window/MainWindow.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Identity/IconTheme.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
+#include "Norlo/GUI/Window/MainWindow.h"
 #include "Norlo/Launch/ActivationAddress.h"
 #include "NorloCore/ChassisSelection.h"
 #include "NorloCore/Localization.h"
@@ -69,8 +70,7 @@ std::optional<std::string> environment(const char* name) {
 } // namespace
 
 AppDelegate::AppDelegate(QObject* parent)
-    : QObject(parent),
-      shell_([](AppIconStyle style) { return AppIcon::render(AppIcon::nominalPixels, style); }) {}
+    : QObject(parent), shell_([](AppIconStyle style) { return IconRenderer::applicationIcon(style); }) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -111,6 +111,10 @@ void AppDelegate::didFinishLaunching() {
     if (auto exe = HelperInstaller::Environment::current().executablePath) {
         DesktopEntry::ensure(DesktopEntry::standardPath(), *exe);
     }
+    // The entry's icon, in the user's icon theme, in the chosen style.
+    IconTheme::install(IconTheme::dataHome(), settings.appIcon());
+    connect(&settings, &AppSettings::appIconChanged, this,
+            [&settings] { IconTheme::install(IconTheme::dataHome(), settings.appIcon()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 
     if (environment("NORLO_ONBOARD") == "1") {

@@ -1,6 +1,5 @@
 #include "Norlo/GUI/Main.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,24 +10,20 @@
 #include "Norlo/AppCore/Platform/SingleInstance.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/AppDelegate.h"
-#include "Norlo/GUI/Identity/IconExport.h"
+#include "Norlo/GUI/Identity/ArtworkJobs.h"
 
 namespace norlo {
 
 namespace {
 
-// Export jobs need a GUI application; without a display they draw offscreen.
+// Artwork jobs draw into images only: they run on the offscreen platform, display or not, unless a
+// platform is asked for explicitly.
 int runExport(int argc, char** argv, const std::string& which, const std::string& directory) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    if (which == "NORLO_EXPORT_ICON") {
-        IconExport::exportTo(directory, AppSettings::shared().effectiveAppIcon());
-        return 0;
-    }
-    std::fprintf(stderr, "norlo: %s is not available in this build\n", which.c_str());
-    return 1;
+    return ArtworkJobs::run(which, directory);
 }
 
 } // namespace
@@ -38,8 +33,7 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
     ElevatedSession::announceIfElevated(ElevatedSession::Stage::process);
 
     // Export switches: presence decides, the value is the output folder.
-    for (const char* name :
-         {"NORLO_EXPORT_ICON", "NORLO_EXPORT_DMG_BACKGROUND", "NORLO_EXPORT_LOCKUP", "NORLO_SNAPSHOT"}) {
+    for (const char* name : ArtworkJobs::switches) {
         if (const char* value = std::getenv(name)) {
             return runExport(argc, argv, name, value);
         }

@@ -40,6 +40,7 @@ std::string DesktopEntry::text(const std::string& executablePath) {
            "Exec=" +
            execWord(executablePath) +
            " %u\n"
+           "Icon=norlo\n"
            "Terminal=false\n"
            "Categories=System;Monitor;\n"
            "MimeType=x-scheme-handler/norlo;\n";

@@ -10,7 +10,7 @@
 
 namespace norlo {
 
-GuiPlatformShell::GuiPlatformShell(IconRenderer renderer) : renderer_(std::move(renderer)) {}
+GuiPlatformShell::GuiPlatformShell(IconPainter renderer) : renderer_(std::move(renderer)) {}
 
 bool GuiPlatformShell::hasApplication() const {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -49,9 +49,9 @@ void GuiPlatformShell::setApplicationIcon(AppIconStyle style) {
     if (!hasApplication() || !renderer_) {
         return;
     }
-    QImage image = renderer_(style);
-    if (!image.isNull()) {
-        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    QIcon icon = renderer_(style);
+    if (!icon.isNull()) {
+        QGuiApplication::setWindowIcon(icon);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include <QImage>
+#include <QIcon>
 #include <QPalette>
 
 #include "Norlo/AppCore/Platform/PlatformShell.h"
@@ -15,9 +15,9 @@ class GuiPlatformShell : public PlatformShell {
 public:
     // Draws the application icon in a style; the identity drawings provide it. Without one the style is
     // only recorded.
-    using IconRenderer = std::function<QImage(AppIconStyle)>;
+    using IconPainter = std::function<QIcon(AppIconStyle)>;
 
-    explicit GuiPlatformShell(IconRenderer renderer = {});
+    explicit GuiPlatformShell(IconPainter renderer = {});
 
     bool hasApplication() const override;
     bool isActive() const override;
@@ -33,10 +33,10 @@ public:
 
     ActivationPolicy activationPolicy() const { return policy_; }
     std::optional<AppIconStyle> iconStyle() const { return icon_; }
-    void setIconRenderer(IconRenderer renderer) { renderer_ = std::move(renderer); }
+    void setIconRenderer(IconPainter renderer) { renderer_ = std::move(renderer); }
 
 private:
-    IconRenderer renderer_;
+    IconPainter renderer_;
     ActivationPolicy policy_ = ActivationPolicy::regular;
     std::optional<AppIconStyle> icon_;
     std::optional<QPalette> startPalette_;

@@ -12,6 +12,7 @@ TEST(DesktopEntryTest, HandlesTheSchemeAndRewritesOnlyWhenStale) {
     std::string t = DesktopEntry::text("/opt/norlo/norlo");
     EXPECT_NE(t.find("Exec=/opt/norlo/norlo %u\n"), std::string::npos);
     EXPECT_NE(t.find("MimeType=x-scheme-handler/norlo;\n"), std::string::npos);
+    EXPECT_NE(t.find("Icon=norlo\n"), std::string::npos) << "the icon the application puts in the icon theme";
     EXPECT_NE(DesktopEntry::text("/opt/My Apps/100%/norlo").find("Exec=\"/opt/My Apps/100%%/norlo\" %u\n"),
               std::string::npos);
 

@@ -122,7 +122,7 @@ TEST(ThemeTest, ShellAppliesAndRestoresTheAppearance) {
         ++rendered;
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::red);
-        return image;
+        return QIcon(QPixmap::fromImage(image));
     });
     shell.setApplicationIcon(AppIconStyle::aurora);
     EXPECT_EQ(rendered, 1);
