@@ -1,7 +1,6 @@
 #include "Norlo/AppCore/Settings/IdentityStyles.h"
 
 #include "Norlo/AppCore/Model/RawNames.h"
-#include "NorloCore/Localization.h"
 
 namespace norlo {
 
@@ -41,38 +40,6 @@ std::optional<MarkStyle> parseMarkStyle(std::string_view raw) {
 }
 std::vector<MarkStyle> allMarkStyles() {
     return markNames.all();
-}
-
-std::string label(AppIconStyle style) {
-    switch (style) {
-    case AppIconStyle::aurora:
-        return L("Aurora");
-    case AppIconStyle::vortex:
-        return L("Vortex");
-    case AppIconStyle::milled:
-        return L("Milled");
-    case AppIconStyle::thermal:
-        return L("Thermal");
-    case AppIconStyle::classic:
-        break;
-    }
-    return L("Classic");
-}
-
-std::string note(AppIconStyle style) {
-    switch (style) {
-    case AppIconStyle::aurora:
-        return L("Glass blade \u2014 specular sweep, the hub lifted on a gold glow.");
-    case AppIconStyle::vortex:
-        return L("Trailing arcs behind the blades \u2014 the air already moved.");
-    case AppIconStyle::milled:
-        return L("Brushed plate, bevelled blades, the hub as an anodised inlay.");
-    case AppIconStyle::thermal:
-        return L("The blades run the app's own ramp \u2014 cool blue into wheat into ember.");
-    case AppIconStyle::classic:
-        break;
-    }
-    return L("Two blades and a wheat hub on a cold field \u2014 the mark as it was drawn.");
 }
 
 } // namespace norlo

@@ -2,7 +2,6 @@
 // The two identity styles the settings keep: the application icon and the menu-bar mark.
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +13,6 @@ enum class MarkStyle { blades, ring, dot };
 std::string_view toString(AppIconStyle style);
 std::optional<AppIconStyle> parseAppIconStyle(std::string_view raw);
 std::vector<AppIconStyle> allAppIconStyles();
-// The style's name and one-sentence description as the settings show them (localised).
-std::string label(AppIconStyle style);
-std::string note(AppIconStyle style);
 
 std::string_view toString(MarkStyle style);
 std::optional<MarkStyle> parseMarkStyle(std::string_view raw);

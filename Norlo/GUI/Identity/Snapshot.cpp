@@ -16,6 +16,7 @@
 #include "Norlo/GUI/Identity/SnapshotPass.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Settings/AppIconTexts.h"
 
 namespace norlo {
 
@@ -177,7 +178,8 @@ QImage Snapshot::iconSheet() {
     }
     double labelWidth = 0;
     for (AppIconStyle style : styles) {
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(label(style))));
+        labelWidth = std::max(labelWidth,
+                              metrics.horizontalAdvance(QString::fromStdString(AppIconTexts::label(style))));
     }
     double rowHeight = std::max<double>(sizes[0], metrics.height());
     QSizeF whole(2 * padding + iconsWidth + std::ceil(labelWidth),
@@ -197,7 +199,7 @@ QImage Snapshot::iconSheet() {
             x += n + spacing;
         }
         painter.drawText(QRectF(x, y, labelWidth + 1, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromStdString(label(style)));
+                         QString::fromStdString(AppIconTexts::label(style)));
         y += rowHeight + spacing;
     }
     return sheet;

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/AppIcon.h"
+#include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -292,7 +292,7 @@ QWidget* SettingsView::appIconPicker() {
     std::vector<IconTile*> tiles;
     for (AppIconStyle style : allAppIconStyles()) {
         // Drawn once per view: the tiles never change their picture.
-        auto* tile = new IconTile(AppIcon::render(tileRenderSize, style), picker);
+        auto* tile = new IconTile(IconRenderer::render(tileRenderSize, 1, style), picker);
         tile->setObjectName(q(std::string(toString(style))));
         tile->setToolTip(q(AppIconTexts::label(style)));
         tile->setAccessibleName(q(L("%@ app icon", {AppIconTexts::label(style)})));

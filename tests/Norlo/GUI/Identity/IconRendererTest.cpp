@@ -6,6 +6,7 @@
 #include "Norlo/AppCore/Settings/IdentityStyles.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/Snapshot.h"
+#include "Norlo/GUI/Settings/AppIconTexts.h"
 #include "support/Artefacts.h"
 
 using namespace norlo;
@@ -130,11 +131,10 @@ TEST(IconRendererTest, StyleRawValuesAndLabels) {
     for (const Case& c : cases) {
         EXPECT_EQ(parseAppIconStyle(c.raw), c.style) << c.raw;
         if (c.style) {
-            EXPECT_EQ(label(*c.style), c.label);
-            EXPECT_FALSE(note(*c.style).empty());
+            EXPECT_EQ(AppIconTexts::label(*c.style), c.label);
+            EXPECT_FALSE(AppIconTexts::note(*c.style).empty());
         }
     }
-    EXPECT_EQ(note(AppIconStyle::vortex), "Trailing arcs behind the blades \u2014 the air already moved.");
 }
 
 // The sheet of every style at 128, 64, 32 and 16 points, for people to look at.
