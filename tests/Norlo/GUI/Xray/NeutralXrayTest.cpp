@@ -1,0 +1,74 @@
+// The generic cut-away drawn as the host would, layer by layer; the pictures go to build/artefacts.
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/XrayFan.h"
+#include "Norlo/GUI/Xray/XrayLanes.h"
+#include "support/Artefacts.h"
+#include "support/LanguageGuard.h"
+
+using namespace norlo;
+
+namespace {
+
+QImage draw(int fans, double soc, bool light) {
+    const NeutralXray& r = NeutralXray::shared();
+    const ChassisLayout layout = r.layout(fans);
+    XrayTelemetry telemetry;
+    telemetry.soc = soc;
+    telemetry.watts = XrayTelemetry::estimatedWatts(soc);
+    telemetry.ink = &XrayInk::of(light);
+    QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    r.drawChassis(p, layout, telemetry);
+    r.drawFurniture(p, layout, telemetry);
+    for (int i : layout.seatsBackToFront()) {
+        XrayFan::housing(p, layout.seats[std::size_t(i)], 0, telemetry.palette());
+    }
+    std::vector<XrayLaneGroup> groups;
+    for (int i = 0; i < int(layout.seats.size()); ++i) {
+        groups.push_back({r.lanes(layout, i), 0, r.laneShading(layout, i, telemetry.palette())});
+    }
+    XrayLanes::draw(p, groups, r.fades(layout), telemetry.palette());
+    for (int i : layout.seatsBackToFront()) {
+        XrayFan::blades(p, layout.seats[std::size_t(i)], 0, telemetry.palette());
+    }
+    r.drawLabels(p, layout, telemetry);
+    return image;
+}
+
+} // namespace
+
+TEST(NeutralXrayTest, DrawsEveryFanCountInBothInks) {
+    test::LanguageGuard english("en");
+    for (bool light : {false, true}) {
+        for (int fans : {0, 1, 2, 3, 4}) {
+            QImage image = draw(fans, 62, light);
+            image.save(QString::fromStdString(test::artefactPath("xray-neutral-" + std::to_string(fans) +
+                                                                 (light ? "-light" : "-dark") + ".png")
+                                                  .string()));
+            const QColor body = XrayInk::of(light).body;
+            // The vent rows sit along the top and bottom edges only when there are fans.
+            const bool vents = image.pixelColor(66, 64).rgb() != body.rgb();
+            EXPECT_EQ(vents, fans > 0) << fans;
+        }
+    }
+}
+
+TEST(NeutralXrayTest, TheSocFollowsItsTemperature) {
+    // The package's centre takes the ramp colour of the temperature; the deck is 384 with one fan.
+    QImage cool = draw(1, 35, false);
+    QImage hot = draw(1, 95, false);
+    const QPoint onPackage(440, 384 + 60);
+    EXPECT_NE(cool.pixelColor(onPackage).rgb(), hot.pixelColor(onPackage).rgb());
+    EXPECT_GT(hot.pixelColor(onPackage).red(), cool.pixelColor(onPackage).red());
+    EXPECT_GT(cool.pixelColor(onPackage).blue(), hot.pixelColor(onPackage).blue());
+    // Without fans a warm heat-spreader plate fills the middle.
+    QImage bare = draw(0, 62, false);
+    EXPECT_NE(bare.pixelColor(320, 300).rgb(), XrayInk::dark().body.rgb());
+}
