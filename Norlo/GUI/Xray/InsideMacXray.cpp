@@ -12,6 +12,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
@@ -90,6 +91,9 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
             return;
         }
         flight_.flightScale = v;
+        if (gpu_ != nullptr) {
+            refreshGpu();
+        }
         if (flightSpring_->isSettled()) {
             flying_ = false;
             landFlight(landingGeneration_, landingTarget_);
@@ -134,6 +138,7 @@ void InsideMacXray::setLightScheme(bool light) {
     if (card_ != nullptr) {
         card_->setLightScheme(light);
     }
+    refreshGpu();
     update();
 }
 
@@ -206,6 +211,7 @@ void InsideMacXray::modelChanged() {
     stillDirty_ = true;
     placeOverlays();
     updateTimer();
+    refreshGpu();
     update();
 }
 
@@ -257,6 +263,9 @@ void InsideMacXray::resizeEvent(QResizeEvent* event) {
     XraySchematic::resizeEvent(event);
     stillDirty_ = true;
     placeOverlays();
+    if (gpu_ != nullptr) {
+        gpu_->setGeometry(rect());
+    }
 }
 
 void InsideMacXray::placeOverlays() {
@@ -281,6 +290,27 @@ void InsideMacXray::placeOverlays() {
         const int inset = 18;
         const int x = card_->index() == 0 ? inset : width() - inset - card_->width();
         card_->move(x, height() - inset - card_->height());
+        card_->raise();
+    }
+}
+
+void InsideMacXray::refreshGpu() {
+    // The GPU layer exists only in the advanced mode outside snapshots; it lies over the drawing, the
+    // plates and the targets, lets clicks through, and follows the zoom of a flight.
+    const bool wanted = layers().gpu;
+    if (!wanted) {
+        delete gpu_;
+        gpu_ = nullptr;
+        return;
+    }
+    if (gpu_ == nullptr) {
+        gpu_ = new AnimatedAirflow(this);
+        gpu_->setGeometry(rect());
+    }
+    const double zoom = flight_.drawZoom * flight_.flightScale;
+    gpu_->setInputs(LaptopLanes::flowField(seatCount()), seatSpeeds(), !reduceMotion(), zoom,
+                    {anchor_.x(), anchor_.y()}, flight_.hiRes ? 2.2 : 1, light_);
+    if (card_ != nullptr) {
         card_->raise();
     }
 }
@@ -338,6 +368,7 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
         }
     }
     placeOverlays();
+    refreshGpu();
     update();
 }
 
@@ -346,6 +377,7 @@ void InsideMacXray::landFlight(int generation, double target) {
         stillDirty_ = true;
         flightSpring_->jumpTo(1);
         placeOverlays();
+        refreshGpu();
         update();
     }
 }

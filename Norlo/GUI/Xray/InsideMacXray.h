@@ -19,6 +19,7 @@
 
 namespace norlo {
 
+class AnimatedAirflow;
 class AppSettings;
 class FanInspectionCard;
 class SpringAnimation;
@@ -64,6 +65,7 @@ public:
     std::optional<int> focusedFan() const { return focused_; }
     XrayFanTarget* target(int seat) const;
     FanInspectionCard* card() const { return card_; }
+    AnimatedAirflow* airflowLayer() const { return gpu_; }
     const AirflowFrame& motion() const { return motion_; }
     // A canvas point in view coordinates at the current drawing zoom.
     QPointF toView(QPointF canvas) const;
@@ -85,6 +87,7 @@ private:
     void travel(double target, std::optional<int> focus);
     void landFlight(int generation, double target);
     void placeOverlays();
+    void refreshGpu();
     void renderStill();
     QRectF chromeRect() const;
     void paintChrome(QPainter& p) const;
@@ -111,6 +114,7 @@ private:
     bool stillDirty_ = true;
     std::array<XrayFanTarget*, 2> targets_{};
     FanInspectionCard* card_ = nullptr;
+    AnimatedAirflow* gpu_ = nullptr;
     QWidget* watchedWindow_ = nullptr;
 };
 

@@ -1,0 +1,68 @@
+#pragma once
+// The GPU airflow layer of the "Advanced" mode: ribbons travelling along the flow field's lanes and the
+// fans' blades, drawn by the airflow shading program on a transparent OpenGL overlay that lets clicks
+// through. Without an OpenGL context (the offscreen platform, a machine without a GPU) it draws nothing.
+
+#include <array>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include "Norlo/GUI/Xray/AirflowMotion.h"
+#include "Norlo/GUI/Xray/XrayFlowField.h"
+
+class QOpenGLShaderProgram;
+
+namespace norlo {
+
+class AnimatedAirflow : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
+    Q_OBJECT
+public:
+    static constexpr int frameInterval = 33; // ms: up to 30 frames a second
+
+    explicit AnimatedAirflow(QWidget* parent = nullptr);
+    ~AnimatedAirflow() override;
+
+    // The layer's inputs: the field, speeds per seat (fraction of the maximum), whether it may animate,
+    // the inspection zoom about an anchor (unit point), the resolution multiplier and the printing.
+    void setInputs(const XrayFlowField& field, const std::vector<double>& speeds, bool enabled, double zoom,
+                   std::array<double, 2> anchor, double resolution, bool light);
+
+    const AirflowMotion& motion() const { return motion_; }
+    // Whether the program compiled and the tables are on the GPU.
+    bool isReady() const { return ready_; }
+    bool isAnimating() const { return timer_.isActive(); }
+    // A shader text to compile instead of the program (tests of the failure path).
+    void setShaderOverride(QString vertex, QString fragment);
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void upload();
+    void updateTimer();
+    void releaseGL();
+
+    const XrayFlowField* field_ = nullptr;
+    AirflowMotion motion_;
+    bool enabled_ = false;
+    bool ready_ = false;
+    bool glReady_ = false;
+    bool pendingUpload_ = false;
+    QString vertexOverride_;
+    QString fragmentOverride_;
+    QOpenGLShaderProgram* program_ = nullptr;
+    unsigned vao_ = 0;
+    std::array<unsigned, 5> buffers_{};
+    std::array<unsigned, 5> textures_{};
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+} // namespace norlo
