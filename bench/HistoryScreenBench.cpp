@@ -104,16 +104,22 @@ BENCHMARK(BM_HistoryDayRepaint)->Unit(benchmark::kMillisecond);
 void BM_HistoryDayTick(benchmark::State& state) {
     DayOfHistory fixture;
     QImage image = frameImage(*fixture.screen);
-    QRegion plots;
+    std::vector<QRect> plots;
     for (HistoryChartCard* card : fixture.screen->grid()->cardsInOrder()) {
-        plots += card->plotRect().translated(card->mapTo(fixture.screen.get(), QPoint(0, 0))).toAlignedRect();
+        plots.push_back(card->plotRect()
+                            .translated(card->mapTo(fixture.screen.get(), QPoint(0, 0)))
+                            .toAlignedRect()
+                            .adjusted(-2, -2, 2, 2));
     }
     double now = fixture.model->clock().now();
     for (auto _ : state) {
         now += 1.0 / 30;
         fixture.screen->grid()->setNow(now);
         QPainter painter(&image);
-        fixture.screen->render(&painter, plots.boundingRect().topLeft(), plots);
+        // One rectangle at a time, as each card asks for its own plot to be repainted.
+        for (const QRect& plot : plots) {
+            fixture.screen->render(&painter, plot.topLeft(), QRegion(plot));
+        }
     }
 }
 BENCHMARK(BM_HistoryDayTick)->Unit(benchmark::kMillisecond);

@@ -440,10 +440,9 @@ void HistoryCardGrid::settleStep() {
         return;
     }
     settling_ = false;
-    if (const auto held = drag_.held()) {
-        // A copy: settling clears the held id the reference would point into.
-        const std::string id =
-            *held; // NOLINT(performance-unnecessary-copy-initialization): outlives settled()
+    // A copy of the held id: settled() clears the original.
+    if (const std::optional<std::string> held = drag_.held()) {
+        const std::string& id = *held;
         drag_.settled(id);
         if (HistoryChartCard* c = card(id)) {
             c->setConcealed(false);

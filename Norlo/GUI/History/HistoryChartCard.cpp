@@ -355,13 +355,8 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
     }
 }
 
-void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values,
-                                  ChartDomain domain, double opacity) const {
-    if (values.size() < 2 || opacity <= 0) {
-        return;
-    }
-    const auto trace = ChartGeometry::trace(plot.width(), window_.slotCount, values.size(), phase());
-    const QSizeF size(trace.width, plot.height());
+void HistoryChartCard::drawTraceShapes(QPainter& p, const std::vector<double>& values, ChartDomain domain,
+                                       QSizeF size) const {
     QPainterPath fill;
     QPainterPath line;
     if (spec_.reading) {
@@ -371,15 +366,45 @@ void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::ve
         fill = SeriesShape{values, domain.lo, domain.hi, true, true}.path(QRectF(QPointF(0, 0), size));
         line = SeriesShape{values, domain.lo, domain.hi, false, true}.path(QRectF(QPointF(0, 0), size));
     }
-    p.save();
-    p.translate(plot.left() + trace.x0, plot.top());
-    p.setOpacity(p.opacity() * opacity);
     QColor area = spec_.color;
     area.setAlphaF(float(area.alphaF() * fillOpacity));
     p.fillPath(fill, area);
     QPen pen(spec_.color, traceLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     p.strokePath(line, pen);
+}
+
+void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values,
+                                  ChartDomain domain, double opacity) const {
+    if (values.size() < 2 || opacity <= 0) {
+        return;
+    }
+    const auto trace = ChartGeometry::trace(plot.width(), window_.slotCount, values.size(), phase());
+    const QSizeF size(trace.width, plot.height());
+    // Between samples only the phase moves the trace, so it is drawn once into an image and slid across;
+    // anti-aliasing a smooth area and its line is by far the dearest part of a frame.
+    const double scale = p.device() != nullptr ? std::max(1.0, p.device()->devicePixelRatioF()) : 1.0;
+    TraceImageKey key{values, domain.lo, domain.hi, size, spec_.color.rgba(), spec_.reading.has_value(),
+                      scale};
+    if (!(key == traceKey_) || traceImage_.isNull()) {
+        const QSize pixels(saturatingInt(size.width() * scale, Rounding::up) + 2,
+                           saturatingInt(size.height() * scale, Rounding::up) + 2);
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            ip.setRenderHint(QPainter::Antialiasing);
+            drawTraceShapes(ip, values, domain, size);
+        }
+        traceImage_ = std::move(image);
+        traceKey_ = std::move(key);
+    }
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    // Whole device pixels, so the image is copied rather than resampled.
+    const double x = std::round((plot.left() + trace.x0) * scale) / scale;
+    p.drawImage(QPointF(x, plot.top()), traceImage_);
     p.restore();
 }
 

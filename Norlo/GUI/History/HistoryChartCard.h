@@ -4,11 +4,13 @@
 // ranges and a custom chart's trace that morphs or cross-fades when the chart changes, and a row of
 // elapsed-time labels.
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "Norlo/GUI/History/ChartGeometry.h"
@@ -89,6 +91,8 @@ private:
     void paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values, ChartDomain domain,
                     double opacity) const;
     void paintAxisRow(QPainter& p, const Layout& l) const;
+    void drawTraceShapes(QPainter& p, const std::vector<double>& values, ChartDomain domain,
+                         QSizeF size) const;
     void placeEditButton();
     void observeTrace();
 
@@ -115,6 +119,33 @@ private:
     SpringAnimation* crossfade_;
 
     EasedAnimation* hover_;
+
+    // The trace last drawn, as an image slid by the phase.
+    struct TraceImageKey {
+        std::vector<double> values;
+        double lo = 0;
+        double hi = 0;
+        QSizeF size;
+        QRgb color = 0;
+        bool morphing = false;
+        double scale = 1;
+        bool operator==(const TraceImageKey& other) const {
+            // Values compared bitwise-equal including NaN gaps.
+            if (values.size() != other.values.size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (!(values[i] == other.values[i]) &&
+                    !(std::isnan(values[i]) && std::isnan(other.values[i]))) {
+                    return false;
+                }
+            }
+            return lo == other.lo && hi == other.hi && size == other.size && color == other.color &&
+                   morphing == other.morphing && scale == other.scale;
+        }
+    };
+    mutable TraceImageKey traceKey_;
+    mutable QImage traceImage_;
     GlyphButton* edit_;
 };
 

@@ -13,6 +13,7 @@
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -90,6 +91,13 @@ TEST(HistoryScreenTest, DraggingTheFirstCardOntoTheThirdSlotStoresTheOrder) {
     EXPECT_TRUE(f.grid().lifted().has_value());
     test::drag(cpu, f.slotCentreIn(cpu, 2));
     EXPECT_EQ(f.grid().arrangedIds(), (Ids{"gpuTemp", "socPower", "cpuTemp", "fanSpeed"}));
+    // The lifted copy follows the pointer with the grab offset: its corner is the pointer less the grab.
+    const auto lifted = f.grid().lifted();
+    ASSERT_TRUE(lifted.has_value());
+    const QPointF corner = QPointF(f.grid().slotOf("cpuTemp")->center()) - QPointF(start);
+    EXPECT_NEAR(lifted->origin.x(), corner.x(), 1);
+    EXPECT_NEAR(lifted->origin.y(), corner.y(), 1);
+    f.screen->grab().save(QString::fromStdString(test::artefactPath("history-drag.png").string()));
     // Nothing is stored until the card is put down.
     EXPECT_TRUE(f.settings->historyCardOrder().empty());
     test::release(cpu, f.slotCentreIn(cpu, 2));
