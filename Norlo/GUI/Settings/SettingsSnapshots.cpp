@@ -1,8 +1,10 @@
 // The settings views of the snapshot catalogue: the rows of the settings area.
+#include <any>
 #include <memory>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Identity/SnapshotFixtures.h"
 #include "Norlo/GUI/Settings/HelperActions.h"
 #include "Norlo/GUI/Settings/SettingsView.h"
 
@@ -10,11 +12,20 @@ namespace norlo {
 
 namespace {
 
-// What a helper that was installed but never answered leaves behind: the installer's sentence and the
-// last line of the helper's log.
-const char* const demoHelperFailure =
-    "The helper was installed, but it is not answering. Fan control is still off.\n\n"
-    "norlo-helper: listening on /var/run/norlo-helper.sock for uid 501, 2 fans  \u00d74";
+// The band-off settings the dropdown panel shots share; made here when no panel shot came first.
+std::shared_ptr<AppSettings> dropdownSettings(SnapshotPass& pass) {
+    auto make = [&pass] {
+        auto settings = SnapshotFixtures::ephemeralSettings(pass);
+        settings->setNotchWidget(false);
+        return settings;
+    };
+    try {
+        return pass.reuse<AppSettings>("dropdown settings", make);
+    } catch (const std::bad_any_cast&) {
+        // Another area keeps the object under a type of its own.
+        return make();
+    }
+}
 
 // A still picture: the helper is never asked, so the row shows the state a fresh screen starts in.
 std::shared_ptr<HelperActions> stillHelper(SnapshotPass& pass) {
@@ -42,17 +53,13 @@ std::unique_ptr<QWidget> settingsView(SnapshotPass& pass, AppSettings* settings,
 SnapshotShot settingsSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     SnapshotShot shot;
     if (row.view == "settings-nonotch") {
-        // Ephemeral settings with the band off, as the dropdown panel shots use.
-        auto settings = std::make_shared<AppSettings>(pass.scratchDefaults(), SettingsPlatform{}, true);
-        settings->setNotchWidget(false);
-        pass.keep(settings);
-        shot.view = settingsView(pass, settings.get(), std::nullopt, 2);
+        shot.view = settingsView(pass, dropdownSettings(pass).get(), std::nullopt, 2);
     } else if (row.view == "settings" || row.view == "settings-helper-failed") {
         // The user's own settings.
         const int fans = row.variant.empty() ? 2 : std::stoi(row.variant);
         std::optional<QString> failure;
         if (row.view == "settings-helper-failed") {
-            failure = QString::fromUtf8(demoHelperFailure);
+            failure = QString::fromStdString(SnapshotFixtures::helperFailureText());
         }
         shot.view = settingsView(pass, &AppSettings::shared(), failure, fans);
     }
