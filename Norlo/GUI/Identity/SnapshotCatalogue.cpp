@@ -48,6 +48,8 @@ std::string_view toString(SnapshotArea area) {
         return "xray";
     case Area::settings:
         return "settings";
+    case Area::welcome:
+        return "welcome";
     case Area::identity:
         break;
     }
@@ -81,7 +83,7 @@ std::vector<SnapshotRow> SnapshotCatalogue::rows() {
 
     // The welcome screen, waiting for the helper and ready.
     for (auto [state, availability] : {std::pair{"needs-helper", "needsHelper"}, {"ready", "available"}}) {
-        add({std::string("welcome-") + state + "-", Area::settings, "welcome", availability, Wrap::framed, 0,
+        add({std::string("welcome-") + state + "-", Area::welcome, "welcome", availability, Wrap::framed, 0,
              QSizeF(620, 470)});
     }
 

@@ -11,7 +11,7 @@
 namespace norlo {
 
 // Whose factory (Norlo/GUI/<Area>/<Area>Snapshots.cpp) builds a row's view.
-enum class SnapshotArea { window, control, panel, history, xray, settings, identity };
+enum class SnapshotArea { window, control, panel, history, xray, settings, welcome, identity };
 
 enum class SnapshotWrap {
     // Padding on every edge, the scheme background behind it, the shot's colour scheme.

@@ -16,6 +16,8 @@ SnapshotShot makeSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         return xraySnapshot(row, pass);
     case SnapshotArea::settings:
         return settingsSnapshot(row, pass);
+    case SnapshotArea::welcome:
+        return welcomeSnapshot(row, pass);
     case SnapshotArea::identity:
         break;
     }

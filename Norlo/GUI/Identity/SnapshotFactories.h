@@ -20,6 +20,8 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass);
 SnapshotShot historySnapshot(const SnapshotRow& row, SnapshotPass& pass);
 SnapshotShot xraySnapshot(const SnapshotRow& row, SnapshotPass& pass);
 SnapshotShot settingsSnapshot(const SnapshotRow& row, SnapshotPass& pass);
+// Settings/WelcomeSnapshots.cpp: the first-run screen's rows.
+SnapshotShot welcomeSnapshot(const SnapshotRow& row, SnapshotPass& pass);
 SnapshotShot identitySnapshot(const SnapshotRow& row, SnapshotPass& pass);
 
 // The row's area factory.

@@ -3,7 +3,9 @@
 
 #include "Norlo/GUI/History/HistoryScreenFactory.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
+#include "Norlo/GUI/Settings/WelcomeScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
 #include "NorloCore/Localization.h"
 
@@ -32,8 +34,12 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     return placeholder(screen, c, parent);
 }
 
-QWidget* makeWelcomeScreen(const ScreenContext& c, const std::function<void()>& /*done*/, QWidget* parent) {
-    return makePlaceholderPanel(QString::fromStdString(L("Welcome")), c, parent);
+QWidget* makeWelcomeScreen(const ScreenContext& c, const std::function<void()>& done, QWidget* parent) {
+    auto* screen =
+        new WelcomeScreen(c.model, c.model.welcomeDiscovery(), c.environment.theme(), done, {}, parent);
+    QObject::connect(&c.environment, &WindowEnvironment::themeChanged, screen,
+                     [screen, &environment = c.environment] { screen->setTheme(environment.theme()); });
+    return screen;
 }
 
 QWidget* makeControlStatusBand(const ScreenContext& c, QWidget* parent) {
