@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Services/HelperInstaller.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "NorloCore/ConstantControl.h"
 #include "NorloCore/Localization.h"
@@ -401,6 +401,18 @@ std::string label(SheetModel::Mode mode) {
         return L("Constant RPM");
     case SheetModel::Mode::sensor:
         return L("Sensor-based");
+    }
+    return {};
+}
+
+std::string shortLabel(SheetModel::Mode mode) {
+    switch (mode) {
+    case SheetModel::Mode::automatic:
+        return L("Auto");
+    case SheetModel::Mode::constant:
+        return L("Constant"); // Mode chip: hold one speed. Room for ~9 characters
+    case SheetModel::Mode::sensor:
+        return L("Curve"); // Mode chip: follow a fan curve. Room for ~9 characters
     }
     return {};
 }

@@ -497,6 +497,9 @@ std::vector<SheetModel::AirflowMode> allAirflowModes();
 std::vector<SheetModel::WindowScreen> allWindowScreens();
 // Localised labels.
 std::string label(SheetModel::Mode mode);
+// The short localised label of a mode for chips with room for about nine characters: "Auto",
+// "Constant", "Curve".
+std::string shortLabel(SheetModel::Mode mode);
 std::string label(SheetModel::AirflowMode mode);
 std::string label(SheetModel::WindowScreen screen);
 

@@ -60,9 +60,30 @@ std::string SheetModel::summary() const {
     switch (mode_) {
     case Mode::automatic:
         return L("The system decides this fan\u2019s speed. Norlo is only reporting.");
-    case Mode::constant:
+    case Mode::constant: {
+        // Name the fan whose speed the sentence gives: a speed held for one fan alone (a remote "set"
+        // naming fan 1) must not be credited to the first fan.
+        const auto fans = service_->fans();
+        std::optional<std::size_t> held;
+        for (std::size_t i = 0; i < fans.size() && i < fanModes_.size() && i < fanTargets_.size(); ++i) {
+            if (fanModes_[i] != Mode::constant) {
+                continue;
+            }
+            if (fanTargets_[i] == constRpm_) {
+                held = i;
+                break;
+            }
+            if (!held) {
+                held = i;
+            }
+        }
+        if (held) {
+            return L("%@ holds %@ RPM regardless of temperature.",
+                     {SensorNaming::display(fans[*held].name), formatRPM(fanTargets_[*held])});
+        }
         return L("%@ holds %@ RPM regardless of temperature.",
                  {SensorNaming::display(fan_.name), formatRPM(constRpm_)});
+    }
     case Mode::sensor:
         break;
     }

@@ -103,6 +103,22 @@ TEST(SheetModelTexts, SummaryDescribesTheGlobalModeAndTheCurve) {
     EXPECT_EQ(model->summary(), "Fan speed follows CPU die average. At 154°F the target is 2,480 RPM.");
 }
 
+TEST(SheetModelTexts, ConstantSummaryNamesTheFanWhoseSpeedItGives) {
+    ModelHarness h;
+    auto model = h.make();
+    // A remote "set --rpm 2500 --fan 1": only the right fan holds 2,500.
+    ASSERT_TRUE(model->holdSpeed(2500, 1));
+    EXPECT_EQ(model->summary(), "Right fan holds 2,500 RPM regardless of temperature.");
+    // Both held at different speeds: the sentence names the one holding the pane's speed.
+    ASSERT_TRUE(model->holdSpeed(3000, 0));
+    EXPECT_EQ(model->summary(), "Left fan holds 3,000 RPM regardless of temperature.");
+    model->setConstRpmValue(2500);
+    EXPECT_EQ(model->summary(), "Right fan holds 2,500 RPM regardless of temperature.");
+    // A pane speed no fan holds yet: the first held fan and its own speed.
+    model->setConstRpmValue(4000);
+    EXPECT_EQ(model->summary(), "Left fan holds 3,000 RPM regardless of temperature.");
+}
+
 TEST(SheetModelTexts, RevertBannerSaysWhenAndWhat) {
     ModelHarness h;
     auto model = h.make();
