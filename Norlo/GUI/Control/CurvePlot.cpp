@@ -1,0 +1,377 @@
+#include "Norlo/GUI/Control/CurvePlot.h"
+
+#include <cmath>
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Control/CurvePlotGeometry.h"
+#include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+using G = CurvePlotGeometry;
+} // namespace
+
+CurvePlot::CurvePlot(const Theme& theme, bool darkScheme, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), theme_(theme), dark_(darkScheme), callbacks_(std::move(callbacks)) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName(QString::fromStdString(L("Fan curve")));
+    morph_ = new SpringAnimation(this);
+    morph_->jumpTo(1);
+    connect(morph_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize CurvePlot::sizeHint() const {
+    return {640, 300};
+}
+
+void CurvePlot::setOverflowMargin(double margin) {
+    margin_ = margin;
+    update();
+}
+
+QSizeF CurvePlot::plotSize() const {
+    return {std::max(0.0, width() - 2 * margin_), std::max(0.0, height() - 2 * margin_)};
+}
+
+QPointF CurvePlot::areaOrigin() const {
+    return {margin_ + G::areaLeft, margin_};
+}
+
+QPointF CurvePlot::toArea(QPointF widgetPoint) const {
+    return widgetPoint - areaOrigin();
+}
+
+void CurvePlot::setPoints(const std::vector<CurvePoint>& points) {
+    if (points == points_) {
+        return;
+    }
+    const CurveVector shown = CurveVector::of(shownPoints());
+    points_ = points;
+    morphTo_ = CurveVector::of(points_);
+    // The dragged point follows the pointer without a spring; so does everything under reduce motion.
+    if (drag_ || reduceMotion() || shown.values.empty() || shown.values.size() != morphTo_.values.size()) {
+        morphFrom_ = morphTo_;
+        morph_->jumpTo(1);
+    } else {
+        morphFrom_ = shown;
+        morph_->jumpTo(0);
+        morph_->setTarget(1);
+    }
+    if (focused_ && *focused_ >= static_cast<int>(points_.size())) {
+        focused_.reset();
+    }
+    if (hovered_ && *hovered_ >= static_cast<int>(points_.size())) {
+        hovered_.reset();
+    }
+    describeFocus();
+    update();
+}
+
+void CurvePlot::setGrid(const FanGrid& grid) {
+    grid_ = grid;
+    update();
+}
+
+void CurvePlot::setLive(std::optional<LivePoint> live) {
+    live_ = live;
+    update();
+}
+
+void CurvePlot::setTemperatureUnit(TemperatureUnit unit) {
+    unit_ = unit;
+    update();
+}
+
+bool CurvePlot::isMorphing() const {
+    return !morph_->isSettled();
+}
+
+std::vector<CurvePoint> CurvePlot::shownPoints() const {
+    if (!isMorphing() || morphFrom_.values.empty()) {
+        return points_;
+    }
+    return CurveVector::between(morphFrom_, morphTo_, morph_->value()).points();
+}
+
+std::optional<int> CurvePlot::draggedIndex() const {
+    return drag_ ? std::optional<int>(drag_->index) : std::nullopt;
+}
+
+void CurvePlot::setFocusedIndex(std::optional<int> index) {
+    if (index && (*index < 0 || *index >= static_cast<int>(points_.size()))) {
+        index.reset();
+    }
+    focused_ = index;
+    describeFocus();
+    update();
+}
+
+std::string CurvePlot::dotLabel(int index, std::size_t count, const CurvePoint& point) {
+    return L("Point %@ of %@, %@ degrees, %@ RPM",
+             {integerText(index + 1.0), integerText(static_cast<double>(count)),
+              integerText(point.temp, Rounding::towardZero), formatRPM(point.rpm)});
+}
+
+void CurvePlot::describeFocus() {
+    if (focused_) {
+        const auto i = static_cast<std::size_t>(*focused_);
+        setAccessibleDescription(QString::fromStdString(dotLabel(*focused_, points_.size(), points_[i])));
+    } else {
+        setAccessibleDescription({});
+    }
+}
+
+std::optional<int> CurvePlot::dotAt(QPointF areaPoint) const {
+    const G g(plotSize(), grid_.rpmMax);
+    // A dot's hit shape is its circle grown by 10 on every side; the nearest such dot wins.
+    std::optional<int> best;
+    double bestDistance = 0;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const double size = (hovered_ == static_cast<int>(i) || draggedIndex() == static_cast<int>(i))
+                                ? G::activeDotSize
+                                : G::dotSize;
+        const QPointF c = g.at(points_[i]);
+        const double d = std::hypot(c.x() - areaPoint.x(), c.y() - areaPoint.y());
+        if (d <= size / 2 + G::dotHitMargin && (!best || d < bestDistance)) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void CurvePlot::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = toArea(event->position());
+    pressAt_ = at;
+    dragging_ = false;
+    if (const auto dot = dotAt(at)) {
+        setFocusedIndex(dot); // clicking a dot focuses it for the arrow keys
+    }
+}
+
+void CurvePlot::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = toArea(event->position());
+    if (!pressAt_ || (event->buttons() & Qt::LeftButton) == 0) {
+        const auto dot = dotAt(at);
+        if (dot != hovered_) {
+            hovered_ = dot;
+            update();
+        }
+        return;
+    }
+    const QPointF translation = at - *pressAt_;
+    if (!dragging_ && std::hypot(translation.x(), translation.y()) < G::dragThreshold) {
+        return;
+    }
+    dragging_ = true;
+    const G g(plotSize(), grid_.rpmMax);
+    if (!drag_) {
+        // A drag that starts away from every dot never moves one, however far it goes.
+        const auto nearest = g.nearestPoint(points_, *pressAt_);
+        if (!nearest) {
+            return;
+        }
+        const auto& p = points_[static_cast<std::size_t>(*nearest)];
+        drag_ = DragState{*nearest, p.temp, p.rpm};
+        setFocusedIndex(*nearest);
+        morphFrom_ = morphTo_;
+        morph_->jumpTo(1);
+    }
+    if (const auto target = g.dragged({drag_->startTemp, drag_->startRPM}, translation)) {
+        if (callbacks_.onMove) {
+            callbacks_.onMove(drag_->index, target->temp, target->rpm);
+        }
+    }
+    update();
+}
+
+void CurvePlot::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    pressAt_.reset();
+    dragging_ = false;
+    if (drag_) {
+        drag_.reset();
+        update();
+    }
+}
+
+void CurvePlot::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = toArea(event->position());
+    if (const auto dot = dotAt(at)) {
+        if (callbacks_.onRemove) {
+            callbacks_.onRemove(*dot);
+        }
+        return;
+    }
+    const G g(plotSize(), grid_.rpmMax);
+    if (at.x() < 0 || at.x() > g.areaWidth()) {
+        return; // the speed labels left of the area take no double-click
+    }
+    if (const auto temp = g.temperatureAt(at.x())) {
+        if (callbacks_.onAdd) {
+            callbacks_.onAdd(*temp);
+        }
+    }
+}
+
+void CurvePlot::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (hovered_) {
+        hovered_.reset();
+        update();
+    }
+}
+
+void CurvePlot::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (!focused_ && !points_.empty() && event->reason() != Qt::MouseFocusReason) {
+        setFocusedIndex(0);
+    }
+    update();
+}
+
+void CurvePlot::keyPressEvent(QKeyEvent* event) {
+    const auto nudge = curveNudge(event->key(), (event->modifiers() & Qt::ShiftModifier) != 0);
+    if (!nudge || !focused_ || *focused_ >= static_cast<int>(points_.size())) {
+        event->ignore(); // not ours: let it pass on
+        return;
+    }
+    const auto& p = points_[static_cast<std::size_t>(*focused_)];
+    if (callbacks_.onMove) {
+        callbacks_.onMove(*focused_, p.temp + nudge->temp, p.rpm + nudge->rpm);
+    }
+    event->accept();
+}
+
+void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(margin_, margin_);
+    const double W = plotSize().width();
+    const double H = plotSize().height();
+    const G g(plotSize(), grid_.rpmMax);
+    const double T = g.axisTop;
+
+    // Speed marks, 1k…5k at or above the hardware minimum.
+    const QFont labelFont = Fonts::number(11);
+    p.setFont(labelFont);
+    for (int m : G::gridMarks(grid_.hardwareMin)) {
+        const double y = g.y(m);
+        p.fillRect(QRectF(34, y, W - 34, 1), theme_.gridline);
+        p.setPen(theme_.textSecondary);
+        p.drawText(QRectF(0, y - 7, 28, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::fromStdString(integerText(m / 1000.0) + "k"));
+    }
+
+    // Temperature labels at 30, 65 and 100 °C.
+    p.setPen(theme_.textSecondary);
+    const double labelY = H - 14;
+    const std::pair<double, double> temps[] = {{30, 40}, {65, 40 + (W - 40) / 2 - 12}, {100, W - 30}};
+    for (auto [temp, x] : temps) {
+        p.drawText(QRectF(x, labelY, 60, 14), Qt::AlignLeft | Qt::AlignTop,
+                   QString::fromStdString(formatTemperature(unit_, temp, 0)));
+    }
+
+    // The plot area.
+    p.save();
+    p.translate(G::areaLeft, 0);
+    const double w = g.areaWidth();
+    const QSizeF area(w, H);
+    const auto shown = shownPoints();
+    p.fillPath(G::curvePath(shown, area, 0, T, true), theme_.accentSoft);
+
+    // The release band under the hardware minimum, its dashed top and its label.
+    const double y0 = g.y(grid_.hardwareMin);
+    const QRectF band(0, y0, w, std::max(G::floorDepth * H - y0, 0.0));
+    p.fillRect(band, theme_.plotWell);
+    p.fillRect(band, faded(theme_.textSecondary, dark_ ? 0.16 : 0.09));
+    QPen dash(faded(theme_.wheat, dark_ ? 0.6 : 0.75), 1);
+    dash.setDashPattern({3, 4});
+    dash.setCapStyle(Qt::FlatCap);
+    p.setPen(dash);
+    p.drawLine(QPointF(0, y0), QPointF(w, y0));
+    p.setFont(Fonts::number(10));
+    p.setPen(theme_.minLabel);
+    p.drawText(QRectF(0, y0 + 4, w - 4, 14), Qt::AlignRight | Qt::AlignTop,
+               QString::fromStdString("MIN " + formatRPM(grid_.hardwareMin)));
+
+    QPen line(theme_.accent, G::lineWidth);
+    line.setJoinStyle(Qt::RoundJoin);
+    p.setPen(line);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(G::curvePath(shown, area, 0, T, false));
+
+    // Dots: the dragged one 16 with a wheat ring; a hovered one 16; the rest 12.
+    for (std::size_t i = 0; i < points_.size() && i < shown.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const bool dragged = draggedIndex() == index;
+        const double size = dragged || hovered_ == index ? G::activeDotSize : G::dotSize;
+        const QPointF c = g.at(shown[i]);
+        p.setBrush(theme_.pointFill);
+        p.setPen(QPen(dragged ? theme_.wheat : theme_.accent, G::lineWidth));
+        p.drawEllipse(c, size / 2, size / 2);
+        if (hasFocus() && focused_ == index) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(faded(theme_.accent, 0.5), 1.5));
+            p.drawEllipse(c, size / 2 + 4, size / 2 + 4);
+        }
+    }
+
+    if (live_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme_.wheat);
+        p.drawEllipse(QPointF(g.x(live_->temp), g.y(live_->rpm)), G::liveMarkerSize / 2,
+                      G::liveMarkerSize / 2);
+    }
+    p.restore();
+}
+
+V2CurvePlot::V2CurvePlot(SheetModel& model, AppSettings& settings, const Theme& theme, bool darkScheme,
+                         QWidget* parent)
+    : CurvePlot(theme, darkScheme,
+                Callbacks{[&model](int i, double t, double r) { model.movePoint(i, t, r); },
+                          [&model](double t) { model.addPoint(t); },
+                          [&model](int i) { model.removePoint(i); }},
+                parent),
+      model_(model) {
+    setTemperatureUnit(settings.temperatureUnit());
+    connect(&settings, &AppSettings::temperatureUnitChanged, this,
+            [this, &settings] { setTemperatureUnit(settings.temperatureUnit()); });
+    connect(&model_, &SheetModel::curveChanged, this, &V2CurvePlot::follow);
+    connect(&model_, &SheetModel::displayChanged, this, &V2CurvePlot::follow);
+    follow();
+}
+
+void V2CurvePlot::follow() {
+    setGrid(model_.grid());
+    setPoints(model_.curve().points);
+    const double t = model_.displayTemp();
+    setLive(LivePoint{t, model_.curve().rpm(t)});
+}
+
+} // namespace norlo

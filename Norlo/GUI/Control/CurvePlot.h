@@ -1,0 +1,116 @@
+#pragma once
+// The interactive chart of a fan curve: speed over 30…100 °C, the release band under the hardware
+// minimum, the live operating point, and dots the user drags, adds (double-click on the chart), removes
+// (double-click on a dot) and nudges with the arrow keys. The plot owns no curve: it reports every edit
+// through its callbacks, so the model's curve and an editor's draft both use it.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "Norlo/GUI/Control/CurveVector.h"
+#include "NorloCore/FanCurve.h"
+#include "NorloCore/TemperatureUnit.h"
+
+namespace norlo {
+
+class AppSettings;
+class SheetModel;
+class SpringAnimation;
+struct Theme;
+
+class CurvePlot : public QWidget {
+    Q_OBJECT
+public:
+    struct LivePoint {
+        double temp = 0;
+        double rpm = 0;
+    };
+    struct Callbacks {
+        std::function<void(int index, double temp, double rpm)> onMove;
+        std::function<void(double temp)> onAdd;
+        std::function<void(int index)> onRemove;
+    };
+
+    CurvePlot(const Theme& theme, bool darkScheme, Callbacks callbacks, QWidget* parent = nullptr);
+
+    void setPoints(const std::vector<CurvePoint>& points);
+    void setGrid(const FanGrid& grid);
+    void setLive(std::optional<LivePoint> live);
+    void setTemperatureUnit(TemperatureUnit unit);
+
+    const std::vector<CurvePoint>& points() const { return points_; }
+    // The points as drawn now (padded to six while a morph runs).
+    std::vector<CurvePoint> shownPoints() const;
+    std::optional<int> draggedIndex() const;
+    std::optional<int> hoveredIndex() const { return hovered_; }
+    std::optional<int> focusedIndex() const { return focused_; }
+    void setFocusedIndex(std::optional<int> index);
+    bool isMorphing() const;
+    // Room around the plot for dots and labels that overhang its edges (a dot at the top speed, the
+    // "100°C" label): the plot is drawn inside the widget's rectangle shrunk by it.
+    void setOverflowMargin(double margin);
+    // The size the plot's geometry works in, and the plot area's origin in widget coordinates.
+    QSizeF plotSize() const;
+    QPointF areaOrigin() const;
+    // The accessible description of one dot ("Point 2 of 4, 55 degrees, 2,400 RPM").
+    static std::string dotLabel(int index, std::size_t count, const CurvePoint& point);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    struct DragState {
+        int index = 0;
+        double startTemp = 0;
+        double startRPM = 0;
+    };
+    QPointF toArea(QPointF widgetPoint) const;
+    std::optional<int> dotAt(QPointF areaPoint) const;
+    void describeFocus();
+
+    const Theme& theme_;
+    bool dark_;
+    Callbacks callbacks_;
+    std::vector<CurvePoint> points_;
+    FanGrid grid_;
+    std::optional<LivePoint> live_;
+    TemperatureUnit unit_ = TemperatureUnit::celsius;
+    double margin_ = 0;
+
+    // Morph from the shape drawn when the points changed to the new points.
+    CurveVector morphFrom_;
+    CurveVector morphTo_;
+    SpringAnimation* morph_ = nullptr;
+
+    std::optional<DragState> drag_;
+    std::optional<QPointF> pressAt_; // area coordinates of the press while the button is down
+    bool dragging_ = false;          // moved 2 points or more since the press
+    std::optional<int> hovered_;
+    std::optional<int> focused_;
+};
+
+// The plot bound to the model's curve, grid and live temperature.
+class V2CurvePlot : public CurvePlot {
+    Q_OBJECT
+public:
+    V2CurvePlot(SheetModel& model, AppSettings& settings, const Theme& theme, bool darkScheme,
+                QWidget* parent = nullptr);
+
+private:
+    void follow();
+    SheetModel& model_;
+};
+
+} // namespace norlo
