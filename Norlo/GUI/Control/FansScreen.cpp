@@ -8,6 +8,8 @@
 #include "Norlo/GUI/Control/FansScreenParts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Window/ScreenFactory.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
 
 namespace norlo {
 
@@ -131,6 +133,39 @@ void FansScreen::paintEvent(QPaintEvent* /*event*/) {
                                          cardRadius + spread / 2),
                    shade);
     }
+}
+
+namespace {
+
+// Holds the fans screen in the window's colour scheme, building it anew when the scheme changes.
+class FansScreenHost : public QWidget {
+public:
+    FansScreenHost(const ScreenContext& context, QWidget* parent)
+        : QWidget(parent), model_(context.model), settings_(context.settings), environment_(context.environment) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        build();
+        connect(&environment_, &WindowEnvironment::themeChanged, this, [this] {
+            delete screen_;
+            build();
+        });
+    }
+
+private:
+    void build() {
+        screen_ = new FansScreen(model_, settings_, environment_.theme(), this);
+        layout()->addWidget(screen_);
+    }
+    SheetModel& model_;
+    AppSettings& settings_;
+    const WindowEnvironment& environment_;
+    FansScreen* screen_ = nullptr;
+};
+
+} // namespace
+
+QWidget* makeFansScreen(const ScreenContext& context, QWidget* parent) {
+    return new FansScreenHost(context, parent);
 }
 
 } // namespace norlo

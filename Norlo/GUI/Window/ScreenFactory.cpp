@@ -1,6 +1,7 @@
 // One line per screen: each screen's owner replaces its own placeholder line with its screen.
 #include "Norlo/GUI/Window/ScreenFactory.h"
 
+#include "Norlo/GUI/Control/FansScreen.h"
 #include "Norlo/GUI/History/HistoryScreenFactory.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
@@ -24,7 +25,7 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     // clang-format off
     switch (screen) {
     case WS::overview: return InsideMacScreen::forWindow(c, parent);
-    case WS::fans: return placeholder(screen, c, parent);
+    case WS::fans: return makeFansScreen(c, parent);
     case WS::presets: return placeholder(screen, c, parent);
     case WS::sensors: return placeholder(screen, c, parent);
     case WS::history: return makeHistoryScreen(c, parent);
