@@ -174,14 +174,7 @@ std::string respondingText(std::size_t responding, std::size_t total) {
 }
 
 std::size_t respondingCount(const SheetModel& model) {
-    const auto count = model.service().fans().size();
-    std::size_t responding = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!model.isFanFailed(static_cast<int>(i))) {
-            ++responding;
-        }
-    }
-    return responding;
+    return model.respondingFanIndices().size();
 }
 
 } // namespace norlo
