@@ -141,7 +141,8 @@ namespace {
 class FansScreenHost : public QWidget {
 public:
     FansScreenHost(const ScreenContext& context, QWidget* parent)
-        : QWidget(parent), model_(context.model), settings_(context.settings), environment_(context.environment) {
+        : QWidget(parent), model_(context.model), settings_(context.settings),
+          environment_(context.environment) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         build();
