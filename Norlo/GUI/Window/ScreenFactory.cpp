@@ -2,6 +2,7 @@
 #include "Norlo/GUI/Window/ScreenFactory.h"
 
 #include "Norlo/GUI/Control/FansScreen.h"
+#include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/History/HistoryScreenFactory.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
@@ -26,7 +27,7 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     switch (screen) {
     case WS::overview: return InsideMacScreen::forWindow(c, parent);
     case WS::fans: return makeFansScreen(c, parent);
-    case WS::presets: return placeholder(screen, c, parent);
+    case WS::presets: return makePresetsScreen(c, parent);
     case WS::sensors: return placeholder(screen, c, parent);
     case WS::history: return makeHistoryScreen(c, parent);
     case WS::settings: return makeSettingsScreen(c, parent);
