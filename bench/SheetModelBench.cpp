@@ -2,14 +2,15 @@
 // history takes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "NorloSMC/SimulatedFanService.h"
 
@@ -54,7 +55,8 @@ struct BenchModel {
     std::filesystem::path folder;
     std::unique_ptr<SheetModel> model;
 
-    BenchModel(std::shared_ptr<norlo::FanService> service, bool withCharts) {
+    BenchModel(std::shared_ptr<norlo::FanService> service, bool withCharts,
+               norlo::UserDefaults* savedConfig = nullptr) {
         norlo::AppSettings::Platform platform;
         platform.events = &events;
         platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
@@ -76,7 +78,7 @@ struct BenchModel {
         folder = ::mkdtemp(pattern);
         norlo::SheetModelEnvironment env;
         env.settings = settings.get();
-        env.savedConfig = &defaults;
+        env.savedConfig = savedConfig ? savedConfig : &defaults;
         env.events = &events;
         env.helperStatus = [] { return norlo::HelperStatus::current; };
         env.isRoot = [] { return false; };
@@ -147,5 +149,42 @@ void BM_FullDayHistoryMemory(benchmark::State& state) {
     state.counters["customMB"] = double(custom) / 1e6;
 }
 BENCHMARK(BM_FullDayHistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Main-thread time spent on a 5-second drag of the constant slider at 60 events a second: each event sets
+// the speed and applies it, which saves the applied configuration to the settings file. Arg 0 writes the
+// file at once on every event (with its fsync), as it was; arg 1 leaves it to the store's writer thread.
+// The counter is the wall time the 300 events took on the calling thread, in milliseconds.
+void BM_ConstantSliderDrag(benchmark::State& state) {
+    const bool deferred = state.range(0) != 0;
+    double mainThreadMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char pattern[] = "/tmp/norlo-bench-drag-XXXXXX";
+        std::filesystem::path folder = ::mkdtemp(pattern);
+        {
+            norlo::UserDefaults file((folder / "defaults.json").string());
+            BenchModel bench(std::make_shared<BenchService>(), false, &file);
+            bench.model->setGlobalMode(SheetModel::Mode::constant);
+            file.flush();
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            for (int event = 0; event < 300; ++event) {
+                bench.model->setConstRpm(0.2 + 0.6 * event / 300.0);
+                bench.model->apply();
+                if (!deferred) {
+                    file.flush();
+                }
+            }
+            mainThreadMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+        }
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    state.counters["mainThreadMs"] = mainThreadMs;
+    state.SetLabel(deferred ? "writer thread" : "written at once");
+}
+BENCHMARK(BM_ConstantSliderDrag)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,7 +44,7 @@ void SheetModel::saveAppliedConfig(std::optional<Mode> savedMode) {
     if (!store.setNumberList(savedCurveKey, flat)) {
         store.remove(savedCurveKey);
     }
-    store.flush();
+    store.scheduleFlush(); // on the store's writer thread; quit and termination flush at once
 }
 
 void SheetModel::restoreSavedConfig() {

@@ -326,10 +326,118 @@ void AppSettings::save() {
     }
     d.setStringList(key::widgetSlots, widgetSlots_);
     d.setStringList(key::historyCardOrder, historyCardOrder_);
-    // Nothing else would ever put the file on disk: each save is written through at once.
-    if (!d.flush()) {
-        qWarning("norlo: settings not saved: %s", d.lastError().c_str());
+    // Written on the store's writer thread: a burst of changes costs one write, and never the caller's time.
+    d.scheduleFlush();
+}
+
+namespace {
+
+// Emits signal when a reloaded field differs from its value before; true when it did.
+template <typename T>
+bool announceIfChanged(AppSettings* settings, const T& before, const T& after,
+                       void (AppSettings::*signal)()) {
+    if (before == after) {
+        return false;
     }
+    emit(settings->*signal)();
+    return true;
+}
+
+} // namespace
+
+UserDefaults::Reload::Outcome AppSettings::takeOutsideChanges() {
+    if (ephemeral_) {
+        return UserDefaults::Reload::Outcome::read;
+    }
+    auto reload = defaults_.reloadOutsideChanges();
+    if (reload.changed.empty()) {
+        return reload.outcome;
+    }
+    const auto showDock = showDock_;
+    const auto showMenuBar = showMenuBar_;
+    const auto notchWidget = notchWidget_;
+    const auto bandInFullscreen = bandInFullscreen_;
+    const auto iconStyle = iconStyle_;
+    const auto clickAction = clickAction_;
+    const auto menuValue = menuValue_;
+    const auto menuBarStats = menuBarStats_;
+    const auto menuBarOrder = menuBarOrder_;
+    const auto railTint = railTint_;
+    const auto markStyle = markStyle_;
+    const auto language = language_;
+    const auto appIcon = appIcon_;
+    const auto panelPlacement = panelPlacement_;
+    const auto notchAssignment = notchAssignment_;
+    const auto appearance = appearance_;
+    const auto temperatureUnit = temperatureUnit_;
+    const auto updateCheck = updateCheck_;
+    const auto restoreAtLogin = restoreAtLogin_;
+    const auto remoteControl = remoteControl_;
+    const auto hasSeenWelcome = hasSeenWelcome_;
+    const auto safetyCutoff = safetyCutoff_;
+    const auto rampSmoothing = rampSmoothing_;
+    const auto customPresets = customPresets_;
+    const auto customCharts = customCharts_;
+    const auto widgetSlots = widgetSlots_;
+    const auto historyCardOrder = historyCardOrder_;
+    const auto launchAtLogin = launchAtLogin_;
+    load();
+
+    bool any = false;
+    any |= announceIfChanged(this, showDock, showDock_, &AppSettings::showDockChanged);
+    any |= announceIfChanged(this, showMenuBar, showMenuBar_, &AppSettings::showMenuBarChanged);
+    any |= announceIfChanged(this, notchWidget, notchWidget_, &AppSettings::notchWidgetChanged);
+    any |=
+        announceIfChanged(this, bandInFullscreen, bandInFullscreen_, &AppSettings::bandInFullscreenChanged);
+    any |= announceIfChanged(this, iconStyle, iconStyle_, &AppSettings::iconStyleChanged);
+    any |= announceIfChanged(this, clickAction, clickAction_, &AppSettings::clickActionChanged);
+    any |= announceIfChanged(this, menuValue, menuValue_, &AppSettings::menuValueChanged);
+    any |= announceIfChanged(this, menuBarStats, menuBarStats_, &AppSettings::menuBarStatsChanged);
+    any |= announceIfChanged(this, menuBarOrder, menuBarOrder_, &AppSettings::menuBarOrderChanged);
+    any |= announceIfChanged(this, railTint, railTint_, &AppSettings::railTintChanged);
+    any |= announceIfChanged(this, markStyle, markStyle_, &AppSettings::markStyleChanged);
+    bool languageChanged = announceIfChanged(this, language, language_, &AppSettings::languageChanged);
+    any |= languageChanged;
+    bool iconChanged = announceIfChanged(this, appIcon, appIcon_, &AppSettings::appIconChanged);
+    any |= iconChanged;
+    any |= announceIfChanged(this, panelPlacement, panelPlacement_, &AppSettings::panelPlacementChanged);
+    any |= announceIfChanged(this, notchAssignment, notchAssignment_, &AppSettings::notchAssignmentChanged);
+    bool appearanceChanged =
+        announceIfChanged(this, appearance, appearance_, &AppSettings::appearanceChanged);
+    any |= appearanceChanged;
+    any |= announceIfChanged(this, temperatureUnit, temperatureUnit_, &AppSettings::temperatureUnitChanged);
+    any |= announceIfChanged(this, updateCheck, updateCheck_, &AppSettings::updateCheckChanged);
+    any |= announceIfChanged(this, restoreAtLogin, restoreAtLogin_, &AppSettings::restoreAtLoginChanged);
+    any |= announceIfChanged(this, remoteControl, remoteControl_, &AppSettings::remoteControlChanged);
+    any |= announceIfChanged(this, hasSeenWelcome, hasSeenWelcome_, &AppSettings::hasSeenWelcomeChanged);
+    any |= announceIfChanged(this, safetyCutoff, safetyCutoff_, &AppSettings::safetyCutoffChanged);
+    any |= announceIfChanged(this, rampSmoothing, rampSmoothing_, &AppSettings::rampSmoothingChanged);
+    any |= announceIfChanged(this, customPresets, customPresets_, &AppSettings::customPresetsChanged);
+    any |= announceIfChanged(this, customCharts, customCharts_, &AppSettings::customChartsChanged);
+    any |= announceIfChanged(this, widgetSlots, widgetSlots_, &AppSettings::widgetSlotsChanged);
+    any |=
+        announceIfChanged(this, historyCardOrder, historyCardOrder_, &AppSettings::historyCardOrderChanged);
+    any |= announceIfChanged(this, launchAtLogin, launchAtLogin_, &AppSettings::launchAtLoginChanged);
+    if (!any) {
+        return reload.outcome;
+    }
+    emit changed();
+    // What an assignment would have done to the platform; the file itself is not written back.
+    if (showDock != showDock_) {
+        applyDockPolicy();
+    }
+    if (appearanceChanged) {
+        applyAppearance();
+    }
+    if (iconChanged && shell_->hasApplication()) {
+        shell_->setApplicationIcon(effectiveAppIcon());
+    }
+    if (languageChanged) {
+        Localization::apply(language_);
+        setLanguageGeneration(languageGeneration_ + 1);
+        events_->post(AppEvents::languageChangedName);
+    }
+    return reload.outcome;
 }
 
 template <typename T> void AppSettings::assign(T& field, T value, void (AppSettings::*signal)()) {
@@ -412,9 +520,7 @@ void AppSettings::setLanguage(const std::optional<std::string>& value) {
     } else {
         defaults_.remove(key::appleLanguages);
     }
-    if (!defaults_.flush()) {
-        qWarning("norlo: settings not saved: %s", defaults_.lastError().c_str());
-    }
+    defaults_.scheduleFlush();
     Localization::apply(language_);
     setLanguageGeneration(languageGeneration_ + 1);
     events_->post(AppEvents::languageChangedName);

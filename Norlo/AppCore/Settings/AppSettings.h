@@ -17,9 +17,9 @@
 #include <QObject>
 
 #include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Platform/PlatformShell.h"
 #include "Norlo/AppCore/Settings/IdentityStyles.h"
 #include "Norlo/AppCore/Settings/LoginItemService.h"
-#include "Norlo/AppCore/Platform/PlatformShell.h"
 #include "Norlo/AppCore/Settings/SettingsTypes.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "NorloCore/CustomChart.h"
@@ -156,6 +156,9 @@ public:
     void applyAppearance();
     // Registers or unregisters the login item; a refusal is mirrored back into launchAtLogin.
     void applyLaunchAtLogin();
+    // The defaults file was changed by someone else: takes in what changed there, announces each setting
+    // that changed with it and applies it to the platform as an assignment would.
+    UserDefaults::Reload::Outcome takeOutsideChanges();
 
 signals:
     // Every assignment emits its own signal, then changed().

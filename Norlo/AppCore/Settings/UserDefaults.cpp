@@ -1,6 +1,7 @@
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 
 #include "Norlo/AppCore/Settings/AtomicFile.h"
+#include "Norlo/AppCore/Settings/CoalescingWriter.h"
 
 #include <cerrno>
 #include <cmath>
@@ -143,15 +144,22 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
 
 } // namespace
 
-UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+UserDefaults::UserDefaults(std::string path, std::chrono::milliseconds writeDelay)
+    : path_(std::move(path)), writeDelay_(writeDelay) {
     load();
 }
 
 UserDefaults::UserDefaults() = default;
 
 UserDefaults::~UserDefaults() {
-    if (hasUnsavedChanges() && !flush()) {
-        qWarning("norlo: settings not saved: %s", lastError().c_str());
+    try {
+        writer_.reset();
+        if (hasUnsavedChanges() && !flush()) {
+            qWarning("norlo: settings not saved: %s", lastError().c_str());
+        }
+    } catch (const std::exception& error) {
+        // Nothing may leave a destructor; the settings stay as last written.
+        qWarning("norlo: settings not saved: %s", error.what());
     }
 }
 
@@ -190,6 +198,7 @@ void UserDefaults::load() {
     bool damaged = handler.failed() || !root.is_object();
     if (!damaged) {
         values_ = std::move(root);
+        onDisk_ = values_;
         return;
     }
     if (root.is_object()) {
@@ -409,7 +418,14 @@ std::string UserDefaults::lastError() const {
 }
 
 bool UserDefaults::flush() {
+    std::lock_guard writing(writing_);
+    return flushLocked();
+}
+
+bool UserDefaults::flushLocked() {
     std::string text;
+    nlohmann::json written;
+    bool keepAside = false;
     {
         std::lock_guard guard(lock_);
         if (path_.empty() || !dirty_) {
@@ -418,15 +434,106 @@ bool UserDefaults::flush() {
         if (!writable_) {
             return false;
         }
-        text = serialized(values_);
+        written = values_;
+        text = serialized(written);
+        keepAside = damagedOnDisk_;
+    }
+    if (keepAside) {
+        std::string error;
+        auto aside = moveAside(path_, error);
+        std::lock_guard guard(lock_);
+        if (!aside) {
+            lastError_ = error;
+            return false;
+        }
+        qWarning("norlo: %s was damaged; kept as %s", path_.c_str(), aside->c_str());
+        keptAside_ = aside;
+        damagedOnDisk_ = false;
     }
     bool ok = writeFile(text);
     std::lock_guard guard(lock_);
     if (ok) {
+        onDisk_ = std::move(written);
         // A change made while writing stays pending; the compare keeps that simple and exact.
         dirty_ = serialized(values_) != text;
     }
     return ok;
+}
+
+void UserDefaults::scheduleFlush() {
+    if (path_.empty()) {
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        if (!dirty_) {
+            return;
+        }
+    }
+    if (!writer_) {
+        writer_ = std::make_unique<CoalescingWriter>(
+            writeDelay_,
+            [this] {
+                if (!flush()) {
+                    qWarning("norlo: settings not saved: %s", lastError().c_str());
+                }
+            },
+            "norlo-settings");
+    }
+    writer_->request();
+}
+
+UserDefaults::Reload UserDefaults::reloadOutsideChanges() {
+    Reload result;
+    if (path_.empty()) {
+        return result;
+    }
+    std::unique_lock writing(writing_, std::try_to_lock);
+    if (!writing.owns_lock()) {
+        result.outcome = Reload::Outcome::busy;
+        return result;
+    }
+    std::string text;
+    int err = 0;
+    if (!readWholeFile(path_, text, err)) {
+        // Gone (a rename under way, or deleted): nothing to take in; the next write puts it back.
+        return result;
+    }
+    json fresh = json::parse(text, nullptr, false);
+    std::lock_guard guard(lock_);
+    if (fresh.is_discarded() || !fresh.is_object()) {
+        damagedOnDisk_ = true;
+        result.outcome = Reload::Outcome::unreadable;
+        return result;
+    }
+    damagedOnDisk_ = false;
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : fresh.items()) {
+        keys.push_back(k);
+    }
+    for (const auto& [k, v] : onDisk_.items()) {
+        if (!fresh.contains(k)) {
+            keys.push_back(k);
+        }
+    }
+    for (const auto& k : keys) {
+        auto now = fresh.find(k);
+        auto before = onDisk_.find(k);
+        bool inNow = now != fresh.end(), inBefore = before != onDisk_.end();
+        if (inNow == inBefore && (!inNow || *now == *before)) {
+            continue;
+        }
+        if (inNow) {
+            values_[k] = *now;
+        } else {
+            values_.erase(k);
+        }
+        result.changed.push_back(k);
+    }
+    onDisk_ = std::move(fresh);
+    // Memory may still differ from the file in keys changed here: those wait for the next flush.
+    dirty_ = values_ != onDisk_;
+    return result;
 }
 
 bool UserDefaults::writeFile(const std::string& text) {

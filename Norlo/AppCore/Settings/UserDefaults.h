@@ -7,11 +7,15 @@
 // nothing, as a read of a missing key does.
 //
 // Writes change memory only; flush() puts the whole object on disk atomically (temporary file in the same
-// folder, fsync, rename). A file that is not a JSON object is moved aside, never overwritten, and whatever
-// could still be read from it is kept.
+// folder, fsync, rename), and scheduleFlush() has that done on a writer thread shortly after, once for a
+// burst of changes. A file that is not a JSON object is moved aside, never overwritten, and whatever could
+// still be read from it is kept. Changes made to the file by someone else are taken in by
+// reloadOutsideChanges(), so that a later write never undoes them.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,11 +28,14 @@ namespace norlo {
 
 class UserDefaults {
 public:
+    // How long scheduleFlush() gathers changes before the writer thread puts them on disk.
+    static constexpr std::chrono::milliseconds defaultWriteDelay{500};
+
     // A store over a file; loads it now. A missing file is an empty store.
-    explicit UserDefaults(std::string path);
+    explicit UserDefaults(std::string path, std::chrono::milliseconds writeDelay = defaultWriteDelay);
     // A store that lives only in memory: flush() writes nothing.
     UserDefaults();
-    // Flushes pending changes (errors are only logged here).
+    // Stops the writer thread, then flushes pending changes (errors are only logged here).
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -73,8 +80,27 @@ public:
     // Writes the store to its file when anything changed since the last write. True when the file holds
     // the current state (or the store is in memory); false with lastError() when the write failed.
     bool flush();
+    // Has flush() run on the writer thread within the write delay; returns at once. Many calls in a row
+    // cost one write. A store in memory writes nothing.
+    void scheduleFlush();
     // True when changes wait for flush().
     bool hasUnsavedChanges() const;
+
+    // What reloadOutsideChanges() found.
+    struct Reload {
+        enum class Outcome {
+            read,       // the file was read; changed lists the keys it changed
+            unreadable, // not a JSON object now (an editor may be midway): memory kept, try again later
+            busy,       // a write of ours was under way: try again later
+        };
+        Outcome outcome = Outcome::read;
+        std::vector<std::string> changed;
+    };
+    // Reads the file again and takes in every key whose stored value differs from what this store last
+    // read or wrote there: someone else changed it, and that edit wins over memory. Keys changed only in
+    // memory stay as they are and are written with the next flush. A file that stays unreadable is moved
+    // aside by the next flush rather than overwritten. Never waits for the disk writer.
+    Reload reloadOutsideChanges();
 
     bool isInMemory() const { return path_.empty(); }
     const std::string& path() const { return path_; }
@@ -86,14 +112,23 @@ private:
     void load();
     void assign(std::string_view key, nlohmann::json value);
     bool writeFile(const std::string& text);
+    bool flushLocked();
 
     std::string path_;
+    // Held through a whole write, so that the writer thread and a synchronous flush never interleave.
+    std::mutex writing_;
     mutable std::mutex lock_;
     nlohmann::json values_ = nlohmann::json::object();
+    // What the file holds as far as this store knows: read at load or by a reload, or last written.
+    nlohmann::json onDisk_ = nlohmann::json::object();
+    // The file was found damaged by a reload: the next flush keeps it aside before writing.
+    bool damagedOnDisk_ = false;
     bool dirty_ = false;
     bool writable_ = true;
     std::optional<std::string> keptAside_;
     std::string lastError_;
+    std::chrono::milliseconds writeDelay_ = defaultWriteDelay;
+    std::unique_ptr<class CoalescingWriter> writer_; // started by the first scheduleFlush()
 };
 
 } // namespace norlo

@@ -12,6 +12,7 @@
 #include "NorloCore/Localization.h"
 #include "support/LanguageGuard.h"
 #include "support/SettingsFixture.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 
@@ -350,7 +351,9 @@ TEST(AppSettingsTest, LanguageChangeRunsTheWholeChainInOrder) {
     EXPECT_EQ(s->languageGeneration(), 2);
 }
 
-TEST(AppSettingsTest, LanguageChangeReachesTheFileAtOnce) {
+// Nothing else would put the language list on disk: the change is written by the store's writer thread
+// without a flush from anyone.
+TEST(AppSettingsTest, LanguageChangeReachesTheFileOnItsOwn) {
     test::LanguageGuard restore(std::nullopt);
     QTemporaryDir dir;
     std::string path = dir.filePath("defaults.json").toStdString();
@@ -359,7 +362,7 @@ TEST(AppSettingsTest, LanguageChangeReachesTheFileAtOnce) {
     auto owned = f.makeOver(file);
     AppSettings& s = *owned;
     s.setLanguage("en");
-    EXPECT_FALSE(file.hasUnsavedChanges());
+    EXPECT_TRUE(test::waitUntil([&] { return !file.hasUnsavedChanges(); }));
     EXPECT_EQ(UserDefaults(path).stringList("AppleLanguages"), std::vector<std::string>{"en"});
 }
 
@@ -700,6 +703,7 @@ TEST(AppSettingsTest, SharedStoreLivesInTheUsersConfigFolder) {
     EXPECT_EQ(&shared, &AppSettings::shared());
     EXPECT_EQ(shared.defaults().path(), config.filePath("norlo/defaults.json").toStdString());
     shared.setUpdateCheck(UpdateCheck::daily);
+    EXPECT_TRUE(test::waitUntil([&] { return !shared.defaults().hasUnsavedChanges(); }));
     EXPECT_EQ(UserDefaults(config.filePath("norlo/defaults.json").toStdString()).string("norlo.updateCheck"),
               "daily");
     if (had) {
