@@ -72,6 +72,23 @@ void ControlListener::stop() {
         ::close(descriptor);
         ::unlink(path_.c_str());
     }
+    // No new connection comes now. Those still open stop reading (a client that sent nothing gets no
+    // answer) and their threads are joined; a handler already running finishes first.
+    std::list<Connection> open;
+    {
+        std::lock_guard guard(connectionsLock_);
+        for (auto& c : connections_) {
+            if (c.descriptor >= 0) {
+                ::shutdown(c.descriptor, SHUT_RD);
+            }
+        }
+        open.splice(open.end(), connections_);
+    }
+    for (auto& c : open) {
+        if (c.thread.joinable() && c.thread.get_id() != std::this_thread::get_id()) {
+            c.thread.join();
+        }
+    }
 }
 
 bool ControlListener::listening() const {
@@ -131,21 +148,53 @@ void ControlListener::serve() {
             ::close(connection);
             continue;
         }
-        try {
-            std::thread([connection, handler = handler_, waitLimit = waitLimit_] {
-                try {
-                    exchange(connection, *handler, waitLimit);
-                } catch (...) {
-                    // Nothing may leave the thread; the client sees the connection close unanswered.
-                }
-                ::close(connection);
-            }).detach();
-        } catch (const std::system_error&) {
+        reapConnections();
+        if (!serveConnection(connection)) {
             // No thread to be had: the client sees the connection close unanswered.
             ::close(connection);
         }
     }
     ::unlink(path_.c_str());
+}
+
+bool ControlListener::serveConnection(int connection) {
+    std::lock_guard guard(connectionsLock_);
+    auto& record = connections_.emplace_back();
+    record.descriptor = connection;
+    try {
+        record.thread = std::thread([this, &record, connection, handler = handler_, waitLimit = waitLimit_] {
+            try {
+                exchange(connection, *handler, waitLimit);
+            } catch (...) {
+                // Nothing may leave the thread; the client sees the connection close unanswered.
+            }
+            std::lock_guard done(connectionsLock_);
+            ::close(connection);
+            record.descriptor = -1;
+            record.finished = true;
+        });
+    } catch (const std::system_error&) {
+        connections_.pop_back();
+        return false;
+    }
+    return true;
+}
+
+void ControlListener::reapConnections() {
+    std::list<Connection> ended;
+    {
+        std::lock_guard guard(connectionsLock_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            auto next = std::next(it);
+            if (it->finished) {
+                ended.splice(ended.end(), connections_, it);
+            }
+            it = next;
+        }
+    }
+    for (auto& c : ended) {
+        c.thread.join();
+    }
 }
 
 void ControlListener::exchange(int connection, const Handler& handler, std::chrono::milliseconds waitLimit) {

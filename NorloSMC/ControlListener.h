@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,8 +48,9 @@ public:
     // Starts the accepting thread, which binds and listens; returns at once. A second call while
     // started does nothing, also after a failed bind (which is logged once).
     void start();
-    // Wakes and joins the accepting thread, closes the socket and removes its file. Connection
-    // threads already running finish their exchange.
+    // Wakes and joins the accepting thread, closes the socket and removes its file, then ends every
+    // connection still open (its reading stops at once) and joins its thread: after stop() no thread of
+    // this listener calls the handler.
     void stop();
     // True while the socket is bound and listening.
     bool listening() const;
@@ -59,6 +61,16 @@ private:
     int bind();
     static void exchange(int connection, const Handler& handler, std::chrono::milliseconds waitLimit);
     static bool write(const RemoteReply& reply, int connection);
+    // Starts a thread for one connection; false when none can be had.
+    bool serveConnection(int connection);
+    // Joins the threads of connections that have ended.
+    void reapConnections();
+
+    struct Connection {
+        int descriptor = -1; // -1 once closed by its thread
+        bool finished = false;
+        std::thread thread;
+    };
 
     const std::string path_;
     const std::shared_ptr<const Handler> handler_;
@@ -68,6 +80,8 @@ private:
     int listener_ = -1;
     bool running_ = false;
     std::thread acceptThread_;
+    std::mutex connectionsLock_; // guards connections_ and their descriptors
+    std::list<Connection> connections_;
 };
 
 } // namespace norlo

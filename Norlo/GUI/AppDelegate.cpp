@@ -31,6 +31,7 @@
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/AppCore/Services/ServiceChoice.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/DefaultsFileWatcher.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/IconTheme.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
@@ -107,6 +108,7 @@ void AppDelegate::didFinishLaunching() {
     }
     shell_.setApplicationIcon(settings.effectiveAppIcon());
     catchTerminationSignals();
+    new DefaultsFileWatcher(settings, this);
     // Lets launchers list Norlo and hand it norlo:// URLs.
     if (auto exe = HelperInstaller::Environment::current().executablePath) {
         DesktopEntry::ensure(DesktopEntry::standardPath(), *exe);
@@ -128,14 +130,10 @@ void AppDelegate::didFinishLaunching() {
     model_ = new SheetModel(makeService(), modelEnvironment, this);
     model_->start();
     remote_ = new RemoteControl(*model_, nullptr, this);
-    QPointer<RemoteControl> remote = remote_;
     if (auto path = ControlListener::defaultSocketPath()) {
-        listener_ = std::make_unique<ControlListener>(*path, [remote](const RemoteCommand& c) {
-            if (!remote) {
-                return RemoteReply::refusal(RemoteReply::Code::refused, L("Norlo is shutting down."));
-            }
-            return remote->handle(c);
-        });
+        // Connection threads hold the hand-over, never the objects behind it: it refuses once closed.
+        listener_ = std::make_unique<ControlListener>(
+            *path, [handOver = remote_->handOver()](const RemoteCommand& c) { return handOver->submit(c); });
         listener_->start();
     } else {
         std::fprintf(stderr,
@@ -424,8 +422,20 @@ bool AppDelegate::removeHelperThenQuit() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Commands from the control socket end here: waiting ones are refused, their threads joined.
+    if (remote_) {
+        remote_->close();
+    }
+    if (listener_) {
+        listener_->stop();
+    }
     if (model_) {
         model_->saveHistory(true);
+    }
+    // Changes still gathering for the writer thread go to disk now (quit, SIGTERM and SIGHUP all end here).
+    UserDefaults& defaults = AppSettings::shared().defaults();
+    if (!defaults.flush()) {
+        std::fprintf(stderr, "norlo: settings not saved: %s\n", defaults.lastError().c_str());
     }
 }
 

@@ -536,3 +536,48 @@ TEST(ControlSocketTest, AnotherUsersProcessIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// After stop() returns no connection thread of the listener runs the handler any more: the owner may
+// then destroy what the handler reaches. A client connected but silent does not hold the stop up.
+TEST(ControlSocketTest, StopEndsEveryConnectionThread) {
+    TempDir dir;
+    std::atomic<bool> stopped = false;
+    std::atomic<int> callsAfterStop = 0, calls = 0;
+    ControlListener listener(
+        dir.socket(),
+        [&](const RemoteCommand&) {
+            ++calls;
+            std::this_thread::sleep_for(5ms);
+            if (stopped) {
+                ++callsAfterStop;
+            }
+            return RemoteReply(true, std::nullopt, "ok");
+        },
+        quietLog());
+    startAndWait(listener);
+    int silent = UnixSocket::connect(dir.socket()); // sends nothing: its thread waits in recv
+    ASSERT_GE(silent, 0);
+
+    std::atomic<bool> sending = true;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.emplace_back([&] {
+            while (sending) {
+                ControlClient(dir.socket(), 500ms).send(statusCommand());
+            }
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return calls > 20; }));
+    listener.stop();
+    stopped = true;
+    sending = false;
+    for (auto& c : clients) {
+        c.join();
+    }
+    EXPECT_EQ(callsAfterStop, 0);
+    UnixSocket::close(silent);
+}
+
+} // namespace

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -27,7 +27,19 @@ bool needsLength(RemoteVerb verb) {
 } // namespace
 
 RemoteControl::RemoteControl(SheetModel& model, AppSettings* settings, QObject* parent)
-    : QObject(parent), model_(&model), settings_(settings ? settings : &AppSettings::shared()) {}
+    : QObject(parent), model_(&model), settings_(settings ? settings : &AppSettings::shared()) {
+    wake_ = std::make_unique<ThreadWake>(
+        [this] { handOver_->runPending([this](const RemoteCommand& c) { return perform(c); }); });
+    handOver_ = std::make_shared<CommandHandOver>([wake = wake_.get()] { wake->notify(); });
+}
+
+RemoteControl::~RemoteControl() {
+    close();
+}
+
+void RemoteControl::close() {
+    handOver_->close();
+}
 
 std::string RemoteControl::lasting(const RemoteCommand& command) {
     if (command.hold) {
@@ -143,13 +155,7 @@ RemoteReply RemoteControl::handle(const RemoteCommand& command) {
     if (QThread::currentThread() == thread()) {
         return perform(command);
     }
-    std::optional<RemoteReply> reply;
-    bool invoked = QMetaObject::invokeMethod(
-        this, [&] { reply = perform(command); }, Qt::BlockingQueuedConnection);
-    if (!invoked || !reply) {
-        return RemoteReply::refusal(RemoteReply::Code::refused, L("Norlo is shutting down."));
-    }
-    return *reply;
+    return handOver_->submit(command);
 }
 
 std::string RemoteControl::humanStatus() const {
