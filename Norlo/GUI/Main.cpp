@@ -4,8 +4,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 
+#include "Norlo/AppCore/Platform/DisplayCheck.h"
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Platform/SingleInstance.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -15,6 +17,9 @@
 namespace norlo {
 
 namespace {
+
+constexpr int pooledThreads = 2;
+constexpr int pooledThreadExpiryMs = 1000;
 
 // Artwork jobs draw into images only: they run on the offscreen platform, display or not, unless a
 // platform is asked for explicitly.
@@ -55,11 +60,22 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
             stderr);
     }
 
-    // The application.
+    // The application, which needs a display.
+    if (auto problem = DisplayCheck::problem([](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        })) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Norlo");
     QApplication::setDesktopFileName("norlo");
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt scales and converts large images on its global thread pool (the icon at start-up): keep that
+    // pool small and let its threads end soon after, rather than idling for half a minute.
+    QThreadPool::globalInstance()->setMaxThreadCount(pooledThreads);
+    QThreadPool::globalInstance()->setExpiryTimeout(pooledThreadExpiryMs);
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, [&delegate, pendingURL] {
         delegate.didFinishLaunching();

@@ -12,6 +12,8 @@
 #include "Norlo/Launch/CLIMode.h"
 #include "Norlo/Launch/RootInstall.h"
 #include "Norlo/Launch/RunningExecutable.h"
+#include "NorloCore/RemoteCommand.h"
+#include "NorloCore/Url.h"
 #include "NorloSMC/HelperMode.h"
 #include "NorloSMC/HelperServer.h"
 
@@ -33,6 +35,21 @@ bool Launcher::isNorloURL(const std::string& arg) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     }
     return scheme == "norlo";
+}
+
+std::optional<std::string> Launcher::urlError(const std::string& url) {
+    auto parsed = Url::parse(url);
+    if (!parsed) {
+        return "norlo: not a URL Norlo understands: " + url;
+    }
+    try {
+        RemoteCommand::parse(*parsed);
+    } catch (const RemoteUsageError& e) {
+        return "norlo: " + e.message();
+    } catch (const std::exception& e) {
+        return std::string("norlo: ") + e.what();
+    }
+    return std::nullopt;
 }
 
 int Launcher::main(int argc, char** argv) {
@@ -59,6 +76,10 @@ int Launcher::main(int argc, char** argv) {
     // 2. A norlo:// URL goes to the running copy, else it is performed once the application has started.
     std::optional<std::string> pendingURL;
     if (args.size() > 1 && isNorloURL(args[1])) {
+        if (auto error = urlError(args[1])) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return CLIMode::usage;
+        }
         if (ActivationAddress::send(ActivationAddress::defaultPath(), "url " + args[1])) {
             return 0;
         }

@@ -3,6 +3,7 @@
 // application and the exporters load the application library that lies beside the executable, so a
 // `norlo status` from a script starts in a few milliseconds.
 
+#include <optional>
 #include <string>
 
 namespace norlo {
@@ -20,6 +21,9 @@ struct Launcher {
     static std::string appLibraryPath(const std::string& executable);
     // True when arg is a norlo:// URL (the scheme in any case).
     static bool isNorloURL(const std::string& arg);
+    // Reads a norlo:// URL with the command grammar: absent when it names a command, else the line to
+    // print on standard error (the application would refuse it; better say so here, where someone reads).
+    static std::optional<std::string> urlError(const std::string& url);
 };
 
 } // namespace norlo

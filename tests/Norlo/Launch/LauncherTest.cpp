@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NorloCore/RemoteCommand.h"
+
 using norlo::Launcher;
 
 TEST(LauncherTest, RecognisesNorloURLsInAnyCase) {
@@ -20,4 +22,23 @@ TEST(LauncherTest, RecognisesNorloURLsInAnyCase) {
 TEST(LauncherTest, TheApplicationLibraryLiesBesideTheExecutable) {
     EXPECT_EQ(Launcher::appLibraryPath("/opt/norlo/bin/norlo"), "/opt/norlo/bin/libnorlo-app.so");
     EXPECT_EQ(Launcher::appLibraryPath("norlo"), "./libnorlo-app.so");
+}
+
+// A URL the command grammar refuses is answered where it was typed, with the grammar's own words; a good
+// one goes on to the application as before.
+TEST(LauncherTest, URLsAreReadWithTheCommandGrammarBeforeTheyAreHandedOver) {
+    struct Case {
+        const char* url;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"norlo://boost?for=5s", std::nullopt},
+        {"NORLO://auto", std::nullopt},
+        {"norlo://set?rpm=3000&fan=0", std::nullopt},
+        {"norlo://frobnicate", "norlo: " + norlo::RemoteUsageError::unknownVerb("frobnicate").message()},
+        {"norlo://boost?for=banana", "norlo: " + norlo::RemoteUsageError::badDuration("banana").message()},
+        {"norlo://a b", "norlo: not a URL Norlo understands: norlo://a b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Launcher::urlError(c.url), c.error) << c.url;
+    }
 }
