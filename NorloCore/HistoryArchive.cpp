@@ -166,6 +166,12 @@ void ageGroup(HistoryArchive::Group& group, std::int64_t missed, std::int64_t ca
     for (auto& [key, series] : group.series) {
         auto& values = series.values;
         const std::uint64_t count = values.size();
+        if (count == 0) {
+            // Nothing to keep: it starts again at the current sample, as a newly tracked key does, rather
+            // than as up to a day of blanks (thousands of empty series would cost gigabytes).
+            series.firstAbsolute = group.totalSamples;
+            continue;
+        }
         const std::uint64_t grown = count + std::uint64_t(missed);
         if (grown <= cap) {
             values.resize(std::size_t(grown), std::numeric_limits<float>::quiet_NaN());

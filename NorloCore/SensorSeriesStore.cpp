@@ -1,5 +1,6 @@
 #include "NorloCore/SensorSeriesStore.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace norlo {
@@ -22,9 +23,20 @@ void SensorSeriesStore::track(const std::set<std::string>& keys) {
     }
 }
 
+void SensorSeriesStore::reserveForNext(std::vector<float>& values) {
+    // Doubling would end at 131,072 samples for a buffer that never holds more than longestBuffer: grow
+    // geometrically up to that, then exactly to it.
+    if (values.size() < values.capacity()) {
+        return;
+    }
+    const auto longest = std::size_t(longestBuffer);
+    values.reserve(std::min(std::max(values.size() * 2, std::size_t(firstReserve)), longest));
+}
+
 void SensorSeriesStore::append(const std::map<std::string, double>& readings) {
     for (auto& [key, buffer] : buffers_) {
         auto it = readings.find(key);
+        reserveForNext(buffer.values);
         buffer.values.push_back(it != readings.end() ? float(it->second)
                                                      : std::numeric_limits<float>::quiet_NaN());
         if (std::int64_t(buffer.values.size()) > capacity + trimChunk) {

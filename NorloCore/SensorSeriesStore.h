@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace norlo {
 
@@ -16,6 +17,9 @@ class SensorSeriesStore {
 public:
     static constexpr std::int64_t capacity = 88200; // 24.5 hours at one sample per second
     static constexpr std::int64_t trimChunk = 600;  // the front is dropped in blocks, not every second
+    // The most a buffer ever holds: it is trimmed once it passes capacity + trimChunk.
+    static constexpr std::int64_t longestBuffer = capacity + trimChunk + 1;
+    static constexpr std::int64_t firstReserve = 1024;
 
     // Values in degrees C, oldest first, NaN for a second without a reading.
     using Buffer = HistoryArchive::Series;
@@ -43,6 +47,8 @@ public:
     bool operator==(const SensorSeriesStore&) const = default;
 
 private:
+    static void reserveForNext(std::vector<float>& values);
+
     std::int64_t totalSamples_ = 0;
     std::map<std::string, Buffer> buffers_;
 };

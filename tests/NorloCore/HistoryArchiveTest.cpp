@@ -337,4 +337,26 @@ TEST(HistoryArchiveTest, AgeingAFullSeriesTrimsTheOldest) {
     EXPECT_TRUE(std::isnan(x.values[1]));
 }
 
+// A file of empty series saved long ago (thousands of them in each group) must not turn into a day of
+// blanks per series when it is aged: that is gigabytes from a file of a few hundred kilobytes.
+TEST(HistoryArchiveTest, AgeingLeavesEmptySeriesEmptyAtTheCurrentSample) {
+    HistoryArchive crafted;
+    crafted.savedAt = 0;
+    for (int i = 0; i < int(HistoryArchive::maxSeries); ++i) {
+        crafted.builtIn.series[numberedKey(i)] = {{}, 0};
+        crafted.custom.series[numberedKey(i)] = {{}, 0};
+    }
+    auto aged = crafted.aged(86400, 88200, 1);
+    ASSERT_TRUE(aged);
+    std::size_t values = 0;
+    for (const auto* group : {&aged->builtIn, &aged->custom}) {
+        EXPECT_EQ(group->totalSamples, 86400);
+        for (const auto& [key, series] : group->series) {
+            values += series.values.size();
+            EXPECT_EQ(series.firstAbsolute, 86400) << key;
+        }
+    }
+    EXPECT_EQ(values, 0u);
+}
+
 } // namespace

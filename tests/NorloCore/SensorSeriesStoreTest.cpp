@@ -4,6 +4,7 @@
 #include "NorloCore/SensorSeriesStore.h"
 
 #include <cmath>
+#include <set>
 
 using namespace norlo;
 
@@ -70,6 +71,29 @@ TEST(SensorSeriesStoreTest, BuffersDropTheirOldestInBlocks) {
     EXPECT_EQ(store.buffers().at("A").values.size(), 88201u);
     EXPECT_EQ(store.buffers().at("A").firstAbsolute, 600);
     EXPECT_EQ(store.value("A", 88800), 2.0f);
+}
+
+// A full day of every sensor costs what it holds: no buffer is given room beyond the most it ever holds
+// (doubling would end at 131,072 samples a key).
+TEST(SensorSeriesStoreTest, AFullDayIsSizedToWhatItHolds) {
+    SensorSeriesStore store;
+    std::set<std::string> keys;
+    std::map<std::string, double> readings;
+    for (int i = 0; i < 40; ++i) {
+        keys.insert("T" + std::to_string(i));
+        readings["T" + std::to_string(i)] = 40 + i;
+    }
+    store.track(keys);
+    appendMany(store, int(SensorSeriesStore::longestBuffer) + 1000, readings);
+    for (const auto& [key, buffer] : store.buffers()) {
+        EXPECT_LE(buffer.values.capacity(), std::size_t(SensorSeriesStore::longestBuffer)) << key;
+    }
+    // A restored buffer grows the same way.
+    auto restored = SensorSeriesStore::restoring(store.archived());
+    appendMany(restored, 2000, readings);
+    for (const auto& [key, buffer] : restored.buffers()) {
+        EXPECT_LE(buffer.values.capacity(), std::size_t(SensorSeriesStore::longestBuffer)) << key;
+    }
 }
 
 TEST(SensorSeriesStoreTest, ArchiveRoundTrip) {
