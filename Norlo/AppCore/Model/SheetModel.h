@@ -129,6 +129,8 @@ public:
     static constexpr double frameStep = 0.1;           // seconds per display frame
     static constexpr double tickStep = 1.0;            // seconds per control tick
     static constexpr double leaseRoundingSlack = 1e-9; // seconds of a lease that count as none left
+    static constexpr int maxCatchUpSteps = 36000;      // an hour of frames; a longer gap restarts the count
+    static constexpr double frameCountSlack = 1e-6;    // frames; uptime sums of tenths are not exact
     static constexpr std::int64_t historyLoadCapacity = 88200;
     static constexpr double boostSeconds = 60; // the interface's boost
     static constexpr const char* pollQueueLabel = "app.norlo.smc-poll";
@@ -232,6 +234,20 @@ public:
     // call acts.
     void start();
     bool isStarted() const { return frameTimer_ != nullptr; }
+
+    // --- who is looking ---
+    // The display frame runs only while a view that shows the display values (displayTemp, autoRpm,
+    // fanDisplayRpms, the lease's countdown) is visible; a view that animates its way out stays registered
+    // until it is hidden. With nothing shown, each poll brings the display values and the lease countdown to
+    // where the frame would have taken them, so the tray's text, the command line's status and lease ends
+    // stay right to within a poll while the application wakes only for its polls. A view calls
+    // addDisplayViewer() when it becomes visible and removeDisplayViewer() when it hides, once each (GUI
+    // views use ShowsDisplayValues, which does this for a widget). Main thread only.
+    void addDisplayViewer();
+    void removeDisplayViewer();
+    int displayViewers() const { return displayViewers_; }
+    // True while the frame timer runs.
+    bool frameRunning() const;
     // One synchronous read and tick on the calling thread, for callers without timers.
     void refreshOnce();
     // One poll's reads, in order: temperature, the primary fan, each fan (a fan that does not answer keeps
@@ -396,6 +412,12 @@ private:
 
     void applyPoll(const Snapshot& snapshot);
     void frame();
+    // One frame's step of the springs and the lease countdown; true when a display value moved. Emits
+    // displayChanged/changed only through the callers.
+    bool stepDisplay();
+    // With the frame stopped: runs the steps the frame would have run since it stopped (or since the last
+    // catch-up), announcing the display once.
+    void catchUpDisplay();
     double gpuTempNow() const;
     void criticalRevert(Mode from);
     void adoptSmoothingSetting();
@@ -463,6 +485,9 @@ private:
     ReadingDebouncer autoDebounce_{0, debounceWindow, debounceDeadband};
     std::vector<ReadingDebouncer> fanDebouncers_;
     QTimer* frameTimer_ = nullptr;
+    int displayViewers_ = 0;
+    // Uptime up to which the display has been stepped while the frame is stopped.
+    double displaySteppedTo_ = 0;
     QTimer* pollTimer_ = nullptr;
     bool pollInFlight_ = false;
     struct PollMailbox {

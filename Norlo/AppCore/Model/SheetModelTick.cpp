@@ -1,5 +1,6 @@
 // The model's heartbeat: the poll timer reads the hardware on the poll queue and hands the result to the
-// control tick on the main thread; the frame timer eases the displayed values and counts a lease down.
+// control tick on the main thread; the frame timer eases the displayed values and counts a lease down
+// while a view shows them, and each poll does the frame's work in arrears while none does.
 #include "Norlo/AppCore/Model/SheetModel.h"
 
 #include <algorithm>
@@ -37,7 +38,10 @@ void SheetModel::start() {
     frameTimer_ = new QTimer(this);
     frameTimer_->setInterval(frameIntervalMs);
     connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frame);
-    frameTimer_->start();
+    displaySteppedTo_ = uptime();
+    if (displayViewers_ > 0) {
+        frameTimer_->start();
+    }
 
     connect(events_, &AppEvents::norloHelperInstalled, this, &SheetModel::recheckControl,
             Qt::QueuedConnection);
@@ -104,6 +108,7 @@ void SheetModel::takePoll() {
         return;
     }
     pollInFlight_ = false;
+    catchUpDisplay(); // frames due before this reading work on the previous one, as the timer's would
     applyPoll(*snapshot);
 }
 
@@ -111,7 +116,60 @@ void SheetModel::refreshOnce() {
     applyPoll(readSnapshot(*service_, fan_.index, service_->fans(), fanReadTargets_));
 }
 
+bool SheetModel::frameRunning() const {
+    return frameTimer_ && frameTimer_->isActive();
+}
+
+void SheetModel::addDisplayViewer() {
+    ++displayViewers_;
+    if (!frameTimer_ || frameTimer_->isActive()) {
+        return;
+    }
+    // The values shown first are those the frame would show now: no jump when the view appears.
+    catchUpDisplay();
+    frameTimer_->start();
+}
+
+void SheetModel::removeDisplayViewer() {
+    if (displayViewers_ > 0) {
+        --displayViewers_;
+    }
+    if (displayViewers_ == 0 && frameTimer_) {
+        // Nothing on screen moves with the frame now; the polls carry its work on from the last frame.
+        frameTimer_->stop();
+    }
+}
+
 void SheetModel::frame() {
+    displaySteppedTo_ = uptime();
+    if (stepDisplay()) {
+        emit displayChanged();
+        emit changed();
+    }
+}
+
+void SheetModel::catchUpDisplay() {
+    if (!frameTimer_ || frameTimer_->isActive()) {
+        return;
+    }
+    const double elapsed = uptime() - displaySteppedTo_;
+    if (!(elapsed >= frameStep)) {
+        return;
+    }
+    const auto due = static_cast<long long>(std::floor(elapsed / frameStep + frameCountSlack));
+    const int steps = static_cast<int>(std::min<long long>(due, maxCatchUpSteps));
+    bool moved = false;
+    for (int i = 0; i < steps; ++i) {
+        moved = stepDisplay() || moved;
+    }
+    displaySteppedTo_ = due > maxCatchUpSteps ? uptime() : displaySteppedTo_ + double(steps) * frameStep;
+    if (moved) {
+        emit displayChanged();
+        emit changed();
+    }
+}
+
+bool SheetModel::stepDisplay() {
     const double temp = tempSpring_.step(tempTarget_, frameStep, 0.4, 1);
     const double primary = autoSpring_.step(autoTarget_, frameStep, 0.6, 1);
 
@@ -137,13 +195,12 @@ void SheetModel::frame() {
         rpms[i] = fanSprings_[i].step(target, frameStep, 0.5, 0.85);
     }
     if (temp == displayTemp_ && primary == autoRpm_ && rpms == fanDisplayRpms_) {
-        return; // an idle display costs no view updates
+        return false; // an idle display costs no view updates
     }
     displayTemp_ = temp;
     autoRpm_ = primary;
     fanDisplayRpms_ = std::move(rpms);
-    emit displayChanged();
-    emit changed();
+    return true;
 }
 
 void SheetModel::recheckControl() {

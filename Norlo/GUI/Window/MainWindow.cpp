@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/ShowsDisplayValues.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
 #include "NorloCore/Localization.h"
 
@@ -42,6 +44,7 @@ MainWindow::MainWindow(SheetModel& model, QWidget* parent) : QMainWindow(parent)
         }
         showScreen();
     });
+    new ShowsDisplayValues(this, model);
     connect(&AppEvents::shared(), &AppEvents::norloLanguageChanged, this, &MainWindow::retranslate);
     sidebar_->setCurrentRow(int(model.windowNav()));
     showScreen();

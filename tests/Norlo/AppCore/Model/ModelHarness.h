@@ -6,9 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "tests/Norlo/AppCore/Model/FakeFanService.h"
 
@@ -18,6 +18,8 @@ namespace norlo {
 struct SheetModelProbe {
     static void tick(SheetModel& m, const SheetModel::Snapshot& s) { m.applyPoll(s); }
     static void frame(SheetModel& m) { m.frame(); }
+    // What a poll's arrival does first while no view shows the display values.
+    static void catchUp(SheetModel& m) { m.catchUpDisplay(); }
     static void beginPoll(SheetModel& m) { m.beginPoll(); }
     static bool pollInFlight(const SheetModel& m) { return m.pollInFlight_; }
     static void setPollInFlight(SheetModel& m, bool value) { m.pollInFlight_ = value; }

@@ -170,6 +170,7 @@ TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunni
     model->armLease(LeaseKind::preset, std::nullopt); // a held lease re-publishes every frame
     QObject::connect(model.get(), &SheetModel::leaseChanged, [&] { ++frames; });
     const auto start = std::chrono::steady_clock::now();
+    model->addDisplayViewer(); // a view shows the values: the frame runs
     model->start();
     runFor(4);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,0 +1,60 @@
+#include "Norlo/GUI/Kit/ShowsDisplayValues.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+
+namespace norlo {
+
+ShowsDisplayValues::ShowsDisplayValues(QWidget* view, SheetModel& model)
+    : QObject(view), view_(view), model_(&model) {
+    view->installEventFilter(this);
+    update();
+}
+
+ShowsDisplayValues::~ShowsDisplayValues() {
+    if (registered_ && model_) {
+        model_->removeDisplayViewer();
+    }
+}
+
+bool ShowsDisplayValues::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::ParentChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ShowsDisplayValues::update() {
+    // The window may change when the view is reparented: watch the current one for minimising.
+    QWidget* window = view_ ? view_->window() : nullptr;
+    if (window != window_) {
+        if (window_ && window_ != view_) {
+            window_->removeEventFilter(this);
+        }
+        window_ = window;
+        if (window_ && window_ != view_) {
+            window_->installEventFilter(this);
+        }
+    }
+    const bool shown = view_ && view_->isVisible() && !(window_ && window_->isMinimized());
+    if (shown == registered_ || !model_) {
+        return;
+    }
+    registered_ = shown;
+    if (shown) {
+        model_->addDisplayViewer();
+    } else {
+        model_->removeDisplayViewer();
+    }
+}
+
+} // namespace norlo
