@@ -1,9 +1,11 @@
 // The command line against a running application started as a child process, headless, on the
 // simulated machine, with private runtime, configuration and data folders.
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
@@ -79,6 +82,13 @@ TEST(CommandLineTest, NothingRunning) {
     EXPECT_EQ(v.out, std::string("v") + "1.0.0\n");
     auto usage = box.norlo({"set"});
     EXPECT_EQ(usage.status, 1);
+    // A URL the grammar refuses is answered at once, whether or not Norlo runs.
+    for (const char* url : {"norlo://frobnicate", "norlo://boost?for=banana"}) {
+        auto bad = box.norlo({url});
+        EXPECT_EQ(bad.status, 1) << url;
+        EXPECT_EQ(bad.err.rfind("norlo: ", 0), 0u) << url << ": " << bad.err;
+        EXPECT_EQ(bad.out, "") << url;
+    }
 }
 
 // The command-line roles must not need Qt: a script's `norlo status` would otherwise pay for loading it.
@@ -105,6 +115,19 @@ TEST(CommandLineTest, CommandLineRunsWithoutTheApplicationLibrary) {
     EXPECT_NE(app.err.find("norlo: cannot load the application library " + alone + "/libnorlo-app.so"),
               std::string::npos)
         << app.err;
+}
+
+// Without a display the application says so in one line and exits 1, instead of aborting inside Qt.
+TEST(CommandLineTest, NoDisplayIsOneClearLine) {
+    Sandbox box(true);
+    auto env = box.env;
+    env.erase("DISPLAY");
+    env.erase("WAYLAND_DISPLAY");
+    env.erase("QT_QPA_PLATFORM");
+    auto r = test::Process::run({NORLO_EXECUTABLE}, env);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
 }
 
 TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
@@ -196,6 +219,70 @@ TEST(CommandLineTest, PrivateRuntimeDirectoriesKeepCopiesApart) {
     b->signal(SIGTERM);
     EXPECT_EQ(a->wait(10s), 0) << first.appErrors();
     EXPECT_EQ(b->wait(10s), 0) << second.appErrors();
+}
+
+// Commands keep arriving while the application quits: each gets an answer or finds Norlo gone, and the
+// application ends cleanly (no command reaches a model being destroyed).
+TEST(CommandLineTest, CommandsDuringAQuit) {
+    Sandbox box(true);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+
+    std::atomic<bool> sending = true;
+    std::atomic<int> answered = 0;
+    std::vector<int> odd;
+    std::mutex oddLock;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.emplace_back([&, i] {
+            while (sending) {
+                auto r = box.norlo(i % 2 ? std::vector<std::string>{"status"}
+                                         : std::vector<std::string>{"set", "--rpm", "3000", "--for", "30s"});
+                if (r.status == 0) {
+                    ++answered;
+                } else if (r.status != 2 && r.status != 5) { // gone, or refused while shutting down
+                    std::lock_guard guard(oddLock);
+                    odd.push_back(r.status);
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return answered > 10; }));
+    app->signal(SIGTERM);
+    auto status = app->wait(20s);
+    sending = false;
+    for (auto& c : clients) {
+        c.join();
+    }
+    EXPECT_EQ(status, 0) << box.appErrors();
+    EXPECT_TRUE(odd.empty()) << odd.front();
+}
+
+// A hand edit of the settings file while Norlo runs takes effect and survives Norlo's next save.
+TEST(CommandLineTest, AHandEditOfTheSettingsFileIsTakenIn) {
+    Sandbox box(false);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+    EXPECT_EQ(box.norlo({"status"}).status, 3);
+
+    std::string file = box.dir.file("config/norlo/defaults.json");
+    auto settings = nlohmann::json::parse(std::ifstream(file));
+    settings["norlo.remoteControl"] = true;
+    {
+        // As an editor saves: a new file renamed over the old one.
+        std::ofstream(file + ".new") << settings.dump(2);
+        std::filesystem::rename(file + ".new", file);
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return box.norlo({"status"}).status == 0; })) << box.appErrors();
+
+    // A command makes Norlo save its applied configuration; the hand edit stays in the file.
+    EXPECT_EQ(box.norlo({"boost", "--for", "5s"}).status, 0);
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0) << box.appErrors();
+    auto after = nlohmann::json::parse(std::ifstream(file));
+    EXPECT_EQ(after.value("norlo.remoteControl", false), true) << after.dump();
 }
 
 TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
