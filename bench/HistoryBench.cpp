@@ -77,6 +77,30 @@ void BM_HistoryAgeFull(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryAgeFull)->Unit(benchmark::kMillisecond);
 
+// A crafted file: the most series a group may hold (2 x 4096), all empty, saved a day earlier. The
+// counter is the memory the aged series' values take.
+void BM_HistoryAgeCraftedEmptySeries(benchmark::State& state) {
+    HistoryArchive crafted;
+    crafted.savedAt = 0;
+    for (std::uint64_t i = 0; i < HistoryArchive::maxSeries; ++i) {
+        crafted.builtIn.series["k" + std::to_string(i)] = {{}, 0};
+        crafted.custom.series["k" + std::to_string(i)] = {{}, 0};
+    }
+    double bytes = 0;
+    for (auto _ : state) {
+        auto aged = crafted.aged(86400, fullLength, 1);
+        bytes = 0;
+        for (const auto* group : {&aged->builtIn, &aged->custom}) {
+            for (const auto& [key, series] : group->series) {
+                bytes += double(series.values.capacity() * sizeof(float));
+            }
+        }
+        benchmark::DoNotOptimize(aged);
+    }
+    state.counters["agedMB"] = bytes / 1e6;
+}
+BENCHMARK(BM_HistoryAgeCraftedEmptySeries)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The periodic save: encode, write a temporary file, fsync, rename.
 void BM_HistoryStoreSaveFull(benchmark::State& state) {
     std::string dir = (std::filesystem::temp_directory_path() / "norlo-bench-XXXXXX").string();

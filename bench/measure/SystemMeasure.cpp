@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <csignal>
@@ -431,5 +432,71 @@ int main(int argc, char** argv) {
         describe(spread(daemonWrites)), "< 5 ms");
     app->signal(SIGTERM);
     app->wait(std::chrono::seconds(10));
+
+    // Idle on the simulated machine (no SMC round trips), tray only, beside a reference: a GTK sensor
+    // monitor with a tray icon and charts (Debian's psensor), when it is installed, on the same display
+    // and tray host, measured over the same stretch.
+    auto simulated = m.startApp("simulated", [&] {
+        auto env = desktop.appEnvironment;
+        env["NORLO_SIMULATED"] = "1";
+        return env;
+    }());
+    if (!simulated || !m.waitForApp(*simulated)) {
+        return fail("the simulated application did not start: " + m.appErrors("simulated"));
+    }
+    std::optional<test::Process> reference;
+    if (::access("/usr/bin/psensor", X_OK) == 0 && desktop.tray) {
+        auto started = test::Process::start(
+            {"/usr/bin/psensor"}, test::Process::inherit({{"DISPLAY", ":7"}, {"HOME", m.scratch()}}),
+            m.scratch() + "/psensor");
+        if (started) {
+            reference.emplace(std::move(*started));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(5)); // both settle after their start
+    std::cerr << "norlo_measure: idle on the simulated machine for " << idleSeconds << " s\n";
+    auto simBefore = sample(simulated->pid());
+    std::optional<ProcessSample> refBefore;
+    if (reference && reference->running()) {
+        refBefore = sample(reference->pid());
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    auto simAfter = sample(simulated->pid());
+    auto totals = [&](const ProcessSample& a, const ProcessSample& b) {
+        double c = 0, w = 0;
+        std::string byThread;
+        for (const auto& [name, t] : perName(a, b)) {
+            c += t.cpuSeconds;
+            w += double(t.wakeups);
+            if (t.wakeups > 0) {
+                byThread +=
+                    (byThread.empty() ? "" : ", ") + name + " " + fixed(double(t.wakeups) / seconds, 2);
+            }
+        }
+        return std::tuple{c / seconds * 100, w / seconds, byThread};
+    };
+    auto [simCpu, simWakeups, simThreads] = totals(simBefore, simAfter);
+    std::string simIdle =
+        " (" + std::to_string(idleSeconds) + " s; simulated machine; " + desktop.description + ")";
+    row("Idle CPU" + simIdle, fixed(simCpu, 2) + " % of one core", "no higher than the reference");
+    row("Idle wake-ups" + simIdle, fixed(simWakeups, 2) + " per second (" + simThreads + ")",
+        "<= 3 per second");
+    row("Resident memory" + simIdle, fixed(double(simAfter.rssKB) / 1024, 1) + " MB", "—");
+    if (refBefore && reference->running()) {
+        auto refAfter = sample(reference->pid());
+        auto [refCpu, refWakeups, refThreads] = totals(*refBefore, refAfter);
+        row("Reference: psensor idle, same display and tray, same stretch",
+            fixed(refCpu, 2) + " % of one core, " + fixed(refWakeups, 2) + " wake-ups per second, " +
+                fixed(double(refAfter.rssKB) / 1024, 1) + " MB; Norlo/psensor CPU ratio " +
+                (refCpu > 0 ? fixed(simCpu / refCpu, 2) : std::string("—")),
+            "—");
+        reference->signal(SIGTERM);
+        reference->wait(std::chrono::seconds(5));
+    } else {
+        row("Reference: psensor idle",
+            "not measured: /usr/bin/psensor is not installed (apt install psensor)", "—");
+    }
+    simulated->signal(SIGTERM);
+    simulated->wait(std::chrono::seconds(10));
     return 0;
 }
