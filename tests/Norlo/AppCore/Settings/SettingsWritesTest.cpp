@@ -97,8 +97,9 @@ TEST(SettingsWritesTest, ScheduledChangesReachTheFileWithoutAFlush) {
 // what it had written stays readable.
 TEST(SettingsWritesTest, AWriterKilledMidStreamLeavesAWholeFile) {
     QTemporaryDir dir;
-    std::string path = dir.filePath("defaults.json").toStdString();
     for (int round = 0; round < 5; ++round) {
+        // A file of its own each round: the record read back is one this round's writer made.
+        std::string path = dir.filePath(QString("defaults-%1.json").arg(round)).toStdString();
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
         pid_t child = ::fork();
@@ -137,7 +138,7 @@ TEST(SettingsWritesTest, AWriterKilledMidStreamLeavesAWholeFile) {
         ASSERT_TRUE(record && record->is_object()) << "round " << round;
         auto n = record->value("n", std::int64_t(0));
         EXPECT_GE(n, 1);
-        EXPECT_LE(n, last);
+        EXPECT_LE(n, last + 1); // the last record may be written before it is reported
         EXPECT_EQ(record->value("padding", std::string()).size(), 64 * 1024 + std::size_t(n % 977));
     }
 }
