@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Identity/Snapshot.h"
 
 namespace {
 
@@ -25,5 +26,22 @@ void BM_IconRender512(benchmark::State& state) {
     state.SetLabel(std::string(norlo::toString(style)));
 }
 BENCHMARK(BM_IconRender512)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The whole snapshot tool: both scheme passes of the catalogue, the icon sheet and the icon export. Rows
+// whose views are not built yet cost only their "failed to render" line.
+void BM_SnapshotRun(benchmark::State& state) {
+    QTemporaryDir dir;
+    // Views read the switch when they are built and draw their still state.
+    qputenv("NORLO_SNAPSHOT", dir.path().toLocal8Bit());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(norlo::Snapshot::run(dir.path().toStdString()));
+    }
+    qunsetenv("NORLO_SNAPSHOT");
+}
+BENCHMARK(BM_SnapshotRun)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
