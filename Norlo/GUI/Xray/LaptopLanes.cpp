@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include <QPainter>
@@ -13,8 +12,6 @@
 namespace norlo {
 
 namespace {
-
-constexpr double degrees = std::numbers::pi / 180;
 
 struct LaneRow {
     double ey;
@@ -43,14 +40,6 @@ std::vector<XrayPath> makeSet(bool left) {
                                                               r.sweep, r.r0, r.r1, 1000 - r.exitLeft)));
     }
     return set;
-}
-
-QPen dashedPen(const QColor& colour, double width, const std::array<double, 2>& dash, double phase) {
-    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    pen.setDashPattern({dash[0] / width, dash[1] / width});
-    pen.setDashOffset(phase / width);
-    return pen;
 }
 
 struct PassivePath {
@@ -84,13 +73,7 @@ const std::vector<PassivePath>& passivePaths() {
 
 std::vector<QPointF> LaptopLanes::lanePoints(double cx, double cy, double ex, double ey, bool cw, double a0,
                                              double sweep, double r0, double r1, double exitX) {
-    std::array<QPointF, XrayLanes::spiralPoints> spiral{};
-    for (int i = 0; i < XrayLanes::spiralPoints; ++i) {
-        const double t = static_cast<double>(i) / (XrayLanes::spiralPoints - 1);
-        const double theta = (cw ? a0 - sweep * t : a0 + sweep * t) * degrees;
-        const double r = r0 + (r1 - r0) * t;
-        spiral[static_cast<std::size_t>(i)] = {cx + r * std::cos(theta), cy + r * std::sin(theta)};
-    }
+    const auto spiral = XrayLanes::spiral({cx, cy}, cw, a0, sweep, r0, r1);
     const QPointF first = spiral.front();
     const QPointF last = spiral.back();
     const QPointF d = unitVector(spiral[0], spiral[1]);
@@ -162,7 +145,8 @@ void LaptopLanes::drawPassive(QPainter& p, double phase, const XrayInk& ink) {
     XrayLayer::paint(q, 8, 0.5, bounds, [&](QPainter& glow) {
         glow.setBrush(Qt::NoBrush);
         for (const auto& entry : paths) {
-            glow.setPen(dashedPen(colourOf(entry.lane), 7, entry.lane.dash, entry.lane.offset(phase)));
+            glow.setPen(
+                XrayLanes::dashedPen(colourOf(entry.lane), 7, entry.lane.dash, entry.lane.offset(phase)));
             glow.drawPath(entry.path);
         }
     });
@@ -170,7 +154,7 @@ void LaptopLanes::drawPassive(QPainter& p, double phase, const XrayInk& ink) {
         QColor colour = colourOf(entry.lane);
         colour.setAlphaF(static_cast<float>(colour.alphaF() * std::clamp(entry.lane.opacity, 0.0, 1.0)));
         const double width = entry.lane.width > 0 ? entry.lane.width : 1;
-        q.setPen(dashedPen(colour, width, entry.lane.dash, entry.lane.offset(phase)));
+        q.setPen(XrayLanes::dashedPen(colour, width, entry.lane.dash, entry.lane.offset(phase)));
         q.drawPath(entry.path);
     }
     q.setCompositionMode(QPainter::CompositionMode_DestinationOut);

@@ -15,17 +15,6 @@ namespace {
 
 constexpr double degrees = std::numbers::pi / 180;
 
-// Qt reads dash lengths and offsets in pen widths.
-QPen dashedPen(const QBrush& brush, double width, const std::array<double, 2>& dash, double phase) {
-    QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    if (width > 0) {
-        pen.setDashPattern({dash[0] / width, dash[1] / width});
-        pen.setDashOffset(phase / width);
-    }
-    return pen;
-}
-
 QPen solidPen(const QBrush& brush, double width) {
     QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
@@ -40,6 +29,32 @@ double clampTo(double v, ChassisLayout::Span span) {
 
 QPointF toPoint(ChassisLayout::P p) {
     return {p.x, p.y};
+}
+
+QPen XrayLanes::dashedPen(const QBrush& brush, double width, const std::array<double, 2>& dash,
+                          double phase) {
+    QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    // Qt reads dash lengths and offsets in pen widths.
+    if (width > 0) {
+        pen.setDashPattern({dash[0] / width, dash[1] / width});
+        pen.setDashOffset(phase / width);
+    }
+    return pen;
+}
+
+std::array<QPointF, XrayLanes::spiralPoints> XrayLanes::spiral(QPointF center, bool clockwise, double a0,
+                                                               double sweep, double r0, double r1) {
+    std::array<QPointF, spiralPoints> out{};
+    const double s = clockwise ? -sweep : sweep;
+    for (int i = 0; i < spiralPoints; ++i) {
+        const double t = static_cast<double>(i) / (spiralPoints - 1);
+        const double theta = (a0 + s * t) * degrees;
+        const double rho = r0 + (r1 - r0) * t;
+        out[static_cast<std::size_t>(i)] = {center.x() + rho * std::cos(theta),
+                                            center.y() + rho * std::sin(theta)};
+    }
+    return out;
 }
 
 QLinearGradient XrayLaneShading::gradient() const {
@@ -98,15 +113,7 @@ QPointF XrayLanes::exhaustDirection(ChassisEdge edge) {
 std::vector<QPointF> XrayLanes::points(QPointF center, QPointF entry, QPointF exit, ChassisEdge intake,
                                        ChassisEdge exhaust, bool clockwise, double a0, double sweep,
                                        double r0, double r1, std::optional<QPointF> via) {
-    std::array<QPointF, spiralPoints> spiral{};
-    const double s = clockwise ? -sweep : sweep;
-    for (int i = 0; i < spiralPoints; ++i) {
-        const double t = static_cast<double>(i) / (spiralPoints - 1);
-        const double theta = (a0 + s * t) * degrees;
-        const double rho = r0 + (r1 - r0) * t;
-        spiral[static_cast<std::size_t>(i)] = {center.x() + rho * std::cos(theta),
-                                               center.y() + rho * std::sin(theta)};
-    }
+    const auto spiral = XrayLanes::spiral(center, clockwise, a0, sweep, r0, r1);
     const QPointF p0 = spiral.front();
     const QPointF pEnd = spiral.back();
     const QPointF u0 = unitVector(spiral[0], spiral[1]);

@@ -8,6 +8,7 @@
 
 #include <QGradientStops>
 #include <QLinearGradient>
+#include <QPen>
 #include <QPointF>
 
 #include "Norlo/GUI/Xray/XrayFade.h"
@@ -74,6 +75,13 @@ struct XrayLanes {
 
     // The lane's points: entry, the intake leg, the spiral (its first point not repeated), the exit leg;
     // 223 points, or 249 through a `via` point.
+    // The 131 points of a spiral from angle a0 (degrees) turning by `sweep`, towards decreasing angles
+    // when clockwise, with the radius going from r0 to r1.
+    static std::array<QPointF, spiralPoints> spiral(QPointF center, bool clockwise, double a0, double sweep,
+                                                    double r0, double r1);
+    // A pen of round caps and mitre joins (limit 10) with a dash pattern and phase in canvas units.
+    static QPen dashedPen(const QBrush& brush, double width, const std::array<double, 2>& dash, double phase);
+
     static std::vector<QPointF> points(QPointF center, QPointF entry, QPointF exit, ChassisEdge intake,
                                        ChassisEdge exhaust, bool clockwise, double a0, double sweep,
                                        double r0, double r1, std::optional<QPointF> via = std::nullopt);
