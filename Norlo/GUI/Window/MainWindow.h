@@ -1,16 +1,15 @@
 #pragma once
-// The main window: six screens chosen from a sidebar, each built by the screen factory.
+// The application's large, resizable window: 1200 × 820 at open, never smaller than 720 × 620 of
+// content. It hosts the root view; closing it only hides it.
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
-
-class QListWidget;
-class QVBoxLayout;
-
 namespace norlo {
+
+class AppSettings;
+class AppWindowView;
+class SheetModel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -21,20 +20,16 @@ public:
     static constexpr int minimumHeight = 620;
 
     explicit MainWindow(SheetModel& model, QWidget* parent = nullptr);
+    MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    AppWindowView* rootView() const { return root_; }
+
+signals:
+    // The sidebar's quit button; the application decides whether to ask first.
+    void quitRequested();
 
 private:
-    void showScreen();
-    void retranslate();
-
-    QPointer<SheetModel> model_;
-    WindowEnvironment environment_;
-    QListWidget* sidebar_ = nullptr;
-    QVBoxLayout* column_ = nullptr;
-    QPointer<QWidget> screen_;
+    AppWindowView* root_;
 };
 
 // Builds (without showing) the main window over the model, centred on the primary screen; it is not

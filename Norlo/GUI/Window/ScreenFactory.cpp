@@ -1,12 +1,14 @@
 // One line per screen: each screen's owner replaces its own placeholder line with its screen.
 #include "Norlo/GUI/Window/ScreenFactory.h"
 
+#include "Norlo/GUI/Control/ControlStatusBand.h"
 #include "Norlo/GUI/Control/FansScreen.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/History/HistoryScreenFactory.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
+#include "Norlo/GUI/Window/SensorsWindowScreen.h"
 #include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
 #include "NorloCore/Localization.h"
@@ -28,7 +30,7 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
     case WS::overview: return InsideMacScreen::forWindow(c, parent);
     case WS::fans: return makeFansScreen(c, parent);
     case WS::presets: return makePresetsScreen(c, parent);
-    case WS::sensors: return placeholder(screen, c, parent);
+    case WS::sensors: return new SensorsWindowScreen(c.model, c.settings, c.environment, parent);
     case WS::history: return makeHistoryScreen(c, parent);
     case WS::settings: return makeSettingsScreen(c, parent);
     }
@@ -45,7 +47,10 @@ QWidget* makeWelcomeScreen(const ScreenContext& c, const std::function<void()>& 
 }
 
 QWidget* makeControlStatusBand(const ScreenContext& c, QWidget* parent) {
-    return makePlaceholderPanel(QString::fromStdString(L("Fan control")), c, parent);
+    auto* band = new ControlStatusBand(c.model, c.environment.theme(), false, parent);
+    QObject::connect(&c.environment, &WindowEnvironment::themeChanged, band,
+                     [band, &env = c.environment] { band->setTheme(env.theme()); });
+    return band;
 }
 
 QWidget* makeRevertBanner(const ScreenContext& c, QWidget* parent) {

@@ -1,34 +1,37 @@
-#include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/MainWindow.h"
-#include "support/LanguageGuard.h"
-#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include "Norlo/GUI/Window/Sidebar.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
 
-TEST(MainWindowTest, SizeScreensAndLiveReadings) {
-    test::LanguageGuard english("en");
-    test::ModelHarness harness;
-    auto model = harness.make();
-    std::unique_ptr<MainWindow> window(makeMainWindow(*model));
+TEST(MainWindowTest, SizeScreensAndTheModelStartedOnce) {
+    test::WindowFixture f;
+    std::unique_ptr<MainWindow> window(new MainWindow(*f.model, *f.harness.settings));
     EXPECT_EQ(window->size(), QSize(MainWindow::contentWidth, MainWindow::contentHeight));
     EXPECT_EQ(window->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
     EXPECT_FALSE(window->testAttribute(Qt::WA_DeleteOnClose));
+    Sidebar* sidebar = window->rootView()->sidebar();
+    ASSERT_EQ(sidebar->destinations().size(), 6u);
+    EXPECT_EQ(sidebar->navRow(SheetModel::WindowScreen::settings)->text(), "Settings");
 
-    auto* sidebar = window->findChild<QListWidget*>();
-    ASSERT_NE(sidebar, nullptr);
-    ASSERT_EQ(sidebar->count(), 6);
-    EXPECT_EQ(sidebar->item(5)->text(), "Settings");
-
+    EXPECT_FALSE(f.model->isStarted());
     window->show();
+    f.settle();
+    ASSERT_TRUE(f.model->isStarted());
+    QTimer* frame = SheetModelProbe::frameTimer(*f.model);
+    window->close(); // closing only hides
+    window->show();
+    f.settle();
+    EXPECT_EQ(SheetModelProbe::frameTimer(*f.model), frame); // not restarted
 
-    // Choosing a screen in the sidebar is the model's navigation.
-    sidebar->setCurrentRow(3);
-    EXPECT_EQ(model->windowNav(), SheetModel::WindowScreen::sensors);
-    model->setWindowNav(SheetModel::WindowScreen::history);
-    EXPECT_EQ(sidebar->currentRow(), 4);
+    QTest::mouseClick(sidebar->navRow(SheetModel::WindowScreen::sensors), Qt::LeftButton);
+    EXPECT_EQ(f.model->windowNav(), SheetModel::WindowScreen::sensors);
+    f.model->setWindowNav(SheetModel::WindowScreen::history);
     EXPECT_NE(window->findChild<HistoryScreen*>(), nullptr);
 }

@@ -1,0 +1,249 @@
+#include "Norlo/GUI/Control/CurveEditor.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/NumberFormat.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+
+using G = CurveEditorGeometry;
+
+QColor withOpacity(QColor c, double opacity) {
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+} // namespace
+
+CurveEditor::CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent)
+    : QWidget(parent), model_(model), theme_(&theme) {
+    setFixedSize(sizeHint());
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&model_, &SheetModel::curveChanged, this, [this] {
+        if (focused_ && *focused_ >= int(model_.curve().points.size())) {
+            focused_.reset();
+        }
+        updateAccessibleName();
+        update();
+    });
+    connect(&model_, &SheetModel::displayChanged, this, qOverload<>(&QWidget::update));
+    updateAccessibleName();
+}
+
+QSize CurveEditor::sizeHint() const {
+    return {int(G::canvasWidth + 2 * G::padding), int(G::canvasHeight + 2 * G::padding)};
+}
+
+void CurveEditor::setTheme(const Theme& theme) {
+    theme_ = &theme;
+    update();
+}
+
+CurveEditorGeometry CurveEditor::geometry() const {
+    return CurveEditorGeometry{model_.grid()};
+}
+
+void CurveEditor::setFocusedHandle(std::optional<int> index) {
+    focused_ = index;
+    updateAccessibleName();
+    update();
+}
+
+void CurveEditor::updateAccessibleName() {
+    const auto& points = model_.curve().points;
+    if (!focused_ || *focused_ >= int(points.size())) {
+        setAccessibleName(QString::fromStdString(L("Fan curve")));
+        return;
+    }
+    const CurvePoint& p = points[std::size_t(*focused_)];
+    setAccessibleName(QString::fromStdString(L("Point %@ of %@, %@ degrees, %@ RPM",
+                                               {std::to_string(*focused_ + 1), std::to_string(points.size()),
+                                                integerText(p.temp, Rounding::towardZero), formatRPM(p.rpm)})));
+}
+
+bool CurveEditor::handleKey(int key, Qt::KeyboardModifiers modifiers, int index) {
+    const auto& points = model_.curve().points;
+    if (index < 0 || index >= int(points.size())) {
+        return false;
+    }
+    auto step = G::keyStep(key, modifiers.testFlag(Qt::ShiftModifier), points[std::size_t(index)]);
+    if (!step) {
+        return false;
+    }
+    model_.movePoint(index, step->temp, step->rpm);
+    return true;
+}
+
+void CurveEditor::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && focused_ && handleKey(event->key(), event->modifiers(), *focused_)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CurveEditor::focusNextPrevChild(bool next) {
+    // Tab walks the handles before leaving the editor.
+    int count = int(model_.curve().points.size());
+    int at = focused_.value_or(next ? -1 : count);
+    int to = at + (next ? 1 : -1);
+    if (hasFocus() && to >= 0 && to < count) {
+        setFocusedHandle(to);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void CurveEditor::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return QWidget::mousePressEvent(event);
+    }
+    pressed_ = geometry().handleAt(model_.curve().points, toCanvas(event->position()));
+    pressAt_ = event->position();
+    dragging_ = false;
+    if (pressed_) {
+        setFocusedHandle(pressed_);
+    }
+}
+
+void CurveEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    QPointF d = event->position() - pressAt_;
+    if (!dragging_ && std::hypot(d.x(), d.y()) < dragThreshold) {
+        return;
+    }
+    dragging_ = true;
+    // The point follows the pointer itself, not the distance moved.
+    CurveEditorGeometry g = geometry();
+    QPointF c = toCanvas(event->position());
+    model_.movePoint(*pressed_, g.tempAt(c.x()), g.rpmAt(c.y()));
+}
+
+void CurveEditor::mouseReleaseEvent(QMouseEvent*) {
+    pressed_.reset();
+    dragging_ = false;
+}
+
+void CurveEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    CurveEditorGeometry g = geometry();
+    QPointF c = toCanvas(event->position());
+    const auto& points = model_.curve().points;
+    if (auto handle = g.handleAt(points, c)) {
+        model_.removePoint(*handle);
+    } else if (g.hitPath(points).contains(c)) {
+        model_.addPoint(g.tempAt(c.x()));
+    }
+}
+
+void CurveEditor::paintEvent(QPaintEvent*) {
+    const Theme& t = *theme_;
+    const bool dark = theme_ == &Theme::dark();
+    const CurveEditorGeometry g = geometry();
+    const auto& points = model_.curve().points;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRoundedRect(rect(), wellRadius), t.plotWell);
+    p.translate(canvasOrigin());
+
+    // Heat ramp behind the plot area.
+    QLinearGradient ramp(G::left, 0, G::right, 0);
+    ramp.setStops(Theme::rampStops());
+    p.save();
+    p.setOpacity(dark ? 0.08 : 0.10);
+    p.fillPath(continuousRoundedRect(QRectF(G::left, G::top, G::plotWidth, G::plotHeight), 4), ramp);
+    p.restore();
+
+    // Grid lines.
+    QPainterPath lines;
+    for (double temp : g.verticalLineTemps()) {
+        lines.moveTo(g.x(temp), G::top);
+        lines.lineTo(g.x(temp), G::bottom);
+    }
+    for (double rpm : g.horizontalLineRpms()) {
+        lines.moveTo(G::left, g.y(rpm));
+        lines.lineTo(G::right, g.y(rpm));
+    }
+    p.strokePath(lines, QPen(t.gridline, 1, Qt::SolidLine, Qt::FlatCap));
+
+    // Axis labels, always in the grid's degrees Celsius.
+    QFont labelFont = Fonts::number(10);
+    p.setFont(labelFont);
+    p.setPen(t.textSecondary);
+    QFontMetricsF lm(labelFont);
+    for (int temp : g.temperatureLabels()) {
+        QString text = QString::number(temp);
+        double w = lm.horizontalAdvance(text);
+        p.drawText(QRectF(g.x(temp) - w / 2 - 1, 262 - lm.height() / 2, w + 2, lm.height()), Qt::AlignCenter, text);
+    }
+    for (double rpm : g.horizontalLineRpms()) {
+        p.drawText(QRectF(0, g.y(rpm) - 6, 38, lm.height()), Qt::AlignRight | Qt::AlignTop,
+                   QString::fromStdString(G::speedLabel(rpm)));
+    }
+
+    // Area under the curve.
+    p.fillPath(g.curvePath(points, true), withOpacity(t.accent, dark ? 0.12 : 0.14));
+
+    // The release band under the hardware minimum hides what lies below it.
+    double yMin = g.floorY();
+    QRectF band(G::left, yMin, G::plotWidth, std::max(0.0, G::bottom - yMin));
+    p.fillRect(band, t.plotWell);
+    p.fillRect(band, withOpacity(t.textSecondary, dark ? 0.10 : 0.08));
+
+    // The dashed floor and its label.
+    QPen floorPen(withOpacity(t.wheat, dark ? 0.6 : 0.75), 1, Qt::CustomDashLine, Qt::FlatCap);
+    floorPen.setDashPattern({3, 4});
+    p.setPen(floorPen);
+    p.drawLine(QPointF(G::left, yMin), QPointF(G::right, yMin));
+    p.setPen(t.minLabel);
+    p.drawText(QRectF(0, yMin + 7, 546, lm.height()), Qt::AlignRight | Qt::AlignTop,
+               QString::fromStdString(L("MIN %@", {formatRPM(model_.grid().hardwareMin)})));
+
+    // The curve line.
+    p.strokePath(g.curvePath(points, false), QPen(t.accent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    // The live operating point with its drop lines.
+    QPointF op = g.operatingPoint(model_.curve(), model_.displayTemp());
+    if (std::isfinite(op.x()) && std::isfinite(op.y())) {
+        QPainterPath drop;
+        drop.moveTo(op);
+        drop.lineTo(op.x(), G::bottom);
+        drop.moveTo(G::left, op.y());
+        drop.lineTo(op);
+        QPen dropPen(t.dropLine, 1, Qt::CustomDashLine, Qt::FlatCap);
+        dropPen.setDashPattern({2, 3});
+        p.strokePath(drop, dropPen);
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.wheat);
+        p.drawEllipse(op, 4, 4);
+    }
+
+    // Handles.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        QPointF c = g.handleCenter(points[i]);
+        p.setBrush(t.pointFill);
+        p.setPen(QPen(t.accent, 2));
+        p.drawEllipse(c, G::handleSize / 2, G::handleSize / 2);
+        if (hasFocus() && focused_ == int(i)) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withOpacity(t.accent, 0.5), 2));
+            p.drawEllipse(c, G::handleSize / 2 + 4, G::handleSize / 2 + 4);
+        }
+    }
+}
+
+} // namespace norlo

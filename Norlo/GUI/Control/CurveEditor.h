@@ -1,0 +1,56 @@
+#pragma once
+// The fan-control sheet's interactive plot of the model's curve: drag or arrow-key a handle to move a
+// point, double-click the line to add one, double-click a handle to remove it. Every edit goes to the
+// model, which rounds, clamps and limits the points.
+
+#include <optional>
+
+#include <QWidget>
+
+#include "Norlo/GUI/Control/CurveEditorGeometry.h"
+
+namespace norlo {
+
+class SheetModel;
+struct Theme;
+
+class CurveEditor : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double wellRadius = 20;
+    static constexpr double dragThreshold = 2;
+
+    CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent = nullptr);
+
+    void setTheme(const Theme& theme);
+    CurveEditorGeometry geometry() const;
+    // The canvas's origin inside the widget (the padding).
+    static QPointF canvasOrigin() { return {CurveEditorGeometry::padding, CurveEditorGeometry::padding}; }
+    std::optional<int> focusedHandle() const { return focused_; }
+    void setFocusedHandle(std::optional<int> index);
+    // Moves a point for an arrow key; false (and left to others) for other keys or a bad index.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, int index);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QPointF toCanvas(QPointF widgetPoint) const { return widgetPoint - canvasOrigin(); }
+    void updateAccessibleName();
+
+    SheetModel& model_;
+    const Theme* theme_;
+    std::optional<int> focused_;
+    std::optional<int> pressed_;
+    QPointF pressAt_;
+    bool dragging_ = false;
+};
+
+} // namespace norlo

@@ -1,0 +1,93 @@
+#include "Norlo/GUI/Kit/FrameTimeline.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QWindow>
+
+#include "Norlo/GUI/Kit/Motion.h"
+
+namespace norlo {
+
+FrameTimeline::FrameTimeline(QWidget* owner, int framesPerSecond) : QObject(owner), owner_(owner) {
+    timer_.setInterval(1000 / std::max(1, framesPerSecond));
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (owner_ && isOnScreen(owner_)) {
+            emit tick(date());
+        } else {
+            reconsider();
+        }
+    });
+    owner->installEventFilter(this);
+    watchWindow();
+}
+
+double FrameTimeline::systemDate() {
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - referenceDateOffset;
+}
+
+void FrameTimeline::setRunning(bool running) {
+    if (running != running_) {
+        running_ = running;
+        reconsider();
+    }
+}
+
+void FrameTimeline::watchWindow() {
+    QWidget* w = owner_ ? owner_->window() : nullptr;
+    if (w == window_) {
+        return;
+    }
+    if (window_ && window_ != owner_) {
+        window_->removeEventFilter(this);
+    }
+    window_ = w;
+    if (window_ && window_ != owner_) {
+        window_->installEventFilter(this);
+    }
+}
+
+bool FrameTimeline::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::ParentChange:
+    case QEvent::Expose:
+        if (event->type() == QEvent::ParentChange) {
+            watchWindow();
+        }
+        // After the event has been handled, so visibility has settled.
+        QTimer::singleShot(0, this, &FrameTimeline::reconsider);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FrameTimeline::reconsider() {
+    bool visible = owner_ && isOnScreen(owner_);
+    if (visible) {
+        QWindow* handle = owner_->window()->windowHandle();
+        if (handle != handle_) {
+            if (handle_) {
+                handle_->removeEventFilter(this);
+            }
+            handle_ = handle;
+            if (handle_) {
+                handle_->installEventFilter(this);
+            }
+        }
+        visible = !handle || handle->isExposed();
+    }
+    bool active = running_ && visible;
+    if (active && !timer_.isActive()) {
+        timer_.start();
+        emit tick(date()); // a resumed drawing jumps to the present at once
+    } else if (!active && timer_.isActive()) {
+        timer_.stop();
+    }
+}
+
+} // namespace norlo

@@ -1,0 +1,297 @@
+#include "Norlo/GUI/Window/AppWindowView.h"
+
+#include <cstdlib>
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Window/BoostButton.h"
+#include "Norlo/GUI/Window/ScreenFactory.h"
+#include "Norlo/GUI/Window/Sidebar.h"
+#include "Norlo/GUI/Window/StatsRail.h"
+#include "Norlo/GUI/Window/WindLines.h"
+
+namespace norlo {
+
+namespace {
+
+constexpr double shadowOffset = 8;
+constexpr int shadowLayers = 6;
+
+} // namespace
+
+// --- content pane ---
+
+ContentPane::ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings), environment_(environment),
+      rail_(new StatsRail(model, settings, environment.theme(), environment.compactWindowLayout(), this)),
+      host_(new QWidget), hostLayout_(new QVBoxLayout(host_)),
+      bannerMotion_(new EasedAnimation(this, bannerSeconds, EasedAnimation::Curve::easeOut)),
+      screenMotion_(new EasedAnimation(this, screenSeconds, EasedAnimation::Curve::easeOut)) {
+    hostLayout_->setSpacing(0);
+    if (environment_.snapshotMode()) {
+        host_->setParent(this);
+    } else {
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setWidgetResizable(true);
+        scroll_->setWidget(host_);
+        scroll_->viewport()->setAutoFillBackground(false);
+        scroll_->setAutoFillBackground(false);
+    }
+    host_->setAutoFillBackground(false);
+    applyCompact(environment_.compactWindowLayout());
+
+    connect(&model_, &SheetModel::windowNavChanged, this, &ContentPane::showScreen);
+    connect(&model_, &SheetModel::controlAvailabilityChanged, this, &ContentPane::refreshBand);
+    connect(&model_, &SheetModel::revertBannerVisibleChanged, this, &ContentPane::refreshBanner);
+    connect(&environment_, &WindowEnvironment::compactWindowLayoutChanged, this, &ContentPane::applyCompact);
+    connect(&environment_, &WindowEnvironment::themeChanged, this, [this] {
+        rail_->setTheme(environment_.theme());
+        update();
+    });
+    connect(bannerMotion_, &EasedAnimation::valueChanged, this, &ContentPane::relayout);
+    connect(bannerMotion_, &EasedAnimation::finished, this, [this] {
+        if (!model_.revertBannerVisible() && banner_) {
+            banner_->deleteLater();
+            banner_ = nullptr;
+        }
+    });
+    connect(screenMotion_, &EasedAnimation::valueChanged, this, [this](double v) {
+        double p = WindowLayout::horizontalPadding(environment_.compactWindowLayout());
+        hostLayout_->setContentsMargins(int(p), int(screenVertical + screenRise * (1 - v)), int(p),
+                                        int(screenVertical));
+        if (screen_) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(screen_->graphicsEffect())) {
+                effect->setOpacity(v);
+            }
+        }
+    });
+    connect(screenMotion_, &EasedAnimation::finished, this, [this] {
+        if (screen_) {
+            screen_->setGraphicsEffect(nullptr);
+        }
+    });
+    showScreen();
+    refreshBand();
+    refreshBanner();
+}
+
+void ContentPane::applyCompact(bool compact) {
+    rail_->setCompact(compact);
+    double p = WindowLayout::horizontalPadding(compact);
+    hostLayout_->setContentsMargins(int(p), int(screenVertical), int(p), int(screenVertical));
+    relayout();
+}
+
+void ContentPane::showScreen() {
+    // Each change of screen builds a fresh one, so its transient state starts over.
+    if (screen_) {
+        hostLayout_->removeWidget(screen_);
+        delete screen_;
+    }
+    ScreenContext context{model_, settings_, environment_};
+    screen_ = makeScreen(model_.windowNav(), context, host_);
+    hostLayout_->addWidget(screen_);
+    hostLayout_->addStretch(0);
+    // Only the screen and one trailing stretch stay in the column.
+    while (hostLayout_->count() > 2) {
+        delete hostLayout_->takeAt(1);
+    }
+    screen_->show();
+    if (!reduceMotion() && isVisible()) {
+        auto* effect = new QGraphicsOpacityEffect(screen_);
+        effect->setOpacity(0);
+        screen_->setGraphicsEffect(effect);
+        screenMotion_->start(0, 1);
+    }
+}
+
+void ContentPane::refreshBand() {
+    bool wanted = WindowLayout::showsControlBand(model_.controlAvailability());
+    if (wanted && !band_) {
+        ScreenContext context{model_, settings_, environment_};
+        band_ = makeControlStatusBand(context, this);
+        band_->show();
+    } else if (!wanted && band_) {
+        delete band_;
+    }
+    relayout();
+}
+
+void ContentPane::refreshBanner() {
+    bool wanted = model_.revertBannerVisible();
+    if (wanted) {
+        if (!banner_) {
+            ScreenContext context{model_, settings_, environment_};
+            banner_ = makeRevertBanner(context, this);
+            banner_->setGraphicsEffect(new QGraphicsOpacityEffect(banner_));
+            banner_->show();
+            banner_->raise();
+            bannerMotion_->jumpTo(0);
+        }
+        bannerMotion_->animateTo(1);
+    } else if (banner_) {
+        bannerMotion_->animateTo(0);
+    }
+    relayout();
+}
+
+QRectF ContentPane::bannerRect() const {
+    bool compact = environment_.compactWindowLayout();
+    double p = WindowLayout::horizontalPadding(compact);
+    double w = std::min(WindowLayout::bannerWidth, width() - 2 * p);
+    double h = banner_ ? banner_->sizeHint().height() : 0;
+    return {(width() - w) / 2, WindowLayout::bannerOffset(compact), w, h};
+}
+
+void ContentPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ContentPane::relayout() {
+    bool compact = environment_.compactWindowLayout();
+    double p = WindowLayout::horizontalPadding(compact);
+    double railH = compact ? StatsRailRules::compactHeight : StatsRailRules::wideHeight;
+    rail_->setGeometry(int(p), int(WindowLayout::railTop), int(width() - 2 * p), int(railH));
+    double top = WindowLayout::railTop + railH;
+    double bandH = band_ ? band_->sizeHint().height() : 0;
+    QRect area(0, int(top), width(), int(std::max(0.0, height() - top - bandH)));
+    if (scroll_) {
+        scroll_->setGeometry(area);
+    } else {
+        host_->setGeometry(area);
+    }
+    if (band_) {
+        band_->setGeometry(0, height() - int(bandH), width(), int(bandH));
+    }
+    if (banner_) {
+        double v = bannerMotion_->value();
+        QRectF r = bannerRect().translated(0, -bannerSlide * (1 - v));
+        banner_->setGeometry(r.toRect());
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(banner_->graphicsEffect())) {
+            effect->setOpacity(v);
+        }
+        banner_->raise();
+    }
+}
+
+// --- root view ---
+
+AppWindowView::AppWindowView(SheetModel& model, AppSettings& settings, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings), sidebarWidth_(new SpringAnimation(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    environment_.setDemo(WindowSwitches::demo(std::getenv("NORLO_DEMO")));
+    environment_.setSnapshotMode(WindowSwitches::snapshotMode(std::getenv("NORLO_SNAPSHOT")));
+    environment_.setTheme(Theme::current(settings_));
+    layout_ = WindowLayout::forWidth(WindowLayout::openWidth, false);
+    environment_.setCompactWindowLayout(layout_.compact);
+    sidebar_ = new Sidebar(model_, settings_, environment_, [this] { toggleSidebar(); }, this);
+    pane_ = new ContentPane(model_, settings_, environment_, this);
+    sidebarWidth_->jumpTo(layout_.sidebarWidth);
+    connect(sidebar_, &Sidebar::quitRequested, this, &AppWindowView::quitRequested);
+    connect(sidebarWidth_, &SpringAnimation::valueChanged, this, [this] {
+        relayout();
+    });
+    connect(&model_, &SheetModel::showingWelcomeChanged, this, &AppWindowView::refreshWelcome);
+    connect(&settings_, &AppSettings::appearanceChanged, this, [this] {
+        refreshTheme();
+        // The platform applies the new palette after the setting is stored.
+        QTimer::singleShot(0, this, &AppWindowView::refreshTheme);
+    });
+    refreshWelcome();
+}
+
+void AppWindowView::refreshTheme() {
+    environment_.setTheme(Theme::current(settings_));
+    update();
+}
+
+void AppWindowView::toggleSidebar() {
+    sidebarCollapsed_ = !sidebarCollapsed_;
+    relayout();
+}
+
+void AppWindowView::welcomeDone() {
+    model_.setShowingWelcome(false);
+    AppEvents::shared().post(AppEvents::welcomeVisibilityChangedName);
+}
+
+void AppWindowView::refreshWelcome() {
+    bool welcome = model_.showingWelcome();
+    if (welcome && !welcome_) {
+        ScreenContext context{model_, settings_, environment_};
+        welcome_ = makeWelcomeScreen(context, [this] { welcomeDone(); }, this);
+        welcome_->show();
+    } else if (!welcome && welcome_) {
+        delete welcome_;
+    }
+    sidebar_->setVisible(!welcome);
+    pane_->setVisible(!welcome);
+    relayout();
+}
+
+void AppWindowView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Starting twice is harmless: the model starts once.
+    model_.start();
+}
+
+void AppWindowView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void AppWindowView::relayout() {
+    WindowLayout next = WindowLayout::forWidth(width(), sidebarCollapsed_);
+    if (next != layout_) {
+        layout_ = next;
+        sidebarWidth_->setTarget(layout_.sidebarWidth);
+    }
+    sidebar_->setCompact(layout_.sidebarCollapsed, layout_.canExpand);
+    environment_.setCompactWindowLayout(layout_.compact);
+    int sw = int(std::lround(sidebarWidth_->value()));
+    sidebar_->setGeometry(0, 0, sw, height());
+    pane_->setGeometry(sw + 1, 0, std::max(0, width() - sw - 1), height());
+    if (welcome_) {
+        welcome_->setGeometry(rect());
+    }
+    update();
+}
+
+void AppWindowView::paintEvent(QPaintEvent*) {
+    const Theme& t = environment_.theme();
+    QPainter p(this);
+    p.fillRect(rect(), t.canvas);
+    if (welcome_) {
+        return;
+    }
+    int sw = sidebar_->width();
+    p.fillRect(QRect(sw, 0, 1, height()), t.divider);
+    // The rail's shadow, falling 8 points below it.
+    QRect rail = pane_->statsRail()->geometry().translated(pane_->pos());
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor shade = t.cardShadow;
+    for (int i = shadowLayers; i >= 1; --i) {
+        QColor c = shade;
+        c.setAlphaF(shade.alphaF() / shadowLayers);
+        double spread = i * 14.0 / shadowLayers;
+        p.fillPath(continuousRoundedRect(QRectF(rail).adjusted(-spread / 2, shadowOffset - spread / 2 + 2,
+                                                                spread / 2, shadowOffset + spread / 2 - 2),
+                                         StatsRail::radius + spread / 2),
+                   c);
+    }
+}
+
+} // namespace norlo

@@ -1,0 +1,106 @@
+#pragma once
+// The main window's root view: the first-run welcome, or the sidebar, a 1-point divider and the content
+// pane (stats rail, the current screen, the control-status band, and the revert banner over them). It
+// decides from its own width whether the sidebar is collapsed and whether the content is compact.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "Norlo/GUI/Window/WindowLayoutRules.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace norlo {
+
+class AppSettings;
+class EasedAnimation;
+class SheetModel;
+class Sidebar;
+class SpringAnimation;
+class StatsRail;
+
+// Rail, screen, band and banner.
+class ContentPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double screenVertical = 16;
+    static constexpr double bannerSlide = 140;
+    static constexpr double screenRise = 10;
+    static constexpr double bannerSeconds = 0.38;
+    static constexpr double screenSeconds = 0.3;
+
+    ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment, QWidget* parent = nullptr);
+
+    StatsRail* statsRail() const { return rail_; }
+    QWidget* screen() const { return screen_; }
+    QWidget* controlStatusBand() const { return band_; }
+    QWidget* revertBanner() const { return banner_; }
+    // The banner's resting place: centred, its top 76 (112 compact) below the pane's top.
+    QRectF bannerRect() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showScreen();
+    void refreshBand();
+    void refreshBanner();
+    void applyCompact(bool compact);
+    void relayout();
+
+    SheetModel& model_;
+    AppSettings& settings_;
+    WindowEnvironment& environment_;
+    StatsRail* rail_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* host_;
+    QVBoxLayout* hostLayout_;
+    QPointer<QWidget> screen_;
+    QPointer<QWidget> band_;
+    QPointer<QWidget> banner_;
+    EasedAnimation* bannerMotion_;
+    EasedAnimation* screenMotion_;
+};
+
+class AppWindowView : public QWidget {
+    Q_OBJECT
+public:
+    AppWindowView(SheetModel& model, AppSettings& settings, QWidget* parent = nullptr);
+
+    const WindowLayout& layoutState() const { return layout_; }
+    bool sidebarCollapsedByUser() const { return sidebarCollapsed_; }
+    void toggleSidebar();
+    const WindowEnvironment& environment() const { return environment_; }
+    Sidebar* sidebar() const { return sidebar_; }
+    ContentPane* contentPane() const { return pane_; }
+    QWidget* welcome() const { return welcome_; }
+    // Finishes the welcome: the regular layout, and the news posted.
+    void welcomeDone();
+
+signals:
+    void quitRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void relayout();
+    void refreshWelcome();
+    void refreshTheme();
+
+    SheetModel& model_;
+    AppSettings& settings_;
+    WindowEnvironment environment_;
+    bool sidebarCollapsed_ = false;
+    WindowLayout layout_;
+    Sidebar* sidebar_ = nullptr;
+    ContentPane* pane_ = nullptr;
+    QPointer<QWidget> welcome_;
+    SpringAnimation* sidebarWidth_;
+};
+
+} // namespace norlo

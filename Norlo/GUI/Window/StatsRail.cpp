@@ -1,0 +1,197 @@
+#include "Norlo/GUI/Window/StatsRail.h"
+
+#include <QPainter>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Window/BoostButton.h"
+#include "Norlo/GUI/Window/WindLines.h"
+
+namespace norlo {
+
+namespace {
+
+constexpr double sidePadding(bool compact) {
+    return compact ? 4 : 18;
+}
+constexpr double windWidth = 120;
+constexpr double windHeight = 24;
+constexpr double windTrailing = 2;
+constexpr double boostLeading = 10;
+constexpr double compactRowSpacing = 10;
+constexpr double compactRowPadding = 14;
+
+QFont labelFont() {
+    return Fonts::system(12);
+}
+QFont valueFont() {
+    return Fonts::number(13, QFont::Medium);
+}
+
+} // namespace
+
+StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings), theme_(&theme), compact_(compact),
+      wind_(new WindLines(theme, this)), boost_(new BoostButton(model, theme, this)) {
+    connect(&model_, &SheetModel::displayChanged, this, &StatsRail::refresh);
+    connect(&model_, &SheetModel::sensorsListChanged, this, &StatsRail::refresh);
+    connect(&model_, &SheetModel::airflowModeChanged, this, &StatsRail::refresh);
+    connect(&model_, &SheetModel::fanTargetsChanged, this, &StatsRail::refresh);
+    connect(&settings_, &AppSettings::temperatureUnitChanged, this, &StatsRail::refresh);
+    connect(boost_, &BoostButton::clicked, this, &StatsRail::relayout);
+    refresh();
+}
+
+void StatsRail::setCompact(bool compact) {
+    if (compact != compact_) {
+        compact_ = compact;
+        updateGeometry();
+        relayout();
+    }
+}
+
+void StatsRail::setTheme(const Theme& theme) {
+    theme_ = &theme;
+    wind_->setTheme(theme);
+    boost_->setTheme(theme);
+    update();
+}
+
+QSize StatsRail::sizeHint() const {
+    return {600, int(compact_ ? StatsRailRules::compactHeight : StatsRailRules::wideHeight)};
+}
+
+QSize StatsRail::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void StatsRail::refresh() {
+    StatsRailRules::Input in;
+    in.displayTemp = model_.displayTemp();
+    in.sensors = model_.sensorsList();
+    in.fans = model_.service().fans();
+    in.fanDisplayRpms = model_.fanDisplayRpms();
+    for (std::size_t i = 0; i < in.fans.size(); ++i) {
+        in.failed.push_back(model_.isFanFailed(int(i)));
+    }
+    in.unit = settings_.temperatureUnit();
+    auto next = StatsRailRules::segments(in);
+
+    WindSpeeds speeds = StatsRailRules::windSpeeds(model_.fanDisplayRpms());
+    wind_->setInput({speeds.left, speeds.right, model_.grid().rpmMax, !in.fans.empty(),
+                     model_.airflowMode() != SheetModel::AirflowMode::off});
+    bool hasFans = !in.fans.empty();
+    if (hasFans != boost_->isVisibleTo(this) || next.size() != segments_.size()) {
+        boost_->setVisible(hasFans);
+        segments_ = std::move(next);
+        relayout();
+        return;
+    }
+    if (next != segments_) {
+        bool widths = false;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            widths = widths || next[i].label != segments_[i].label || next[i].value.size() != segments_[i].value.size();
+        }
+        segments_ = std::move(next);
+        if (widths) {
+            relayout();
+        } else {
+            update();
+        }
+    }
+}
+
+double StatsRail::segmentWidth(const RailSegment& s) const {
+    QFontMetricsF lm(labelFont());
+    QFontMetricsF vm(valueFont());
+    return segmentPadding + lm.horizontalAdvance(QString::fromStdString(s.label)) + labelValueSpacing +
+           vm.horizontalAdvance(QString::fromStdString(s.value)) + segmentPadding;
+}
+
+void StatsRail::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void StatsRail::relayout() {
+    const double side = sidePadding(compact_);
+    const double w = width();
+    const double h = height();
+    bool hasBoost = !boost_->isHidden();
+    QSize boostSize = boost_->sizeHint();
+    segmentRects_.clear();
+    if (!compact_) {
+        double x = side;
+        for (const auto& s : segments_) {
+            double sw = segmentWidth(s);
+            segmentRects_.emplace_back(x, 0, sw, h);
+            x += sw;
+        }
+        double right = w - side;
+        if (hasBoost) {
+            boost_->setGeometry(int(right - boostSize.width()), int((h - boostSize.height()) / 2), boostSize.width(),
+                                boostSize.height());
+            right -= boostSize.width() + boostLeading;
+        }
+        wind_->setGeometry(int(right - windTrailing - windWidth), int((h - windHeight) / 2), int(windWidth),
+                           int(windHeight));
+    } else {
+        // Two lines: the segments, then the wind lines across the width beside the button.
+        double lineH = std::max(QFontMetricsF(valueFont()).height(), QFontMetricsF(labelFont()).height());
+        double secondH = std::max(windHeight, double(boostSize.height()));
+        double total = lineH + compactSpacing + secondH;
+        double top = (h - total) / 2;
+        double x = side;
+        for (const auto& s : segments_) {
+            double sw = segmentWidth(s);
+            segmentRects_.emplace_back(x, top, sw, lineH);
+            x += sw;
+        }
+        double rowTop = top + lineH + compactSpacing;
+        double left = side + compactRowPadding;
+        double right = w - side - compactRowPadding;
+        if (hasBoost) {
+            boost_->setGeometry(int(right - boostSize.width()), int(rowTop + (secondH - boostSize.height()) / 2),
+                                boostSize.width(), boostSize.height());
+            right -= boostSize.width() + compactRowSpacing;
+        }
+        wind_->setGeometry(int(left), int(rowTop + (secondH - windHeight) / 2), int(std::max(0.0, right - left)),
+                           int(windHeight));
+    }
+    update();
+}
+
+void StatsRail::paintEvent(QPaintEvent*) {
+    const Theme& t = *theme_;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
+    p.fillPath(card, t.card);
+    p.setPen(QPen(t.hairline, 1));
+    p.drawPath(card);
+
+    QFont lf = labelFont();
+    QFont vf = valueFont();
+    QFontMetricsF lm(lf);
+    QFontMetricsF vm(vf);
+    for (std::size_t i = 0; i < segments_.size() && i < segmentRects_.size(); ++i) {
+        const auto& s = segments_[i];
+        const QRectF& r = segmentRects_[i];
+        QString label = QString::fromStdString(s.label);
+        QString value = QString::fromStdString(s.value);
+        // Label and value share the first baseline.
+        double baseline = r.center().y() + std::max(lm.ascent(), vm.ascent()) / 2 - 1;
+        p.setFont(lf);
+        p.setPen(t.textSecondary);
+        p.drawText(QPointF(r.left() + segmentPadding, baseline), label);
+        p.setFont(vf);
+        p.setPen(s.color ? t.*(*s.color) : t.textPrimary);
+        p.drawText(QPointF(r.left() + segmentPadding + lm.horizontalAdvance(label) + labelValueSpacing, baseline),
+                   value);
+        p.fillRect(QRectF(r.right() - 1, r.center().y() - dividerHeight / 2, 1, dividerHeight), t.divider);
+    }
+}
+
+} // namespace norlo

@@ -1,0 +1,61 @@
+#pragma once
+// The strip of live readings at the top of the content pane: CPU, GPU, the first two fans (or passive
+// cooling) and the chip's estimated power, then the wind lines and the boost button. 52 points high in
+// one line, 88 in two lines when the window is compact.
+
+#include <vector>
+
+#include <QWidget>
+
+#include "Norlo/GUI/Window/StatsRailRules.h"
+
+namespace norlo {
+
+class AppSettings;
+class BoostButton;
+class SheetModel;
+class WindLines;
+
+class StatsRail : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double radius = 12;
+    static constexpr double segmentPadding = 14;
+    static constexpr double labelValueSpacing = 7;
+    static constexpr double dividerHeight = 16;
+    static constexpr double compactSpacing = 4;
+
+    StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact, QWidget* parent = nullptr);
+
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+    void setTheme(const Theme& theme);
+
+    const std::vector<RailSegment>& segments() const { return segments_; }
+    // Where each segment is drawn (same order as segments()).
+    const std::vector<QRectF>& segmentRects() const { return segmentRects_; }
+    WindLines* windLines() const { return wind_; }
+    BoostButton* boostButton() const { return boost_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void relayout();
+    double segmentWidth(const RailSegment& segment) const;
+
+    SheetModel& model_;
+    AppSettings& settings_;
+    const Theme* theme_;
+    bool compact_;
+    std::vector<RailSegment> segments_;
+    std::vector<QRectF> segmentRects_;
+    WindLines* wind_;
+    BoostButton* boost_;
+};
+
+} // namespace norlo

@@ -1,0 +1,152 @@
+#include <cmath>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Control/CurveEditor.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+using G = CurveEditorGeometry;
+
+TEST(CurveEditorGeometryTest, GridStepsLinesAndLabels) {
+    struct Case {
+        double rpmMax;
+        double step;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {6200, 1500, {"1.5k", "3.0k", "4.5k", "6.0k"}},
+        {6000, 1500, {"1.5k", "3.0k", "4.5k"}},
+        {5600, 1000, {"1.0k", "2.0k", "3.0k", "4.0k", "5.0k"}},
+    };
+    for (const auto& c : cases) {
+        G g{{30, 100, c.rpmMax, 1200}};
+        EXPECT_EQ(g.gridStep(), c.step) << c.rpmMax;
+        std::vector<std::string> labels;
+        for (double r : g.horizontalLineRpms()) {
+            labels.push_back(G::speedLabel(r));
+        }
+        EXPECT_EQ(labels, c.labels) << c.rpmMax;
+    }
+    G g{{30, 100, 6000, 1200}};
+    EXPECT_EQ(g.verticalLineTemps(), (std::vector<double>{40, 50, 60, 70, 80, 90}));
+    EXPECT_EQ(g.temperatureLabels(), (std::vector<int>{30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+TEST(CurveEditorGeometryTest, MappingsInversesAndDegenerateGrids) {
+    G g{{30, 100, 6000, 1200}};
+    EXPECT_DOUBLE_EQ(g.x(30), 44);
+    EXPECT_DOUBLE_EQ(g.x(100), 548);
+    EXPECT_DOUBLE_EQ(g.y(0), 248);
+    EXPECT_DOUBLE_EQ(g.y(6000), 12);
+    EXPECT_DOUBLE_EQ(g.tempAt(g.x(65)), 65);
+    EXPECT_DOUBLE_EQ(g.rpmAt(g.y(2400)), 2400);
+    EXPECT_LT(g.rpmAt(260), 0); // below the plot: a negative speed, for the model to clamp
+    // A fan that reports no maximum, or a grid with no span, draws finite geometry.
+    for (FanGrid bad : {FanGrid{30, 100, 0, 0}, FanGrid{50, 50, 6000, 1200}, FanGrid{30, 100, -5, 0}}) {
+        G d{bad};
+        QPainterPath path = d.curvePath({{40, 1000}, {80, 3000}}, true);
+        for (int i = 0; i < path.elementCount(); ++i) {
+            EXPECT_TRUE(std::isfinite(path.elementAt(i).x) && std::isfinite(path.elementAt(i).y));
+        }
+        EXPECT_TRUE(std::isfinite(d.floorY()));
+        EXPECT_TRUE(std::isfinite(d.tempAt(100)));
+    }
+    // hardwareMin 0: the floor lies on the bottom edge.
+    EXPECT_DOUBLE_EQ((G{{30, 100, 6000, 0}}).floorY(), 248);
+}
+
+TEST(CurveEditorGeometryTest, OperatingPointClampsTheTemperatureOnly) {
+    G g{{30, 100, 6000, 1200}};
+    FanCurve curve({{40, 1500}, {80, 4500}}, g.grid);
+    EXPECT_EQ(g.operatingPoint(curve, 20), QPointF(44, g.y(1500)));   // left edge, curve speed there
+    EXPECT_EQ(g.operatingPoint(curve, 120), QPointF(548, g.y(4500))); // right edge
+    EXPECT_EQ(g.operatingPoint(curve, 60), QPointF(g.x(60), g.y(3000)));
+}
+
+TEST(CurveEditorGeometryTest, HitBandAndKeySteps) {
+    G g{{30, 100, 6000, 1200}};
+    std::vector<CurvePoint> points = {{40, 1500}, {80, 4500}};
+    QPainterPath band = g.hitPath(points);
+    EXPECT_TRUE(band.contains(QPointF(g.x(60), g.y(3000) + 7)));
+    EXPECT_FALSE(band.contains(QPointF(g.x(60), g.y(3000) + 9)));
+    EXPECT_TRUE(band.contains(QPointF(46, g.y(1500)))); // the flat extension
+    EXPECT_EQ(g.handleAt(points, g.handleCenter(points[1]) + QPointF(13, 0)), 1);
+    EXPECT_EQ(g.handleAt(points, g.handleCenter(points[1]) + QPointF(15, 0)), std::nullopt);
+
+    CurvePoint p{50, 2000};
+    struct Case {
+        int key;
+        bool shift;
+        std::optional<std::pair<double, double>> to;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, true, std::pair{55.0, 2000.0}}, {Qt::Key_Right, false, std::pair{51.0, 2000.0}},
+        {Qt::Key_Left, false, std::pair{49.0, 2000.0}}, {Qt::Key_Up, true, std::pair{50.0, 2250.0}},
+        {Qt::Key_Down, false, std::pair{50.0, 1950.0}}, {Qt::Key_Space, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto step = G::keyStep(c.key, c.shift, p);
+        ASSERT_EQ(step.has_value(), c.to.has_value());
+        if (step) {
+            EXPECT_EQ(step->temp, c.to->first);
+            EXPECT_EQ(step->rpm, c.to->second);
+        }
+    }
+}
+
+TEST(CurveEditorTest, DoubleClicksAddAndRemoveWithinTheLimits) {
+    test::WindowFixture f;
+    CurveEditor editor(*f.model, Theme::dark());
+    editor.show();
+    EXPECT_EQ(editor.size(), QSize(584, 304));
+    auto onLine = [&](double temp) {
+        G g = editor.geometry();
+        return (QPointF(g.x(temp), g.y(f.model->curve().rpm(temp))) + CurveEditor::canvasOrigin()).toPoint();
+    };
+    auto handle = [&](int i) {
+        G g = editor.geometry();
+        return (g.handleCenter(f.model->curve().points[std::size_t(i)]) + CurveEditor::canvasOrigin()).toPoint();
+    };
+    // From two points to six by double-clicking the line, well away from the handles.
+    f.model->setCurve(FanCurve({{35, 1500}, {95, 5500}}, f.model->grid()));
+    for (double temp : {45.0, 55.0, 65.0, 75.0}) {
+        QTest::mouseDClick(&editor, Qt::LeftButton, {}, onLine(temp));
+    }
+    ASSERT_EQ(f.model->curve().points.size(), FanCurve::maxPoints);
+    QTest::mouseDClick(&editor, Qt::LeftButton, {}, onLine(85));
+    EXPECT_EQ(f.model->curve().points.size(), FanCurve::maxPoints); // a seventh is not added
+
+    while (f.model->curve().points.size() > FanCurve::minPoints) {
+        std::size_t before = f.model->curve().points.size();
+        QTest::mouseDClick(&editor, Qt::LeftButton, {}, handle(1));
+        ASSERT_EQ(f.model->curve().points.size(), before - 1);
+    }
+    QTest::mouseDClick(&editor, Qt::LeftButton, {}, handle(0));
+    EXPECT_EQ(f.model->curve().points.size(), FanCurve::minPoints); // two points stay
+}
+
+TEST(CurveEditorTest, KeysAndDragsMoveTheFocusedPoint) {
+    test::WindowFixture f;
+    CurveEditor editor(*f.model, Theme::light());
+    editor.show();
+    editor.setFocus();
+    editor.setFocusedHandle(0);
+    CurvePoint first = f.model->curve().points[0];
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(f.model->curve().points[0].temp, std::min(first.temp + 5, f.model->curve().points[1].temp - 3));
+    // A drag puts the point under the pointer (the model rounds it).
+    G g = editor.geometry();
+    QPoint start = (g.handleCenter(f.model->curve().points[0]) + CurveEditor::canvasOrigin()).toPoint();
+    QPoint to = (QPointF(g.x(first.temp), g.y(2000)) + CurveEditor::canvasOrigin()).toPoint();
+    QTest::mousePress(&editor, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), editor.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&editor, &move);
+    QTest::mouseRelease(&editor, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(f.model->curve().points[0].rpm, 2000, 30);
+    EXPECT_EQ(editor.accessibleName().left(11), "Point 1 of ");
+}

@@ -1,0 +1,130 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Window/AppWindowView.h"
+#include "Norlo/GUI/Window/PlaceholderPanel.h"
+#include "Norlo/GUI/Window/Sidebar.h"
+#include "Norlo/GUI/Window/StatsRail.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+using WS = SheetModel::WindowScreen;
+
+TEST(AppWindowViewTest, WidthDecidesSidebarCollapseAndCompactLayout) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 820);
+    view.show();
+    f.settle();
+    struct Case {
+        int width;
+        double sidebar;
+        bool collapseControl;
+        bool compact;
+        double railHeight;
+    };
+    const Case cases[] = {
+        {1200, 236, true, false, 52}, {1066, 236, true, false, 52}, {1065, 236, true, true, 88},
+        {980, 236, true, true, 88},   {979, 76, false, false, 52},  {906, 76, false, false, 52},
+        {905, 76, false, true, 88},   {720, 76, false, true, 88},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        view.resize(c.width, 820);
+        f.settle();
+        EXPECT_EQ(view.sidebar()->width(), c.sidebar);
+        EXPECT_EQ(view.sidebar()->collapseButton()->isVisible(), c.collapseControl);
+        EXPECT_EQ(view.environment().compactWindowLayout(), c.compact);
+        EXPECT_EQ(view.contentPane()->statsRail()->height(), c.railHeight);
+        EXPECT_EQ(view.contentPane()->x(), int(c.sidebar) + 1); // after the 1-point divider
+    }
+
+    // Collapsed by the user at 980 or wider: never compact, and the control offers to expand.
+    view.resize(1000, 820);
+    f.settle();
+    QTest::mouseClick(view.sidebar()->collapseButton(), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(view.sidebar()->width(), 76);
+    EXPECT_FALSE(view.environment().compactWindowLayout());
+    EXPECT_EQ(view.sidebar()->collapseButton()->accessibleName(), "Expand sidebar");
+    // Forced narrower and back: the user's choice holds again.
+    view.resize(900, 820);
+    f.settle();
+    view.resize(1100, 820);
+    f.settle();
+    EXPECT_EQ(view.sidebar()->width(), 76);
+    QTest::mouseClick(view.sidebar()->collapseButton(), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(view.sidebar()->width(), 236);
+    EXPECT_EQ(view.sidebar()->collapseButton()->accessibleName(), "Collapse sidebar");
+}
+
+TEST(AppWindowViewTest, BandForEveryAvailabilityButAvailableAndBannerOffset) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 820);
+    view.show();
+    f.settle();
+    for (auto a : {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
+                   ControlAvailability::helperStale, ControlAvailability::refused, ControlAvailability::available}) {
+        f.model->setControlAvailability(a);
+        f.settle();
+        QWidget* band = view.contentPane()->controlStatusBand();
+        EXPECT_EQ(band != nullptr, a != ControlAvailability::available) << int(a);
+        if (band) {
+            EXPECT_EQ(band->geometry().bottom(), view.contentPane()->height() - 1);
+        }
+    }
+    f.model->setRevertBannerVisible(true);
+    f.settle();
+    ASSERT_NE(view.contentPane()->revertBanner(), nullptr);
+    EXPECT_EQ(view.contentPane()->revertBanner()->y(), 76);
+    QRect screenBefore = view.contentPane()->screen()->geometry();
+    view.resize(1000, 820); // compact
+    f.settle();
+    EXPECT_EQ(view.contentPane()->revertBanner()->y(), 112);
+    f.model->setRevertBannerVisible(false);
+    f.settle();
+    EXPECT_EQ(view.contentPane()->revertBanner(), nullptr);
+    EXPECT_EQ(view.contentPane()->screen()->geometry().top(), screenBefore.top()); // the banner moved nothing
+}
+
+TEST(AppWindowViewTest, SidebarClicksBuildAFreshScreen) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 820);
+    view.show();
+    f.settle();
+    QPointer<QWidget> first = view.contentPane()->screen();
+    QTest::mouseClick(view.sidebar()->navRow(WS::history), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(f.model->windowNav(), WS::history);
+    EXPECT_TRUE(first.isNull()); // the old screen is gone
+    auto* history = qobject_cast<PlaceholderPanel*>(view.contentPane()->screen());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->name(), "History");
+    // Clicking the selected row again changes nothing visible: the same value is set.
+    QTest::mouseClick(view.sidebar()->navRow(WS::history), Qt::LeftButton);
+    EXPECT_EQ(f.model->windowNav(), WS::history);
+}
+
+TEST(AppWindowViewTest, WelcomeReplacesTheLayoutUntilDone) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 820);
+    view.show();
+    f.model->setShowingWelcome(true);
+    f.settle();
+    ASSERT_NE(view.welcome(), nullptr);
+    EXPECT_FALSE(view.sidebar()->isVisible());
+    EXPECT_FALSE(view.contentPane()->isVisible());
+    QSignalSpy posted(&AppEvents::shared(), &AppEvents::norloWelcomeVisibilityChanged);
+    view.welcomeDone();
+    f.settle();
+    EXPECT_FALSE(f.model->showingWelcome());
+    EXPECT_EQ(posted.count(), 1);
+    EXPECT_EQ(view.welcome(), nullptr);
+    EXPECT_TRUE(view.sidebar()->isVisible());
+}

@@ -1,0 +1,73 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Window/SensorsWindowScreen.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+
+namespace {
+
+std::vector<SensorReading> readings() {
+    std::vector<SensorReading> out;
+    for (int i = 0; i < 10; ++i) {
+        out.push_back({"CPU Performance Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
+    }
+    out.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
+    return out;
+}
+
+} // namespace
+
+TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
+    test::WindowFixture f;
+    WindowEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    screen.resize(900, 800);
+    screen.show();
+    f.settle();
+    EXPECT_TRUE(screen.sections().empty()); // nothing until the feed publishes
+    f.model->sensorsFeed().update(readings(), {{"Tp0a", std::vector<double>(14, 60)}});
+    f.settle();
+    ASSERT_EQ(screen.sections().size(), 2u);
+    SensorSectionHeader* cpu = screen.header(SensorGroup::cpu);
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->countText(), "3 sensors");
+    EXPECT_EQ(cpu->hottestText(), "hottest 69.0°C");
+    SensorCard* card = screen.card(SensorGroup::cpu);
+    EXPECT_EQ(card->moreRow()->label(), "Show the 7 keys these readings come from");
+    EXPECT_EQ(card->height(), 3 * (48 + 1) + 38);
+
+    QTest::mouseClick(card->moreRow(), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(screen.sections()[0].rows.size(), 10u);
+    EXPECT_EQ(screen.card(SensorGroup::cpu)->moreRow()->label(), "Show fewer");
+
+    QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
+    f.settle();
+    EXPECT_TRUE(screen.collapsed().contains(SensorGroup::cpu));
+    EXPECT_FALSE(screen.card(SensorGroup::cpu)->isVisible());
+    // Unfolding shows the rows as they were: still every key.
+    QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
+    f.settle();
+    EXPECT_TRUE(screen.card(SensorGroup::cpu)->isVisible());
+    EXPECT_EQ(screen.sections()[0].rows.size(), 10u);
+
+    // Pixel probe: the GPU header's hottest value is in the hot colour.
+    SensorSectionHeader* gpu = screen.header(SensorGroup::gpu);
+    QImage image = gpu->grab().toImage();
+    EXPECT_TRUE(test::contains(image, QRect(gpu->width() - 90, 0, 90, gpu->height()), Theme::dark().hot));
+}
+
+TEST(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
+    test::WindowFixture f;
+    WindowEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    f.model->sensorsFeed().update({{"GPU Cluster 1", "Tg0f", 88.0, true}}, {});
+    f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
+    EXPECT_EQ(screen.header(SensorGroup::gpu)->hottestText(), "hottest 190.4°F");
+    EXPECT_TRUE(SensorsScreenRules::temperatureColor(screen.sections()[0].hottest) == &Theme::wheat);
+}

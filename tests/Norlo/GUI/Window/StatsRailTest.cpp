@@ -1,0 +1,92 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/FrameTimeline.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Window/BoostButton.h"
+#include "Norlo/GUI/Window/StatsRail.h"
+#include "Norlo/GUI/Window/WindLines.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+
+TEST(StatsRailTest, SegmentsColoursAndLayouts) {
+    test::WindowFixture f;
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(90, {2000, 2100}, f.harness.service->sensorList));
+    SheetModelProbe::setTempTarget(*f.model, 90);
+    for (int i = 0; i < 200; ++i) {
+        SheetModelProbe::frame(*f.model);
+    }
+    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
+    rail.resize(900, 52);
+    rail.show();
+    f.settle();
+    ASSERT_EQ(rail.segments().size(), 5u);
+    EXPECT_EQ(rail.segments()[1].value, "57°C");
+    EXPECT_TRUE(rail.segments()[0].color == std::optional<ThemeRole>(&Theme::hot));
+    // Pixel probe: the CPU value is drawn in the hot colour.
+    QImage image = rail.grab().toImage();
+    EXPECT_TRUE(test::contains(image, rail.segmentRects()[0].toRect(), Theme::dark().hot));
+    EXPECT_FALSE(test::contains(image, rail.segmentRects()[1].toRect(), Theme::dark().hot));
+    // Wide: the wind lines are 120 × 24 just before the boost button.
+    EXPECT_EQ(rail.windLines()->size(), QSize(120, 24));
+    EXPECT_LT(rail.windLines()->geometry().right(), rail.boostButton()->geometry().left());
+    EXPECT_TRUE(rail.boostButton()->isVisible());
+    // Compact: a second line where the wind lines take the width beside the button.
+    rail.setCompact(true);
+    rail.resize(600, 88);
+    f.settle();
+    EXPECT_GT(rail.windLines()->width(), 300);
+    EXPECT_GT(rail.windLines()->y(), rail.segmentRects()[0].bottom());
+}
+
+TEST(StatsRailTest, NoFansNoBoostButtonAndStillWindWhenAirflowOff) {
+    test::WindowFixture f(std::make_shared<test::FakeFanService>(std::vector<FanInfo>{}));
+    StatsRail rail(*f.model, *f.harness.settings, Theme::light(), false);
+    rail.resize(900, 52);
+    rail.show();
+    f.settle();
+    EXPECT_FALSE(rail.boostButton()->isVisible());
+    EXPECT_EQ(rail.segments()[2].label, "Cooling");
+    EXPECT_FALSE(rail.windLines()->input().hasFans);
+    EXPECT_TRUE(rail.windLines()->input().running);
+    f.model->setAirflowMode(SheetModel::AirflowMode::off);
+    EXPECT_FALSE(rail.windLines()->input().running);
+}
+
+TEST(StatsRailTest, WindLinesMoveOnlyWhileShownAndAllowed) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    QWidget window;
+    WindLines wind(Theme::dark(), &window);
+    wind.setInput({2000, 2000, 6000, true, true});
+    EXPECT_FALSE(wind.timeline().isActive()); // not shown yet
+    window.show();
+    f.settle();
+    EXPECT_TRUE(wind.timeline().isActive());
+    window.showMinimized();
+    f.settle();
+    EXPECT_FALSE(wind.timeline().isActive());
+    window.showNormal();
+    f.settle();
+    EXPECT_TRUE(wind.timeline().isActive());
+    wind.setInput({2000, 2000, 6000, true, false}); // airflow off: drawn but still
+    EXPECT_FALSE(wind.timeline().isActive());
+    {
+        ReduceMotionOverride reduce(true);
+        wind.setInput({2000, 2000, 6000, true, true});
+        EXPECT_FALSE(wind.animating());
+        EXPECT_FALSE(wind.timeline().isActive());
+    }
+}
+
+TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {
+    const auto& line = WindLinesPainter::lines()[1];
+    EXPECT_DOUBLE_EQ(WindLinesPainter::dashPhase(line, 0, 1), 9);
+    EXPECT_DOUBLE_EQ(WindLinesPainter::dashPhase(line, -10, 2), (-10 * 0.92 + 9) * 2);
+    QPainterPath p = WindLinesPainter::path(WindLinesPainter::lines()[0], QRectF(0, 0, 240, 24));
+    EXPECT_EQ(p.elementAt(0).x, 4); // the start (2, 7) scaled by 2 horizontally
+    EXPECT_EQ(p.elementAt(0).y, 7);
+}

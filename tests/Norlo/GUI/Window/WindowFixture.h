@@ -1,0 +1,67 @@
+#pragma once
+// A window over a scripted model: the model harness, a language, and helpers to show a widget, let its
+// events settle and probe its pixels.
+
+#include <memory>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "Norlo/GUI/Kit/Theme.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+namespace norlo::test {
+
+struct WindowFixture {
+    LanguageGuard english{"en"};
+    ModelHarness harness;
+    std::unique_ptr<SheetModel> model;
+
+    explicit WindowFixture(std::shared_ptr<FakeFanService> service = std::make_shared<FakeFanService>())
+        : harness(std::move(service)) {
+        model = harness.make();
+    }
+
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+    }
+};
+
+// A pixel of a widget's rendering at device pixel ratio 1.
+inline QColor pixel(QWidget& w, QPointF at) {
+    QImage image = w.grab().toImage();
+    return image.pixelColor(at.toPoint());
+}
+
+// Whether two colours are within a tolerance per channel.
+inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// `top` painted over `bottom` (source-over), as an opaque colour.
+inline QColor over(const QColor& top, const QColor& bottom) {
+    double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+// Whether any pixel of a rectangle of the rendering is near a colour.
+inline bool contains(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 12) {
+    QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (near(image.pixelColor(x, y), colour, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace norlo::test
