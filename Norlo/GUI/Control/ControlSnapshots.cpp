@@ -1,11 +1,49 @@
 // The fan-control views of the snapshot catalogue: the rows of the control area.
 #include "Norlo/GUI/Identity/SnapshotFactories.h"
 
+#include "Norlo/GUI/Control/EnableControlSheet.h"
+#include "Norlo/GUI/Window/WindowModelFixture.h"
+
 namespace norlo {
 
+namespace {
+
+std::optional<HelperStatus> helperStatusNamed(const std::string& raw) {
+    for (auto s : {HelperStatus::notInstalled, HelperStatus::silent, HelperStatus::stale, HelperStatus::current}) {
+        if (toString(s) == raw) {
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+// The helper sheet in one helper state; it reads no status of the machine and runs nothing.
+SnapshotShot enableControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
+    auto status = helperStatusNamed(row.variant);
+    if (!status) {
+        return {};
+    }
+    std::shared_ptr<SheetModel> model = WindowModelFixture{}.make(&pass.scratchDefaults());
+    pass.keep(model);
+    EnableControlSheet::Services still;
+    still.environment = [] { return HelperInstaller::Environment{}; };
+    still.work = [status = *status](HelperJob::Kind kind, const HelperInstaller::Environment&) {
+        HelperJob::Outcome out;
+        out.kind = kind;
+        out.status = status;
+        return out;
+    };
+    SnapshotShot shot;
+    shot.view = std::make_unique<EnableControlSheet>(*model, pass.theme(), *status, [] {}, nullptr, still);
+    return shot;
+}
+
+} // namespace
+
 SnapshotShot controlSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
-    (void)row;
-    (void)pass;
+    if (row.view == "enable-control-sheet") {
+        return enableControlSheet(row, pass);
+    }
     return {};
 }
 

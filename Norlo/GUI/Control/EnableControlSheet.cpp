@@ -59,6 +59,11 @@ void SheetButton::setSymbol(std::string_view symbol) {
     update();
 }
 
+void SheetButton::setSymbolRotation(double degrees) {
+    symbolRotation_ = degrees;
+    update();
+}
+
 void SheetButton::setTheme(const Theme& theme) {
     theme_ = &theme;
     update();
@@ -70,7 +75,7 @@ QSize SheetButton::sizeHint() const {
     if (!symbol_.empty()) {
         w += 12 + symbolGap;
     }
-    double pad = look_ == Look::plain && symbol_.empty() ? 4 : (height_ >= 36 ? buttonPadding : 14);
+    double pad = look_ == Look::plain ? (symbol_.empty() ? 4 : 0) : (height_ >= 36 ? buttonPadding : 14);
     return {int(std::ceil(w + 2 * pad)), int(height_)};
 }
 
@@ -97,9 +102,15 @@ void SheetButton::paintEvent(QPaintEvent*) {
     QFont f = Fonts::system(fontSize_, look_ == Look::plain ? QFont::Medium : QFont::DemiBold);
     QFontMetricsF m(f);
     double contentW = m.horizontalAdvance(text()) + (symbol_.empty() ? 0 : 12 + symbolGap);
-    double x = look_ == Look::plain && symbol_.empty() ? (width() - contentW) / 2 : (width() - contentW) / 2;
+    double x = (width() - contentW) / 2;
     if (!symbol_.empty()) {
-        Symbols::draw(p, symbol_, QRectF(x, (height() - 12) / 2.0, 12, 12), ink);
+        QRectF box(x, (height() - 12) / 2.0, 12, 12);
+        p.save();
+        p.translate(box.center());
+        p.rotate(symbolRotation_);
+        p.translate(-box.center());
+        Symbols::draw(p, symbol_, box, ink);
+        p.restore();
         x += 12 + symbolGap;
     }
     p.setFont(f);
@@ -253,6 +264,7 @@ void EnableControlSheet::refresh() {
     logText_->setText(q(ControlStatusRules::logLine()));
     disclosure_->setText(q(L("Rather do it yourself in a terminal")));
     disclosure_->setSymbol("chevron.right");
+    disclosure_->setSymbolRotation(showingCommand_ ? 90 : 0);
     disclosure_->setAccessibleName(disclosure_->text());
     commandBlock_->setVisible(showingCommand_);
     commandText_->setText(command());

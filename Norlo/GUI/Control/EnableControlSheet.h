@@ -29,6 +29,8 @@ public:
     enum class Look { accent, well, plain };
     SheetButton(Look look, double height, double fontSize, QWidget* parent = nullptr);
     void setSymbol(std::string_view symbol);
+    // Degrees the symbol is turned about its centre (the disclosure chevron).
+    void setSymbolRotation(double degrees);
     void setTheme(const Theme& theme);
     void setTextColor(QColor Theme::*role) { textRole_ = role; }
     QSize sizeHint() const override;
@@ -41,6 +43,7 @@ private:
     double height_;
     double fontSize_;
     std::string symbol_;
+    double symbolRotation_ = 0;
     const Theme* theme_;
     QColor Theme::*textRole_;
 };

@@ -213,7 +213,16 @@ AppWindowView::AppWindowView(SheetModel& model, AppSettings& settings, QWidget* 
     refreshWelcome();
 }
 
+void AppWindowView::setForcedTheme(const Theme& theme) {
+    themeForced_ = true;
+    environment_.setTheme(theme);
+    update();
+}
+
 void AppWindowView::refreshTheme() {
+    if (themeForced_) {
+        return;
+    }
     environment_.setTheme(Theme::current(settings_));
     update();
 }

@@ -73,6 +73,8 @@ public:
     bool sidebarCollapsedByUser() const { return sidebarCollapsed_; }
     void toggleSidebar();
     const WindowEnvironment& environment() const { return environment_; }
+    // Draws in one colour set whatever the appearance setting says (the snapshot export).
+    void setForcedTheme(const Theme& theme);
     Sidebar* sidebar() const { return sidebar_; }
     ContentPane* contentPane() const { return pane_; }
     QWidget* welcome() const { return welcome_; }
@@ -96,6 +98,7 @@ private:
     AppSettings& settings_;
     WindowEnvironment environment_;
     bool sidebarCollapsed_ = false;
+    bool themeForced_ = false;
     WindowLayout layout_;
     Sidebar* sidebar_ = nullptr;
     ContentPane* pane_ = nullptr;
