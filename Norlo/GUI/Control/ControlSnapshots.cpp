@@ -9,7 +9,8 @@ namespace norlo {
 namespace {
 
 std::optional<HelperStatus> helperStatusNamed(const std::string& raw) {
-    for (auto s : {HelperStatus::notInstalled, HelperStatus::silent, HelperStatus::stale, HelperStatus::current}) {
+    for (auto s :
+         {HelperStatus::notInstalled, HelperStatus::silent, HelperStatus::stale, HelperStatus::current}) {
         if (toString(s) == raw) {
             return s;
         }
@@ -34,7 +35,8 @@ SnapshotShot enableControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
         return out;
     };
     SnapshotShot shot;
-    shot.view = std::make_unique<EnableControlSheet>(*model, pass.theme(), *status, [] {}, nullptr, still);
+    shot.view = std::make_unique<EnableControlSheet>(
+        *model, pass.theme(), *status, [] {}, nullptr, still);
     return shot;
 }
 

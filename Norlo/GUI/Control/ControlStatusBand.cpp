@@ -58,8 +58,9 @@ void ControlStatusBand::press() {
     }
     // The helper's status is read off the main thread when the sheet appears; until then the band's own
     // state stands in for it.
-    sheet_ = new EnableControlSheet(model_, *theme_, EnableControlSheet::statusFor(availability()),
-                                    [this] { closeSheet(); }, window(), services_);
+    sheet_ = new EnableControlSheet(
+        model_, *theme_, EnableControlSheet::statusFor(availability()), [this] { closeSheet(); }, window(),
+        services_);
     sheet_->setAttribute(Qt::WA_DeleteOnClose, false);
     sheet_->open();
 }
@@ -89,7 +90,8 @@ void ControlStatusBand::resizeEvent(QResizeEvent* event) {
         QWidget::resizeEvent(event);
     }
     QSize b = action_->sizeHint();
-    action_->setGeometry(int(width() - sidePadding - b.width()), (height() - b.height()) / 2, b.width(), b.height());
+    action_->setGeometry(int(width() - sidePadding - b.width()), (height() - b.height()) / 2, b.width(),
+                         b.height());
 }
 
 void ControlStatusBand::paintEvent(QPaintEvent*) {
@@ -102,7 +104,8 @@ void ControlStatusBand::paintEvent(QPaintEvent*) {
     p.setPen(t.textSecondary);
     double right = action_->geometry().left() - spacing;
     QRectF r(sidePadding, 0, std::max(0.0, right - sidePadding), height());
-    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, elidedRight(QString::fromStdString(text().sentence), f, r.width()));
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+               elidedRight(QString::fromStdString(text().sentence), f, r.width()));
 }
 
 } // namespace norlo

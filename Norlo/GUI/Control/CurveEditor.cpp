@@ -66,9 +66,10 @@ void CurveEditor::updateAccessibleName() {
         return;
     }
     const CurvePoint& p = points[std::size_t(*focused_)];
-    setAccessibleName(QString::fromStdString(L("Point %@ of %@, %@ degrees, %@ RPM",
-                                               {std::to_string(*focused_ + 1), std::to_string(points.size()),
-                                                integerText(p.temp, Rounding::towardZero), formatRPM(p.rpm)})));
+    setAccessibleName(
+        QString::fromStdString(L("Point %@ of %@, %@ degrees, %@ RPM",
+                                 {std::to_string(*focused_ + 1), std::to_string(points.size()),
+                                  integerText(p.temp, Rounding::towardZero), formatRPM(p.rpm)})));
 }
 
 bool CurveEditor::handleKey(int key, Qt::KeyboardModifiers modifiers, int index) {
@@ -188,7 +189,8 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     for (int temp : g.temperatureLabels()) {
         QString text = QString::number(temp);
         double w = lm.horizontalAdvance(text);
-        p.drawText(QRectF(g.x(temp) - w / 2 - 1, 262 - lm.height() / 2, w + 2, lm.height()), Qt::AlignCenter, text);
+        p.drawText(QRectF(g.x(temp) - w / 2 - 1, 262 - lm.height() / 2, w + 2, lm.height()), Qt::AlignCenter,
+                   text);
     }
     for (double rpm : g.horizontalLineRpms()) {
         p.drawText(QRectF(0, g.y(rpm) - 6, 38, lm.height()), Qt::AlignRight | Qt::AlignTop,

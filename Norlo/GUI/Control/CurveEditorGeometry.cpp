@@ -128,7 +128,8 @@ QPointF CurveEditorGeometry::operatingPoint(const FanCurve& curve, double displa
     return {x(held), y(curve.rpm(displayTemp))};
 }
 
-std::optional<CurveEditorGeometry::KeyStep> CurveEditorGeometry::keyStep(int key, bool shift, const CurvePoint& p) {
+std::optional<CurveEditorGeometry::KeyStep> CurveEditorGeometry::keyStep(int key, bool shift,
+                                                                         const CurvePoint& p) {
     const double degrees = shift ? 5 : 1;
     const double speed = shift ? 250 : 50;
     switch (key) {

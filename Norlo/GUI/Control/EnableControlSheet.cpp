@@ -193,8 +193,9 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
     commandText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     commandText_->setMargin(10);
     commandText_->setAutoFillBackground(false);
-    commandText_->setStyleSheet(QString("QLabel { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                                    .arg(theme.well.name(QColor::HexArgb), theme.hairline.name(QColor::HexArgb)));
+    commandText_->setStyleSheet(
+        QString("QLabel { background: %1; border: 1px solid %2; border-radius: 9px; }")
+            .arg(theme.well.name(QColor::HexArgb), theme.hairline.name(QColor::HexArgb)));
     commandColumn->addWidget(commandText_);
     auto* commandButtons = new QHBoxLayout();
     commandButtons->setSpacing(10);
@@ -284,7 +285,8 @@ void EnableControlSheet::start(HelperJob::Kind kind) {
     failure_.reset();
     busy_ = true;
     refresh();
-    HelperInstaller::Environment env = services_.environment ? services_.environment() : HelperInstaller::Environment{};
+    HelperInstaller::Environment env =
+        services_.environment ? services_.environment() : HelperInstaller::Environment{};
     job_ = std::make_unique<HelperJob>(
         kind, std::move(env), [this](const HelperJob::Outcome& o) { finished(o); }, services_.askPassword,
         services_.work);
@@ -347,7 +349,8 @@ void EnableControlSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A fresh status each time the sheet appears, read off the main thread; a helper repaired elsewhere
     // (from a terminal) takes the fans over at once.
-    HelperInstaller::Environment env = services_.environment ? services_.environment() : HelperInstaller::Environment{};
+    HelperInstaller::Environment env =
+        services_.environment ? services_.environment() : HelperInstaller::Environment{};
     statusJob_ = std::make_unique<HelperJob>(
         HelperJob::Kind::status, std::move(env),
         [this](const HelperJob::Outcome& o) {

@@ -50,7 +50,9 @@ private:
 
 // What the helper sheet does to the world; tests replace any of it.
 struct EnableControlSheetServices {
-    std::function<HelperInstaller::Environment()> environment = [] { return HelperInstaller::Environment::current(); };
+    std::function<HelperInstaller::Environment()> environment = [] {
+        return HelperInstaller::Environment::current();
+    };
     HelperJob::Work work = &HelperJob::installerWork;
     HelperJob::PasswordPrompt askPassword;
     std::function<void(const QString&)> copy;
@@ -64,8 +66,8 @@ public:
 
     using Services = EnableControlSheetServices;
 
-    EnableControlSheet(SheetModel& model, const Theme& theme, HelperStatus status, std::function<void()> onClose,
-                       QWidget* parent = nullptr, Services services = {});
+    EnableControlSheet(SheetModel& model, const Theme& theme, HelperStatus status,
+                       std::function<void()> onClose, QWidget* parent = nullptr, Services services = {});
     ~EnableControlSheet() override;
 
     HelperStatus status() const { return status_; }

@@ -30,7 +30,8 @@ constexpr int shadowLayers = 6;
 
 // --- content pane ---
 
-ContentPane::ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment, QWidget* parent)
+ContentPane::ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment,
+                         QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), environment_(environment),
       rail_(new StatsRail(model, settings, environment.theme(), environment.compactWindowLayout(), this)),
       host_(new QWidget), hostLayout_(new QVBoxLayout(host_)),
@@ -96,18 +97,15 @@ void ContentPane::applyCompact(bool compact) {
 
 void ContentPane::showScreen() {
     // Each change of screen builds a fresh one, so its transient state starts over.
-    if (screen_) {
-        hostLayout_->removeWidget(screen_);
-        delete screen_;
+    while (QLayoutItem* item = hostLayout_->takeAt(0)) {
+        delete item;
     }
+    delete screen_;
     ScreenContext context{model_, settings_, environment_};
     screen_ = makeScreen(model_.windowNav(), context, host_);
+    // The screen at the top of the column, the rest of the height left empty.
     hostLayout_->addWidget(screen_);
-    hostLayout_->addStretch(0);
-    // Only the screen and one trailing stretch stay in the column.
-    while (hostLayout_->count() > 2) {
-        delete hostLayout_->takeAt(1);
-    }
+    hostLayout_->addStretch(1);
     screen_->show();
     if (!reduceMotion() && isVisible()) {
         auto* effect = new QGraphicsOpacityEffect(screen_);
@@ -192,18 +190,18 @@ void ContentPane::relayout() {
 AppWindowView::AppWindowView(SheetModel& model, AppSettings& settings, QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), sidebarWidth_(new SpringAnimation(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
     environment_.setDemo(WindowSwitches::demo(std::getenv("NORLO_DEMO")));
     environment_.setSnapshotMode(WindowSwitches::snapshotMode(std::getenv("NORLO_SNAPSHOT")));
     environment_.setTheme(Theme::current(settings_));
     layout_ = WindowLayout::forWidth(WindowLayout::openWidth, false);
     environment_.setCompactWindowLayout(layout_.compact);
-    sidebar_ = new Sidebar(model_, settings_, environment_, [this] { toggleSidebar(); }, this);
+    sidebar_ = new Sidebar(
+        model_, settings_, environment_, [this] { toggleSidebar(); }, this);
     pane_ = new ContentPane(model_, settings_, environment_, this);
     sidebarWidth_->jumpTo(layout_.sidebarWidth);
     connect(sidebar_, &Sidebar::quitRequested, this, &AppWindowView::quitRequested);
-    connect(sidebarWidth_, &SpringAnimation::valueChanged, this, [this] {
-        relayout();
-    });
+    connect(sidebarWidth_, &SpringAnimation::valueChanged, this, [this] { relayout(); });
     connect(&model_, &SheetModel::showingWelcomeChanged, this, &AppWindowView::refreshWelcome);
     connect(&settings_, &AppSettings::appearanceChanged, this, [this] {
         refreshTheme();
@@ -241,7 +239,8 @@ void AppWindowView::refreshWelcome() {
     bool welcome = model_.showingWelcome();
     if (welcome && !welcome_) {
         ScreenContext context{model_, settings_, environment_};
-        welcome_ = makeWelcomeScreen(context, [this] { welcomeDone(); }, this);
+        welcome_ = makeWelcomeScreen(
+            context, [this] { welcomeDone(); }, this);
         welcome_->show();
     } else if (!welcome && welcome_) {
         delete welcome_;
@@ -253,6 +252,10 @@ void AppWindowView::refreshWelcome() {
 
 void AppWindowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Keep the window's own focus until the user tabs into a control, so no focus ring shows at first.
+    if (!window()->focusWidget()) {
+        setFocus(Qt::OtherFocusReason);
+    }
     // Starting twice is harmless: the model starts once.
     model_.start();
 }
@@ -297,7 +300,7 @@ void AppWindowView::paintEvent(QPaintEvent*) {
         c.setAlphaF(shade.alphaF() / shadowLayers);
         double spread = i * 14.0 / shadowLayers;
         p.fillPath(continuousRoundedRect(QRectF(rail).adjusted(-spread / 2, shadowOffset - spread / 2 + 2,
-                                                                spread / 2, shadowOffset + spread / 2 - 2),
+                                                               spread / 2, shadowOffset + spread / 2 - 2),
                                          StatsRail::radius + spread / 2),
                    c);
     }

@@ -31,7 +31,8 @@ public:
     static constexpr double bannerSeconds = 0.38;
     static constexpr double screenSeconds = 0.3;
 
-    ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment, QWidget* parent = nullptr);
+    ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment,
+                QWidget* parent = nullptr);
 
     StatsRail* statsRail() const { return rail_; }
     QWidget* screen() const { return screen_; }

@@ -41,7 +41,8 @@ void SpinUpArcPainter::paint(QPainter& painter, const QRectF& box, double date, 
     painter.restore();
 }
 
-void BoostRingPainter::paint(QPainter& painter, const QRectF& box, const BoostState& state, const Theme& theme) {
+void BoostRingPainter::paint(QPainter& painter, const QRectF& box, const BoostState& state,
+                             const Theme& theme) {
     QRectF r = box.adjusted(ringLine / 2, ringLine / 2, -ringLine / 2, -ringLine / 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -66,8 +67,8 @@ void BoostRingPainter::paint(QPainter& painter, const QRectF& box, const BoostSt
     painter.restore();
 }
 
-SpinUpArc::SpinUpArc(QColor color, double lineWidth, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)), lineWidth_(lineWidth), timeline_(new FrameTimeline(this)) {
+SpinUpArc::SpinUpArc(const QColor& color, double lineWidth, QWidget* parent)
+    : QWidget(parent), color_(color), lineWidth_(lineWidth), timeline_(new FrameTimeline(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     date_ = timeline_->date();
     connect(timeline_, &FrameTimeline::tick, this, [this](double date) {
@@ -92,7 +93,8 @@ void SpinUpArc::paintEvent(QPaintEvent*) {
 }
 
 BoostButton::BoostButton(SheetModel& model, const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent), model_(model), theme_(&theme), arc_(new SpinUpArc(theme.wheat, ringLine, this)) {
+    : QAbstractButton(parent), model_(model), theme_(&theme),
+      arc_(new SpinUpArc(theme.wheat, ringLine, this)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     arc_->hide();

@@ -17,7 +17,8 @@ class SheetModel;
 
 struct SpinUpArcPainter {
     // The arc at a date (seconds since 2001) in a square box.
-    static void paint(QPainter& painter, const QRectF& box, double date, const QColor& color, double lineWidth);
+    static void paint(QPainter& painter, const QRectF& box, double date, const QColor& color,
+                      double lineWidth);
 };
 
 // The lease ring: a track, the remaining share from the top clockwise, and the idle bolt.
@@ -28,7 +29,7 @@ struct BoostRingPainter {
 class SpinUpArc : public QWidget {
     Q_OBJECT
 public:
-    SpinUpArc(QColor color, double lineWidth, QWidget* parent = nullptr);
+    SpinUpArc(const QColor& color, double lineWidth, QWidget* parent = nullptr);
     void setRunning(bool running);
     bool isRunning() const { return running_; }
     void setColor(const QColor& color);

@@ -10,7 +10,8 @@
 
 namespace norlo {
 
-MainWindow::MainWindow(SheetModel& model, QWidget* parent) : MainWindow(model, AppSettings::shared(), parent) {}
+MainWindow::MainWindow(SheetModel& model, QWidget* parent)
+    : MainWindow(model, AppSettings::shared(), parent) {}
 
 MainWindow::MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent)
     : QMainWindow(parent), root_(new AppWindowView(model, settings, this)) {

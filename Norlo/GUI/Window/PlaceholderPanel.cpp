@@ -9,7 +9,7 @@ namespace norlo {
 
 PlaceholderPanel::PlaceholderPanel(const QString& name, const WindowEnvironment& environment, QWidget* parent)
     : QWidget(parent), name_(name), environment_(environment) {
-    setMinimumHeight(height);
+    setMinimumHeight(panelHeight);
     setAccessibleName(name);
     connect(&environment, &WindowEnvironment::themeChanged, this, qOverload<>(&QWidget::update));
 }

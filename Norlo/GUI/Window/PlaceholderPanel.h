@@ -10,12 +10,12 @@ class WindowEnvironment;
 class PlaceholderPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 220;
+    static constexpr int panelHeight = 220;
     static constexpr double radius = 14;
 
     PlaceholderPanel(const QString& name, const WindowEnvironment& environment, QWidget* parent = nullptr);
     QString name() const { return name_; }
-    QSize sizeHint() const override { return {480, height}; }
+    QSize sizeHint() const override { return {480, panelHeight}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -57,7 +57,8 @@ QColor withOpacity(QColor c, double opacity) {
 
 // --- header ---
 
-SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section)
+SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
+                                         const SensorsScreenRules::Section& section)
     : QAbstractButton(nullptr), screen_(screen) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -90,7 +91,8 @@ void SensorSectionHeader::paintEvent(QPaintEvent*) {
     double cy = fixedHeight / 2;
     drawChevron(p, QRectF(x, cy - 4.5, 9, 9), section_.folded ? -90 : 0, t.textSecondary);
     x += 9 + headerSpacing;
-    Symbols::draw(p, SensorsScreenRules::groupSymbol(section_.group), QRectF(x, cy - 5.5, 11, 11), t.textSecondary);
+    Symbols::draw(p, SensorsScreenRules::groupSymbol(section_.group), QRectF(x, cy - 5.5, 11, 11),
+                  t.textSecondary);
     x += 11 + headerSpacing;
     QFont name = Fonts::number(11);
     name.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
@@ -98,7 +100,8 @@ void SensorSectionHeader::paintEvent(QPaintEvent*) {
     p.setPen(t.textSecondary);
     QString title = q(SensorGroups::label(section_.group)).toUpper();
     QFontMetricsF nm(name);
-    p.drawText(QRectF(x, 0, nm.horizontalAdvance(title) + 2, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, title);
+    p.drawText(QRectF(x, 0, nm.horizontalAdvance(title) + 2, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               title);
     x += nm.horizontalAdvance(title) + headerSpacing;
     QFont small = Fonts::system(11);
     p.setFont(small);
@@ -106,7 +109,8 @@ void SensorSectionHeader::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
     p.setFont(Fonts::number(11));
     p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
-    p.drawText(QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight, hottestText());
+    p.drawText(QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
+               hottestText());
     if (hasFocus()) {
         p.setPen(QPen(t.accent, 1));
         p.setBrush(Qt::NoBrush);
@@ -116,7 +120,8 @@ void SensorSectionHeader::paintEvent(QPaintEvent*) {
 
 // --- more-row ---
 
-SensorMoreRow::SensorMoreRow(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section, QWidget* parent)
+SensorMoreRow::SensorMoreRow(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section,
+                             QWidget* parent)
     : QAbstractButton(parent), screen_(screen) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -164,7 +169,8 @@ SensorCard::SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Se
 }
 
 void SensorCard::setSection(const SensorsScreenRules::Section& section) {
-    bool reshape = section.rows.size() != section_.rows.size() || (section.hidden > 0) != (section_.hidden > 0);
+    bool reshape =
+        section.rows.size() != section_.rows.size() || (section.hidden > 0) != (section_.hidden > 0);
     section_ = section;
     more_->setSection(section);
     more_->setVisible(section.hidden > 0);
@@ -223,7 +229,8 @@ void SensorCard::paintEvent(QPaintEvent* event) {
         double x = rowSide;
         QRectF tile(x, cy - tileSize / 2, tileSize, tileSize);
         p.fillPath(continuousRoundedRect(tile, tileRadius), t.well);
-        Symbols::draw(p, sensorSymbol(r.reading.key), QRectF(tile.center() - QPointF(6, 6), QSizeF(12, 12)), c);
+        Symbols::draw(p, sensorSymbol(r.reading.key), QRectF(tile.center() - QPointF(6, 6), QSizeF(12, 12)),
+                      c);
         x += tileSize + rowSpacing;
         double right = row.width() - rowSide;
         QRectF value(right - valueWidth, row.top(), valueWidth, rowHeight);
@@ -236,7 +243,8 @@ void SensorCard::paintEvent(QPaintEvent* event) {
                    elidedRight(q(SensorNaming::display(r.reading.name)), nameFont, name.width()));
         p.setFont(keyFont);
         p.setPen(t.textSecondary);
-        p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft, elidedRight(q(r.reading.key), keyFont, key.width()));
+        p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
+                   elidedRight(q(r.reading.key), keyFont, key.width()));
         Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt, c}.paint(p, spark);
         p.setFont(valueFont);
         p.setPen(c);
@@ -255,8 +263,8 @@ void SensorCard::paintEvent(QPaintEvent* event) {
 
 SensorsWindowScreen::SensorsWindowScreen(SheetModel& model, AppSettings& settings,
                                          const WindowEnvironment& environment, QWidget* parent)
-    : QWidget(parent), model_(model), feed_(model.sensorsFeed()), settings_(settings), environment_(environment),
-      layout_(new QVBoxLayout(this)) {
+    : QWidget(parent), model_(model), feed_(model.sensorsFeed()), settings_(settings),
+      environment_(environment), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(sectionSpacing);
     layout_->addStretch(1);

@@ -86,15 +86,13 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
     }
     double x = compact ? (r.width() - symbolBox) / 2 : rowInner;
     QRectF symbol(x, (r.height() - symbolSize) / 2, symbolBox, symbolSize);
-    Symbols::draw(p, SidebarRules::symbol(screen_), symbol.adjusted((symbolBox - symbolSize) / 2, 0,
-                                                                     -(symbolBox - symbolSize) / 2, 0),
-                  ink);
+    Symbols::draw(p, SidebarRules::symbol(screen_),
+                  symbol.adjusted((symbolBox - symbolSize) / 2, 0, -(symbolBox - symbolSize) / 2, 0), ink);
     if (!compact) {
         p.setFont(f);
         p.setPen(ink);
         QRectF textRect(x + symbolBox + rowSpacing, 0, contentWidth - symbolBox - rowSpacing, r.height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   elidedRight(name, f, textRect.width()));
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, elidedRight(name, f, textRect.width()));
     }
 }
 
@@ -114,7 +112,8 @@ bool SidebarNavRow::hitButton(const QPoint& pos) const {
 
 // --- small buttons ---
 
-SidebarButton::SidebarButton(Sidebar& sidebar, Face face) : QAbstractButton(&sidebar), sidebar_(sidebar), face_(face) {
+SidebarButton::SidebarButton(Sidebar& sidebar, Face face)
+    : QAbstractButton(&sidebar), sidebar_(sidebar), face_(face) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -144,7 +143,8 @@ void SidebarButton::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(t.well);
         p.drawEllipse(r);
-        Symbols::draw(p, "sidebar.left", QRectF(r.center() - QPointF(5.5, 5.5), QSizeF(11, 11)), t.textSecondary);
+        Symbols::draw(p, "sidebar.left", QRectF(r.center() - QPointF(5.5, 5.5), QSizeF(11, 11)),
+                      t.textSecondary);
         return;
     }
     QPainterPath shape = continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), Sidebar::footerRadius);
@@ -338,8 +338,9 @@ void Sidebar::relayout() {
         footerTop_ = height() - footerH;
         appearance_->setGeometry(int((w - footerButton) / 2), int(footerTop_ + footerPad), int(footerButton),
                                  int(footerButton));
-        quit_->setGeometry(int((w - footerButton) / 2), int(footerTop_ + footerPad + footerButton + footerSpacing),
-                           int(footerButton), int(footerButton));
+        quit_->setGeometry(int((w - footerButton) / 2),
+                           int(footerTop_ + footerPad + footerButton + footerSpacing), int(footerButton),
+                           int(footerButton));
         versionRect_ = QRectF();
     } else {
         double footerH = footerPad * 2 + footerButton;
@@ -349,7 +350,8 @@ void Sidebar::relayout() {
         quit_->setGeometry(int(w - fside - footerButton), int(footerTop_ + footerPad), int(footerButton),
                            int(footerButton));
         double vx = fside + a.width() + footerSpacing;
-        versionRect_ = QRectF(vx, footerTop_ + footerPad, w - fside - footerButton - footerSpacing - vx, footerButton);
+        versionRect_ =
+            QRectF(vx, footerTop_ + footerPad, w - fside - footerButton - footerSpacing - vx, footerButton);
     }
     QRectF selected = rowRect(model_.windowNav());
     if (!selected.isNull()) {

@@ -32,7 +32,8 @@ QFont valueFont() {
 
 } // namespace
 
-StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact, QWidget* parent)
+StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact,
+                     QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), theme_(&theme), compact_(compact),
       wind_(new WindLines(theme, this)), boost_(new BoostButton(model, theme, this)) {
     connect(&model_, &SheetModel::displayChanged, this, &StatsRail::refresh);
@@ -92,7 +93,8 @@ void StatsRail::refresh() {
     if (next != segments_) {
         bool widths = false;
         for (std::size_t i = 0; i < next.size(); ++i) {
-            widths = widths || next[i].label != segments_[i].label || next[i].value.size() != segments_[i].value.size();
+            widths = widths || next[i].label != segments_[i].label ||
+                     next[i].value.size() != segments_[i].value.size();
         }
         segments_ = std::move(next);
         if (widths) {
@@ -131,8 +133,8 @@ void StatsRail::relayout() {
         }
         double right = w - side;
         if (hasBoost) {
-            boost_->setGeometry(int(right - boostSize.width()), int((h - boostSize.height()) / 2), boostSize.width(),
-                                boostSize.height());
+            boost_->setGeometry(int(right - boostSize.width()), int((h - boostSize.height()) / 2),
+                                boostSize.width(), boostSize.height());
             right -= boostSize.width() + boostLeading;
         }
         wind_->setGeometry(int(right - windTrailing - windWidth), int((h - windHeight) / 2), int(windWidth),
@@ -153,12 +155,13 @@ void StatsRail::relayout() {
         double left = side + compactRowPadding;
         double right = w - side - compactRowPadding;
         if (hasBoost) {
-            boost_->setGeometry(int(right - boostSize.width()), int(rowTop + (secondH - boostSize.height()) / 2),
-                                boostSize.width(), boostSize.height());
+            boost_->setGeometry(int(right - boostSize.width()),
+                                int(rowTop + (secondH - boostSize.height()) / 2), boostSize.width(),
+                                boostSize.height());
             right -= boostSize.width() + compactRowSpacing;
         }
-        wind_->setGeometry(int(left), int(rowTop + (secondH - windHeight) / 2), int(std::max(0.0, right - left)),
-                           int(windHeight));
+        wind_->setGeometry(int(left), int(rowTop + (secondH - windHeight) / 2),
+                           int(std::max(0.0, right - left)), int(windHeight));
     }
     update();
 }
@@ -188,8 +191,9 @@ void StatsRail::paintEvent(QPaintEvent*) {
         p.drawText(QPointF(r.left() + segmentPadding, baseline), label);
         p.setFont(vf);
         p.setPen(s.color ? t.*(*s.color) : t.textPrimary);
-        p.drawText(QPointF(r.left() + segmentPadding + lm.horizontalAdvance(label) + labelValueSpacing, baseline),
-                   value);
+        p.drawText(
+            QPointF(r.left() + segmentPadding + lm.horizontalAdvance(label) + labelValueSpacing, baseline),
+            value);
         p.fillRect(QRectF(r.right() - 1, r.center().y() - dividerHeight / 2, 1, dividerHeight), t.divider);
     }
 }

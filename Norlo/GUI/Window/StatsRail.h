@@ -25,7 +25,8 @@ public:
     static constexpr double dividerHeight = 16;
     static constexpr double compactSpacing = 4;
 
-    StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact, QWidget* parent = nullptr);
+    StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact,
+              QWidget* parent = nullptr);
 
     void setCompact(bool compact);
     bool isCompact() const { return compact_; }

@@ -12,8 +12,9 @@ namespace norlo {
 namespace {
 
 std::optional<ControlAvailability> availabilityNamed(const std::string& raw) {
-    for (auto a : {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
-                   ControlAvailability::helperStale, ControlAvailability::refused}) {
+    for (auto a :
+         {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
+          ControlAvailability::helperStale, ControlAvailability::refused}) {
         if (toString(a) == raw) {
             return a;
         }

@@ -109,7 +109,8 @@ TEST(CurveEditorTest, DoubleClicksAddAndRemoveWithinTheLimits) {
     };
     auto handle = [&](int i) {
         G g = editor.geometry();
-        return (g.handleCenter(f.model->curve().points[std::size_t(i)]) + CurveEditor::canvasOrigin()).toPoint();
+        return (g.handleCenter(f.model->curve().points[std::size_t(i)]) + CurveEditor::canvasOrigin())
+            .toPoint();
     };
     // From two points to six by double-clicking the line, well away from the handles.
     f.model->setCurve(FanCurve({{35, 1500}, {95, 5500}}, f.model->grid()));
@@ -143,8 +144,8 @@ TEST(CurveEditorTest, KeysAndDragsMoveTheFocusedPoint) {
     QPoint start = (g.handleCenter(f.model->curve().points[0]) + CurveEditor::canvasOrigin()).toPoint();
     QPoint to = (QPointF(g.x(first.temp), g.y(2000)) + CurveEditor::canvasOrigin()).toPoint();
     QTest::mousePress(&editor, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), editor.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), editor.mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&editor, &move);
     QTest::mouseRelease(&editor, Qt::LeftButton, {}, to);
     EXPECT_NEAR(f.model->curve().points[0].rpm, 2000, 30);

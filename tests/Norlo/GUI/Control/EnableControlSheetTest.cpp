@@ -108,8 +108,8 @@ struct SheetFixture : test::WindowFixture {
 
     void open(HelperStatus status) {
         installer.status = status;
-        sheet = std::make_unique<EnableControlSheet>(*model, Theme::dark(), status, [this] { ++closes; }, nullptr,
-                                                     installer.services());
+        sheet = std::make_unique<EnableControlSheet>(
+            *model, Theme::dark(), status, [this] { ++closes; }, nullptr, installer.services());
         sheet->show();
         waitFor([&] { return sheet->status() == status; });
         settle();

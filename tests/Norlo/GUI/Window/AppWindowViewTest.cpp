@@ -67,8 +67,9 @@ TEST(AppWindowViewTest, BandForEveryAvailabilityButAvailableAndBannerOffset) {
     view.resize(1200, 820);
     view.show();
     f.settle();
-    for (auto a : {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
-                   ControlAvailability::helperStale, ControlAvailability::refused, ControlAvailability::available}) {
+    for (auto a :
+         {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
+          ControlAvailability::helperStale, ControlAvailability::refused, ControlAvailability::available}) {
         f.model->setControlAvailability(a);
         f.settle();
         QWidget* band = view.contentPane()->controlStatusBand();
@@ -105,6 +106,9 @@ TEST(AppWindowViewTest, SidebarClicksBuildAFreshScreen) {
     auto* history = qobject_cast<PlaceholderPanel*>(view.contentPane()->screen());
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->name(), "History");
+    EXPECT_EQ(history->height(),
+              PlaceholderPanel::panelHeight); // laid out in the column, not left at no size
+    EXPECT_EQ(history->y(), 16);
     // Clicking the selected row again changes nothing visible: the same value is set.
     QTest::mouseClick(view.sidebar()->navRow(WS::history), Qt::LeftButton);
     EXPECT_EQ(f.model->windowNav(), WS::history);

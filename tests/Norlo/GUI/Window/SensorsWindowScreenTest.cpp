@@ -14,7 +14,8 @@ namespace {
 std::vector<SensorReading> readings() {
     std::vector<SensorReading> out;
     for (int i = 0; i < 10; ++i) {
-        out.push_back({"CPU Performance Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
+        out.push_back({"CPU Performance Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a",
+                       60.0 + i, i < 3});
     }
     out.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
     return out;

@@ -17,7 +17,8 @@ struct SidebarFixture : test::WindowFixture {
     int toggles = 0;
     std::unique_ptr<Sidebar> sidebar;
 
-    explicit SidebarFixture(std::shared_ptr<test::FakeFanService> service = std::make_shared<test::FakeFanService>())
+    explicit SidebarFixture(
+        std::shared_ptr<test::FakeFanService> service = std::make_shared<test::FakeFanService>())
         : WindowFixture(std::move(service)) {
         environment.setTheme(Theme::dark());
         sidebar = std::make_unique<Sidebar>(*model, *harness.settings, environment, [this] { ++toggles; });
@@ -47,14 +48,16 @@ TEST(SidebarTest, RowsClicksAndTheSelectionPill) {
     EXPECT_TRUE(test::near(image.pixelColor(QPoint(int(pill.right()) - 6, int(pill.center().y()))),
                            test::over(t.accentSoft, t.sidebar)));
     QRectF other = f.sidebar->rowRect(WS::history);
-    EXPECT_TRUE(test::near(image.pixelColor(QPoint(int(other.right()) - 6, int(other.center().y()))), t.sidebar));
+    EXPECT_TRUE(
+        test::near(image.pixelColor(QPoint(int(other.right()) - 6, int(other.center().y()))), t.sidebar));
 }
 
 TEST(SidebarTest, WithoutFansFourRowsAndASimulatedLabel) {
     auto service = std::make_shared<test::FakeFanService>(std::vector<FanInfo>{});
     service->simulated = true;
     SidebarFixture f(service);
-    EXPECT_EQ(f.sidebar->destinations(), (std::vector<WS>{WS::overview, WS::sensors, WS::history, WS::settings}));
+    EXPECT_EQ(f.sidebar->destinations(),
+              (std::vector<WS>{WS::overview, WS::sensors, WS::history, WS::settings}));
     EXPECT_EQ(f.sidebar->navRow(WS::fans), nullptr);
     EXPECT_EQ(f.sidebar->machineLabel(), "Simulated machine");
 }
@@ -77,7 +80,8 @@ TEST(SidebarTest, AppearanceCycleCollapseControlAndQuit) {
     for (int i = 0; i < 3; ++i) {
         QTest::mouseClick(f.sidebar->appearanceButton(), Qt::LeftButton);
         labels.push_back(f.sidebar->appearanceButton()->accessibleName());
-        EXPECT_EQ(labels.back(), QString::fromStdString(label(settings.appearance()))); // names the current one
+        EXPECT_EQ(labels.back(),
+                  QString::fromStdString(label(settings.appearance()))); // names the current one
     }
     EXPECT_EQ(settings.appearance(), start);
     EXPECT_EQ(labels, (std::vector<QString>{"Dark", "Light", "System"}));
