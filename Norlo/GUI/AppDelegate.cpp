@@ -263,6 +263,7 @@ void AppDelegate::menuOpenWindow() {
         return;
     }
     MainWindow* w = makeMainWindow(*model_);
+    connect(w, &MainWindow::quitRequested, this, &AppDelegate::requestQuit);
     installMainMenu(w);
     if (window_) {
         window_->deleteLater();

@@ -210,6 +210,11 @@ void NotchPanelController::openMainWindow() {
     }
     if (!window_) {
         window_ = makeMainWindow(*model_);
+        connect(window_, &MainWindow::quitRequested, this, [this] {
+            if (requestQuit) {
+                requestQuit();
+            }
+        });
     }
     window_->show();
     window_->raise();
