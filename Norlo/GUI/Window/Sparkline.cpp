@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "Norlo/GUI/History/SeriesShape.h"
+#include "Norlo/GUI/Kit/SeriesShape.h"
 #include "Norlo/GUI/Window/SensorsScreenRules.h"
 
 namespace norlo {
@@ -17,8 +17,7 @@ void Sparkline::paint(QPainter& painter, const QRectF& rect) const {
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(color, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
-    painter.translate(rect.topLeft());
-    painter.strokePath(shape.path(rect.size()), pen);
+    painter.strokePath(shape.path(rect), pen);
     painter.restore();
 }
 
