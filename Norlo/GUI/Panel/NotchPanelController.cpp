@@ -6,11 +6,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Window/MainWindow.h"
 #include "Norlo/GUI/Identity/MarkShape.h"
+#include "Norlo/GUI/Window/MainWindow.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"

@@ -5,7 +5,8 @@
 #include <QPainterPath>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/AppIcon.h"
+#include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Identity/Wordmark.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -299,7 +300,8 @@ void Sidebar::relayout() {
     const double iconSide = identityIcon(compact_);
     const double side = identitySide(compact_);
     QFontMetricsF labelMetrics(Fonts::number(11));
-    QFontMetricsF wordMetrics(Fonts::display(wordmarkSize));
+    QFontMetricsF wordMetrics(
+        Wordmark{std::nullopt, std::nullopt, wordmarkSize, {}, {}, std::nullopt}.font());
     double rowH = iconSide;
     if (!compact_) {
         rowH = std::max(iconSide, wordMetrics.height() + 3 + labelMetrics.height());
@@ -405,19 +407,17 @@ void Sidebar::paintEvent(QPaintEvent*) {
     // Identity: the icon, then the wordmark over the machine label.
     if (icon_.isNull() || iconStyle_ != settings_.appIcon()) {
         iconStyle_ = settings_.appIcon();
-        icon_ = AppIcon::render(256, iconStyle_);
+        icon_ = IconRenderer::render(128, 2, iconStyle_);
     }
     p.save();
     p.setClipPath(continuousRoundedRect(iconRect_, identityRadius(compact_)));
     p.drawImage(iconRect_, icon_);
     p.restore();
     if (!wordmarkRect_.isNull()) {
-        QFont word = Fonts::display(wordmarkSize);
-        QFontMetricsF wm(word);
-        p.setFont(word);
-        p.setPen(t.textPrimary);
-        QRectF wr(wordmarkRect_.x(), wordmarkRect_.y(), wordmarkRect_.width(), wm.height());
-        p.drawText(wr, Qt::AlignLeft | Qt::AlignVCenter, q(L("Norlo")));
+        Wordmark word{std::nullopt,  std::nullopt,         wordmarkSize,
+                      t.textPrimary, QColor(228, 179, 99), std::nullopt};
+        word.paint(p, wordmarkRect_.topLeft());
+        QRectF wr(wordmarkRect_.topLeft(), word.extent());
         QFont small = Fonts::number(11);
         p.setFont(small);
         p.setPen(t.textSecondary);

@@ -42,6 +42,7 @@ StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& them
     connect(&model_, &SheetModel::fanTargetsChanged, this, &StatsRail::refresh);
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, &StatsRail::refresh);
     connect(boost_, &BoostButton::clicked, this, &StatsRail::relayout);
+    wind_->setBackground(theme.card);
     refresh();
 }
 
@@ -56,6 +57,7 @@ void StatsRail::setCompact(bool compact) {
 void StatsRail::setTheme(const Theme& theme) {
     theme_ = &theme;
     wind_->setTheme(theme);
+    wind_->setBackground(theme.card);
     boost_->setTheme(theme);
     update();
 }

@@ -95,6 +95,12 @@ void WindLines::setTheme(const Theme& theme) {
     update();
 }
 
+void WindLines::setBackground(const std::optional<QColor>& colour) {
+    background_ = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.has_value());
+    update();
+}
+
 void WindLines::advance(double date) {
     double before = clock_.frame().flow;
     clock_.sample(date, input_.leftRPM, input_.rightRPM, input_.maxRPM, input_.hasFans, animating());
@@ -105,6 +111,9 @@ void WindLines::advance(double date) {
 
 void WindLines::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (background_) {
+        p.fillRect(rect(), *background_);
+    }
     WindLinesPainter::paint(p, rect(), clock_.frame().flow, *theme_);
 }
 

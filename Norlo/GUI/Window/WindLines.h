@@ -4,6 +4,7 @@
 // be seen. The stats rail and the panel both use them.
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QPainterPath>
@@ -62,6 +63,9 @@ public:
 
     void setInput(const Input& input);
     void setTheme(const Theme& theme);
+    // A solid colour behind the lines: the widget then paints every pixel itself, so a frame of the
+    // moving lines repaints nothing beneath it.
+    void setBackground(const std::optional<QColor>& colour);
     const Input& input() const { return input_; }
     // Whether the lines move: running and reduce motion off.
     bool animating() const;
@@ -75,6 +79,7 @@ private:
     void advance(double date);
 
     const Theme* theme_;
+    std::optional<QColor> background_;
     Input input_;
     AirflowClock clock_;
     FrameTimeline* timeline_;

@@ -99,19 +99,19 @@ TEST(AppWindowViewTest, SidebarClicksBuildAFreshScreen) {
     view.show();
     f.settle();
     QPointer<QWidget> first = view.contentPane()->screen();
-    QTest::mouseClick(view.sidebar()->navRow(WS::history), Qt::LeftButton);
+    QTest::mouseClick(view.sidebar()->navRow(WS::presets), Qt::LeftButton);
     f.settle();
-    EXPECT_EQ(f.model->windowNav(), WS::history);
+    EXPECT_EQ(f.model->windowNav(), WS::presets);
     EXPECT_TRUE(first.isNull()); // the old screen is gone
-    auto* history = qobject_cast<PlaceholderPanel*>(view.contentPane()->screen());
-    ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->name(), "History");
-    EXPECT_EQ(history->height(),
+    auto* presets = qobject_cast<PlaceholderPanel*>(view.contentPane()->screen());
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->name(), "Presets");
+    EXPECT_EQ(presets->height(),
               PlaceholderPanel::panelHeight); // laid out in the column, not left at no size
-    EXPECT_EQ(history->y(), 16);
+    EXPECT_EQ(presets->y(), 16);
     // Clicking the selected row again changes nothing visible: the same value is set.
-    QTest::mouseClick(view.sidebar()->navRow(WS::history), Qt::LeftButton);
-    EXPECT_EQ(f.model->windowNav(), WS::history);
+    QTest::mouseClick(view.sidebar()->navRow(WS::presets), Qt::LeftButton);
+    EXPECT_EQ(f.model->windowNav(), WS::presets);
 }
 
 TEST(AppWindowViewTest, WelcomeReplacesTheLayoutUntilDone) {
