@@ -96,7 +96,12 @@ void ContentPane::applyCompact(bool compact) {
 }
 
 void ContentPane::showScreen() {
-    // Each change of screen builds a fresh one, so its transient state starts over.
+    // Each change of screen builds a fresh one, so its transient state starts over; the same screen set
+    // again keeps what is shown.
+    if (screen_ && screenNav_ == model_.windowNav()) {
+        return;
+    }
+    screenNav_ = model_.windowNav();
     while (QLayoutItem* item = hostLayout_->takeAt(0)) {
         delete item;
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Window/WindowLayoutRules.h"
 
@@ -59,6 +60,7 @@ private:
     QWidget* host_;
     QVBoxLayout* hostLayout_;
     QPointer<QWidget> screen_;
+    SheetModel::WindowScreen screenNav_ = SheetModel::WindowScreen::overview;
     QPointer<QWidget> band_;
     QPointer<QWidget> banner_;
     EasedAnimation* bannerMotion_;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Window/AppWindowView.h"
-#include "Norlo/GUI/Window/PlaceholderPanel.h"
+#include "Norlo/GUI/Window/SensorsWindowScreen.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
@@ -99,19 +99,18 @@ TEST(AppWindowViewTest, SidebarClicksBuildAFreshScreen) {
     view.show();
     f.settle();
     QPointer<QWidget> first = view.contentPane()->screen();
-    QTest::mouseClick(view.sidebar()->navRow(WS::presets), Qt::LeftButton);
+    QTest::mouseClick(view.sidebar()->navRow(WS::sensors), Qt::LeftButton);
     f.settle();
-    EXPECT_EQ(f.model->windowNav(), WS::presets);
+    EXPECT_EQ(f.model->windowNav(), WS::sensors);
     EXPECT_TRUE(first.isNull()); // the old screen is gone
-    auto* presets = qobject_cast<PlaceholderPanel*>(view.contentPane()->screen());
-    ASSERT_NE(presets, nullptr);
-    EXPECT_EQ(presets->name(), "Presets");
-    EXPECT_EQ(presets->height(),
-              PlaceholderPanel::panelHeight); // laid out in the column, not left at no size
-    EXPECT_EQ(presets->y(), 16);
+    QWidget* sensors = view.contentPane()->screen();
+    ASSERT_NE(qobject_cast<SensorsWindowScreen*>(sensors), nullptr);
+    // Laid out in its column: padded 16 from the top and given the pane's width less the padding.
+    EXPECT_EQ(sensors->y(), 16);
+    EXPECT_EQ(sensors->width(), view.contentPane()->width() - 2 * 22);
     // Clicking the selected row again changes nothing visible: the same value is set.
-    QTest::mouseClick(view.sidebar()->navRow(WS::presets), Qt::LeftButton);
-    EXPECT_EQ(f.model->windowNav(), WS::presets);
+    QTest::mouseClick(view.sidebar()->navRow(WS::sensors), Qt::LeftButton);
+    EXPECT_EQ(view.contentPane()->screen(), sensors);
 }
 
 TEST(AppWindowViewTest, WelcomeReplacesTheLayoutUntilDone) {
