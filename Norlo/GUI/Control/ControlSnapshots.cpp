@@ -1,7 +1,9 @@
 // The fan-control views of the snapshot catalogue: the rows of the control area.
 #include "Norlo/GUI/Identity/SnapshotFactories.h"
 
+#include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/EnableControlSheet.h"
+#include "Norlo/GUI/Control/FanControlSheet.h"
 #include "Norlo/GUI/Window/WindowModelFixture.h"
 
 namespace norlo {
@@ -40,9 +42,26 @@ SnapshotShot enableControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
     return shot;
 }
 
+// The fan-control card in one mode, over a fresh two-fan model.
+SnapshotShot fanControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
+    auto mode = parseMode(row.variant);
+    if (!mode) {
+        return {};
+    }
+    std::shared_ptr<SheetModel> model = WindowModelFixture{}.make(&pass.scratchDefaults());
+    pass.keep(model);
+    model->setMode(*mode);
+    SnapshotShot shot;
+    shot.view = std::make_unique<FanControlSheet>(*model, AppSettings::shared(), pass.theme(), false);
+    return shot;
+}
+
 } // namespace
 
 SnapshotShot controlSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
+    if (row.view == "fan-control-sheet") {
+        return fanControlSheet(row, pass);
+    }
     if (row.view == "enable-control-sheet") {
         return enableControlSheet(row, pass);
     }

@@ -29,11 +29,18 @@ QImage render(QWidget& view, QSize size) {
 
 TEST(WindowSnapshotsTest, WindowAndHelperRowsRenderInBothSchemes) {
     test::LanguageGuard english("en");
-    const std::vector<std::string> wanted = {"window-sensors-",        "window-sensors-many-",
-                                             "window-overview-",       "window-fans-",
-                                             "window-history-",        "window-fans-needs-helper-",
-                                             "window-fans-refused-",   "enable-control-notInstalled-",
-                                             "enable-control-current-"};
+    const std::vector<std::string> wanted = {"window-sensors-",
+                                             "window-sensors-many-",
+                                             "window-overview-",
+                                             "window-fans-",
+                                             "window-history-",
+                                             "window-fans-needs-helper-",
+                                             "window-fans-refused-",
+                                             "enable-control-notInstalled-",
+                                             "enable-control-current-",
+                                             "s2-auto-",
+                                             "s2-constant-",
+                                             "s2-sensor-"};
     for (bool dark : {true, false}) {
         SnapshotPass pass(dark);
         for (const auto& row : SnapshotCatalogue::rows()) {
