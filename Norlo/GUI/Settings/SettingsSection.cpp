@@ -1,6 +1,5 @@
 #include "Norlo/GUI/Settings/SettingsSection.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -8,6 +7,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
+#include "Norlo/GUI/Xray/XrayBlur.h"
 
 namespace norlo {
 
@@ -15,19 +15,38 @@ SettingsCard::SettingsCard(QWidget* parent) : QWidget(parent), theme_(&Theme::da
     rows_ = new QVBoxLayout(this);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(shadowBlur);
-    shadow->setOffset(0, shadowOffsetY);
-    setGraphicsEffect(shadow);
     setTheme(*theme_);
 }
 
 void SettingsCard::setTheme(const Theme& theme) {
     theme_ = &theme;
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
-        shadow->setColor(theme.cardShadow);
-    }
     update();
+}
+
+void SettingsCard::paintShadow(QPainter& painter, const QRectF& cardRect, double devicePixelRatio) const {
+    // A blur of radius 12 spreads about two standard deviations of 6.
+    const double sigma = shadowBlur / 2;
+    const double pad = 3 * sigma;
+    const QColor colour = theme_->cardShadow;
+    if (shadow_.isNull() || shadowSize_ != cardRect.size() || shadowColour_ != colour ||
+        shadowRatio_ != devicePixelRatio) {
+        const QSizeF padded = cardRect.size() + QSizeF(2 * pad, 2 * pad);
+        QImage image((padded * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(devicePixelRatio, devicePixelRatio);
+            p.fillPath(continuousRoundedRect(QRectF(QPointF(pad, pad), cardRect.size()), radius), colour);
+        }
+        XrayBlur::blur(image, sigma * devicePixelRatio);
+        image.setDevicePixelRatio(devicePixelRatio);
+        shadow_ = image;
+        shadowSize_ = cardRect.size();
+        shadowColour_ = colour;
+        shadowRatio_ = devicePixelRatio;
+    }
+    painter.drawImage(cardRect.topLeft() + QPointF(-pad, -pad + shadowOffsetY), shadow_);
 }
 
 void SettingsCard::paintEvent(QPaintEvent*) {

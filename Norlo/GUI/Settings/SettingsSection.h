@@ -1,6 +1,7 @@
 #pragma once
 // A titled section of the settings screen: a small monospaced title over a rounded card holding rows.
 
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -21,12 +22,20 @@ public:
     void setTheme(const Theme& theme);
     QVBoxLayout* rows() const { return rows_; }
 
+    // The card's soft shadow, painted by whatever lies behind the card (the shadow reaches past the card's
+    // own rectangle): blurred once per size, colour and pixel ratio, then reused.
+    void paintShadow(QPainter& painter, const QRectF& cardRect, double devicePixelRatio) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* rows_ = nullptr;
     const Theme* theme_;
+    mutable QImage shadow_;
+    mutable QSizeF shadowSize_;
+    mutable QColor shadowColour_;
+    mutable double shadowRatio_ = 0;
 };
 
 class SettingsSection : public QWidget {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -127,9 +128,19 @@ int SettingsView::heightForWidth(int width) const {
     return layout()->totalHeightForWidth(width);
 }
 
-void SettingsView::paintEvent(QPaintEvent*) {
+void SettingsView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
     if (standalone_) {
-        QPainter(this).fillRect(rect(), theme().canvas);
+        p.fillRect(rect(), theme().canvas);
+    }
+    // The cards' shadows lie under the column, reaching past each card's own rectangle.
+    for (auto* section : sections()) {
+        SettingsCard* card = section->card();
+        const QRectF cardRect(card->mapTo(this, QPoint(0, 0)), QSizeF(card->size()));
+        if (card->isVisible() &&
+            event->rect().intersects(cardRect.adjusted(-20, -20, 20, 30).toAlignedRect())) {
+            card->paintShadow(p, cardRect, devicePixelRatioF());
+        }
     }
 }
 

@@ -138,7 +138,13 @@ TEST(SettingsViewTest, SectionsInOrderAndTheFrame) {
     auto* column = view.sections().front()->parentWidget();
     EXPECT_EQ(column->geometry().topLeft(), QPoint(20, 20));
     EXPECT_EQ(column->width(), 760);
-    EXPECT_EQ(view.grab().toImage().pixelColor(5, 5).rgb(), Theme::current(*screen.settings).canvas.rgb());
+    const QImage picture = view.grab().toImage();
+    const QRgb canvas = Theme::current(*screen.settings).canvas.rgb();
+    EXPECT_EQ(picture.pixelColor(5, 5).rgb(), canvas);
+    // Each card casts its shadow below itself, onto the canvas.
+    auto* card = view.sections().front()->card();
+    const QRect cardRect(card->mapTo(&view, QPoint(0, 0)), card->size());
+    EXPECT_NE(picture.pixelColor(cardRect.center().x(), cardRect.bottom() + 5).rgb(), canvas);
 
     // In the window: the full width, no padding, no background of its own.
     auto& embedded = screen.make(2, false);
