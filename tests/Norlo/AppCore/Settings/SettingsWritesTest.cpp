@@ -17,6 +17,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/CoalescingWriter.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "support/Sanitizers.h"
 #include "support/SettingsFixture.h"
 #include "support/WaitUntil.h"
 
@@ -97,13 +98,9 @@ TEST(SettingsWritesTest, ScheduledChangesReachTheFileWithoutAFlush) {
 // what it had written stays readable.
 TEST(SettingsWritesTest, AWriterKilledMidStreamLeavesAWholeFile) {
     QTemporaryDir dir;
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the thread sanitizer cannot follow a forked writer that starts threads";
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "the thread sanitizer cannot follow a forked writer that starts threads";
-#endif
-#endif
+    if (NORLO_UNDER_TSAN) {
+        GTEST_SKIP() << "the thread sanitizer cannot follow a forked writer that starts threads";
+    }
     for (int round = 0; round < 5; ++round) {
         // A file of its own each round: the record read back is one this round's writer made.
         std::string path = dir.filePath(QString("defaults-%1.json").arg(round)).toStdString();

@@ -19,6 +19,7 @@
 #include "NorloCore/Localization.h"
 #include "NorloSMC/ControlListener.h"
 #include "support/LanguageGuard.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -61,6 +62,9 @@ int status(const std::string& runtimeDir, QString* out = nullptr) {
 } // namespace
 
 TEST(RemoteControlSwitchTest, TheSwitchGatesTheCommandLine) {
+    if (NORLO_UNDER_TSAN) {
+        GTEST_SKIP() << "the thread sanitizer cannot follow the command-line process that Qt starts";
+    }
     test::LanguageGuard english("en");
     test::TempDir runtime;
     ::chmod(runtime.path().c_str(), 0700);
