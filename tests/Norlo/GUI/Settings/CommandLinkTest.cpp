@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "Norlo/GUI/Settings/CommandLink.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 using namespace norlo;
@@ -110,6 +111,9 @@ TEST(CommandLinkTest, SystemProbe) {
 // The offered command, pasted into a shell, links exactly the executable, whatever its path holds; run
 // twice (and over a dangling link) it still succeeds.
 TEST(CommandLinkTest, CommandSurvivesTheShell) {
+    if (NORLO_UNDER_TSAN) {
+        GTEST_SKIP() << "the thread sanitizer cannot follow the shell that Qt starts";
+    }
     test::TempDir root;
     const std::string weird = root.file("it's $HOME `id` \"q\" \\ dir");
     fs::create_directories(weird);
