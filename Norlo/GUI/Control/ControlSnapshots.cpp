@@ -4,6 +4,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/EnableControlSheet.h"
 #include "Norlo/GUI/Control/FanControlSheet.h"
+#include "Norlo/GUI/Control/SensorChooser.h"
 #include "Norlo/GUI/Window/WindowModelFixture.h"
 
 namespace norlo {
@@ -56,6 +57,24 @@ SnapshotShot fanControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
     return shot;
 }
 
+// The chooser as a rule's sensor chip opens it: the CPU group unfolded on the chosen sensor.
+SnapshotShot sensorChooser(SnapshotPass& pass) {
+    const std::vector<SensorReading> readings{{"CPU die average", "TC0D", 61.4, true},
+                                              {"CPU performance core 1", "Tp01", 64.2, true},
+                                              {"CPU performance core 2", "Tp05", 63.1, true},
+                                              {"CPU efficiency core 1", "Te05", 52.8, true},
+                                              {"GPU cluster", "Tg0f", 55.6, true},
+                                              {"Memory proximity", "TM0P", 47.3, true},
+                                              {"SSD", "TH0x", 41.9, true},
+                                              {"Battery", "TB0T", 33.0, true},
+                                              {"Airflow left", "TaLP", 38.4, true},
+                                              {"Palm rest", "Ts0P", 31.2, true}};
+    SnapshotShot shot;
+    shot.view = std::make_unique<SensorChooser>(readings, "CPU performance core 1", pass.theme(),
+                                                AppSettings::shared(), [](const std::string&) {});
+    return shot;
+}
+
 } // namespace
 
 SnapshotShot controlSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
@@ -64,6 +83,9 @@ SnapshotShot controlSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     }
     if (row.view == "enable-control-sheet") {
         return enableControlSheet(row, pass);
+    }
+    if (row.view == "sensor-chooser") {
+        return sensorChooser(pass);
     }
     return {};
 }

@@ -233,6 +233,9 @@ SensorChooser::SensorChooser(std::vector<SensorReading> readings, std::string ch
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // exported pictures show no scroller
+    }
     scroll_->viewport()->setAutoFillBackground(false);
     // The list's well is painted by the chooser behind it: the scroll area itself stays transparent.
     QPalette clear = scroll_->palette();
@@ -282,6 +285,10 @@ QWidget* SensorChooser::header(SensorGroup group) const {
         }
     }
     return nullptr;
+}
+
+QSize SensorChooser::sizeHint() const {
+    return {chooserWidth, 10 + 32 + 8 + listHeight + 10};
 }
 
 bool SensorChooser::showsNoMatch() const {

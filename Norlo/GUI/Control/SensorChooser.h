@@ -46,6 +46,7 @@ public:
     QWidget* row(const std::string& key) const;
     QWidget* header(SensorGroup group) const;
     bool showsNoMatch() const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
