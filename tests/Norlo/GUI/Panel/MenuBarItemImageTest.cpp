@@ -1,0 +1,184 @@
+#include <cmath>
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Panel/MenuBarItemImage.h"
+#include "Norlo/GUI/Panel/MenuBarStrip.h"
+#include "NorloCore/PanelPlacementRules.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+using S = NotchStat;
+
+double luminance(QRgb c) {
+    auto lin = [](int v) {
+        double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+MenuBarStripContent temperatureStrip(const std::string& text) {
+    MenuBarStripContent c;
+    c.stats = {S::icon, S::temperature};
+    c.texts = {"", text};
+    return c;
+}
+
+} // namespace
+
+TEST(MenuBarStripTest, StatsFollowTheSavedOrderThenCaseOrder) {
+    struct Case {
+        std::vector<S> order;
+        std::set<S> shown;
+        std::vector<S> expected;
+    };
+    const Case cases[] = {
+        {{S::fan0, S::temperature}, {S::temperature, S::fan0}, {S::fan0, S::temperature}},
+        {{S::fan1},
+         {S::icon, S::fan1, S::rail},
+         {S::fan1, S::icon, S::rail}}, // missing from the order: at the end
+        {{S::rail, S::rail, S::icon}, {S::rail, S::icon}, {S::rail, S::icon}}, // a repeated entry shows once
+        {{S::icon, S::temperature}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orderedMenuBarStats(c.order, c.shown), c.expected);
+    }
+}
+
+TEST(MenuBarStripTest, KnobSitsOnTheFillPoint) {
+    struct Case {
+        double celsius;
+        double centre;
+    };
+    const Case cases[] = {{29, 0},   {30, 0},  {65, 37},       {100, 74},
+                          {120, 74}, {NAN, 0}, {-INFINITY, 0}, {INFINITY, 74}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ThermalRail::knobOffset(c.celsius) + ThermalRail::knobWidth / 2, c.centre)
+            << c.celsius;
+    }
+}
+
+TEST(MenuBarStripTest, ContentFromModelAndSettings) {
+    test::LanguageGuard english("en");
+    test::ModelHarness harness;
+    auto model = harness.make();
+    AppSettings& settings = *harness.settings;
+
+    // Temperature and fan0 on, fan0 first in the order.
+    settings.setMenuBarStats({S::temperature, S::fan0});
+    settings.setMenuBarOrder({S::fan0});
+    SheetModelProbe::setFanDisplay(*model, {2400, 2500});
+    MenuBarStripContent c = MenuBarStripContent::of(*model, settings);
+    EXPECT_EQ(c.stats, (std::vector<S>{S::fan0, S::temperature}));
+    EXPECT_EQ(c.text(S::fan0), "2,400");
+    EXPECT_TRUE(c.usesTemplate);
+
+    // With one display speed, fan1 shows the primary fan's smoothed speed.
+    settings.setMenuBarStats({S::fan1});
+    SheetModelProbe::setFanDisplay(*model, {2400});
+    EXPECT_EQ(MenuBarStripContent::of(*model, settings).text(S::fan1), formatRPM(model->autoRpm()));
+
+    // The template decision: a colourful icon that is not shown keeps the template.
+    settings.setIconStyle(MenuBarIconStyle::colorful);
+    settings.setMenuBarStats({S::temperature});
+    EXPECT_TRUE(MenuBarStripContent::of(*model, settings).usesTemplate);
+    settings.setMenuBarStats({S::temperature, S::icon});
+    EXPECT_FALSE(MenuBarStripContent::of(*model, settings).usesTemplate);
+    settings.setIconStyle(MenuBarIconStyle::monochrome);
+    settings.setRailTint(RailTint::colorful);
+    settings.setMenuBarStats({S::rail});
+    EXPECT_FALSE(MenuBarStripContent::of(*model, settings).usesTemplate);
+    settings.setRailTint(RailTint::monochrome);
+    EXPECT_TRUE(MenuBarStripContent::of(*model, settings).usesTemplate);
+}
+
+TEST(MenuBarStripTest, FailedFanShowsADash) {
+    test::ModelHarness harness;
+    auto model = harness.make();
+    model->setFanModes({SheetModel::Mode::constant, SheetModel::Mode::constant});
+    SheetModelProbe::setFanDisplay(*model, {0, 2400});
+    EXPECT_EQ(menuBarFanText(*model, 0), "\xE2\x80\x94");
+    EXPECT_EQ(menuBarFanText(*model, 1), "2,400");
+}
+
+TEST(MenuBarItemImageTest, StripWidthAndItemLength) {
+    MenuBarStripContent markOnly;
+    const QImage mark = MenuBarItemImage::render(markOnly, true, 2);
+    // Padding, the mark's 20-point slot, padding; the item is 8 points wider than its image.
+    EXPECT_EQ(mark.width(), 2 * 28);
+    EXPECT_DOUBLE_EQ(MenuBarItemImage::itemLength(mark), 36);
+
+    MenuBarStripContent rail;
+    rail.stats = {S::icon, S::rail};
+    rail.texts = {"", ""};
+    EXPECT_DOUBLE_EQ(MenuBarItemImage::stripSize(rail).width(), 4 + 20 + 8 + 74 + 4);
+    // A missing screen renders at scale 2.
+    EXPECT_EQ(MenuBarItemImage::render(rail, false, 0).devicePixelRatio(), 2);
+}
+
+TEST(MenuBarItemImageTest, TrayShowsTheStripOnlyWhileItsTextIsLegible) {
+    MenuBarStripContent markOnly;
+    EXPECT_EQ(TrayIconImage::shows(markOnly, 22), TrayIconImage::Shows::strip);
+    EXPECT_EQ(TrayIconImage::shows(temperatureStrip("62°C"), 22), TrayIconImage::Shows::text);
+    MenuBarStripContent fanOnly;
+    fanOnly.stats = {S::rail, S::fan1};
+    fanOnly.texts = {"", "2,400"};
+    EXPECT_EQ(TrayIconImage::text(fanOnly), "2,400");
+    MenuBarStripContent railOnly;
+    railOnly.stats = {S::rail};
+    railOnly.texts = {""};
+    EXPECT_EQ(TrayIconImage::shows(railOnly, 22), TrayIconImage::Shows::mark);
+    // The whole reading when it fits legibly; the unit letter goes first, never a digit.
+    EXPECT_EQ(TrayIconImage::fittedLabel("62°C", 32), "62°C");
+    const QString small = TrayIconImage::fittedLabel("162°F", 22);
+    EXPECT_TRUE(small == "162°F" || small == "162°") << small.toStdString();
+}
+
+TEST(MenuBarItemImageTest, TrayTextIsLegibleOnLightAndDarkPanels) {
+    const QColor panels[] = {QColor(246, 245, 244), QColor(222, 222, 222), QColor(48, 48, 48),
+                             QColor(0, 0, 0)};
+    for (int px : {22, 32}) {
+        const QImage icon = TrayIconImage::render(temperatureStrip("162°F"), px, 1);
+        ASSERT_EQ(icon.size(), QSize(px, px));
+        for (const QColor& panel : panels) {
+            QImage shown(px, px, QImage::Format_RGB32);
+            shown.fill(panel);
+            QPainter(&shown).drawImage(0, 0, icon);
+            // Text: the brightest pixel inside; plate: the pixel at its centre-left inner edge region.
+            QRgb brightest = shown.pixel(px / 2, px / 2);
+            int textLeft = px, textRight = -1;
+            const QRgb plate = shown.pixel(2, 2 + px / 8);
+            for (int y = 2; y < px - 2; ++y) {
+                for (int x = 2; x < px - 2; ++x) {
+                    const QRgb c = shown.pixel(x, y);
+                    if (luminance(c) > luminance(brightest)) {
+                        brightest = c;
+                    }
+                    if (contrast(c, plate) > 3) {
+                        textLeft = std::min(textLeft, x);
+                        textRight = std::max(textRight, x);
+                    }
+                }
+            }
+            EXPECT_GE(contrast(brightest, plate), 7.0) << px << " on " << panel.name().toStdString();
+            // The label stands clear of the square's sides: nothing of it is cut away.
+            EXPECT_GT(textLeft, 1) << px;
+            EXPECT_LT(textRight, px - 2) << px;
+            // The plate itself stands out from a light panel and is edged on a dark one.
+            const QRgb corner = shown.pixel(px / 2, 0);
+            EXPECT_GT(contrast(corner, panel.rgb()), 1.2) << px << " edge on " << panel.name().toStdString();
+        }
+    }
+}
