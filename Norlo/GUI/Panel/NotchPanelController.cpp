@@ -1,224 +1,688 @@
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
+#include <QPropertyAnimation>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/MarkShape.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Panel/MenuBarItemImage.h"
+#include "Norlo/GUI/Panel/MenuBarPresenceWatch.h"
+#include "Norlo/GUI/Panel/NotchPanelWindow.h"
+#include "Norlo/GUI/Panel/PanelFrames.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/PanelPlacementRules.h"
 #include "NorloCore/TemperatureUnit.h"
 
 namespace norlo {
 
 namespace {
+
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+QRect frameRect(const QRectF& r) {
+    return r.toRect();
+}
+
 } // namespace
 
-NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent)
-    : QObject(parent), model_(&model) {
+NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, Environment environment)
+    : QObject(parent), model_(&model), env_(std::move(environment)), state_(new PanelState(this)) {
+    if (!env_.screens) {
+        ownScreens_ = std::make_unique<QtScreenInfo>();
+    }
+    // A settings change is applied on the next turn, after every value of it has landed.
+    connect(&settings(), &AppSettings::changed, this, [this] {
+        QPointer<NotchPanelController> self(this);
+        after(0, [self] {
+            if (self) {
+                self->applySettings();
+            }
+        });
+    });
     connect(&model, &SheetModel::changed, this, &NotchPanelController::setNeedsMenuBarRedraw);
     connect(&model, &SheetModel::displayChanged, this, &NotchPanelController::setNeedsMenuBarRedraw);
-    connect(&AppSettings::shared(), &AppSettings::changed, this, &NotchPanelController::applySettings,
-            Qt::QueuedConnection);
+
+    MenuBarPresenceWatch::Ports ports =
+        env_.systemPresenceWatch ? MenuBarPresenceWatch::systemPorts() : MenuBarPresenceWatch::Ports{};
+    if (variable("NORLO_DEBUG")) {
+        ports.debug = true;
+    }
+    menuBarWatch_ = new MenuBarPresenceWatch(
+        std::move(ports), [this] { applyBandVisibility(); }, this);
+
+    AppEvents& events = env_.events ? *env_.events : AppEvents::shared();
+    connect(&events, &AppEvents::norloWelcomeVisibilityChanged, this, [this] {
+        applyBandVisibility();
+        applySettings();
+        if (model_ && !model_->showingWelcome()) {
+            sizeMainWindow(QSize(MainWindow::contentWidth, MainWindow::contentHeight), true);
+        }
+    });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &NotchPanelController::focusChanged);
 }
 
 NotchPanelController::~NotchPanelController() {
-    delete window_.data();
-    delete tray_;
+    removeMonitors();
+    delete mainWindow_.data();
+    delete panel_.data();
+    delete trayMenu_.data();
 }
+
+AppSettings& NotchPanelController::settings() const {
+    return env_.settings ? *env_.settings : AppSettings::shared();
+}
+
+const ScreenInfo& NotchPanelController::screens() const {
+    return env_.screens ? *env_.screens : *ownScreens_;
+}
+
+std::optional<std::string> NotchPanelController::variable(const char* name) const {
+    if (env_.variable) {
+        return env_.variable(name);
+    }
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void NotchPanelController::after(int ms, std::function<void()> step) {
+    if (env_.after) {
+        env_.after(ms, std::move(step));
+    } else {
+        QTimer::singleShot(ms, this, std::move(step));
+    }
+}
+
+NotchPanelView* NotchPanelController::panelView() const {
+    return panel_ ? qobject_cast<NotchPanelView*>(panel_->content()) : nullptr;
+}
+
+MainWindow* NotchPanelController::mainWindow() const {
+    return mainWindow_;
+}
+
+// --- settings, band and presence ---
 
 void NotchPanelController::applySettings() {
-    if (AppSettings::shared().showMenuBar() && QSystemTrayIcon::isSystemTrayAvailable()) {
-        install();
-        drawMenuBarItem();
-    } else {
-        remove();
-    }
-}
-
-void NotchPanelController::install() {
-    if (tray_) {
-        return;
-    }
-    tray_ = new QSystemTrayIcon(this);
-    drawnTemperature_.clear();
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Context) {
-            return; // the context menu shows itself
-        }
-        if (AppSettings::shared().clickAction() == ClickAction::menu) {
-            if (QMenu* m = buildContextMenu()) {
-                m->popup(QCursor::pos());
-            }
-            return;
-        }
-        present();
-    });
-    // The tray shows its menu on a right click; rebuild it just before so it reflects the state now.
-    auto* menu = new QMenu();
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
-        QMenu* fresh = buildContextMenu();
-        for (QAction* a : fresh->actions()) {
-            a->setParent(menu);
-            menu->addAction(a);
-        }
-        fresh->deleteLater();
-    });
-    menu_ = menu;
-    tray_->setContextMenu(menu);
-    drawMenuBarItem();
-    tray_->show();
-    if (qEnvironmentVariableIsSet("NORLO_DEBUG")) {
-        qWarning("status item installed: button=true visible=%s length=22",
-                 tray_->isVisible() ? "true" : "false");
-    }
-}
-
-void NotchPanelController::remove() {
-    if (!tray_) {
-        return;
-    }
-    tray_->hide();
-    delete menu_.data();
-    delete tray_;
-    tray_ = nullptr;
-}
-
-QMenu* NotchPanelController::buildContextMenu() {
-    auto* menu = new QMenu();
-    menu->addAction(q(L("Open Norlo")), this, &NotchPanelController::openMainWindow);
-    menu->addAction(q(L("Settings\xE2\x80\xA6")), this,
-                    [] { AppEvents::shared().post(AppEvents::showSettingsName); });
-    if (model_ && !model_->service().fans().empty()) {
-        menu->addSeparator();
-        for (FanPreset preset : allFanPresets) {
-            QAction* a = menu->addAction(q(displayName(preset)));
-            a->setCheckable(true);
-            a->setChecked(model_->preset() == preset);
-            a->setData(q(std::string(toString(preset))));
-            connect(a, &QAction::triggered, this, [this, preset] {
-                if (model_) {
-                    model_->applyPreset(preset);
-                }
-            });
-        }
-        menu->addSeparator();
-        menu->addAction(q(L(model_->leaseActive() ? "Take back" : "Boost for 60 s")), this, [this] {
-            if (!model_ || model_->service().fans().empty()) {
-                return;
-            }
-            if (model_->leaseActive()) {
-                model_->endLease(true);
-            } else {
-                model_->armLease(LeaseKind::boost, 60.0);
-            }
-        });
-        menu->addAction(q(L("Return to Auto")), this, [this] {
-            if (model_) {
-                model_->returnToAuto();
-            }
-        });
-    }
-    menu->addSeparator();
-    menu->addAction(q(L("Quit Norlo")), this, [this] {
-        if (requestQuit) {
-            requestQuit();
+    const bool trayAvailable =
+        env_.trayAvailable ? env_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (settings().showMenuBar() && trayAvailable) {
+        if (statusItem_) {
+            drawMenuBarItem();
         } else {
-            QApplication::quit();
+            install();
+        }
+    } else {
+        removeStatusItem();
+    }
+    refreshPanel();
+    if (watchSawStatusItem_ != hasStatusItem()) {
+        watchSawStatusItem_ = hasStatusItem();
+        menuBarWatch_->setStatusItemPresent(hasStatusItem());
+    }
+    // The watch only matters while a band could sit on a notch; otherwise it stays asleep.
+    menuBarWatch_->setActive(settings().notchWidget() && screens().notchScreen().has_value());
+    applyBandVisibility();
+}
+
+void NotchPanelController::applyBandVisibility() {
+    if (model_ && model_->showingWelcome()) {
+        if (panel_) {
+            panel_->hide();
+        }
+        return;
+    }
+    if (!settings().notchWidget() || state_->revealed()) {
+        return;
+    }
+    const bool displayed = menuBarWatch_ ? menuBarWatch_->isMenuBarDisplayed() : true;
+    if (displayed || settings().bandInFullscreen()) {
+        presentCollapsedBand();
+    } else if (panel_) {
+        panel_->hide();
+    }
+}
+
+void NotchPanelController::presentCollapsedBand() {
+    const auto screen = screens().notchScreen();
+    if (!screen) {
+        // No notch to sit on: a closed panel must not stay on screen, where it would take clicks.
+        if (panel_ && !state_->revealed()) {
+            panel_->hide();
+        }
+        return;
+    }
+    rebuildPanelIfScreenChanged(screen);
+    if (!panel_) {
+        makePanel(screen);
+    }
+    NotchPanelView* view = panelView();
+    const QSize fitting = view ? view->bandFittingSize() : QSize(0, 0);
+    panel_->setGeometry(frameRect(PanelFrames::bandFrame(*screen, QSizeF(fitting))));
+    panel_->showPassive();
+}
+
+void NotchPanelController::refreshPanel() {
+    if (state_->revealed()) {
+        return;
+    }
+    if (settings().notchWidget()) {
+        dropPanel();
+        presentCollapsedBand();
+        return;
+    }
+    if (!panel_) {
+        return;
+    }
+    if (reduceMotion()) {
+        dropPanel();
+        return;
+    }
+    QPointer<NotchPanelController> self(this);
+    fadeOutPanel([self] {
+        if (self) {
+            self->dropPanel();
         }
     });
-    return menu;
 }
 
-void NotchPanelController::setNeedsMenuBarRedraw() {
-    if (menuBarRedrawPending_ || !tray_) {
+void NotchPanelController::dropPanel() {
+    if (!panel_) {
         return;
     }
-    menuBarRedrawPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        menuBarRedrawPending_ = false;
-        drawMenuBarItem();
+    panel_->hide();
+    panel_->setWindowOpacity(1);
+    panel_->deleteLater();
+    panel_ = nullptr;
+}
+
+void NotchPanelController::fadeOutPanel(std::function<void()> then) {
+    auto* fade = new QPropertyAnimation(panel_, "windowOpacity", panel_);
+    fade->setDuration(fadeMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEndValue(0.0);
+    QPointer<NotchPanelController> self(this);
+    connect(fade, &QPropertyAnimation::finished, this, [self, then = std::move(then)] {
+        if (self && self->panel_) {
+            self->panel_->hide();
+            self->panel_->setWindowOpacity(1);
+        }
+        then();
     });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void NotchPanelController::drawMenuBarItem() {
-    if (!tray_ || !model_) {
+// --- choosing the display and building the panel ---
+
+bool NotchPanelController::anchorsUnderIcon() const {
+    if (auto anchor = variable("NORLO_PANEL_ANCHOR")) {
+        if (*anchor == "icon") {
+            return true;
+        }
+    }
+    return settings().panelPlacement() == PanelPlacement::icon;
+}
+
+std::optional<ScreenDescription> NotchPanelController::panelScreen() const {
+    const auto all = screens().screens();
+    std::vector<DisplayID> attached;
+    for (const auto& s : all) {
+        if (s.displayID) {
+            attached.push_back(*s.displayID);
+        }
+    }
+    const auto primary = screens().primary();
+    const auto notched = screens().notchScreen();
+    const auto id =
+        PanelPlacementRules::display(invokingDisplay_, attached, primary ? primary->displayID : std::nullopt,
+                                     notched ? notched->displayID : std::nullopt);
+    if (auto s = screens().screenWith(id)) {
+        return s;
+    }
+    if (primary) {
+        return primary;
+    }
+    return all.empty() ? std::nullopt : std::optional<ScreenDescription>(all.front());
+}
+
+void NotchPanelController::rebuildPanelIfScreenChanged(const std::optional<ScreenDescription>& screen) {
+    if (!panel_) {
         return;
     }
-    const SheetModel& m = *model_;
-    TemperatureUnit unit = AppSettings::shared().temperatureUnit();
-    std::string temp = formatTemperature(unit, m.displayTemp(), 0);
-
-    // The display frame moves the readings ten times a second; the image changes only with its text.
-    if (temp != drawnTemperature_) {
-        drawnTemperature_ = temp;
-        static const QPainterPath mark = MarkShape{}.path(QRectF(14, 0, 36, 36));
-        // The mark with the temperature beneath it, drawn large and scaled into the tray's square.
-        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(79, 168, 222));
-        p.drawPath(mark);
-        QFont f = p.font();
-        f.setPixelSize(24);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(232, 240, 244));
-        p.drawText(QRectF(0, 36, 64, 28), Qt::AlignCenter, q(temp));
-        p.end();
-        tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+    const std::optional<DisplayID> id = screen ? screen->displayID : std::nullopt;
+    if (id == panelBuiltForDisplay_ || state_->revealed()) {
+        return;
     }
-
-    QString tip = "Norlo \xE2\x80\x94 " + q(temp);
-    auto fans = m.service().fans();
-    for (size_t i = 0; i < fans.size() && i < m.fanDisplayRpms().size(); ++i) {
-        tip += "\n" + q(fans[i].displayName()) + ": " + q(formatRPM(m.fanDisplayRpms()[i])) + " RPM";
-    }
-    if (tip != tray_->toolTip()) {
-        tray_->setToolTip(tip);
-    }
+    dropPanel();
 }
+
+NotchPanelWindow* NotchPanelController::makePanel(const std::optional<ScreenDescription>& given) {
+    const std::optional<ScreenDescription> screen = given ? given : panelScreen();
+    panelBuiltForDisplay_ = screen ? screen->displayID : std::nullopt;
+    QPointer<NotchPanelController> self(this);
+    NotchPanelView::Callbacks callbacks;
+    callbacks.onDismiss = [self] {
+        if (self) {
+            self->hide();
+        }
+    };
+    callbacks.onOpenNorlo = [self] {
+        if (self) {
+            self->openMainWindow();
+        }
+    };
+    callbacks.onTapBand = [self] {
+        if (self) {
+            self->show();
+        }
+    };
+    callbacks.postShowSettings = [self] {
+        if (self) {
+            self->menuOpenSettings();
+        }
+    };
+    auto* view = new NotchPanelView(*model_, *state_, env_.settings,
+                                    PanelFrames::metrics(screen, settings().notchWidget()),
+                                    std::move(callbacks), NotchPanelView::PanelTab::fans);
+    panel_ = new NotchPanelWindow(view);
+    panel_->resize(QSizeF(PanelFrames::notchCardSize).toSize());
+    return panel_;
+}
+
+std::optional<double> NotchPanelController::iconMidX() const {
+    if (!statusItem_) {
+        return std::nullopt;
+    }
+    if (iconAnchor_) {
+        return iconAnchor_->x();
+    }
+    // Before the first click the tray may still know where the icon is.
+    const QRect g = statusItem_->geometry();
+    return g.isValid() && !g.isEmpty() ? std::optional<double>(g.center().x()) : std::nullopt;
+}
+
+void NotchPanelController::positionUnderIcon(const ScreenDescription& screen) {
+    panel_->setGeometry(frameRect(PanelFrames::underIcon(screen, iconMidX())));
+}
+
+// --- opening and closing ---
 
 void NotchPanelController::show() {
-    // The drop-down panel is not built yet; with no tray to reach the application from, open the window so
-    // the application is never invisible.
-    if (!tray_) {
-        openMainWindow();
-    }
-}
-
-void NotchPanelController::present() {
-    openMainWindow();
-}
-
-void NotchPanelController::openMainWindow() {
     if (!model_) {
         return;
     }
-    if (!window_) {
-        window_ = makeMainWindow(*model_);
-        connect(window_, &MainWindow::quitRequested, this, [this] {
+    const auto screen = panelScreen();
+    rebuildPanelIfScreenChanged(screen);
+    if (!panel_) {
+        makePanel(screen);
+    }
+    if (!screen) {
+        return;
+    }
+    const auto placement =
+        PanelFrames::placement(screen->hasNotch(), settings().notchWidget(), anchorsUnderIcon());
+    if (placement == PanelFrames::Placement::underIcon) {
+        positionUnderIcon(*screen);
+    } else {
+        panel_->setGeometry(frameRect(PanelFrames::openFrame(placement, *screen, iconMidX())));
+    }
+    panel_->setWindowOpacity(1);
+    panel_->showKey();
+    removeMonitors();
+    installMonitors();
+    QPointer<NotchPanelController> self(this);
+    after(0, [self] {
+        if (self) {
+            self->setRevealed(true);
+        }
+    });
+}
+
+void NotchPanelController::hide() {
+    setRevealed(false);
+    removeMonitors();
+    QPointer<NotchPanelController> self(this);
+    after(hideFallbackMs, [self] {
+        if (!self || self->state_->revealed()) {
+            return;
+        }
+        if (self->settings().notchWidget()) {
+            self->applyBandVisibility();
+            // Where the band cannot show (no notched screen, the welcome, a hidden bar) the panel goes.
+            if (self->panel_ && !self->screens().notchScreen()) {
+                self->panel_->hide();
+            }
+        } else if (self->panel_) {
+            self->panel_->hide();
+        }
+    });
+}
+
+void NotchPanelController::present() {
+    if (auto primary = screens().primary()) {
+        invokingDisplay_ = primary->displayID;
+    } else if (auto pointer = screens().screenAt(screens().cursorPosition())) {
+        invokingDisplay_ = pointer->displayID;
+    }
+    if (!state_->revealed()) {
+        show();
+    }
+}
+
+void NotchPanelController::toggle() {
+    if (settings().clickAction() == ClickAction::menu) {
+        showContextMenu();
+        return;
+    }
+    std::optional<ScreenDescription> screen;
+    if (iconAnchor_) {
+        screen = screens().screenAt(*iconAnchor_);
+    }
+    if (!screen) {
+        screen = screens().screenAt(screens().cursorPosition());
+    }
+    if (screen) {
+        invokingDisplay_ = screen->displayID;
+    }
+    if (state_->revealed()) {
+        hide();
+    } else {
+        show();
+    }
+}
+
+void NotchPanelController::setRevealed(bool revealed) {
+    state_->setRevealed(revealed, !reduceMotion());
+}
+
+void NotchPanelController::installMonitors() {
+    // Clicks and keys anywhere in this application pass through here while the panel is open.
+    qApp->installEventFilter(this);
+    monitorsInstalled_ = true;
+}
+
+void NotchPanelController::removeMonitors() {
+    if (qApp) {
+        qApp->removeEventFilter(this);
+    }
+    monitorsInstalled_ = false;
+}
+
+bool NotchPanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (!monitorsInstalled_) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            QPointer<NotchPanelController> self(this);
+            after(0, [self] {
+                if (self) {
+                    self->hide();
+                }
+            });
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            QPointer<QWidget> window = widget->window();
+            QPointer<NotchPanelController> self(this);
+            after(0, [self, window] {
+                if (self) {
+                    self->dismissIfOutside(window);
+                }
+            });
+        }
+    }
+    return false;
+}
+
+void NotchPanelController::dismissIfOutside(QWidget* window) {
+    if (!state_->revealed() || settings().switchingActivationPolicy()) {
+        return;
+    }
+    if (window == panel_.data()) {
+        return;
+    }
+    // The tray icon is not a window of ours: a click on it is its own action.
+    hide();
+}
+
+void NotchPanelController::focusChanged() {
+    if (!state_->revealed() || !panel_) {
+        return;
+    }
+    // Focus moving to another application closes the panel; a window of ours keeps it open.
+    QPointer<NotchPanelController> self(this);
+    after(0, [self] {
+        if (self && self->state_->revealed() && !QApplication::activeWindow() &&
+            !QGuiApplication::focusWindow() && !self->settings().switchingActivationPolicy()) {
+            self->hide();
+        }
+    });
+}
+
+// --- the main window ---
+
+void NotchPanelController::openMainWindow() {
+    hide();
+    if (!model_) {
+        return;
+    }
+    if (!mainWindow_) {
+        mainWindow_ = makeMainWindow(*model_);
+        connect(mainWindow_, &MainWindow::quitRequested, this, [this] {
             if (requestQuit) {
                 requestQuit();
             }
         });
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    if (model_->showingWelcome()) {
+        sizeMainWindow(welcomeWindowSize, false);
+    }
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
+    if (!mainWindow_) {
+        return;
+    }
+    MainWindow* w = mainWindow_;
+    const QRect current = w->geometry();
+    w->setMinimumSize(contentSize);
+    const QRect target(current.center().x() - contentSize.width() / 2,
+                       current.center().y() - contentSize.height() / 2, contentSize.width(),
+                       contentSize.height());
+    const QSize lasting = model_ && model_->showingWelcome()
+                              ? contentSize
+                              : QSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    if (animated && !reduceMotion() && w->isVisible()) {
+        auto* grow = new QPropertyAnimation(w, "geometry", w);
+        grow->setDuration(250);
+        grow->setEasingCurve(QEasingCurve::InOutCubic);
+        grow->setEndValue(target);
+        connect(grow, &QPropertyAnimation::finished, w, [w, lasting] { w->setMinimumSize(lasting); });
+        grow->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+    w->setGeometry(target);
+    w->setMinimumSize(lasting);
+}
+
+// --- the status item ---
+
+void NotchPanelController::install() {
+    if (!settings().showMenuBar() || statusItem_) {
+        return;
+    }
+    statusItem_ = new QSystemTrayIcon(this);
+    drawnContent_.reset();
+    connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Context) {
+            return; // the tray shows the context menu itself
+        }
+        const QRect g = statusItem_ ? statusItem_->geometry() : QRect();
+        setIconAnchor(g.isValid() && !g.isEmpty() ? QPointF(g.center()) : QPointF(QCursor::pos()));
+        toggle();
+    });
+    // The menu is rebuilt just before it shows, so it reflects the state of that moment.
+    auto* menu = new QMenu();
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillContextMenu(*menu); });
+    trayMenu_ = menu;
+    statusItem_->setContextMenu(menu);
+    drawMenuBarItem();
+    statusItem_->show();
+    if (variable("NORLO_DEBUG")) {
+        const QRect g = statusItem_->geometry();
+        std::fprintf(stderr, "status item installed: button=true visible=%s length=%g\n",
+                     statusItem_->isVisible() ? "true" : "false",
+                     g.isEmpty() ? double(trayPixelSizes[1]) : double(g.width()));
+    }
+}
+
+void NotchPanelController::removeStatusItem() {
+    if (!statusItem_) {
+        return;
+    }
+    statusItem_->hide();
+    delete statusItem_;
+    statusItem_ = nullptr;
+    delete trayMenu_.data();
+    drawnContent_.reset();
+}
+
+MenuBarStripContent NotchPanelController::menuBarContent() const {
+    return MenuBarStripContent::of(*model_, settings());
+}
+
+void NotchPanelController::setNeedsMenuBarRedraw() {
+    if (menuBarRedrawPending_ || !statusItem_) {
+        return;
+    }
+    menuBarRedrawPending_ = true;
+    QPointer<NotchPanelController> self(this);
+    after(0, [self] {
+        if (self) {
+            self->menuBarRedrawPending_ = false;
+            self->drawMenuBarItem();
+        }
+    });
+}
+
+void NotchPanelController::drawMenuBarItem() {
+    if (!statusItem_ || !model_) {
+        return;
+    }
+    const SheetModel& m = *model_;
+    const MenuBarStripContent content = menuBarContent();
+    // The display frame moves the readings many times a second; the image changes only with its content.
+    if (content != drawnContent_) {
+        drawnContent_ = content;
+        QIcon icon;
+        for (int px : trayPixelSizes) {
+            icon.addPixmap(QPixmap::fromImage(TrayIconImage::render(content, px, 1)));
+        }
+        statusItem_->setIcon(icon);
+        ++menuBarRenders_;
+    }
+    QString tip =
+        "Norlo \xE2\x80\x94 " + q(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
+    const auto fans = m.service().fans();
+    for (size_t i = 0; i < fans.size() && i < 2; ++i) {
+        tip += "\n" + q(fans[i].displayName()) + ": " + q(menuBarFanText(m, int(i))) + " RPM";
+    }
+    if (tip != statusItem_->toolTip()) {
+        statusItem_->setToolTip(tip);
+    }
+}
+
+void NotchPanelController::showContextMenu() {
+    if (!statusItem_ || !trayMenu_) {
+        return;
+    }
+    trayMenu_->popup(QCursor::pos()); // aboutToShow fills it
+}
+
+void NotchPanelController::fillContextMenu(QMenu& menu) {
+    menu.clear();
+    menu.addAction(q(L("Open Norlo")), this, &NotchPanelController::menuOpenNorlo);
+    menu.addAction(q(L("Settings\xE2\x80\xA6")), this, &NotchPanelController::menuOpenSettings);
+    if (model_ && !model_->service().fans().empty()) {
+        menu.addSeparator();
+        for (FanPreset preset : allFanPresets) {
+            QAction* a = menu.addAction(q(displayName(preset)));
+            a->setCheckable(true);
+            a->setChecked(model_->preset() == preset);
+            a->setData(q(std::string(toString(preset))));
+            connect(a, &QAction::triggered, this, [this, a] { menuApplyPreset(a->data().toString()); });
+        }
+        menu.addSeparator();
+        menu.addAction(q(L(model_->leaseActive() ? "Take back" : "Boost for 60 s")), this,
+                       &NotchPanelController::menuToggleBoost);
+        menu.addAction(q(L("Return to Auto")), this, &NotchPanelController::menuReturnToAuto);
+    }
+    menu.addSeparator();
+    menu.addAction(q(L("Quit Norlo")), this, &NotchPanelController::menuQuit);
+}
+
+void NotchPanelController::menuOpenNorlo() {
+    openMainWindow();
+}
+
+void NotchPanelController::menuOpenSettings() {
+    (env_.events ? *env_.events : AppEvents::shared()).post(AppEvents::showSettingsName);
+}
+
+void NotchPanelController::menuApplyPreset(const QString& rawValue) {
+    if (!model_) {
+        return;
+    }
+    if (auto preset = parseFanPreset(rawValue.toStdString())) {
+        model_->applyPreset(*preset);
+    }
+}
+
+void NotchPanelController::menuToggleBoost() {
+    if (!model_ || model_->service().fans().empty()) {
+        return;
+    }
+    if (model_->leaseActive()) {
+        model_->endLease(true);
+    } else {
+        model_->armLease(LeaseKind::boost, 60.0);
+    }
+}
+
+void NotchPanelController::menuReturnToAuto() {
+    if (model_) {
+        model_->returnToAuto();
+    }
+}
+
+void NotchPanelController::menuQuit() {
+    if (requestQuit) {
+        requestQuit();
+    } else {
+        QApplication::quit();
+    }
 }
 
 } // namespace norlo

@@ -1,56 +1,156 @@
 #pragma once
-// Owns what the application shows outside its main window: the tray icon with its live image and
-// context menu, and the lazily built main window. The drop-down panel itself comes with the panel screens;
-// until then presenting the panel opens the main window.
+// Owns what the application shows outside its main window: the panel (a card under the tray icon, or on
+// a notched screen a band that grows into a card), the tray icon with its live image and menu, what
+// dismisses the panel, the top-bar presence watch and the lazily built main window.
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
-#include <QMenu>
-
-#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/ScreenInfo.h"
+#include "Norlo/GUI/Panel/MenuBarStrip.h"
+#include "Norlo/GUI/Panel/NotchPanelView.h"
+#include "Norlo/GUI/Panel/NotchPanelWindow.h"
+#include "Norlo/GUI/Panel/PanelState.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 
+class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace norlo {
+
+class AppSettings;
+class MenuBarPresenceWatch;
+class SheetModel;
+class AppEvents;
+
+// What the controller reads of its surroundings; every field has the running desktop's default.
+struct NotchPanelEnvironment {
+    const ScreenInfo* screens = nullptr;                             // none: Qt's screens
+    AppSettings* settings = nullptr;                                 // none: the shared settings
+    std::function<bool()> trayAvailable;                             // none: whether a system tray exists
+    std::function<std::optional<std::string>(const char*)> variable; // none: the process environment
+    // Runs a step after a delay in milliseconds (0: the next turn of the event loop). None: a timer.
+    std::function<void(int, std::function<void()>)> after;
+    AppEvents* events = nullptr;     // none: the process's notifications
+    bool systemPresenceWatch = true; // false: the watch reads nothing (tests)
+};
 
 class NotchPanelController : public QObject {
     Q_OBJECT
 public:
-    explicit NotchPanelController(SheetModel& model, QObject* parent = nullptr);
+    using DisplayID = std::uint32_t;
+
+    static constexpr int hideFallbackMs = 700;
+    static constexpr int fadeMs = 300;
+    static constexpr QSize welcomeWindowSize{620, 470};
+    static constexpr std::array<int, 6> trayPixelSizes{16, 22, 24, 32, 48, 64};
+
+    using Environment = NotchPanelEnvironment;
+
+    explicit NotchPanelController(SheetModel& model, QObject* parent = nullptr,
+                                  Environment environment = Environment());
     ~NotchPanelController() override;
 
-    // Brings the tray icon in line with the settings (shown while "show in menu bar" is on and a tray
-    // exists).
     void applySettings();
-    // Shows the panel; without a tray to reach it from, the main window.
     void show();
-    // Comes forward for a reopen or a refused URL.
+    void hide();
     void present();
     void openMainWindow();
+    // The tray icon's left click: the panel opens or closes, or the menu shows when that is the choice.
+    void toggle();
+
     // Asks the application to quit (the delegate decides whether to ask first).
     std::function<void()> requestQuit;
 
-    bool hasStatusItem() const { return tray_ != nullptr; }
-    // The context menu as it would be shown now (built anew on every use).
-    QMenu* buildContextMenu();
+    // --- what tests and the delegate look at ---
+    PanelState& state() { return *state_; }
+    NotchPanelWindow* panel() const { return panel_; }
+    NotchPanelView* panelView() const;
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    bool hasStatusItem() const { return statusItem_ != nullptr; }
+    MainWindow* mainWindow() const;
+    MenuBarPresenceWatch* menuBarWatch() const { return menuBarWatch_; }
+    std::optional<DisplayID> invokingDisplay() const { return invokingDisplay_; }
+    std::optional<DisplayID> panelBuiltForDisplay() const { return panelBuiltForDisplay_; }
+    bool monitorsInstalled() const { return monitorsInstalled_; }
+    int menuBarRenders() const { return menuBarRenders_; }
+    // The tray's anchor as of the last click, in desktop coordinates.
+    void setIconAnchor(std::optional<QPointF> anchor) { iconAnchor_ = anchor; }
+
+    // The context menu's items as they would be shown now (built anew on every use).
+    void fillContextMenu(QMenu& menu);
+    // The status item's strip as it would be drawn now.
+    MenuBarStripContent menuBarContent() const;
+
+    // Menu actions.
+    void menuOpenNorlo();
+    void menuOpenSettings();
+    void menuApplyPreset(const QString& rawValue);
+    void menuToggleBoost();
+    void menuReturnToAuto();
+    void menuQuit();
+
+    // Coalesced status-item redraw: one per turn of the event loop, however many changes.
+    void setNeedsMenuBarRedraw();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void drawMenuBarItem();
-    void setNeedsMenuBarRedraw();
+    AppSettings& settings() const;
+    const ScreenInfo& screens() const;
+    std::optional<std::string> variable(const char* name) const;
+    void after(int ms, std::function<void()> step);
+
     void install();
-    void remove();
+    void removeStatusItem();
+    void drawMenuBarItem();
+    void showContextMenu();
+
+    bool anchorsUnderIcon() const;
+    std::optional<ScreenDescription> panelScreen() const;
+    void rebuildPanelIfScreenChanged(const std::optional<ScreenDescription>& screen);
+    NotchPanelWindow* makePanel(const std::optional<ScreenDescription>& screen);
+    void positionUnderIcon(const ScreenDescription& screen);
+    std::optional<double> iconMidX() const;
+    void installMonitors();
+    void removeMonitors();
+    void setRevealed(bool revealed);
+    void dismissIfOutside(QWidget* window);
+    void refreshPanel();
+    void fadeOutPanel(std::function<void()> then);
+    void presentCollapsedBand();
+    void applyBandVisibility();
+    void sizeMainWindow(QSize contentSize, bool animated);
+    void focusChanged();
+    void dropPanel();
 
     QPointer<SheetModel> model_;
-    QSystemTrayIcon* tray_ = nullptr;
-    QPointer<MainWindow> window_;
-    QPointer<QMenu> menu_;
+    Environment env_;
+    std::unique_ptr<ScreenInfo> ownScreens_;
+    PanelState* state_;
+    QPointer<NotchPanelWindow> panel_;
+    QSystemTrayIcon* statusItem_ = nullptr;
+    QPointer<QMenu> trayMenu_;
+    QPointer<MainWindow> mainWindow_;
+    MenuBarPresenceWatch* menuBarWatch_ = nullptr;
+    bool monitorsInstalled_ = false;
     bool menuBarRedrawPending_ = false;
-    std::string drawnTemperature_; // the text of the image the tray shows now
+    int menuBarRenders_ = 0;
+    std::optional<MenuBarStripContent> drawnContent_;
+    std::optional<DisplayID> invokingDisplay_;
+    std::optional<DisplayID> panelBuiltForDisplay_;
+    std::optional<QPointF> iconAnchor_;
+    std::optional<bool> watchSawStatusItem_;
 };
 
 } // namespace norlo

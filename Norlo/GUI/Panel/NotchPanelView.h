@@ -1,0 +1,96 @@
+#pragma once
+// The panel's root view: a card that slides down under the status item (dropdown mode) or a band on the
+// notch's shoulders that grows into a card (wrap mode). It reads the model, the panel state and the
+// settings, and reports the user's intents through three callbacks.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Norlo/GUI/Panel/PanelBody.h"
+#include "Norlo/GUI/Panel/PanelFrames.h"
+
+namespace norlo {
+
+class AppSettings;
+class CardShadow;
+class PanelCard;
+class PanelState;
+class SheetModel;
+class SpringAnimation;
+
+class NotchPanelView : public QWidget {
+    Q_OBJECT
+public:
+    using PanelTab = norlo::PanelTab;
+
+    struct Callbacks {
+        std::function<void()> onDismiss;
+        std::function<void()> onOpenNorlo;
+        std::function<void()> onTapBand;
+        // Posts "norloShowSettings"; none: on the process's notifications.
+        std::function<void()> postShowSettings;
+    };
+
+    static constexpr QSizeF size = PanelFrames::notchCardSize;
+    static constexpr double panelWidth = 460;
+    static constexpr double dropdownWidth = 352;
+    static constexpr double dropdownShadowRadius = 24;
+    static constexpr double dropdownShadowDrop = 12;
+    static constexpr double dropdownMargin = dropdownShadowRadius * 1.5;
+    static constexpr double dropdownBottomMargin = dropdownMargin + dropdownShadowDrop;
+    static constexpr QSizeF dropdownWindowSize{dropdownWidth + 2 * dropdownMargin, 640};
+    static constexpr double dropdownGap = 4;
+    static constexpr double cardRadius = 16;
+
+    NotchPanelView(SheetModel& model, PanelState& state, AppSettings* settings,
+                   PanelFrames::NotchMetrics notch, Callbacks callbacks, PanelTab initialTab = PanelTab::fans,
+                   QWidget* parent = nullptr);
+
+    // The size of the collapsed band: what the window takes while the panel is closed in wrap mode.
+    QSize bandFittingSize() const;
+
+    bool wrapMode() const { return notch_.wrap; }
+    PanelTab panelTab() const { return panelTab_; }
+    void setPanelTab(PanelTab tab);
+
+    // The headline of the dropdown header for the model's present state.
+    static std::string panelHeadline(const SheetModel& model);
+    // The card's vertical offset in the window: 0 while open, else hidden above the top edge.
+    static double slideOffset(bool revealed, std::optional<double> cardHeight);
+
+    std::optional<double> cardHeight() const { return cardHeight_; }
+    PanelCard* card() const { return card_; }
+    ~NotchPanelView() override;
+    // The card's present offset (animated between the hidden offset and 0).
+    double currentOffset() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutCard();
+    void revealedChanged(bool revealed, bool animated);
+    void cardHeightChanged();
+    void updateMask();
+
+    QPointer<SheetModel> model_;
+    PanelState& state_;
+    AppSettings& settings_;
+    PanelFrames::NotchMetrics notch_;
+    Callbacks callbacks_;
+    PanelTab panelTab_;
+    std::optional<double> cardHeight_;
+    PanelCard* card_ = nullptr;
+    SpringAnimation* slide_ = nullptr;
+    CardShadow* shadow_ = nullptr;
+    bool composited_ = true;
+};
+
+} // namespace norlo

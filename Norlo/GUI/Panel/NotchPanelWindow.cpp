@@ -1,0 +1,40 @@
+#include "Norlo/GUI/Panel/NotchPanelWindow.h"
+
+#include <QResizeEvent>
+
+#include "Norlo/GUI/Panel/X11ActiveWindow.h"
+
+namespace norlo {
+
+NotchPanelWindow::NotchPanelWindow(QWidget* content)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+      content_(content) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowTitle("Norlo");
+    content_->setParent(this);
+    content_->move(0, 0);
+    // The window exists now so the desktop can be told before it is first shown.
+    X11ActiveWindow::stickToAllDesktops(static_cast<unsigned long>(winId()));
+}
+
+void NotchPanelWindow::showPassive() {
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    raise();
+}
+
+void NotchPanelWindow::showKey() {
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void NotchPanelWindow::resizeEvent(QResizeEvent* event) {
+    content_->resize(event->size());
+    QWidget::resizeEvent(event);
+}
+
+} // namespace norlo

@@ -1,0 +1,270 @@
+#include "Norlo/GUI/Panel/PanelBody.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/TextFit.h"
+#include "NorloCore/Localization.h"
+
+namespace norlo {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QFont systemFont(double pixels, QFont::Weight weight) {
+    QFont f;
+    f.setPixelSize(int(pixels));
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+std::string_view toString(PanelTab tab) {
+    switch (tab) {
+    case PanelTab::fans:
+        return "fans";
+    case PanelTab::sensors:
+        return "sensors";
+    case PanelTab::overview:
+        return "overview";
+    }
+    return "fans";
+}
+
+std::optional<PanelTab> parsePanelTab(std::string_view raw) {
+    for (PanelTab t : allPanelTabs) {
+        if (toString(t) == raw) {
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string label(PanelTab tab) {
+    switch (tab) {
+    case PanelTab::fans:
+        return L("Fans");
+    case PanelTab::sensors:
+        return L("Sensors");
+    case PanelTab::overview:
+        return L("Overview");
+    }
+    return {};
+}
+
+// --- plain text button ---
+
+PlainTextButton::PlainTextButton(const QString& text, QFont font, QColor color, QWidget* parent)
+    : QAbstractButton(parent), font_(std::move(font)), color_(std::move(color)) {
+    setText(text);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize PlainTextButton::sizeHint() const {
+    return {int(std::ceil(textWidth(text(), font_))), int(std::ceil(QFontMetricsF(font_).height()))};
+}
+
+QSize PlainTextButton::minimumSizeHint() const {
+    return {int(std::ceil(textWidth(text(), font_) * minimumScale * 0.5)), sizeHint().height()};
+}
+
+void PlainTextButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont f = fittedFont(font_, text(), width(), minimumScale);
+    p.setFont(f);
+    QColor c = color_;
+    if (isDown()) {
+        c.setAlphaF(c.alphaF() * 0.6f);
+    }
+    p.setPen(c);
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, elidedRight(text(), f, width()));
+    if (hasFocus()) {
+        p.setPen(QPen(c, 1, Qt::DotLine));
+        p.drawLine(0, height() - 1, width(), height() - 1);
+    }
+}
+
+// --- tab row ---
+
+PanelTabButton::PanelTabButton(PanelTab tab, const Theme& theme, QWidget* parent)
+    : QAbstractButton(parent), tab_(tab), theme_(theme) {
+    setText(q(label(tab)));
+    setAccessibleName(text());
+    setCheckable(true);
+    setAutoExclusive(true);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(height);
+}
+
+QSize PanelTabButton::sizeHint() const {
+    return {int(textWidth(text(), systemFont(11, QFont::DemiBold))) + 12, height};
+}
+
+void PanelTabButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isChecked();
+    if (selected) {
+        p.fillPath(continuousRoundedRect(QRectF(rect()), radius), theme_.accentSoft);
+    }
+    const QFont f = systemFont(11, selected ? QFont::DemiBold : QFont::Normal);
+    p.setFont(f);
+    p.setPen(selected ? theme_.textPrimary : theme_.textSecondary);
+    p.drawText(rect(), Qt::AlignCenter, elidedRight(text(), f, width() - 4));
+    if (hasFocus()) {
+        p.setPen(QPen(theme_.accent, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
+    }
+}
+
+PanelTabRow::PanelTabRow(PanelTab selected, const Theme& theme, QWidget* parent)
+    : QWidget(parent), selected_(selected), theme_(theme) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(spacing);
+    for (PanelTab t : allPanelTabs) {
+        auto* b = new PanelTabButton(t, theme, this);
+        b->setChecked(t == selected);
+        connect(b, &QAbstractButton::pressed, this, [this, t] { emit tabPressed(t); });
+        row->addWidget(b, 1);
+        buttons_[size_t(t)] = b;
+    }
+    setAccessibleName(q(L("Panel tabs")));
+}
+
+void PanelTabRow::setSelected(PanelTab tab) {
+    selected_ = tab;
+    buttons_[size_t(tab)]->setChecked(true);
+    update();
+}
+
+void PanelTabRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRoundedRect(QRectF(rect()), radius), theme_.well);
+}
+
+// --- footer ---
+
+BoostControlFactory& boostControlFactory() {
+    static BoostControlFactory factory;
+    return factory;
+}
+
+PanelFooter::PanelFooter(SheetModel& model, const Theme& theme, std::function<void()> onOpenNorlo,
+                         std::function<void()> onDismiss, std::function<void()> postShowSettings,
+                         QWidget* parent)
+    : QWidget(parent), theme_(theme) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, topInset + 1, 0, 0);
+    row->setSpacing(spacing);
+    open_ = new PlainTextButton(q(L("Open Norlo")), systemFont(12, QFont::Medium), theme.accent, this);
+    settings_ =
+        new PlainTextButton(q(L("Settings")), systemFont(12, QFont::Normal), theme.textSecondary, this);
+    connect(open_, &QAbstractButton::clicked, this, [onOpenNorlo] {
+        if (onOpenNorlo) {
+            onOpenNorlo();
+        }
+    });
+    connect(settings_, &QAbstractButton::clicked, this, [onDismiss, postShowSettings] {
+        if (onDismiss) {
+            onDismiss();
+        }
+        if (postShowSettings) {
+            postShowSettings();
+        }
+    });
+    row->addWidget(open_, 0, Qt::AlignVCenter);
+    row->addWidget(settings_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    if (!model.service().fans().empty() && boostControlFactory()) {
+        trailing_ = boostControlFactory()(model, theme, this);
+    } else {
+        auto* monitoring = new QLabel(q(L("Monitoring only")), this);
+        monitoring->setFont(Fonts::mono(10));
+        QPalette pal = monitoring->palette();
+        pal.setColor(QPalette::WindowText, theme.textSecondary);
+        monitoring->setPalette(pal);
+        trailing_ = monitoring;
+        if (!model.service().fans().empty()) {
+            monitoring->hide(); // fans but no boost control registered: leave the edge empty
+        }
+    }
+    row->addWidget(trailing_, 0, Qt::AlignVCenter);
+}
+
+void PanelFooter::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width(), 1), theme_.hairline);
+}
+
+// --- body ---
+
+PanelTabFactory& panelTabFactory() {
+    static PanelTabFactory factory;
+    return factory;
+}
+
+int PanelBody::widthFor(bool wrapMode) {
+    return wrapMode ? 460 : 352;
+}
+
+PanelBody::PanelBody(SheetModel& model, const Theme& theme, bool wrapMode, PanelTab tab,
+                     std::function<void()> onOpenNorlo, std::function<void()> onDismiss,
+                     std::function<void()> postShowSettings, QWidget* parent)
+    : QWidget(parent), model_(&model), theme_(theme), wrap_(wrapMode), tab_(tab) {
+    setFixedWidth(widthFor(wrapMode));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(insetSide, insetTop, insetSide, insetBottom);
+    layout_->setSpacing(spacing);
+    tabRow_ = new PanelTabRow(tab, theme, this);
+    connect(tabRow_, &PanelTabRow::tabPressed, this, &PanelBody::setTab);
+    footer_ = new PanelFooter(model, theme, std::move(onOpenNorlo), std::move(onDismiss),
+                              std::move(postShowSettings), this);
+    layout_->addWidget(tabRow_);
+    layout_->addWidget(footer_);
+    tab_ = tab;
+    setTab(tab);
+}
+
+void PanelBody::setTab(PanelTab tab) {
+    if (content_ && tab == tab_) {
+        return;
+    }
+    tab_ = tab;
+    tabRow_->setSelected(tab);
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+    const double contentWidth = widthFor(wrap_) - 2 * insetSide;
+    if (panelTabFactory() && model_) {
+        content_ = panelTabFactory()(tab, *model_, theme_, contentWidth, this);
+    }
+    if (!content_) {
+        content_ = new QWidget(this);
+        content_->setFixedHeight(0);
+    }
+    content_->setObjectName(QString::fromUtf8(toString(tab).data(), int(toString(tab).size())));
+    layout_->insertWidget(1, content_);
+    content_->show();
+    emit tabChanged(tab);
+}
+
+} // namespace norlo

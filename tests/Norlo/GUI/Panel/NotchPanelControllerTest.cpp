@@ -1,0 +1,375 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Panel/NotchPanelWindow.h"
+#include "Norlo/GUI/Panel/PanelCard.h"
+#include "Norlo/GUI/Window/MainWindow.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/GUI/Panel/PanelTestSupport.h"
+
+using namespace norlo;
+
+namespace {
+
+QStringList titles(QMenu& menu) {
+    QStringList out;
+    for (QAction* a : menu.actions()) {
+        out << (a->isSeparator() ? "-" : a->text());
+    }
+    return out;
+}
+
+QAction* item(QMenu& menu, const QString& title) {
+    for (QAction* a : menu.actions()) {
+        if (a->text() == title) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(NotchPanelControllerTest, OpenFrameForEachPlacement) {
+    ReduceMotionOverride still(true);
+    const ScreenDescription laptop = FakeScreenInfo::notchedLaptop();
+    const ScreenDescription external = FakeScreenInfo::externalDisplay();
+    struct Case {
+        const char* what;
+        ScreenDescription screen;
+        bool band;
+        const char* anchorVariable;
+        PanelPlacement placement;
+        QRect expected;
+    };
+    const int mid = int(laptop.frame.center().x());
+    const int extMid = int(external.frame.center().x());
+    const int top = int(laptop.visibleFrame.top());
+    const Case cases[] = {
+        {"band on: grown from the notch", laptop, true, nullptr, PanelPlacement::notch,
+         QRect(mid - 250, int(laptop.frame.top()), 500, 640)},
+        {"band off: under the notch", laptop, false, nullptr, PanelPlacement::notch,
+         QRect(mid - 212, top, 424, 640)},
+        {"band off, placement icon", laptop, false, nullptr, PanelPlacement::icon,
+         QRect(1200 - 212, top, 424, 640)},
+        {"band off, variable icon", laptop, false, "icon", PanelPlacement::notch,
+         QRect(1200 - 212, top, 424, 640)},
+        {"band off, another variable", laptop, false, "notch", PanelPlacement::notch,
+         QRect(mid - 212, top, 424, 640)},
+        {"no notch: under the icon's screen middle", external, true, nullptr, PanelPlacement::notch,
+         QRect(extMid - 212, int(external.visibleFrame.top()), 424, 640)},
+    };
+    for (const Case& c : cases) {
+        test::PanelHarness h({c.screen});
+        h.settings().setNotchWidget(c.band);
+        h.settings().setPanelPlacement(c.placement);
+        if (c.anchorVariable) {
+            h.variables["NORLO_PANEL_ANCHOR"] = c.anchorVariable;
+        }
+        h.tray = true;
+        NotchPanelController& controller = h.make();
+        controller.applySettings();
+        // The tray icon was clicked at x = 1200 on the laptop; without a notch the anchor is unknown here
+        // (the external screen does not hold that point) so the panel centres on its screen.
+        controller.setIconAnchor(QPointF(c.screen.hasNotch() ? 1200 : extMid, 5));
+        controller.show();
+        h.steps.pass();
+        ASSERT_NE(controller.panel(), nullptr) << c.what;
+        EXPECT_EQ(controller.panel()->geometry(), c.expected) << c.what;
+        EXPECT_TRUE(controller.state().revealed()) << c.what;
+        EXPECT_TRUE(controller.monitorsInstalled()) << c.what;
+    }
+}
+
+TEST(NotchPanelControllerTest, WithoutAScreenThePanelIsBuiltButNotShown) {
+    test::PanelHarness h(std::vector<ScreenDescription>{});
+    NotchPanelController& controller = h.make();
+    controller.show();
+    h.steps.pass();
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_FALSE(controller.state().revealed());
+    EXPECT_FALSE(controller.monitorsInstalled());
+    EXPECT_EQ(controller.panelBuiltForDisplay(), std::nullopt);
+}
+
+TEST(NotchPanelControllerTest, OpensOnTheInvokingDisplayUntilItIsUnplugged) {
+    ReduceMotionOverride still(true);
+    const ScreenDescription laptop = FakeScreenInfo::notchedLaptop();
+    const ScreenDescription external = FakeScreenInfo::externalDisplay();
+    test::PanelHarness h({laptop, external});
+    h.tray = true;
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    controller.setIconAnchor(QPointF(external.frame.center().x(), 10));
+    controller.toggle();
+    h.steps.pass();
+    EXPECT_EQ(controller.invokingDisplay(), external.displayID);
+    EXPECT_EQ(controller.panelBuiltForDisplay(), external.displayID);
+    EXPECT_TRUE(external.frame.contains(QRectF(controller.panel()->geometry()).center()));
+
+    // A second click closes it; it is not moved while open.
+    controller.toggle();
+    h.steps.pass(NotchPanelController::hideFallbackMs);
+    EXPECT_FALSE(controller.state().revealed());
+    EXPECT_FALSE(controller.panel()->isVisible());
+
+    // The external display goes away: the next open falls to the focused (primary) one, rebuilt for it.
+    h.screens.setScreens({laptop});
+    controller.show();
+    h.steps.pass();
+    EXPECT_EQ(controller.panelBuiltForDisplay(), laptop.displayID);
+    EXPECT_TRUE(laptop.frame.contains(QRectF(controller.panel()->geometry()).center()));
+}
+
+TEST(NotchPanelControllerTest, HideThenShowWithinTheFallbackStaysOpen) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    controller.show();
+    h.steps.pass();
+    controller.hide();
+    EXPECT_FALSE(controller.state().revealed());
+    EXPECT_FALSE(controller.monitorsInstalled());
+    h.steps.pass(300);
+    controller.show();
+    h.steps.pass(NotchPanelController::hideFallbackMs);
+    EXPECT_TRUE(controller.state().revealed());
+    EXPECT_TRUE(controller.panel()->isVisible());
+    // Left alone, the fallback withdraws it.
+    controller.hide();
+    h.steps.pass(NotchPanelController::hideFallbackMs - 1);
+    EXPECT_TRUE(controller.panel()->isVisible());
+    h.steps.pass(1);
+    EXPECT_FALSE(controller.panel()->isVisible());
+}
+
+TEST(NotchPanelControllerTest, EscapeClosesAndIsConsumedOtherKeysPass) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    QLineEdit field;
+    field.show();
+    controller.show();
+    h.steps.pass();
+
+    QTest::keyClick(&field, Qt::Key_A);
+    EXPECT_EQ(field.text(), "a");
+    EXPECT_TRUE(controller.state().revealed());
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    field.setText("kept");
+    QApplication::sendEvent(&field, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    h.steps.pass();
+    EXPECT_FALSE(controller.state().revealed());
+    // Once closed, Escape is the field's own again (the filter is gone).
+    EXPECT_FALSE(controller.monitorsInstalled());
+}
+
+TEST(NotchPanelControllerTest, AClickElsewhereInTheApplicationClosesAClickInThePanelDoesNot) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    controller.show();
+    h.steps.pass();
+    NotchPanelView* view = controller.panelView();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->card(), Qt::LeftButton, {}, QPoint(20, 100));
+    h.steps.pass();
+    EXPECT_TRUE(controller.state().revealed());
+
+    QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(10, 10));
+    h.steps.pass();
+    EXPECT_FALSE(controller.state().revealed());
+}
+
+TEST(NotchPanelControllerTest, SettingsChangeDropsAClosedPanelFadingUnlessMotionIsReduced) {
+    for (bool reduce : {true, false}) {
+        ReduceMotionOverride motion(reduce);
+        test::PanelHarness h;
+        NotchPanelController& controller = h.make();
+        controller.show();
+        h.steps.pass();
+        controller.hide();
+        h.steps.pass(NotchPanelController::hideFallbackMs);
+        ASSERT_NE(controller.panel(), nullptr);
+        controller.applySettings();
+        if (reduce) {
+            EXPECT_EQ(controller.panel(), nullptr);
+        } else {
+            ASSERT_NE(controller.panel(), nullptr); // fading
+            QTRY_COMPARE_WITH_TIMEOUT(controller.panel() == nullptr, true, 2000);
+        }
+    }
+}
+
+TEST(NotchPanelControllerTest, AnOpenPanelSurvivesSettingsChanges) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    controller.show();
+    h.steps.pass();
+    NotchPanelWindow* open = controller.panel();
+    h.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
+    h.steps.pass();
+    EXPECT_EQ(controller.panel(), open);
+    EXPECT_TRUE(controller.state().revealed());
+}
+
+TEST(NotchPanelControllerTest, BandWithoutANotchedScreenNeverLeavesAnInvisiblePanel) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h({FakeScreenInfo::externalDisplay(0)});
+    h.settings().setNotchWidget(true);
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    controller.show();
+    h.steps.pass();
+    EXPECT_EQ(controller.panel()->size(), QSize(424, 640));
+    controller.hide();
+    h.steps.pass(NotchPanelController::hideFallbackMs);
+    EXPECT_FALSE(controller.panel()->isVisible());
+}
+
+TEST(NotchPanelControllerTest, BandSitsOnTheNotchWhileClosed) {
+    ReduceMotionOverride still(true);
+    const ScreenDescription laptop = FakeScreenInfo::notchedLaptop();
+    test::PanelHarness h({laptop});
+    h.settings().setNotchWidget(true);
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_TRUE(controller.panel()->isVisible());
+    const QSize band = controller.panelView()->bandFittingSize();
+    EXPECT_EQ(controller.panel()->geometry(), QRect(int(laptop.frame.center().x()) - band.width() / 2,
+                                                    int(laptop.frame.top()), band.width(), band.height()));
+    // While the welcome shows, the band goes.
+    h.model->setShowingWelcome(true);
+    h.models.events.post(AppEvents::welcomeVisibilityChangedName);
+    EXPECT_FALSE(controller.panel() && controller.panel()->isVisible());
+}
+
+TEST(NotchPanelControllerTest, WelcomeSizesTheMainWindowThenItGrowsBack) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    h.model->setShowingWelcome(true);
+    controller.openMainWindow();
+    MainWindow* w = controller.mainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(620, 470));
+    EXPECT_EQ(w->minimumSize(), QSize(620, 470));
+    const QPoint centre = w->geometry().center();
+
+    h.model->setShowingWelcome(false);
+    h.models.events.post(AppEvents::welcomeVisibilityChangedName);
+    EXPECT_EQ(w->size(), QSize(1200, 820));
+    EXPECT_EQ(w->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+    EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST(NotchPanelControllerTest, ContextMenuItemsAndActions) {
+    test::LanguageGuard english("en");
+    {
+        test::PanelHarness h({FakeScreenInfo::notchedLaptop()},
+                             std::make_shared<test::FakeFanService>(std::vector<FanInfo>{}));
+        NotchPanelController& controller = h.make();
+        QMenu menu;
+        controller.fillContextMenu(menu);
+        EXPECT_EQ(titles(menu), (QStringList{"Open Norlo", "Settings\u2026", "-", "Quit Norlo"}));
+        controller.menuToggleBoost(); // no fans: nothing
+        EXPECT_FALSE(h.model->leaseActive());
+    }
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    QMenu menu;
+    controller.fillContextMenu(menu);
+    EXPECT_EQ(titles(menu), (QStringList{"Open Norlo", "Settings\u2026", "-", "Silent", "Balanced", "Cool",
+                                         "Max", "-", "Boost for 60 s", "Return to Auto", "-", "Quit Norlo"}));
+    h.model->returnToAuto();
+    h.model->setPreset(std::nullopt);
+    controller.fillContextMenu(menu);
+    for (const char* preset : {"Silent", "Balanced", "Cool", "Max"}) {
+        EXPECT_FALSE(item(menu, preset)->isChecked()) << preset;
+    }
+    item(menu, "Cool")->trigger();
+    EXPECT_EQ(h.model->preset(), FanPreset::cool);
+    controller.fillContextMenu(menu);
+    EXPECT_TRUE(item(menu, "Cool")->isChecked());
+    EXPECT_FALSE(item(menu, "Max")->isChecked());
+    EXPECT_EQ(item(menu, "Cool")->data().toString(), "Cool");
+
+    item(menu, "Boost for 60 s")->trigger();
+    EXPECT_TRUE(h.model->leaseActive());
+    controller.fillContextMenu(menu);
+    ASSERT_NE(item(menu, "Take back"), nullptr);
+    item(menu, "Take back")->trigger();
+    EXPECT_FALSE(h.model->leaseActive());
+    EXPECT_EQ(h.model->preset(), FanPreset::cool); // what ran before the boost is back
+
+    controller.menuApplyPreset("cool"); // not a raw value: nothing
+    controller.menuApplyPreset("Turbo");
+    EXPECT_EQ(h.model->preset(), FanPreset::cool);
+
+    int settingsPosts = 0;
+    QObject::connect(&h.models.events, &AppEvents::norloShowSettings, [&] { ++settingsPosts; });
+    item(menu, "Settings\u2026")->trigger();
+    EXPECT_EQ(settingsPosts, 1);
+    int quits = 0;
+    controller.requestQuit = [&] { ++quits; };
+    item(menu, "Quit Norlo")->trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(NotchPanelControllerTest, StatusItemRedrawsOncePerBurstAndOnlyOnNewContent) {
+    test::PanelHarness h;
+    h.tray = true;
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    ASSERT_TRUE(controller.hasStatusItem());
+    const int first = controller.menuBarRenders();
+    EXPECT_EQ(first, 1);
+    h.steps.pass();
+    for (int i = 0; i < 5; ++i) {
+        controller.setNeedsMenuBarRedraw();
+    }
+    EXPECT_EQ(h.steps.pending(), 1u);
+    h.steps.pass();
+    EXPECT_EQ(controller.menuBarRenders(), first); // same readings: the image stays
+
+    h.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
+    h.steps.pass();
+    EXPECT_EQ(controller.menuBarRenders(), first + 1);
+    EXPECT_TRUE(controller.statusItem()->toolTip().contains("\u00B0F"));
+
+    // Switching the item off removes it at once; on again makes a new one.
+    h.settings().setShowMenuBar(false);
+    h.steps.pass();
+    EXPECT_FALSE(controller.hasStatusItem());
+    h.settings().setShowMenuBar(true);
+    h.steps.pass();
+    EXPECT_TRUE(controller.hasStatusItem());
+}
+
+TEST(NotchPanelControllerTest, ClickActionMenuNeverOpensThePanel) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    h.tray = true;
+    h.settings().setClickAction(ClickAction::menu);
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    controller.toggle();
+    h.steps.pass();
+    EXPECT_FALSE(controller.state().revealed());
+}

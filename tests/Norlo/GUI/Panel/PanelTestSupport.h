@@ -1,0 +1,78 @@
+#pragma once
+// A controller over a test model: fake screens, its own settings, and delayed steps the test runs by hand.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Norlo/GUI/Kit/ScreenInfo.h"
+#include "Norlo/GUI/Panel/NotchPanelController.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+namespace norlo::test {
+
+// Steps queued "after n ms", run when the test lets time pass.
+struct ManualSteps {
+    struct Step {
+        int due;
+        std::function<void()> run;
+    };
+    int now = 0;
+    std::vector<Step> queue;
+
+    void add(int ms, std::function<void()> step) { queue.push_back({now + ms, std::move(step)}); }
+    // Runs every step due within `ms` from now, in due order, including steps they queue.
+    void pass(int ms = 0) {
+        const int until = now + ms;
+        while (true) {
+            auto next = std::min_element(queue.begin(), queue.end(),
+                                         [](const Step& a, const Step& b) { return a.due < b.due; });
+            if (next == queue.end() || next->due > until) {
+                break;
+            }
+            Step step = std::move(*next);
+            queue.erase(next);
+            now = std::max(now, step.due);
+            step.run();
+        }
+        now = until;
+    }
+    size_t pending() const { return queue.size(); }
+};
+
+struct PanelHarness {
+    ModelHarness models;
+    std::unique_ptr<SheetModel> model;
+    FakeScreenInfo screens;
+    ManualSteps steps;
+    bool tray = false;
+    std::map<std::string, std::string> variables;
+    std::unique_ptr<NotchPanelController> controller;
+
+    explicit PanelHarness(std::vector<ScreenDescription> displays = {FakeScreenInfo::notchedLaptop()},
+                          std::shared_ptr<FakeFanService> service = std::make_shared<FakeFanService>())
+        : models(std::move(service)), screens(std::move(displays)) {
+        model = models.make();
+    }
+
+    NotchPanelController& make() {
+        NotchPanelController::Environment env;
+        env.screens = &screens;
+        env.settings = models.settings.get();
+        env.trayAvailable = [this] { return tray; };
+        env.variable = [this](const char* name) -> std::optional<std::string> {
+            auto it = variables.find(name);
+            return it == variables.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        env.after = [this](int ms, std::function<void()> step) { steps.add(ms, std::move(step)); };
+        env.events = &models.events;
+        env.systemPresenceWatch = false;
+        controller = std::make_unique<NotchPanelController>(*model, nullptr, env);
+        return *controller;
+    }
+    AppSettings& settings() { return *models.settings; }
+};
+
+} // namespace norlo::test
