@@ -312,8 +312,10 @@ std::optional<double> NotchPanelController::iconMidX() const {
         return iconAnchor_->x();
     }
     // Before the first click the tray may still know where the icon is.
+    // Before the icon is embedded its geometry reads as the desktop's corner: not known yet.
     const QRect g = statusItem_->geometry();
-    return g.isValid() && !g.isEmpty() ? std::optional<double>(g.center().x()) : std::nullopt;
+    return g.isValid() && !g.isEmpty() && g.topLeft() != QPoint(0, 0) ? std::optional<double>(g.center().x())
+                                                                      : std::nullopt;
 }
 
 void NotchPanelController::positionUnderIcon(const ScreenDescription& screen) {
@@ -453,14 +455,18 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool NotchPanelController::isStatusItemWindow(const QWidget* window) {
+    // On an X11 tray the icon is a small embedded widget of this application.
+    return window && qstrcmp(window->metaObject()->className(), "QSystemTrayIconSys") == 0;
+}
+
 void NotchPanelController::dismissIfOutside(QWidget* window) {
     if (!state_->revealed() || settings().switchingActivationPolicy()) {
         return;
     }
-    if (window == panel_.data()) {
-        return;
+    if (window == panel_.data() || isStatusItemWindow(window)) {
+        return; // a click on the tray icon is the icon's own action
     }
-    // The tray icon is not a window of ours: a click on it is its own action.
     hide();
 }
 

@@ -126,6 +126,7 @@ private:
     void removeMonitors();
     void setRevealed(bool revealed);
     void dismissIfOutside(QWidget* window);
+    static bool isStatusItemWindow(const QWidget* window);
     void refreshPanel();
     void fadeOutPanel(std::function<void()> then);
     void presentCollapsedBand();
