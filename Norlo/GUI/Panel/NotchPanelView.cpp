@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -11,10 +13,15 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Panel/CardShadow.h"
+#include "Norlo/GUI/Panel/NotchBand.h"
+#include "Norlo/GUI/Panel/NotchMorph.h"
 #include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Panel/PanelState.h"
+#include "Norlo/GUI/Panel/RevertBanner.h"
 #include "Norlo/GUI/Panel/X11ActiveWindow.h"
 #include "NorloCore/Localization.h"
+#include "NorloCore/NotchLayout.h"
+#include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
 
@@ -42,6 +49,12 @@ NotchPanelView::NotchPanelView(SheetModel& model, PanelState& state, AppSettings
             callbacks_.onOpenNorlo();
         }
     };
+    composited_ = X11ActiveWindow::hasCompositor();
+    connect(&state, &PanelState::revealedChanged, this, &NotchPanelView::revealedChanged);
+    if (notch_.wrap) {
+        buildWrap();
+        return;
+    }
     card_ = new PanelCard(model, settings_, theme, notch_.wrap, initialTab, open, dismiss, postShowSettings,
                           this);
     connect(card_->body(), &PanelBody::tabChanged, this, [this](PanelTab tab) { panelTab_ = tab; });
@@ -51,8 +64,6 @@ NotchPanelView::NotchPanelView(SheetModel& model, PanelState& state, AppSettings
     slide_ = new SpringAnimation(this);
     slide_->jumpTo(slideOffset(state.revealed(), std::nullopt));
     connect(slide_, &SpringAnimation::valueChanged, this, [this] { layoutCard(); });
-    connect(&state, &PanelState::revealedChanged, this, &NotchPanelView::revealedChanged);
-    composited_ = X11ActiveWindow::hasCompositor();
     resize(QSizeF(dropdownWindowSize).toSize());
     card_->adjustSize();
     cardHeightChanged();
@@ -86,15 +97,24 @@ double NotchPanelView::slideOffset(bool revealed, std::optional<double> cardHeig
     if (revealed) {
         return 0;
     }
-    return -(cardHeight.value_or(size.height()) + dropdownGap);
+    return -(cardHeight.value_or(wrapWindowSize.height()) + dropdownGap);
 }
 
 double NotchPanelView::currentOffset() const {
-    return slide_->value();
+    return slide_ ? slide_->value() : 0;
+}
+
+double NotchPanelView::morphProgress() const {
+    return morph_ ? morph_->value() : (state_.revealed() ? 1 : 0);
 }
 
 void NotchPanelView::setPanelTab(PanelTab tab) {
-    card_->body()->setTab(tab);
+    if (card_) {
+        card_->body()->setTab(tab);
+    } else if (wrapBody_) {
+        wrapBody_->setTab(tab);
+    }
+    panelTab_ = tab;
 }
 
 QSize NotchPanelView::bandFittingSize() const {
@@ -102,10 +122,25 @@ QSize NotchPanelView::bandFittingSize() const {
     if (!notch_.wrap) {
         return {0, 0};
     }
-    return QSize(int(std::ceil(notch_.gap)), int(std::ceil(notch_.height)));
+    const double w = bandRestWidth_.value_or(NotchBand::bandWidth(
+        NotchLayout::ordered(settings_.notchAssignment()), notch_.gap, *model_, settings_));
+    return {int(std::ceil(w)), int(std::ceil(notch_.height))};
 }
 
 void NotchPanelView::revealedChanged(bool revealed, bool animated) {
+    if (notch_.wrap) {
+        const double target = revealed ? 1 : 0;
+        if (animated && !reduceMotion()) {
+            morph_->setTarget(target);
+        } else {
+            morph_->jumpTo(target);
+        }
+        if (wrapBanner_) {
+            wrapBanner_->sync(animated && !reduceMotion());
+        }
+        morphChanged();
+        return;
+    }
     const double target = slideOffset(revealed, cardHeight_);
     if (animated && !reduceMotion()) {
         slide_->setTarget(target);
@@ -116,7 +151,7 @@ void NotchPanelView::revealedChanged(bool revealed, bool animated) {
 }
 
 void NotchPanelView::cardHeightChanged() {
-    const double h = card_->sizeHint().height() > 0 ? card_->height() : 0;
+    const double h = card_->height();
     if (cardHeight_ && *cardHeight_ == h) {
         return;
     }
@@ -129,6 +164,9 @@ void NotchPanelView::cardHeightChanged() {
 }
 
 void NotchPanelView::layoutCard() {
+    if (!card_) {
+        return;
+    }
     const double x = (width() - card_->width()) / 2.0;
     card_->move(int(std::round(x)), int(std::round(dropdownGap + slide_->value())));
     updateMask();
@@ -141,19 +179,29 @@ void NotchPanelView::updateMask() {
         return;
     }
     QWidget* top = window();
-    if (top != this && top->width() == width() && top->height() == height()) {
-        const QRect visible = card_->geometry().intersected(rect());
-        top->setMask(visible.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(visible));
+    if (top == this || top->width() != width() || top->height() != height()) {
+        return;
     }
+    const QRect visible =
+        (card_ ? QRectF(card_->geometry()) : surfaceRect()).toAlignedRect().intersected(rect());
+    top->setMask(visible.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(visible));
 }
 
 void NotchPanelView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutCard();
+    if (notch_.wrap) {
+        morphChanged();
+    } else {
+        layoutCard();
+    }
 }
 
 void NotchPanelView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (notch_.wrap) {
+        paintWrap(p);
+        return;
+    }
     if (card_->geometry().bottom() < 0) {
         return;
     }
@@ -161,11 +209,183 @@ void NotchPanelView::paintEvent(QPaintEvent*) {
 }
 
 void NotchPanelView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (notch_.wrap && bandRect().contains(event->position())) {
+        // The band: closes the open panel, opens the closed one.
+        if (state_.revealed()) {
+            if (callbacks_.onDismiss) {
+                callbacks_.onDismiss();
+            }
+        } else if (callbacks_.onTapBand) {
+            callbacks_.onTapBand();
+        }
+        return;
+    }
     // The layer behind the card: a press on it closes the open panel.
     if (state_.revealed() && callbacks_.onDismiss) {
         callbacks_.onDismiss();
     }
-    event->accept();
+}
+
+// --- wrap mode ---
+
+void NotchPanelView::buildWrap() {
+    const Theme& theme = Theme::current(settings_);
+    morph_ = new SpringAnimation(this);
+    morph_->jumpTo(state_.revealed() ? 1 : 0);
+    connect(morph_, &SpringAnimation::valueChanged, this, [this] { morphChanged(); });
+    growing_ = new QWidget(this);
+    growing_->setAttribute(Qt::WA_NoSystemBackground);
+    growingOpacity_ = new QGraphicsOpacityEffect(growing_);
+    growing_->setGraphicsEffect(growingOpacity_);
+    growing_->hide();
+    wrapBanner_ = installRevertBanner(this, *model_, panelWidth - 32, notch_.height + NotchMorph::bannerGap,
+                                      true, &theme);
+    wrapBanner_->setCondition([this] { return state_.revealed(); });
+    wrapBanner_->sync(false);
+    connect(model_, &SheetModel::changed, this, [this] {
+        measureBand();
+        update();
+    });
+    connect(model_, &SheetModel::displayChanged, this, [this] {
+        measureBand();
+        setAccessibleName(QString::fromStdString(NotchMorph::accessibilityLabel(model_->displayTemp())));
+        update();
+    });
+    setAccessibleName(QString::fromStdString(NotchMorph::accessibilityLabel(model_->displayTemp())));
+    measureBand();
+    resize(QSizeF(wrapWindowSize).toSize());
+    morphChanged();
+}
+
+void NotchPanelView::measureBand() {
+    if (!model_) {
+        return;
+    }
+    const double w = NotchBand::bandWidth(NotchLayout::ordered(settings_.notchAssignment()), notch_.gap,
+                                          *model_, settings_);
+    if (NotchMorph::takesMeasurement(bandRestWidth_, w)) {
+        bandRestWidth_ = w;
+    }
+}
+
+QRectF NotchPanelView::surfaceRect() const {
+    const double p = morphProgress();
+    const double w = NotchMorph::surfaceWidth(bandRestWidth_, panelWidth, p).value_or(panelWidth);
+    const double h =
+        notch_.height + (p > NotchMorph::buildThreshold ? NotchMorph::contentHeight(panelBodyHeight_, p) : 0);
+    return {(width() - w) / 2.0, 0, w, h};
+}
+
+QRectF NotchPanelView::bandRect() const {
+    const double w = bandRestWidth_.value_or(0);
+    return {(width() - w) / 2.0, 0, w, notch_.height};
+}
+
+void NotchPanelView::morphChanged() {
+    if (!notch_.wrap) {
+        return;
+    }
+    const double p = morphProgress();
+    if (p > NotchMorph::buildThreshold && !wrapBody_) {
+        // The growing content is built once the morph starts.
+        const Theme& theme = Theme::current(settings_);
+        auto dismiss = [this] {
+            if (callbacks_.onDismiss) {
+                callbacks_.onDismiss();
+            }
+        };
+        auto open = [this] {
+            if (callbacks_.onOpenNorlo) {
+                callbacks_.onOpenNorlo();
+            }
+        };
+        auto settingsPost = [this] {
+            if (callbacks_.postShowSettings) {
+                callbacks_.postShowSettings();
+            } else {
+                AppEvents::shared().post(AppEvents::showSettingsName);
+            }
+        };
+        wrapBody_ = new PanelBody(*model_, theme, true, panelTab_, open, dismiss, settingsPost, growing_);
+        connect(wrapBody_, &PanelBody::tabChanged, this, [this](PanelTab tab) {
+            panelTab_ = tab;
+            morphChanged();
+        });
+        wrapBody_->move(0, 0);
+    }
+    if (wrapBody_) {
+        wrapBody_->adjustSize();
+        const double h = wrapBody_->sizeHint().height();
+        if (NotchMorph::takesMeasurement(panelBodyHeight_, h)) {
+            panelBodyHeight_ = h;
+        }
+        wrapBody_->resize(wrapBody_->width(), int(std::ceil(panelBodyHeight_.value_or(h))));
+    }
+    const bool grown = p > NotchMorph::buildThreshold && wrapBody_;
+    growing_->setVisible(grown);
+    if (grown) {
+        const double h = NotchMorph::contentHeight(panelBodyHeight_, p);
+        growing_->setGeometry(int(std::round((width() - panelWidth) / 2)), int(std::round(notch_.height)),
+                              int(panelWidth), std::max(0, saturatingInt(h, Rounding::toNearest)));
+        const double opacity = std::clamp(NotchMorph::contentOpacity(p), 0.0, 1.0);
+        growingOpacity_->setOpacity(opacity);
+        growingOpacity_->setEnabled(opacity < 1);
+    }
+    updateMask();
+    update();
+}
+
+void NotchPanelView::paintWrap(QPainter& painter) {
+    if (!model_) {
+        return;
+    }
+    const double p = morphProgress();
+    const bool dark = Theme::isDarkScheme(settings_);
+    const Theme& theme = Theme::of(dark);
+    const NotchLayout::Shoulders sides = NotchLayout::ordered(settings_.notchAssignment());
+    const QRectF surface = surfaceRect();
+    const double radius = NotchMorph::bottomRadius(p);
+    QPainterPath shape;
+    shape.moveTo(surface.topLeft());
+    shape.lineTo(surface.topRight());
+    shape.lineTo(surface.right(), surface.bottom() - radius);
+    shape.quadTo(surface.bottomRight(), QPointF(surface.right() - radius, surface.bottom()));
+    shape.lineTo(surface.left() + radius, surface.bottom());
+    shape.quadTo(surface.bottomLeft(), QPointF(surface.left(), surface.bottom() - radius));
+    shape.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A soft shadow under the card: the shape repeated a little lower and wider in faint layers.
+    if (p > NotchMorph::buildThreshold) {
+        QColor shade = theme.cardShadow;
+        const double baseAlpha = shade.alphaF() * std::clamp(p, 0.0, 1.0);
+        constexpr int layers = 4;
+        for (int i = 1; i <= layers; ++i) {
+            const double grow = NotchMorph::shadowRadius * i / layers / 2;
+            shade.setAlphaF(float(baseAlpha / layers));
+            QTransform t;
+            t.translate(surface.center().x(), surface.top() + NotchMorph::shadowDrop * i / layers);
+            t.scale((surface.width() + 2 * grow) / std::max(1.0, surface.width()),
+                    (surface.height() + grow) / std::max(1.0, surface.height()));
+            t.translate(-surface.center().x(), -surface.top());
+            painter.fillPath(t.map(shape), shade);
+        }
+    }
+    painter.save();
+    painter.setClipPath(shape);
+    QColor strip = NotchMorph::bandColor(p, dark);
+    strip.setAlphaF(float(std::clamp(NotchMorph::stripOpacity(p, NotchBand::isEmpty(sides)), 0.0, 1.0)));
+    painter.fillRect(QRectF(surface.left(), 0, surface.width(), notch_.height), strip);
+    painter.fillRect(QRectF(surface.left(), notch_.height, surface.width(), surface.height() - notch_.height),
+                     theme.card);
+    painter.restore();
+    // The shoulders, each as wide as the wider side, against the notch.
+    const double side = (bandRestWidth_.value_or(notch_.gap) - notch_.gap) / 2;
+    const double cx = width() / 2.0;
+    const QRectF left(cx - notch_.gap / 2 - side, 0, side, notch_.height);
+    const QRectF right(cx + notch_.gap / 2, 0, side, notch_.height);
+    NotchBand::paintShoulder(painter, left, true, sides.left, *model_, settings_, p, dark);
+    NotchBand::paintShoulder(painter, right, false, sides.right, *model_, settings_, p, dark);
 }
 
 } // namespace norlo

@@ -13,9 +13,12 @@
 #include "Norlo/GUI/Panel/PanelBody.h"
 #include "Norlo/GUI/Panel/PanelFrames.h"
 
+class QGraphicsOpacityEffect;
+
 namespace norlo {
 
 class AppSettings;
+class RevertBannerHost;
 class CardShadow;
 class PanelCard;
 class PanelState;
@@ -35,7 +38,7 @@ public:
         std::function<void()> postShowSettings;
     };
 
-    static constexpr QSizeF size = PanelFrames::notchCardSize;
+    static constexpr QSizeF wrapWindowSize = PanelFrames::notchCardSize;
     static constexpr double panelWidth = 460;
     static constexpr double dropdownWidth = 352;
     static constexpr double dropdownShadowRadius = 24;
@@ -63,6 +66,14 @@ public:
     static double slideOffset(bool revealed, std::optional<double> cardHeight);
 
     std::optional<double> cardHeight() const { return cardHeight_; }
+    // Wrap mode: the morph's progress, the band's rest width and the growing content's height.
+    double morphProgress() const;
+    std::optional<double> bandRestWidth() const { return bandRestWidth_; }
+    std::optional<double> panelBodyHeight() const { return panelBodyHeight_; }
+    PanelBody* wrapBody() const { return wrapBody_; }
+    RevertBannerHost* wrapBanner() const { return wrapBanner_; }
+    // The band strip at the top of the wrap surface, in view coordinates.
+    QRectF bandRect() const;
     PanelCard* card() const { return card_; }
     ~NotchPanelView() override;
     // The card's present offset (animated between the hidden offset and 0).
@@ -79,6 +90,11 @@ private:
     void revealedChanged(bool revealed, bool animated);
     void cardHeightChanged();
     void updateMask();
+    void buildWrap();
+    void morphChanged();
+    void measureBand();
+    void paintWrap(QPainter& p);
+    QRectF surfaceRect() const;
 
     QPointer<SheetModel> model_;
     PanelState& state_;
@@ -91,6 +107,14 @@ private:
     SpringAnimation* slide_ = nullptr;
     CardShadow* shadow_ = nullptr;
     bool composited_ = true;
+    // Wrap mode.
+    SpringAnimation* morph_ = nullptr;
+    QWidget* growing_ = nullptr;
+    PanelBody* wrapBody_ = nullptr;
+    QGraphicsOpacityEffect* growingOpacity_ = nullptr;
+    RevertBannerHost* wrapBanner_ = nullptr;
+    std::optional<double> bandRestWidth_;
+    std::optional<double> panelBodyHeight_;
 };
 
 } // namespace norlo

@@ -272,7 +272,7 @@ void RevertBannerHost::sync(bool animated) {
     if (!model_ || !host_) {
         return;
     }
-    const bool visible = model_->revertBannerVisible();
+    const bool visible = model_->revertBannerVisible() && (!condition_ || condition_());
     if (visible && !banner_) {
         banner_ = new RevertBanner(*model_, opaque_, width_, theme_, nullptr, host_);
         opacity_ = new QGraphicsOpacityEffect(banner_);
@@ -306,6 +306,8 @@ void RevertBannerHost::place() {
     banner_->setGeometry(int(std::round((host_->width() - width_) / 2)),
                          int(std::round(top_ - (1 - p) * slideDistance)), int(width_), h);
     opacity_->setOpacity(p);
+    // The effect costs a layer of its own; it is on only while the banner is partly faded.
+    opacity_->setEnabled(p < 1);
     banner_->raise();
 }
 

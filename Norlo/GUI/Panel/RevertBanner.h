@@ -3,6 +3,7 @@
 // "Re-enable" button that puts the reverted mode back and a "Dismiss" button that only hides the notice.
 // Shown by the panel card and by the main window while the model raises its flag.
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -28,6 +29,7 @@ public:
     static constexpr int spacing = 14;
     static constexpr double textSize = 13;
     static constexpr double lineSpacing = 4;
+    static constexpr double windowWidth = 720; // in the main window's content pane
 
     RevertBanner(SheetModel& model, bool opaque, double width, const Theme* theme = nullptr,
                  AppSettings* settings = nullptr, QWidget* parent = nullptr);
@@ -80,11 +82,14 @@ public:
     RevertBannerHost(QWidget* host, SheetModel& model, bool opaque, double width, double top,
                      const Theme* theme = nullptr);
     RevertBanner* banner() const { return banner_; }
+    // An extra condition for showing (the band's card shows it only while open); re-checked by sync().
+    void setCondition(std::function<bool()> condition) { condition_ = std::move(condition); }
+    // Brings the banner in line with the model's flag and the condition.
+    void sync(bool animated);
     // The banner's present slide offset (0 shown, -140 gone) and opacity.
     double progress() const;
 
 private:
-    void sync(bool animated);
     void place();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,6 +102,7 @@ private:
     QPointer<RevertBanner> banner_;
     QGraphicsOpacityEffect* opacity_ = nullptr;
     EasedAnimation* animation_ = nullptr;
+    std::function<bool()> condition_;
 };
 
 // The one call a host makes.

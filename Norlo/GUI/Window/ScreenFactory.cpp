@@ -5,6 +5,7 @@
 #include "Norlo/GUI/Control/FansScreen.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/History/HistoryScreenFactory.h"
+#include "Norlo/GUI/Panel/RevertBanner.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
@@ -54,7 +55,7 @@ QWidget* makeControlStatusBand(const ScreenContext& c, QWidget* parent) {
 }
 
 QWidget* makeRevertBanner(const ScreenContext& c, QWidget* parent) {
-    return makePlaceholderPanel(QString::fromStdString(c.model.revertBannerText()), c, parent);
+    return new RevertBanner(c.model, true, RevertBanner::windowWidth, nullptr, &c.settings, parent);
 }
 
 QWidget* makePlaceholderPanel(const QString& name, const ScreenContext& c, QWidget* parent) {

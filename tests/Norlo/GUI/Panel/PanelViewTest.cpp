@@ -1,0 +1,280 @@
+#include <cmath>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Panel/NotchBand.h"
+#include "Norlo/GUI/Panel/NotchMorph.h"
+#include "Norlo/GUI/Panel/NotchPanelView.h"
+#include "Norlo/GUI/Panel/PanelCard.h"
+#include "Norlo/GUI/Panel/PanelState.h"
+#include "Norlo/GUI/Panel/RevertBanner.h"
+#include "Norlo/GUI/Window/ScreenFactory.h"
+#include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+QString hex(const QColor& c) {
+    return c.name();
+}
+
+} // namespace
+
+TEST(PanelViewTest, HiddenOffsetBeforeAndAfterMeasurement) {
+    EXPECT_EQ(NotchPanelView::slideOffset(false, std::nullopt), -644);
+    EXPECT_EQ(NotchPanelView::slideOffset(false, 300.0), -304);
+    EXPECT_EQ(NotchPanelView::slideOffset(true, 300.0), 0);
+
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::ModelHarness h;
+    auto model = h.make();
+    PanelState state;
+    NotchPanelView view(*model, state, h.settings.get(), PanelFrames::NotchMetrics{28, 0, false}, {});
+    ASSERT_TRUE(view.cardHeight());
+    EXPECT_EQ(view.currentOffset(), -(*view.cardHeight() + 4));
+    state.setRevealed(true, true); // reduce motion: at once
+    EXPECT_EQ(view.currentOffset(), 0);
+    EXPECT_EQ(view.card()->width(), 352);
+    EXPECT_EQ(view.card()->body()->width(), 352);
+}
+
+TEST(PanelViewTest, Headline) {
+    test::LanguageGuard english("en");
+    {
+        test::ModelHarness none(std::make_shared<test::FakeFanService>(std::vector<FanInfo>{}));
+        auto model = none.make();
+        model->setMode(SheetModel::Mode::constant);
+        EXPECT_EQ(NotchPanelView::panelHeadline(*model), "Monitoring only");
+    }
+    test::ModelHarness h;
+    auto model = h.make();
+    model->returnToAuto();
+    EXPECT_EQ(NotchPanelView::panelHeadline(*model), "macOS in control");
+    model->setFan(0, 0.5, false); // held speed, no configuration
+    EXPECT_EQ(NotchPanelView::panelHeadline(*model), "Holding a set speed");
+    model->applyPreset(FanPreset::cool);
+    model->setMode(SheetModel::Mode::constant);
+    EXPECT_EQ(NotchPanelView::panelHeadline(*model), "Cool \u00B7 held speed");
+    model->setPreset(std::nullopt);
+    model->setMode(SheetModel::Mode::sensor);
+    const std::string detail = model->activeRuleSummary().value_or("curve");
+    EXPECT_EQ(NotchPanelView::panelHeadline(*model),
+              model->configurationName().value_or("Custom") + " \u00B7 " + detail);
+}
+
+TEST(PanelViewTest, MorphMeasuresAndColours) {
+    // The strip: black at rest, clamped past the ends of the spring.
+    EXPECT_EQ(hex(NotchMorph::bandColor(0, true)), "#000000");
+    EXPECT_EQ(hex(NotchMorph::bandColor(1, true)), "#141c22");
+    EXPECT_EQ(hex(NotchMorph::bandColor(1.08, true)), "#141c22");
+    EXPECT_EQ(hex(NotchMorph::bandColor(1.08, false)), "#ffffff");
+    EXPECT_EQ(hex(NotchMorph::bandColor(-0.05, false)), hex(NotchMorph::mixHex(0, 0xFFFFFF, 0.0025)));
+    EXPECT_EQ(hex(NotchMorph::bandColor(0.5, false)), hex(NotchMorph::mixHex(0, 0xFFFFFF, 0.25)));
+    // An empty band is transparent at rest and fades in over the first half.
+    struct Case {
+        double p;
+        bool empty;
+        double opacity;
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{0, true, 0}, {0.25, true, 0.5}, {0.5, true, 1}, {0, false, 1}}) {
+        EXPECT_DOUBLE_EQ(NotchMorph::stripOpacity(c.p, c.empty), c.opacity) << c.p;
+    }
+    EXPECT_EQ(NotchMorph::surfaceWidth(std::nullopt, 460, 0.5), std::nullopt);
+    EXPECT_EQ(NotchMorph::surfaceWidth(300.0, 460, 0), 300);
+    EXPECT_EQ(NotchMorph::surfaceWidth(300.0, 460, 1), 460);
+    EXPECT_EQ(NotchMorph::surfaceWidth(300.0, 460, -0.1), 300); // never narrower than the band
+    EXPECT_EQ(NotchMorph::bottomRadius(0), 10);
+    EXPECT_EQ(NotchMorph::bottomRadius(1), 24);
+    EXPECT_EQ(NotchMorph::contentHeight(std::nullopt, 1), 320);
+    EXPECT_FALSE(NotchMorph::takesMeasurement(300.0, 300.9));
+    EXPECT_TRUE(NotchMorph::takesMeasurement(300.0, 302));
+    EXPECT_FALSE(NotchMorph::takesMeasurement(std::nullopt, 0));
+    EXPECT_TRUE(NotchMorph::bandDrawsDark(0.5, false));
+    EXPECT_FALSE(NotchMorph::bandDrawsDark(0.51, false));
+    // Inks: light greys on the band, the card's text colour open.
+    EXPECT_EQ(hex(NotchMorph::mainInk(0, false)), "#e9eef1");
+    EXPECT_EQ(hex(NotchMorph::mainInk(1, false)), "#121c24");
+    EXPECT_EQ(hex(NotchMorph::fanLetterInk(1, true)), "#8a9ba6");
+    EXPECT_EQ(hex(NotchMorph::fanSpeedInk(0, true)), "#b9c2cc");
+}
+
+TEST(PanelViewTest, AccessibilityLabelAndShoulderFans) {
+    test::LanguageGuard english("en");
+    EXPECT_EQ(NotchMorph::accessibilityLabel(62.9), "Norlo, 62 degrees. Opens the panel.");
+    EXPECT_EQ(NotchMorph::accessibilityLabel(NAN), "Norlo, \u2014 degrees. Opens the panel.");
+    EXPECT_EQ(NotchMorph::accessibilityLabel(1e300), "Norlo, 2147483647 degrees. Opens the panel.");
+
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(std::vector<FanInfo>{test::twoFans()[0]}));
+    auto model = h.make();
+    SheetModelProbe::setFanDisplay(*model, {2400});
+    EXPECT_EQ(ShoulderFan::of(*model, 0).letter, "L");
+    EXPECT_EQ(ShoulderFan::of(*model, 0).speed, "2,400");
+    // One fan with fan1 assigned: "R" and a dash, the index being beyond the speeds.
+    EXPECT_EQ(ShoulderFan::of(*model, 1).letter, "R");
+    EXPECT_EQ(ShoulderFan::of(*model, 1).speed, "\u2014");
+}
+
+TEST(PanelViewTest, BandIsSymmetricAboutTheNotch) {
+    test::ModelHarness h;
+    auto model = h.make();
+    AppSettings& s = *h.settings;
+    NotchLayout::Shoulders oneSided{{NotchStat::temperature}, {}};
+    const double side = NotchBand::shoulderWidth(oneSided.left, *model, s);
+    EXPECT_GT(side, 24);
+    EXPECT_EQ(NotchBand::shoulderWidth({}, *model, s), 0); // an empty side has no padding
+    EXPECT_DOUBLE_EQ(NotchBand::bandWidth(oneSided, 200, *model, s), 2 * side + 200);
+    EXPECT_TRUE(NotchBand::isEmpty({}));
+}
+
+TEST(PanelViewTest, WrapModeTapsAndBanner) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::ModelHarness h;
+    auto model = h.make();
+    PanelState state;
+    int taps = 0, dismisses = 0;
+    NotchPanelView::Callbacks callbacks;
+    callbacks.onTapBand = [&] { ++taps; };
+    callbacks.onDismiss = [&] { ++dismisses; };
+    NotchPanelView view(*model, state, h.settings.get(), PanelFrames::NotchMetrics{32, 200, true}, callbacks);
+    ASSERT_TRUE(view.bandRestWidth());
+    EXPECT_EQ(view.bandFittingSize(), QSize(int(std::ceil(*view.bandRestWidth())), 32));
+    EXPECT_EQ(view.wrapBody(), nullptr); // not built before the morph starts
+    const QPoint onBand = view.bandRect().center().toPoint();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, onBand);
+    EXPECT_EQ(taps, 1);
+    state.setRevealed(true, false);
+    ASSERT_NE(view.wrapBody(), nullptr);
+    EXPECT_EQ(view.wrapBody()->width(), 460);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, onBand);
+    EXPECT_EQ(dismisses, 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 600)); // the layer outside the card
+    EXPECT_EQ(dismisses, 2);
+
+    model->simulateCritical();
+    ASSERT_NE(view.wrapBanner()->banner(), nullptr);
+    EXPECT_EQ(view.wrapBanner()->banner()->width(), 428);
+    EXPECT_EQ(view.wrapBanner()->banner()->y(), 32 + 8);
+    // Closing the panel takes the banner away even while the model still shows it.
+    state.setRevealed(false, false);
+    EXPECT_EQ(view.wrapBanner()->banner(), nullptr);
+    EXPECT_TRUE(model->revertBannerVisible());
+}
+
+TEST(PanelViewTest, RevertBannerInTheCardSlidesAndFades) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    PanelState state;
+    NotchPanelView view(*model, state, h.settings.get(), PanelFrames::NotchMetrics{28, 0, false}, {});
+    view.show();
+    RevertBannerHost* host = view.card()->bannerHost();
+    {
+        ReduceMotionOverride still(true);
+        model->simulateCritical();
+    }
+    ASSERT_NE(host->banner(), nullptr);
+    EXPECT_EQ(host->banner()->width(), 320);
+    EXPECT_EQ(host->banner()->y(), 8);
+    EXPECT_EQ(host->banner()->x(), 16);
+    ReduceMotionOverride moving(false);
+    model->setRevertBannerVisible(false);
+    ASSERT_NE(host->banner(), nullptr); // leaving
+    QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr || host->banner()->y() < 8 - 10, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr, 2000);
+}
+
+TEST(PanelViewTest, RevertBannerActions) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    // No reverted mode: Re-enable does nothing and the banner stays.
+    model->setRevertBannerVisible(true);
+    RevertBanner::reEnable(*model);
+    EXPECT_TRUE(model->revertBannerVisible());
+
+    model->setFan(0, 0.5, false);
+    model->simulateCritical();
+    ASSERT_EQ(model->revertedMode(), SheetModel::Mode::constant);
+    EXPECT_EQ(model->mode(), SheetModel::Mode::automatic);
+    // Re-enable: the mode first, then the banner away, then the fans commanded.
+    std::vector<std::string> order;
+    auto modeWatch =
+        QObject::connect(model.get(), &SheetModel::modeChanged, [&] { order.push_back("mode"); });
+    auto bannerWatch = QObject::connect(model.get(), &SheetModel::revertBannerVisibleChanged, [&] {
+        order.push_back("banner");
+        EXPECT_TRUE(h.service->calls().empty());
+    });
+    h.service->clearRecord();
+    RevertBanner::reEnable(*model);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "mode");
+    EXPECT_EQ(order[1], "banner");
+    EXPECT_FALSE(h.service->calls().empty());
+    QObject::disconnect(modeWatch);
+    QObject::disconnect(bannerWatch);
+
+    // Dismiss never touches the fans.
+    model->simulateCritical();
+    h.service->clearRecord();
+    RevertBanner::dismiss(*model);
+    EXPECT_FALSE(model->revertBannerVisible());
+    EXPECT_TRUE(h.service->calls().empty());
+}
+
+TEST(PanelViewTest, OnlyTheFirstTemperatureIsMonospaced) {
+    using R = std::optional<std::pair<int, int>>;
+    EXPECT_EQ(RevertBanner::temperatureRange("CPU reached 95°C. Then 95°C.", "95°C"), (R{{12, 4}}));
+    EXPECT_EQ(RevertBanner::temperatureRange("CPU erreichte 95 °C.", "95°C"), R{});
+    EXPECT_EQ(RevertBanner::temperatureRange("anything", ""), R{});
+}
+
+TEST(PanelViewTest, FooterDismissesBeforeAskingForSettings) {
+    test::LanguageGuard english("en");
+    for (bool fans : {true, false}) {
+        test::ModelHarness h(
+            std::make_shared<test::FakeFanService>(fans ? test::twoFans() : std::vector<FanInfo>{}));
+        auto model = h.make();
+        std::vector<std::string> order;
+        PanelFooter footer(
+            *model, Theme::dark(), [&] { order.push_back("open"); }, [&] { order.push_back("dismiss"); },
+            [&] { order.push_back("settings"); });
+        footer.resize(320, 40);
+        footer.show();
+        for (int i = 0; i < 2; ++i) {
+            footer.settingsButton()->click();
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"dismiss", "settings", "dismiss", "settings"}));
+        footer.openButton()->click();
+        EXPECT_EQ(order.back(), "open");
+        auto* label = qobject_cast<QLabel*>(footer.trailing());
+        EXPECT_EQ(label != nullptr && label->text() == "Monitoring only" && label->isVisibleTo(&footer),
+                  !fans);
+    }
+}
+
+TEST(PanelViewTest, TheMainWindowGetsTheSameBanner) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    model->simulateCritical();
+    WindowEnvironment environment;
+    ScreenContext context{*model, *h.settings, environment};
+    std::unique_ptr<QWidget> banner(makeRevertBanner(context, nullptr));
+    auto* revert = qobject_cast<RevertBanner*>(banner.get());
+    ASSERT_NE(revert, nullptr);
+    EXPECT_EQ(revert->width(), 720);
+    EXPECT_EQ(revert->sentence(), QString::fromStdString(model->revertBannerText()));
+    revert->dismissButton()->click();
+    EXPECT_FALSE(model->revertBannerVisible());
+}
