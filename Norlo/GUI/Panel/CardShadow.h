@@ -11,8 +11,8 @@ namespace norlo {
 
 class CardShadow {
 public:
-    CardShadow(QColor color, double blurRadius, QPointF offset, double cornerRadius)
-        : color_(std::move(color)), blur_(blurRadius), offset_(offset), corner_(cornerRadius) {}
+    CardShadow(const QColor& color, double blurRadius, QPointF offset, double cornerRadius)
+        : color_(color), blur_(blurRadius), offset_(offset), corner_(cornerRadius) {}
 
     // Paints the shadow of a card occupying `card`.
     void paint(QPainter& p, const QRectF& card, double devicePixelRatio);

@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Panel/MenuBarPresenceWatch.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <QCursor>
@@ -14,7 +15,7 @@ namespace norlo {
 
 namespace {
 int ms(double seconds) {
-    return int(seconds * 1000 + 0.5);
+    return int(std::lround(seconds * 1000));
 }
 } // namespace
 

@@ -47,9 +47,11 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
         ownScreens_ = std::make_unique<QtScreenInfo>();
     }
     // A settings change is applied on the next turn, after every value of it has landed.
-    connect(&settings(), &AppSettings::changed, this, [this] {
-        QPointer<NotchPanelController> self(this);
-        after(0, [self] {
+    connect(&settings(), &AppSettings::changed, this, [self = QPointer<NotchPanelController>(this)] {
+        if (!self) {
+            return;
+        }
+        self->after(0, [self] {
             if (self) {
                 self->applySettings();
             }
@@ -246,7 +248,7 @@ std::optional<ScreenDescription> NotchPanelController::panelScreen() const {
             attached.push_back(*s.displayID);
         }
     }
-    const auto primary = screens().primary();
+    auto primary = screens().primary();
     const auto notched = screens().notchScreen();
     const auto id =
         PanelPlacementRules::display(invokingDisplay_, attached, primary ? primary->displayID : std::nullopt,

@@ -119,7 +119,7 @@ private:
     bool anchorsUnderIcon() const;
     std::optional<ScreenDescription> panelScreen() const;
     void rebuildPanelIfScreenChanged(const std::optional<ScreenDescription>& screen);
-    NotchPanelWindow* makePanel(const std::optional<ScreenDescription>& screen);
+    NotchPanelWindow* makePanel(const std::optional<ScreenDescription>& given);
     void positionUnderIcon(const ScreenDescription& screen);
     std::optional<double> iconMidX() const;
     void installMonitors();

@@ -63,8 +63,8 @@ std::string label(PanelTab tab) {
 
 // --- plain text button ---
 
-PlainTextButton::PlainTextButton(const QString& text, QFont font, QColor color, QWidget* parent)
-    : QAbstractButton(parent), font_(std::move(font)), color_(std::move(color)) {
+PlainTextButton::PlainTextButton(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QAbstractButton(parent), font_(font), color_(color) {
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
@@ -176,19 +176,20 @@ PanelFooter::PanelFooter(SheetModel& model, const Theme& theme, std::function<vo
     open_ = new PlainTextButton(q(L("Open Norlo")), systemFont(12, QFont::Medium), theme.accent, this);
     settings_ =
         new PlainTextButton(q(L("Settings")), systemFont(12, QFont::Normal), theme.textSecondary, this);
-    connect(open_, &QAbstractButton::clicked, this, [onOpenNorlo] {
+    connect(open_, &QAbstractButton::clicked, this, [onOpenNorlo = std::move(onOpenNorlo)] {
         if (onOpenNorlo) {
             onOpenNorlo();
         }
     });
-    connect(settings_, &QAbstractButton::clicked, this, [onDismiss, postShowSettings] {
-        if (onDismiss) {
-            onDismiss();
-        }
-        if (postShowSettings) {
-            postShowSettings();
-        }
-    });
+    connect(settings_, &QAbstractButton::clicked, this,
+            [onDismiss = std::move(onDismiss), postShowSettings = std::move(postShowSettings)] {
+                if (onDismiss) {
+                    onDismiss();
+                }
+                if (postShowSettings) {
+                    postShowSettings();
+                }
+            });
     row->addWidget(open_, 0, Qt::AlignVCenter);
     row->addWidget(settings_, 0, Qt::AlignVCenter);
     row->addStretch(1);

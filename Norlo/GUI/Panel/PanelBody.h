@@ -32,7 +32,7 @@ std::string label(PanelTab tab);
 class PlainTextButton : public QAbstractButton {
     Q_OBJECT
 public:
-    PlainTextButton(const QString& text, QFont font, QColor color, QWidget* parent = nullptr);
+    PlainTextButton(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     static constexpr double minimumScale = 0.8;

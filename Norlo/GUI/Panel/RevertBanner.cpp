@@ -29,8 +29,9 @@ QFont textFont() {
 // A banner button: its label with padding and, for the main action, a chip behind it.
 class BannerButton : public QAbstractButton {
 public:
-    BannerButton(const QString& text, QColor ink, std::optional<QColor> chip, int hPad, QWidget* parent)
-        : QAbstractButton(parent), ink_(std::move(ink)), chip_(std::move(chip)), hPad_(hPad) {
+    BannerButton(const QString& text, const QColor& ink, const std::optional<QColor>& chip, int hPad,
+                 QWidget* parent)
+        : QAbstractButton(parent), ink_(ink), chip_(chip), hPad_(hPad) {
         setText(text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
