@@ -31,32 +31,15 @@ NotchPanelView::NotchPanelView(SheetModel& model, PanelState& state, AppSettings
     : QWidget(parent), model_(&model), state_(state), settings_(settings ? *settings : AppSettings::shared()),
       notch_(notch), callbacks_(std::move(callbacks)), panelTab_(initialTab) {
     setAttribute(Qt::WA_TranslucentBackground);
-    const Theme& theme = Theme::current(settings_);
-    auto postShowSettings = [this] {
-        if (callbacks_.postShowSettings) {
-            callbacks_.postShowSettings();
-        } else {
-            AppEvents::shared().post(AppEvents::showSettingsName);
-        }
-    };
-    auto dismiss = [this] {
-        if (callbacks_.onDismiss) {
-            callbacks_.onDismiss();
-        }
-    };
-    auto open = [this] {
-        if (callbacks_.onOpenNorlo) {
-            callbacks_.onOpenNorlo();
-        }
-    };
     composited_ = X11ActiveWindow::hasCompositor();
     connect(&state, &PanelState::revealedChanged, this, &NotchPanelView::revealedChanged);
     if (notch_.wrap) {
         buildWrap();
         return;
     }
-    card_ = new PanelCard(model, settings_, theme, notch_.wrap, initialTab, open, dismiss, postShowSettings,
-                          this);
+    card_ = new PanelCard(
+        model, settings_, Theme::current(settings_), notch_.wrap, initialTab, [this] { openNorlo(); },
+        [this] { dismiss(); }, [this] { postShowSettings(); }, this);
     connect(card_->body(), &PanelBody::tabChanged, this, [this](PanelTab tab) { panelTab_ = tab; });
     connect(card_, &PanelCard::heightChanged, this, &NotchPanelView::cardHeightChanged);
     shadow_ =
@@ -91,6 +74,26 @@ std::string NotchPanelView::panelHeadline(const SheetModel& model) {
         detail = model.activeRuleSummary().value_or(L("curve"));
     }
     return name.value_or(L("Custom")) + " \xC2\xB7 " + detail;
+}
+
+void NotchPanelView::dismiss() {
+    if (callbacks_.onDismiss) {
+        callbacks_.onDismiss();
+    }
+}
+
+void NotchPanelView::openNorlo() {
+    if (callbacks_.onOpenNorlo) {
+        callbacks_.onOpenNorlo();
+    }
+}
+
+void NotchPanelView::postShowSettings() {
+    if (callbacks_.postShowSettings) {
+        callbacks_.postShowSettings();
+    } else {
+        AppEvents::shared().post(AppEvents::showSettingsName);
+    }
 }
 
 double NotchPanelView::slideOffset(bool revealed, std::optional<double> cardHeight) {
@@ -290,24 +293,9 @@ void NotchPanelView::morphChanged() {
     if (p > NotchMorph::buildThreshold && !wrapBody_) {
         // The growing content is built once the morph starts.
         const Theme& theme = Theme::current(settings_);
-        auto dismiss = [this] {
-            if (callbacks_.onDismiss) {
-                callbacks_.onDismiss();
-            }
-        };
-        auto open = [this] {
-            if (callbacks_.onOpenNorlo) {
-                callbacks_.onOpenNorlo();
-            }
-        };
-        auto settingsPost = [this] {
-            if (callbacks_.postShowSettings) {
-                callbacks_.postShowSettings();
-            } else {
-                AppEvents::shared().post(AppEvents::showSettingsName);
-            }
-        };
-        wrapBody_ = new PanelBody(*model_, theme, true, panelTab_, open, dismiss, settingsPost, growing_);
+        wrapBody_ = new PanelBody(
+            *model_, theme, true, panelTab_, [this] { openNorlo(); }, [this] { dismiss(); },
+            [this] { postShowSettings(); }, growing_);
         connect(wrapBody_, &PanelBody::tabChanged, this, [this](PanelTab tab) {
             panelTab_ = tab;
             morphChanged();

@@ -86,6 +86,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void dismiss();
+    void openNorlo();
+    void postShowSettings();
     void layoutCard();
     void revealedChanged(bool revealed, bool animated);
     void cardHeightChanged();

@@ -147,8 +147,9 @@ std::optional<std::pair<int, int>> RevertBanner::monospacedRange() const {
                             QString::fromStdString(formatTemperature(unit, model_->revertTemp(), 0)));
 }
 
-double RevertBanner::sentenceHeight(double width) const {
-    QTextLayout layout(sentence(), textFont());
+double RevertBanner::layOutSentence(QTextLayout& layout, double width) const {
+    layout.setText(sentence());
+    layout.setFont(textFont());
     QList<QTextLayout::FormatRange> formats;
     if (auto r = monospacedRange()) {
         QTextLayout::FormatRange f;
@@ -160,18 +161,24 @@ double RevertBanner::sentenceHeight(double width) const {
     layout.setFormats(formats);
     layout.beginLayout();
     double y = 0;
-    int lines = 0;
+    double height = 0;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
         line.setLineWidth(std::max(1.0, width));
-        y += line.height() + (lines > 0 ? lineSpacing : 0);
-        ++lines;
+        line.setPosition(QPointF(0, y));
+        height = y + line.height();
+        y = height + lineSpacing;
     }
     layout.endLayout();
-    return std::ceil(y);
+    return std::ceil(height);
+}
+
+double RevertBanner::sentenceHeight(double width) const {
+    QTextLayout layout;
+    return layOutSentence(layout, width);
 }
 
 QRectF RevertBanner::sentenceRect(int width) const {
@@ -221,28 +228,8 @@ void RevertBanner::paintEvent(QPaintEvent*) {
     p.drawPath(shape);
 
     const QRectF area = sentenceRect(width());
-    QTextLayout layout(sentence(), textFont());
-    QList<QTextLayout::FormatRange> formats;
-    if (auto r = monospacedRange()) {
-        QTextLayout::FormatRange f;
-        f.start = r->first;
-        f.length = r->second;
-        f.format.setFont(Fonts::mono(textSize));
-        formats.append(f);
-    }
-    layout.setFormats(formats);
-    layout.beginLayout();
-    double y = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(area.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height() + lineSpacing;
-    }
-    layout.endLayout();
+    QTextLayout layout;
+    layOutSentence(layout, area.width());
     p.setPen(t.textPrimary);
     layout.draw(&p, area.topLeft());
 }

@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Kit/Theme.h"
 
 class QAbstractButton;
+class QTextLayout;
 class QGraphicsOpacityEffect;
 
 namespace norlo {
@@ -59,6 +60,8 @@ protected:
 private:
     QRectF sentenceRect(int width) const;
     double sentenceHeight(double width) const;
+    // Lays the sentence out in lines of `width`, the temperature monospaced; returns its height.
+    double layOutSentence(QTextLayout& layout, double width) const;
     void layoutButtons();
     const Theme& theme() const;
 
