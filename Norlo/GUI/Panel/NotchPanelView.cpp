@@ -294,7 +294,7 @@ void NotchPanelView::morphChanged() {
         // The growing content is built once the morph starts.
         const Theme& theme = Theme::current(settings_);
         wrapBody_ = new PanelBody(
-            *model_, theme, true, panelTab_, [this] { openNorlo(); }, [this] { dismiss(); },
+            *model_, settings_, theme, true, panelTab_, [this] { openNorlo(); }, [this] { dismiss(); },
             [this] { postShowSettings(); }, growing_);
         connect(wrapBody_, &PanelBody::tabChanged, this, [this](PanelTab tab) {
             panelTab_ = tab;

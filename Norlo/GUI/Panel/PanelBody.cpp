@@ -9,6 +9,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
+#include "Norlo/GUI/Panel/PanelTabs.h"
 #include "NorloCore/Localization.h"
 
 namespace norlo {
@@ -216,19 +217,14 @@ void PanelFooter::paintEvent(QPaintEvent*) {
 
 // --- body ---
 
-PanelTabFactory& panelTabFactory() {
-    static PanelTabFactory factory;
-    return factory;
-}
-
 int PanelBody::widthFor(bool wrapMode) {
     return wrapMode ? 460 : 352;
 }
 
-PanelBody::PanelBody(SheetModel& model, const Theme& theme, bool wrapMode, PanelTab tab,
-                     std::function<void()> onOpenNorlo, std::function<void()> onDismiss,
+PanelBody::PanelBody(SheetModel& model, AppSettings& settings, const Theme& theme, bool wrapMode,
+                     PanelTab tab, std::function<void()> onOpenNorlo, std::function<void()> onDismiss,
                      std::function<void()> postShowSettings, QWidget* parent)
-    : QWidget(parent), model_(&model), theme_(theme), wrap_(wrapMode), tab_(tab) {
+    : QWidget(parent), model_(&model), settings_(settings), theme_(theme), wrap_(wrapMode), tab_(tab) {
     setFixedWidth(widthFor(wrapMode));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(insetSide, insetTop, insetSide, insetBottom);
@@ -255,10 +251,9 @@ void PanelBody::setTab(PanelTab tab) {
         content_ = nullptr;
     }
     const double contentWidth = widthFor(wrap_) - 2 * insetSide;
-    if (panelTabFactory() && model_) {
-        content_ = panelTabFactory()(tab, *model_, theme_, contentWidth, this);
-    }
-    if (!content_) {
+    if (model_) {
+        content_ = makePanelTab(tab, *model_, settings_, theme_, contentWidth, this);
+    } else {
         content_ = new QWidget(this);
         content_->setFixedHeight(0);
     }

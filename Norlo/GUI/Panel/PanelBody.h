@@ -113,15 +113,10 @@ private:
     QWidget* trailing_;
 };
 
-// Builds a tab's content; the panel's tabs register theirs.
-using PanelTabFactory =
-    std::function<QWidget*(PanelTab, SheetModel&, const Theme&, double contentWidth, QWidget*)>;
-PanelTabFactory& panelTabFactory();
-
 class PanelBody : public QWidget {
     Q_OBJECT
 public:
-    PanelBody(SheetModel& model, const Theme& theme, bool wrapMode, PanelTab tab,
+    PanelBody(SheetModel& model, AppSettings& settings, const Theme& theme, bool wrapMode, PanelTab tab,
               std::function<void()> onOpenNorlo, std::function<void()> onDismiss,
               std::function<void()> postShowSettings, QWidget* parent = nullptr);
 
@@ -142,6 +137,7 @@ signals:
 
 private:
     QPointer<SheetModel> model_;
+    AppSettings& settings_;
     const Theme& theme_;
     bool wrap_;
     PanelTab tab_;

@@ -102,7 +102,7 @@ PanelCard::PanelCard(SheetModel& model, AppSettings& settings, const Theme& them
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetFixedSize);
     header_ = new DropdownHeader(model, settings, theme, this);
-    body_ = new PanelBody(model, theme, wrapMode, tab, std::move(onOpenNorlo), std::move(onDismiss),
+    body_ = new PanelBody(model, settings, theme, wrapMode, tab, std::move(onOpenNorlo), std::move(onDismiss),
                           std::move(postShowSettings), this);
     column->addWidget(header_);
     column->addWidget(body_);

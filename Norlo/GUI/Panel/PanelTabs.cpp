@@ -1,0 +1,619 @@
+#include "Norlo/GUI/Panel/PanelTabs.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/Symbols.h"
+#include "Norlo/GUI/Kit/TextFit.h"
+#include "Norlo/GUI/Panel/PanelTabRules.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SaturatingInt.h"
+#include "NorloCore/SensorNaming.h"
+
+namespace norlo {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QFont systemFont(double pixels, QFont::Weight weight = QFont::Normal) {
+    QFont f;
+    f.setPixelSize(int(pixels));
+    f.setWeight(weight);
+    return f;
+}
+
+QColor fromRGB(const RGB& c) {
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
+}
+
+// A painted tab that repaints whenever the model publishes.
+class LiveTab : public QWidget {
+public:
+    LiveTab(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent)
+        : QWidget(parent), model_(&model), settings_(settings), theme_(theme) {
+        connect(&model, &SheetModel::changed, this, [this] { refresh(); });
+        connect(&model, &SheetModel::displayChanged, this, [this] { update(); });
+        connect(&settings, &AppSettings::changed, this, [this] { refresh(); });
+    }
+
+protected:
+    virtual void refresh() {
+        updateGeometry();
+        update();
+    }
+    QPointer<SheetModel> model_;
+    AppSettings& settings_;
+    const Theme& theme_;
+};
+
+// --- overview ---
+
+class OverviewTab : public LiveTab {
+public:
+    using LiveTab::LiveTab;
+    static constexpr int sparklineHeight = 62;
+    QSize sizeHint() const override { return {320, 44 + 10 + sparklineHeight + 10 + 14}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!model_) {
+            return;
+        }
+        const OverviewFigures f = OverviewFigures::of(*model_, settings_.temperatureUnit());
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const double w = width();
+        p.setFont(systemFont(10));
+        p.setPen(theme_.textSecondary);
+        p.drawText(QRectF(0, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, q(L("Headroom to throttle")));
+        p.drawText(QRectF(0, 12, w, 14), Qt::AlignRight | Qt::AlignVCenter, q(L("SoC")));
+        p.setFont(Fonts::mono(24, QFont::Medium));
+        p.setPen(theme_.wheat);
+        p.drawText(QRectF(0, 14, w, 30), Qt::AlignLeft | Qt::AlignBottom, q(f.headroom));
+        p.setFont(Fonts::mono(15, QFont::Medium));
+        p.setPen(theme_.textPrimary);
+        p.drawText(QRectF(0, 26, w, 18), Qt::AlignRight | Qt::AlignBottom, q(f.power));
+        const QRectF spark(0, 54, w, sparklineHeight);
+        drawTrend(p, f.temps, spark, theme_.accent);
+        if (f.hasFans) {
+            QColor c = theme_.wheat;
+            c.setAlphaF(0.8f);
+            drawTrend(p, f.rpms, spark, c);
+        }
+        p.setFont(systemFont(10));
+        const QString cpu = q(L("\xE2\x80\x94 CPU"));
+        p.setPen(theme_.accent);
+        const QRectF legend(0, spark.bottom() + 10, w, 14);
+        p.drawText(legend, Qt::AlignLeft | Qt::AlignVCenter, cpu);
+        if (f.hasFans) {
+            p.setPen(theme_.wheat);
+            p.drawText(legend.adjusted(textWidth(cpu, systemFont(10)) + 14, 0, 0, 0),
+                       Qt::AlignLeft | Qt::AlignVCenter, q(L("\xE2\x80\x94 fans")));
+        }
+    }
+
+private:
+    // A trend between its own lowest and highest sample.
+    static void drawTrend(QPainter& p, const std::vector<double>& values, const QRectF& r,
+                          const QColor& color) {
+        if (values.size() < 2) {
+            return;
+        }
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        const double floor = *lo;
+        const double ceil = std::max(*hi, floor + 0.001);
+        QPainterPath path;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const double x = r.left() + r.width() * double(i) / double(values.size() - 1);
+            const double y = r.bottom() - (values[i] - floor) / (ceil - floor) * r.height();
+            if (i == 0) {
+                path.moveTo(x, y);
+            } else {
+                path.lineTo(x, y);
+            }
+        }
+        p.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+};
+
+// --- sensors ---
+
+class SensorsTab : public LiveTab {
+public:
+    using LiveTab::LiveTab;
+    static constexpr int rowHeight = 6 + 16 + 6;
+    QSize sizeHint() const override {
+        const auto rows =
+            model_ ? SensorRow::of(model_->sensorsList(), settings_.temperatureUnit()).size() : 0;
+        return {320, int(rows) * rowHeight + std::max(0, int(rows) - 1)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void refresh() override {
+        setFixedHeight(sizeHint().height());
+        LiveTab::refresh();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!model_) {
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const auto rows = SensorRow::of(model_->sensorsList(), settings_.temperatureUnit());
+        double y = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SensorRow& row = rows[i];
+            const QRectF line(0, y + 6, width(), 16);
+            const QFont titleFont = systemFont(12);
+            const QString title = q(row.title);
+            const double titleW = textWidth(title, titleFont);
+            p.setFont(titleFont);
+            p.setPen(theme_.textPrimary);
+            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
+            const QFont tempFont = Fonts::mono(13, QFont::Medium);
+            const QString temp = q(row.temperature);
+            const double tempW = textWidth(temp, tempFont);
+            p.setFont(tempFont);
+            p.setPen(fromRGB(row.color));
+            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, temp);
+            double right = line.right() - tempW - 8;
+            if (!row.count.empty()) {
+                const QFont countFont = Fonts::mono(10);
+                const QString count = q(row.count);
+                const double countW = textWidth(count, countFont);
+                QColor c = theme_.textSecondary;
+                c.setAlphaF(c.alphaF() * 0.7f);
+                p.setFont(countFont);
+                p.setPen(c);
+                p.drawText(QRectF(right - countW, line.top(), countW, line.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, count);
+                right -= countW + 8;
+            }
+            const QFont nameFont = systemFont(11);
+            const double nameLeft = titleW + 8;
+            p.setFont(nameFont);
+            p.setPen(theme_.textSecondary);
+            p.drawText(QRectF(nameLeft, line.top(), std::max(0.0, right - nameLeft), line.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       elidedRight(q(row.hottestName), nameFont, std::max(0.0, right - nameLeft)));
+            y += rowHeight;
+            if (i + 1 < rows.size()) {
+                p.fillRect(QRectF(0, y, width(), 1), theme_.hairline);
+                y += 1;
+            }
+        }
+    }
+};
+
+// --- fans ---
+
+class StatGrid : public LiveTab {
+public:
+    using LiveTab::LiveTab;
+    QSize sizeHint() const override { return {320, 34}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!model_) {
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const auto tiles = FansTabValues::tiles(*model_, settings_.temperatureUnit());
+        const double w = (width() - 8.0 * double(tiles.size() - 1)) / double(tiles.size());
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const double x = double(i) * (w + 8);
+            p.setFont(systemFont(10));
+            p.setPen(theme_.textSecondary);
+            p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, q(tiles[i].label));
+            p.setFont(Fonts::mono(15, QFont::Medium));
+            p.setPen(tiles[i].color ? fromRGB(*tiles[i].color) : theme_.textPrimary);
+            p.drawText(QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter, q(tiles[i].value));
+        }
+    }
+};
+
+class FanRow : public LiveTab {
+public:
+    FanRow(SheetModel& model, AppSettings& settings, const Theme& theme, int index, QWidget* parent)
+        : LiveTab(model, settings, theme, parent), index_(index) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(15 + 10 + 44 + 10, 0, 48 + 10, 0);
+        row->setSpacing(0);
+        bar_ = new FanBar(model, index, theme, this);
+        row->addWidget(bar_, 1);
+        setFixedHeight(bar_->sizeHint().height());
+        const auto fans = model.service().fans();
+        setAccessibleName(q(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
+    }
+    FanBar* bar() const { return bar_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!model_) {
+            return;
+        }
+        const auto fans = model_->service().fans();
+        if (index_ >= int(fans.size())) {
+            return;
+        }
+        const FanRowValues v = FanRowValues::of(*model_, index_);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const double midY = height() / 2.0;
+        QColor blade = theme_.textSecondary;
+        if (v.failed) {
+            blade = theme_.hot;
+            blade.setAlphaF(0.7f);
+        }
+        Symbols::draw(p, "fan", QRectF(0, midY - 7.5, 15, 15), blade);
+        const QFont nameFont = systemFont(11);
+        const QString name = q(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
+        const QFont fitted = fittedFont(nameFont, name, 44, 0.75);
+        p.setFont(fitted);
+        p.setPen(theme_.textSecondary);
+        p.drawText(QRectF(25, 0, 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   elidedRight(name, fitted, 44));
+        const QRectF speed(width() - 48, 0, 48, height());
+        if (v.spinningUp) {
+            const QString waking = q(L("Waking\xE2\x80\xA6"));
+            const QFont f = fittedFont(systemFont(11), waking, 48, 0.6);
+            p.setFont(f);
+            p.setPen(theme_.wheat);
+            p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, elidedRight(waking, f, 48));
+        } else {
+            p.setFont(Fonts::mono(12, QFont::Medium));
+            p.setPen(v.failed ? theme_.hot : theme_.textPrimary);
+            p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, q(v.speed));
+        }
+    }
+
+private:
+    int index_;
+    FanBar* bar_;
+};
+
+class FansTab : public QWidget {
+public:
+    FansTab(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent) : QWidget(parent) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        column->addWidget(new StatGrid(model, settings, theme, this));
+        const auto fans = model.service().fans();
+        if (fans.empty()) {
+            return;
+        }
+        column->addWidget(new PresetRow(model, settings, theme, this));
+        auto* rows = new QVBoxLayout();
+        rows->setSpacing(10 - 2 * FanBar::margin);
+        for (int i = 0; i < int(fans.size()); ++i) {
+            auto* row = new FanRow(model, settings, theme, i, this);
+            row->setObjectName(q(fans[size_t(i)].smcKey));
+            rows->addWidget(row);
+        }
+        column->addLayout(rows);
+        if (fans.size() >= 2) {
+            auto* line = new QHBoxLayout();
+            line->setSpacing(8);
+            auto rule = [this, &theme] {
+                auto* r = new QWidget(this);
+                r->setFixedHeight(1);
+                r->setAutoFillBackground(true);
+                QPalette pal = r->palette();
+                pal.setColor(QPalette::Window, theme.hairline);
+                r->setPalette(pal);
+                return r;
+            };
+            line->addWidget(rule(), 1, Qt::AlignVCenter);
+            line->addWidget(new LinkChip(model, theme, this), 0, Qt::AlignVCenter);
+            line->addWidget(rule(), 1, Qt::AlignVCenter);
+            column->addLayout(line);
+        }
+    }
+};
+
+} // namespace
+
+QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, const Theme& theme,
+                      double width, QWidget* parent) {
+    QWidget* w = nullptr;
+    switch (tab) {
+    case PanelTab::fans:
+        w = new FansTab(model, settings, theme, parent);
+        break;
+    case PanelTab::sensors:
+        w = new SensorsTab(model, settings, theme, parent);
+        break;
+    case PanelTab::overview:
+        w = new OverviewTab(model, settings, theme, parent);
+        break;
+    }
+    w->setFixedWidth(int(width));
+    return w;
+}
+
+// --- fan bar ---
+
+FanBar::FanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent)
+    : QAbstractSlider(parent), model_(&model), index_(index), theme_(theme) {
+    setRange(0, 1000);
+    setOrientation(Qt::Horizontal);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const auto fans = model.service().fans();
+    setAccessibleName(q(L("%@ speed", {SensorNaming::shortFanDisplay(fans[size_t(index)].name)})));
+    connect(&model, &SheetModel::displayChanged, this, [this] { update(); });
+    connect(&model, &SheetModel::changed, this, [this] {
+        if (model_) {
+            const QSignalBlocker quiet(this);
+            setValue(saturatingInt(FanRowValues::of(*model_, index_).fraction * 1000, Rounding::toNearest));
+        }
+        update();
+    });
+    // Keyboard steps go to the model like a drag.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int) {
+        if (model_) {
+            model_->setFan(index_, sliderPosition() / 1000.0, false);
+        }
+    });
+}
+
+QSize FanBar::sizeHint() const {
+    return {120, barHeight + 2 * margin};
+}
+
+QRectF FanBar::barRect() const {
+    return {double(margin), double(margin), std::max(0.0, width() - 2.0 * margin), double(barHeight)};
+}
+
+void FanBar::setFromPointer(double x) {
+    const QRectF bar = barRect();
+    // A bar with no width has no fraction to offer.
+    if (!model_ || bar.width() <= 0) {
+        return;
+    }
+    model_->setFan(index_, (x - bar.left()) / bar.width(), false);
+}
+
+void FanBar::mousePressEvent(QMouseEvent* event) {
+    setSliderDown(true);
+    setFromPointer(event->position().x());
+    event->accept();
+}
+
+void FanBar::mouseMoveEvent(QMouseEvent* event) {
+    if (isSliderDown()) {
+        setFromPointer(event->position().x());
+    }
+    event->accept();
+}
+
+void FanBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (isSliderDown()) {
+        setFromPointer(event->position().x());
+        setSliderDown(false);
+    }
+    event->accept();
+}
+
+void FanBar::paintEvent(QPaintEvent*) {
+    if (!model_) {
+        return;
+    }
+    const FanRowValues v = FanRowValues::of(*model_, index_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(v.failed ? 0.35 : 1.0);
+    const QRectF bar = barRect();
+    p.fillPath(capsule(bar), theme_.well);
+    const double fillW = std::max(bar.width() * v.fraction, 0.0);
+    if (fillW > 0) {
+        const QRectF fill(bar.left(), bar.top(), fillW, bar.height());
+        QColor grey = theme_.textSecondary;
+        grey.setAlphaF(0.4f);
+        p.fillPath(capsule(fill), grey);
+        if (v.held) {
+            QLinearGradient g(fill.topLeft(), fill.topRight());
+            g.setColorAt(0, theme_.accent);
+            g.setColorAt(1, theme_.wheat);
+            p.fillPath(capsule(fill), g);
+        }
+    }
+    QColor thumb = theme_.textPrimary;
+    thumb.setAlphaF(v.held ? 1.0f : 0.35f);
+    const QRectF knob(bar.left() + std::max(bar.width() * v.fraction - 2, 0.0), bar.center().y() - 8, 4, 16);
+    p.fillPath(continuousRoundedRect(knob, 2), thumb);
+    if (hasFocus()) {
+        p.setOpacity(1);
+        p.setPen(QPen(theme_.accent, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(capsule(bar.adjusted(-1.5, -1.5, 1.5, 1.5)));
+    }
+}
+
+// --- preset row ---
+
+PresetChip::PresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent)
+    : QAbstractButton(parent), auto_(isAuto), theme_(theme) {
+    setText(label);
+    setAccessibleName(isAuto ? label : q(L("%@ preset", {label.toStdString()})));
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(28);
+    setSizePolicy(isAuto ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PresetChip::setSelected(bool selected) {
+    if (selected != selected_) {
+        selected_ = selected;
+        update();
+    }
+}
+
+QSize PresetChip::sizeHint() const {
+    return {int(std::ceil(textWidth(text(), systemFont(11, QFont::DemiBold)))) + 20, 28};
+}
+
+void PresetChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (selected_) {
+        p.fillPath(continuousRoundedRect(QRectF(rect()), 7), auto_ ? theme_.accent : theme_.accentSoft);
+    }
+    QFont f = systemFont(11, selected_ ? QFont::DemiBold : QFont::Normal);
+    if (!auto_) {
+        f = fittedFont(f, text(), width() - 4, 0.85);
+    }
+    p.setFont(f);
+    p.setPen(selected_ ? (auto_ ? theme_.onAccent : theme_.textPrimary) : theme_.textSecondary);
+    p.drawText(rect(), Qt::AlignCenter, auto_ ? text() : elidedRight(text(), f, width() - 4));
+    if (hasFocus()) {
+        p.setPen(QPen(theme_.accent, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7));
+    }
+}
+
+PresetRow::PresetRow(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent)
+    : QWidget(parent), model_(&model), settings_(settings), theme_(theme) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(3);
+    auto_ = new PresetChip(q(L("Auto")), true, theme, this);
+    connect(auto_, &QAbstractButton::clicked, this, [this] {
+        if (model_) {
+            model_->returnToAuto();
+        }
+    });
+    row->addWidget(auto_);
+    auto* separator = new QWidget(this);
+    separator->setFixedSize(1, 20);
+    separator->setAutoFillBackground(true);
+    QPalette pal = separator->palette();
+    pal.setColor(QPalette::Window, theme.hairline);
+    separator->setPalette(pal);
+    row->addWidget(separator);
+    slots_ = new QWidget(this);
+    auto* slotLayout = new QHBoxLayout(slots_);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->setSpacing(3);
+    row->addWidget(slots_, 1);
+    connect(&settings, &AppSettings::widgetSlotsChanged, this, &PresetRow::rebuild);
+    connect(&settings, &AppSettings::customPresetsChanged, this, &PresetRow::rebuild);
+    connect(&model, &SheetModel::changed, this, &PresetRow::refresh);
+    rebuild();
+}
+
+QList<PresetChip*> PresetRow::slotChips() const {
+    return slots_->findChildren<PresetChip*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void PresetRow::rebuild() {
+    for (PresetChip* chip : slotChips()) {
+        delete chip;
+    }
+    for (const SlotPreset& entry : SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets())) {
+        auto* chip = new PresetChip(q(entry.label), false, theme_, slots_);
+        chip->setObjectName(q(entry.id));
+        connect(chip, &QAbstractButton::clicked, this, [this, entry] {
+            if (model_) {
+                entry.apply(*model_);
+            }
+        });
+        slots_->layout()->addWidget(chip);
+    }
+    refresh();
+}
+
+void PresetRow::refresh() {
+    if (!model_) {
+        return;
+    }
+    auto_->setSelected(SlotPreset::autoSelected(*model_));
+    const auto entries = SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets());
+    for (PresetChip* chip : slotChips()) {
+        for (const SlotPreset& entry : entries) {
+            if (q(entry.id) == chip->objectName()) {
+                chip->setSelected(entry.selected(*model_));
+            }
+        }
+    }
+}
+
+void PresetRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRoundedRect(QRectF(rect()), 9), theme_.well);
+}
+
+// --- link chip ---
+
+LinkChip::LinkChip(SheetModel& model, const Theme& theme, QWidget* parent)
+    : QAbstractButton(parent), model_(&model), theme_(theme) {
+    setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
+    setChecked(model.linkedFans());
+    setFixedHeight(22);
+    auto sync = [this] {
+        if (model_) {
+            const QSignalBlocker quiet(this);
+            setChecked(model_->linkedFans());
+            setAccessibleName(q(model_->linkedFans() ? L("linked") : L("independent")));
+            updateGeometry();
+            update();
+        }
+    };
+    connect(&model, &SheetModel::changed, this, sync);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (model_) {
+            model_->setLinkedFans(!model_->linkedFans());
+        }
+    });
+    sync();
+}
+
+QSize LinkChip::sizeHint() const {
+    const bool linked = model_ && model_->linkedFans();
+    const QString label = q(linked ? L("linked") : L("independent"));
+    return {int(std::ceil(9 + 10 + 6 + textWidth(label, systemFont(10)) + 9)), 22};
+}
+
+void LinkChip::paintEvent(QPaintEvent*) {
+    const bool linked = model_ && model_->linkedFans();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (linked) {
+        p.fillPath(capsule(box), theme_.accentSoft);
+    }
+    p.setPen(QPen(linked ? theme_.accent : theme_.hairline, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(capsule(box));
+    const QColor ink = linked ? theme_.textPrimary : theme_.textSecondary;
+    Symbols::draw(p, linked ? "link" : "link.badge.plus", QRectF(9, height() / 2.0 - 5, 10, 10), ink);
+    p.setFont(systemFont(10));
+    p.setPen(ink);
+    p.drawText(QRectF(9 + 10 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               q(linked ? L("linked") : L("independent")));
+}
+
+} // namespace norlo

@@ -1,0 +1,99 @@
+#pragma once
+// The panel's three tabs: the fans tab (tiles, the preset row, a row per fan with a drag-to-set bar, the
+// link chip), the sensors tab (a line per sensor group) and the overview tab (headroom, power, trends).
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QPointer>
+#include <QWidget>
+
+#include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Panel/PanelBody.h"
+
+namespace norlo {
+
+class AppSettings;
+class SheetModel;
+
+// The tab's content for the panel body.
+QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, const Theme& theme,
+                      double width, QWidget* parent);
+
+// A fan's speed bar: shows the held target or the live speed, and a press or drag anywhere on it (or in
+// the 6-point margin around it) sets the fan to the fraction under the pointer.
+class FanBar : public QAbstractSlider {
+    Q_OBJECT
+public:
+    static constexpr int margin = 6;
+    static constexpr int barHeight = 10;
+    FanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    // The bar's own rectangle inside the widget.
+    QRectF barRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setFromPointer(double x);
+    QPointer<SheetModel> model_;
+    int index_;
+    const Theme& theme_;
+};
+
+// One chip of the preset row (Auto or a pinned preset).
+class PresetChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    PresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent = nullptr);
+    void setSelected(bool selected);
+    bool selected() const { return selected_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool auto_;
+    bool selected_ = false;
+    const Theme& theme_;
+};
+
+class PresetRow : public QWidget {
+    Q_OBJECT
+public:
+    PresetRow(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent = nullptr);
+    PresetChip* autoChip() const { return auto_; }
+    QList<PresetChip*> slotChips() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void refresh();
+    QPointer<SheetModel> model_;
+    AppSettings& settings_;
+    const Theme& theme_;
+    PresetChip* auto_;
+    QWidget* slots_;
+};
+
+class LinkChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    LinkChip(SheetModel& model, const Theme& theme, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<SheetModel> model_;
+    const Theme& theme_;
+};
+
+} // namespace norlo

@@ -1,0 +1,199 @@
+#include <clocale>
+#include <cmath>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Panel/PanelTabRules.h"
+#include "Norlo/GUI/Panel/PanelTabs.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+// A comma-decimal C locale for the test's life, when the machine has one.
+struct CommaLocale {
+    std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    CommaLocale() { std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, before.c_str()); }
+};
+
+SensorReading reading(const char* key, const char* name, double temp) {
+    return SensorReading{name, key, temp, true};
+}
+
+FanInfo fan(int index, const char* name, double minRPM, double maxRPM) {
+    return FanInfo{index, name, "F" + std::to_string(index) + "Ac", minRPM, maxRPM};
+}
+
+} // namespace
+
+TEST(PanelTabRulesTest, OverviewFigures) {
+    CommaLocale comma;
+    EXPECT_EQ(OverviewFigures::hottest({}, 70), 82);
+    EXPECT_EQ(OverviewFigures::headroomText(82, TemperatureUnit::celsius), "18.0\u00B0C");
+    EXPECT_EQ(OverviewFigures::headroomText(82, TemperatureUnit::fahrenheit), "32.4\u00B0F");
+    EXPECT_EQ(OverviewFigures::headroomText(76.5, TemperatureUnit::celsius), "23.5\u00B0C");
+    EXPECT_EQ(OverviewFigures::headroomText(104, TemperatureUnit::fahrenheit), "0.0\u00B0F");
+    EXPECT_EQ(OverviewFigures::headroomText(100, TemperatureUnit::celsius), "0.0\u00B0C");
+    EXPECT_EQ(fixedOneDecimal(estimatedWatts(62)), "18.0");
+    EXPECT_EQ(fixedOneDecimal(estimatedWatts(72)), "22.2");
+    EXPECT_EQ(fixedOneDecimal(estimatedWatts(10)), "-3.8");
+    EXPECT_EQ(fixedOneDecimal(NAN), "\u2014");
+    std::vector<double> series(100);
+    for (size_t i = 0; i < series.size(); ++i) {
+        series[i] = double(i);
+    }
+    const auto last = lastSamples(series, 70);
+    ASSERT_EQ(last.size(), 70u);
+    EXPECT_EQ(last.front(), 30);
+    EXPECT_EQ(lastSamples({1, 2}, 70).size(), 2u);
+}
+
+TEST(PanelTabRulesTest, SensorRowsBySection) {
+    test::LanguageGuard english("en");
+    EXPECT_TRUE(SensorRow::of({}, TemperatureUnit::celsius).empty());
+    const std::vector<SensorReading> sensors = {
+        reading("Tp01", "CPU Performance Core 1", 61), reading("Tp05", "CPU Performance Core 2", 64),
+        reading("Tp09", "CPU Performance Core 3", 64), // equal to the hottest: the first one is named
+        reading("Tg05", "GPU Cluster 1", 55),          reading("TB0T", "Battery", 31),
+    };
+    const auto rows = SensorRow::of(sensors, TemperatureUnit::celsius);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].group, SensorGroup::cpu);
+    EXPECT_EQ(rows[0].count, "+2");
+    EXPECT_EQ(rows[0].hottestName, SensorNaming::display("CPU Performance Core 2"));
+    EXPECT_EQ(rows[1].count, "");
+    EXPECT_EQ(rows[2].group, SensorGroup::battery);
+    // A reading that is not a number neither leads its section nor breaks the order.
+    const auto withNan =
+        SensorRow::of({reading("Tp01", "A", NAN), reading("Tp05", "B", 50)}, TemperatureUnit::celsius);
+    ASSERT_EQ(withNan.size(), 1u);
+    EXPECT_EQ(withNan[0].hottestName, SensorNaming::display("B"));
+    EXPECT_EQ(withNan[0].count, "+1");
+}
+
+TEST(PanelTabRulesTest, FanTilesAndFractions) {
+    test::ModelHarness h;
+    auto model = h.make();
+    EXPECT_EQ(FansTabValues::wholeDegrees(50, TemperatureUnit::fahrenheit), "122\u00B0");
+    EXPECT_EQ(FansTabValues::wholeDegrees(NAN, TemperatureUnit::celsius), "\u2014\u00B0");
+    EXPECT_EQ(FansTabValues::airflowSpeeds({}), (std::pair<double, double>{0, 0}));
+    EXPECT_EQ(FansTabValues::airflowSpeeds({1200}), (std::pair<double, double>{1200, 1200}));
+    EXPECT_EQ(FansTabValues::airflowSpeeds({1200, 1400, 1600}), (std::pair<double, double>{1200, 1400}));
+    struct Case {
+        double rpm, min, max, fraction;
+    };
+    for (const Case& c : std::initializer_list<Case>{{1200, 1200, 6200, 0},
+                                                     {3700, 1200, 6200, 0.5},
+                                                     {9000, 1200, 6200, 1},
+                                                     {0, 1200, 6200, 0},
+                                                     {2000, 2000, 2000, 1},
+                                                     {1999, 2000, 2000, 0},
+                                                     {NAN, 1200, 6200, 0}}) {
+        EXPECT_DOUBLE_EQ(FanRowValues::fractionOf(c.rpm, c.min, c.max), c.fraction) << c.rpm << " " << c.min;
+    }
+}
+
+TEST(PanelTabRulesTest, SlotResolution) {
+    CustomPreset night;
+    night.name = "Night";
+    CustomPreset night2 = night;
+    night2.base = FanPreset::max;
+    CustomPreset imposter;
+    imposter.name = "Cool";
+    const auto entries = SlotPreset::resolve({"Silent", "Night", "Gone", "Cool"}, {night, night2, imposter});
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].builtIn, FanPreset::silent);
+    EXPECT_EQ(entries[1].custom->base, night.base); // the first of two with that name
+    EXPECT_EQ(entries[2].builtIn, FanPreset::cool); // a built-in name wins over a custom one
+    EXPECT_FALSE(entries[2].custom);
+    EXPECT_TRUE(SlotPreset::resolve({}, {night}).empty());
+}
+
+TEST(PanelTabsTest, PresetChipsDriveTheModel) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::ModelHarness h;
+    auto model = h.make();
+    h.settings->setWidgetSlots({"Silent", "Balanced", "Cool", "Max"});
+    PresetRow row(*model, *h.settings, Theme::dark());
+    row.resize(320, 34);
+    row.show();
+    ASSERT_EQ(row.slotChips().size(), 4);
+    model->returnToAuto();
+    EXPECT_TRUE(row.autoChip()->selected());
+    QTest::mouseClick(row.slotChips()[2], Qt::LeftButton);
+    EXPECT_EQ(model->mode(), SheetModel::Mode::sensor);
+    EXPECT_EQ(model->preset(), FanPreset::cool);
+    EXPECT_FALSE(row.autoChip()->selected());
+    EXPECT_TRUE(row.slotChips()[2]->selected());
+    EXPECT_FALSE(row.slotChips()[0]->selected());
+    QTest::mouseClick(row.autoChip(), Qt::LeftButton);
+    EXPECT_EQ(model->mode(), SheetModel::Mode::automatic);
+    EXPECT_FALSE(row.slotChips()[2]->selected()); // in Auto no slot is selected
+    h.settings->setWidgetSlots({});
+    EXPECT_TRUE(row.slotChips().isEmpty());
+}
+
+TEST(PanelTabsTest, DraggingABarSetsTheFans) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(
+        std::vector<FanInfo>{fan(0, "Left fan", 1200, 6200), fan(1, "Right fan", 1000, 5000)}));
+    auto model = h.make();
+    std::unique_ptr<QWidget> tab(
+        makePanelTab(PanelTab::fans, *model, *h.settings, Theme::dark(), 320, nullptr));
+    tab->resize(320, tab->sizeHint().height());
+    tab->show();
+    auto bars = tab->findChildren<FanBar*>();
+    ASSERT_EQ(bars.size(), 2);
+    FanBar* left = bars[0];
+    const QRectF bar = left->barRect();
+    // Linked: the middle of the left bar sets both fans to half their own range.
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(int(bar.center().x()), int(bar.center().y())));
+    EXPECT_EQ(model->mode(), SheetModel::Mode::constant);
+    EXPECT_NEAR(model->fanTargets()[0], 3700, 20);
+    EXPECT_NEAR(model->fanTargets()[1], 3000, 20);
+    // Dragging into the margin past either end gives the range's ends.
+    QTest::mousePress(left, Qt::LeftButton, {}, QPoint(1, 8));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(1, 8));
+    EXPECT_EQ(model->fanTargets()[0], 1200);
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(left->width() - 1, 8));
+    EXPECT_EQ(model->fanTargets()[0], 6200);
+    EXPECT_EQ(model->fanTargets()[1], 5000);
+    // Independent: only the dragged fan moves.
+    auto* chip = tab->findChild<LinkChip*>();
+    ASSERT_NE(chip, nullptr);
+    chip->click();
+    EXPECT_FALSE(model->linkedFans());
+    QTest::mouseClick(bars[1], Qt::LeftButton, {}, QPoint(int(bars[1]->barRect().left()), 8));
+    EXPECT_EQ(model->fanTargets()[1], 1000);
+    EXPECT_EQ(model->fanTargets()[0], 6200);
+    // A bar with no width offers no fraction.
+    const auto before = model->fanTargets();
+    left->resize(2 * FanBar::margin, left->height());
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(FanBar::margin, 8));
+    EXPECT_EQ(model->fanTargets(), before);
+}
+
+TEST(PanelTabsTest, FansTabFollowsTheFanCount) {
+    test::LanguageGuard english("en");
+    for (int count : {0, 1, 3}) {
+        std::vector<FanInfo> fans;
+        for (int i = 0; i < count; ++i) {
+            fans.push_back(fan(i, i == 0 ? "Left fan" : "Right fan", 1200, 6200));
+        }
+        test::ModelHarness h(std::make_shared<test::FakeFanService>(fans));
+        auto model = h.make();
+        std::unique_ptr<QWidget> tab(
+            makePanelTab(PanelTab::fans, *model, *h.settings, Theme::light(), 320, nullptr));
+        EXPECT_EQ(tab->findChildren<FanBar*>().size(), count) << count;
+        EXPECT_EQ(tab->findChild<PresetRow*>() != nullptr, count > 0) << count;
+        EXPECT_EQ(tab->findChild<LinkChip*>() != nullptr, count >= 2) << count;
+    }
+}
