@@ -1,5 +1,7 @@
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include <QTimer>
@@ -14,8 +16,16 @@ DiscoveryModel::DiscoveryModel(std::shared_ptr<FanService> service, bool revealA
 
 void DiscoveryModel::snapshot() {
     auto readings = service_ ? service_->sensors() : std::vector<SensorReading>{};
-    std::stable_sort(readings.begin(), readings.end(),
-                     [](const SensorReading& a, const SensorReading& b) { return a.temp > b.temp; });
+    // Hottest first; readings that are not finite numbers after all the others (a plain ">" on NaN is no
+    // strict weak ordering, which the sort needs).
+    std::stable_sort(readings.begin(), readings.end(), [](const SensorReading& a, const SensorReading& b) {
+        const bool fa = std::isfinite(a.temp);
+        const bool fb = std::isfinite(b.temp);
+        if (fa != fb) {
+            return fa;
+        }
+        return fa && a.temp > b.temp;
+    });
     if (readings.size() > size_t(keep)) {
         readings.resize(size_t(keep));
     }

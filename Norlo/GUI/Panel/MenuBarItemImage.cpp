@@ -20,10 +20,6 @@ QFont stripFont() {
     return Fonts::mono(MenuBarItemImage::textSize, QFont::Medium);
 }
 
-QColor brandBlue() {
-    return Theme::rgb(79, 168, 222);
-}
-
 // The tray label's type: bold, sized to the square.
 QFont trayFont(double pixelSize) {
     QFont f;
@@ -64,18 +60,12 @@ LabelLayout layoutLabel(const QString& label, int pixels) {
 } // namespace
 
 void drawStatusMark(QPainter& p, const QRectF& box, MarkStyle style, bool colorful, const QColor& ink) {
-    // Every style draws the blades until the styled marks are available to the strip.
-    (void)style;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colorful ? brandBlue() : ink);
-    p.drawPath(MarkShape{}.path(box));
     if (colorful) {
-        // The wheat hub of the coloured mark.
-        const double r = box.width() * 0.07;
-        p.setBrush(Theme::dark().wheat);
-        p.drawEllipse(box.center(), r, r);
+        StyledColorMark{style}.paint(p, box);
+    } else {
+        StyledMark{style}.paint(p, box, ink);
     }
     p.restore();
 }

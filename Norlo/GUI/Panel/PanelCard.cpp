@@ -7,7 +7,8 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/AppIcon.h"
+#include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Identity/Wordmark.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
@@ -19,36 +20,24 @@ namespace norlo {
 
 namespace {
 
-QFont wordmarkFont(double size) {
-    QFont f;
-    if (const auto& family = Fonts::displayFamily()) {
-        f.setFamily(*family);
-    }
-    f.setPixelSize(int(size));
-    f.setWeight(QFont::DemiBold);
-    return f;
+Wordmark headerWordmark(double size, const QColor& ink, const QColor& dot) {
+    Wordmark w;
+    w.size = size;
+    w.ink = ink;
+    w.dot = dot;
+    return w;
 }
 
 } // namespace
 
 double wordmarkWidth(double size) {
-    return textWidth(QString::fromStdString(L("Norlo")), wordmarkFont(size)) + size * 0.42;
+    return headerWordmark(size, {}, {}).extent().width();
 }
 
 void drawWordmark(QPainter& p, QPointF baselineLeft, double size, const QColor& ink, const QColor& dot) {
-    const QFont f = wordmarkFont(size);
-    const QString name = QString::fromStdString(L("Norlo"));
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(f);
-    p.setPen(ink);
-    p.drawText(baselineLeft, name);
-    const double r = size * 0.13;
-    p.setPen(Qt::NoPen);
-    p.setBrush(dot);
-    p.drawEllipse(QPointF(baselineLeft.x() + textWidth(name, f) + size * 0.08 + r, baselineLeft.y() - r), r,
-                  r);
-    p.restore();
+    const Wordmark w = headerWordmark(size, ink, dot);
+    const QFontMetricsF fm(w.font());
+    w.paint(p, QPointF(baselineLeft.x(), baselineLeft.y() - fm.ascent()));
 }
 
 // --- header ---
@@ -75,10 +64,10 @@ void DropdownHeader::paintEvent(QPaintEvent*) {
     const QRectF icon(padSide, padTop, iconSize, iconSize);
     p.save();
     p.setClipPath(continuousRoundedRect(icon, 5));
-    p.drawImage(icon, AppIcon::render(iconSize * 2, settings_.appIcon()));
+    p.drawImage(icon, IconRenderer::render(iconSize, 2, settings_.appIcon()));
     p.restore();
     const double wordX = icon.right() + spacing;
-    const QFontMetricsF fm(wordmarkFont(14));
+    const QFontMetricsF fm(headerWordmark(14, {}, {}).font());
     const double baseline = icon.center().y() + (fm.ascent() - fm.descent()) / 2;
     drawWordmark(p, QPointF(wordX, baseline), 14, theme_.textPrimary, Theme::rgb(228, 179, 99));
     const double textLeft = wordX + wordmarkWidth(14) + spacing;

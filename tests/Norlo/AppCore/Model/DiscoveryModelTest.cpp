@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
@@ -51,3 +53,18 @@ TEST(DiscoveryModelTest, KeepsTheEightHottestStablyAndRevealsOneByOne) {
 }
 
 } // namespace
+
+TEST(DiscoveryModelTest, ReadingsThatAreNotNumbersComeLast) {
+    auto service = std::make_shared<ListService>();
+    const double values[] = {NAN, 40, INFINITY, 70, NAN, 55, -INFINITY, 70};
+    for (int i = 0; i < 8; ++i) {
+        service->list.push_back({"Sensor " + std::to_string(i), "T" + std::to_string(i), values[i], true});
+    }
+    DiscoveryModel model(service, false);
+    std::vector<std::string> names;
+    for (const auto& s : model.sensors()) {
+        names.push_back(s.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Sensor 3", "Sensor 7", "Sensor 5", "Sensor 1", "Sensor 0",
+                                               "Sensor 2", "Sensor 4", "Sensor 6"}));
+}
