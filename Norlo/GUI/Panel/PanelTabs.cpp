@@ -238,13 +238,13 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(15 + 10 + 44 + 10, 0, 48 + 10, 0);
         row->setSpacing(0);
-        bar_ = new FanBar(model, index, theme, this);
+        bar_ = new PanelFanBar(model, index, theme, this);
         row->addWidget(bar_, 1);
         setFixedHeight(bar_->sizeHint().height());
         const auto fans = model.service().fans();
         setAccessibleName(q(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
     }
-    FanBar* bar() const { return bar_; }
+    PanelFanBar* bar() const { return bar_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -289,7 +289,7 @@ protected:
 
 private:
     int index_;
-    FanBar* bar_;
+    PanelFanBar* bar_;
 };
 
 class FansTab : public QWidget {
@@ -303,9 +303,9 @@ public:
         if (fans.empty()) {
             return;
         }
-        column->addWidget(new PresetRow(model, settings, theme, this));
+        column->addWidget(new PanelPresetRow(model, settings, theme, this));
         auto* rows = new QVBoxLayout();
-        rows->setSpacing(10 - 2 * FanBar::margin);
+        rows->setSpacing(10 - 2 * PanelFanBar::margin);
         for (int i = 0; i < int(fans.size()); ++i) {
             auto* row = new FanRow(model, settings, theme, i, this);
             row->setObjectName(q(fans[size_t(i)].smcKey));
@@ -325,7 +325,7 @@ public:
                 return r;
             };
             line->addWidget(rule(), 1, Qt::AlignVCenter);
-            line->addWidget(new LinkChip(model, theme, this), 0, Qt::AlignVCenter);
+            line->addWidget(new PanelLinkChip(model, theme, this), 0, Qt::AlignVCenter);
             line->addWidget(rule(), 1, Qt::AlignVCenter);
             column->addLayout(line);
         }
@@ -354,7 +354,7 @@ QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, co
 
 // --- fan bar ---
 
-FanBar::FanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent)
+PanelFanBar::PanelFanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent)
     : QAbstractSlider(parent), model_(&model), index_(index), theme_(theme) {
     setRange(0, 1000);
     setOrientation(Qt::Horizontal);
@@ -378,15 +378,15 @@ FanBar::FanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent
     });
 }
 
-QSize FanBar::sizeHint() const {
+QSize PanelFanBar::sizeHint() const {
     return {120, barHeight + 2 * margin};
 }
 
-QRectF FanBar::barRect() const {
+QRectF PanelFanBar::barRect() const {
     return {double(margin), double(margin), std::max(0.0, width() - 2.0 * margin), double(barHeight)};
 }
 
-void FanBar::setFromPointer(double x) {
+void PanelFanBar::setFromPointer(double x) {
     const QRectF bar = barRect();
     // A bar with no width has no fraction to offer.
     if (!model_ || bar.width() <= 0) {
@@ -395,20 +395,20 @@ void FanBar::setFromPointer(double x) {
     model_->setFan(index_, (x - bar.left()) / bar.width(), false);
 }
 
-void FanBar::mousePressEvent(QMouseEvent* event) {
+void PanelFanBar::mousePressEvent(QMouseEvent* event) {
     setSliderDown(true);
     setFromPointer(event->position().x());
     event->accept();
 }
 
-void FanBar::mouseMoveEvent(QMouseEvent* event) {
+void PanelFanBar::mouseMoveEvent(QMouseEvent* event) {
     if (isSliderDown()) {
         setFromPointer(event->position().x());
     }
     event->accept();
 }
 
-void FanBar::mouseReleaseEvent(QMouseEvent* event) {
+void PanelFanBar::mouseReleaseEvent(QMouseEvent* event) {
     if (isSliderDown()) {
         setFromPointer(event->position().x());
         setSliderDown(false);
@@ -416,7 +416,7 @@ void FanBar::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void FanBar::paintEvent(QPaintEvent*) {
+void PanelFanBar::paintEvent(QPaintEvent*) {
     if (!model_) {
         return;
     }
@@ -453,7 +453,7 @@ void FanBar::paintEvent(QPaintEvent*) {
 
 // --- preset row ---
 
-PresetChip::PresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent)
+PanelPresetChip::PanelPresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), auto_(isAuto), theme_(theme) {
     setText(label);
     setAccessibleName(isAuto ? label : q(L("%@ preset", {label.toStdString()})));
@@ -462,18 +462,18 @@ PresetChip::PresetChip(const QString& label, bool isAuto, const Theme& theme, QW
     setSizePolicy(isAuto ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PresetChip::setSelected(bool selected) {
+void PanelPresetChip::setSelected(bool selected) {
     if (selected != selected_) {
         selected_ = selected;
         update();
     }
 }
 
-QSize PresetChip::sizeHint() const {
+QSize PanelPresetChip::sizeHint() const {
     return {int(std::ceil(textWidth(text(), systemFont(11, QFont::DemiBold)))) + 20, 28};
 }
 
-void PresetChip::paintEvent(QPaintEvent*) {
+void PanelPresetChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (selected_) {
@@ -493,12 +493,12 @@ void PresetChip::paintEvent(QPaintEvent*) {
     }
 }
 
-PresetRow::PresetRow(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent)
+PanelPresetRow::PanelPresetRow(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent)
     : QWidget(parent), model_(&model), settings_(settings), theme_(theme) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(3);
-    auto_ = new PresetChip(q(L("Auto")), true, theme, this);
+    auto_ = new PanelPresetChip(q(L("Auto")), true, theme, this);
     connect(auto_, &QAbstractButton::clicked, this, [this] {
         if (model_) {
             model_->returnToAuto();
@@ -517,22 +517,22 @@ PresetRow::PresetRow(SheetModel& model, AppSettings& settings, const Theme& them
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(3);
     row->addWidget(slots_, 1);
-    connect(&settings, &AppSettings::widgetSlotsChanged, this, &PresetRow::rebuild);
-    connect(&settings, &AppSettings::customPresetsChanged, this, &PresetRow::rebuild);
-    connect(&model, &SheetModel::changed, this, &PresetRow::refresh);
+    connect(&settings, &AppSettings::widgetSlotsChanged, this, &PanelPresetRow::rebuild);
+    connect(&settings, &AppSettings::customPresetsChanged, this, &PanelPresetRow::rebuild);
+    connect(&model, &SheetModel::changed, this, &PanelPresetRow::refresh);
     rebuild();
 }
 
-QList<PresetChip*> PresetRow::slotChips() const {
-    return slots_->findChildren<PresetChip*>(QString(), Qt::FindDirectChildrenOnly);
+QList<PanelPresetChip*> PanelPresetRow::slotChips() const {
+    return slots_->findChildren<PanelPresetChip*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void PresetRow::rebuild() {
-    for (PresetChip* chip : slotChips()) {
+void PanelPresetRow::rebuild() {
+    for (PanelPresetChip* chip : slotChips()) {
         delete chip;
     }
     for (const SlotPreset& entry : SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets())) {
-        auto* chip = new PresetChip(q(entry.label), false, theme_, slots_);
+        auto* chip = new PanelPresetChip(q(entry.label), false, theme_, slots_);
         chip->setObjectName(q(entry.id));
         connect(chip, &QAbstractButton::clicked, this, [this, entry] {
             if (model_) {
@@ -544,13 +544,13 @@ void PresetRow::rebuild() {
     refresh();
 }
 
-void PresetRow::refresh() {
+void PanelPresetRow::refresh() {
     if (!model_) {
         return;
     }
     auto_->setSelected(SlotPreset::autoSelected(*model_));
     const auto entries = SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets());
-    for (PresetChip* chip : slotChips()) {
+    for (PanelPresetChip* chip : slotChips()) {
         for (const SlotPreset& entry : entries) {
             if (q(entry.id) == chip->objectName()) {
                 chip->setSelected(entry.selected(*model_));
@@ -559,7 +559,7 @@ void PresetRow::refresh() {
     }
 }
 
-void PresetRow::paintEvent(QPaintEvent*) {
+void PanelPresetRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(continuousRoundedRect(QRectF(rect()), 9), theme_.well);
@@ -567,7 +567,7 @@ void PresetRow::paintEvent(QPaintEvent*) {
 
 // --- link chip ---
 
-LinkChip::LinkChip(SheetModel& model, const Theme& theme, QWidget* parent)
+PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), model_(&model), theme_(theme) {
     setFocusPolicy(Qt::TabFocus);
     setCheckable(true);
@@ -591,13 +591,13 @@ LinkChip::LinkChip(SheetModel& model, const Theme& theme, QWidget* parent)
     sync();
 }
 
-QSize LinkChip::sizeHint() const {
+QSize PanelLinkChip::sizeHint() const {
     const bool linked = model_ && model_->linkedFans();
     const QString label = q(linked ? L("linked") : L("independent"));
     return {int(std::ceil(9 + 10 + 6 + textWidth(label, systemFont(10)) + 9)), 22};
 }
 
-void LinkChip::paintEvent(QPaintEvent*) {
+void PanelLinkChip::paintEvent(QPaintEvent*) {
     const bool linked = model_ && model_->linkedFans();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -21,12 +21,12 @@ QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, co
 
 // A fan's speed bar: shows the held target or the live speed, and a press or drag anywhere on it (or in
 // the 6-point margin around it) sets the fan to the fraction under the pointer.
-class FanBar : public QAbstractSlider {
+class PanelFanBar : public QAbstractSlider {
     Q_OBJECT
 public:
     static constexpr int margin = 6;
     static constexpr int barHeight = 10;
-    FanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent = nullptr);
+    PanelFanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     // The bar's own rectangle inside the widget.
     QRectF barRect() const;
@@ -45,10 +45,10 @@ private:
 };
 
 // One chip of the preset row (Auto or a pinned preset).
-class PresetChip : public QAbstractButton {
+class PanelPresetChip : public QAbstractButton {
     Q_OBJECT
 public:
-    PresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent = nullptr);
+    PanelPresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool selected() const { return selected_; }
     QSize sizeHint() const override;
@@ -62,12 +62,12 @@ private:
     const Theme& theme_;
 };
 
-class PresetRow : public QWidget {
+class PanelPresetRow : public QWidget {
     Q_OBJECT
 public:
-    PresetRow(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent = nullptr);
-    PresetChip* autoChip() const { return auto_; }
-    QList<PresetChip*> slotChips() const;
+    PanelPresetRow(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent = nullptr);
+    PanelPresetChip* autoChip() const { return auto_; }
+    QList<PanelPresetChip*> slotChips() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,14 +78,14 @@ private:
     QPointer<SheetModel> model_;
     AppSettings& settings_;
     const Theme& theme_;
-    PresetChip* auto_;
+    PanelPresetChip* auto_;
     QWidget* slots_;
 };
 
-class LinkChip : public QAbstractButton {
+class PanelLinkChip : public QAbstractButton {
     Q_OBJECT
 public:
-    LinkChip(SheetModel& model, const Theme& theme, QWidget* parent = nullptr);
+    PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

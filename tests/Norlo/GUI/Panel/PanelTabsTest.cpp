@@ -121,7 +121,7 @@ TEST(PanelTabsTest, PresetChipsDriveTheModel) {
     test::ModelHarness h;
     auto model = h.make();
     h.settings->setWidgetSlots({"Silent", "Balanced", "Cool", "Max"});
-    PresetRow row(*model, *h.settings, Theme::dark());
+    PanelPresetRow row(*model, *h.settings, Theme::dark());
     row.resize(320, 34);
     row.show();
     ASSERT_EQ(row.slotChips().size(), 4);
@@ -150,9 +150,9 @@ TEST(PanelTabsTest, DraggingABarSetsTheFans) {
         makePanelTab(PanelTab::fans, *model, *h.settings, Theme::dark(), 320, nullptr));
     tab->resize(320, tab->sizeHint().height());
     tab->show();
-    auto bars = tab->findChildren<FanBar*>();
+    auto bars = tab->findChildren<PanelFanBar*>();
     ASSERT_EQ(bars.size(), 2);
-    FanBar* left = bars[0];
+    PanelFanBar* left = bars[0];
     const QRectF bar = left->barRect();
     // Linked: the middle of the left bar sets both fans to half their own range.
     QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(int(bar.center().x()), int(bar.center().y())));
@@ -167,7 +167,7 @@ TEST(PanelTabsTest, DraggingABarSetsTheFans) {
     EXPECT_EQ(model->fanTargets()[0], 6200);
     EXPECT_EQ(model->fanTargets()[1], 5000);
     // Independent: only the dragged fan moves.
-    auto* chip = tab->findChild<LinkChip*>();
+    auto* chip = tab->findChild<PanelLinkChip*>();
     ASSERT_NE(chip, nullptr);
     chip->click();
     EXPECT_FALSE(model->linkedFans());
@@ -176,8 +176,8 @@ TEST(PanelTabsTest, DraggingABarSetsTheFans) {
     EXPECT_EQ(model->fanTargets()[0], 6200);
     // A bar with no width offers no fraction.
     const auto before = model->fanTargets();
-    left->resize(2 * FanBar::margin, left->height());
-    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(FanBar::margin, 8));
+    left->resize(2 * PanelFanBar::margin, left->height());
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(PanelFanBar::margin, 8));
     EXPECT_EQ(model->fanTargets(), before);
 }
 
@@ -192,8 +192,8 @@ TEST(PanelTabsTest, FansTabFollowsTheFanCount) {
         auto model = h.make();
         std::unique_ptr<QWidget> tab(
             makePanelTab(PanelTab::fans, *model, *h.settings, Theme::light(), 320, nullptr));
-        EXPECT_EQ(tab->findChildren<FanBar*>().size(), count) << count;
-        EXPECT_EQ(tab->findChild<PresetRow*>() != nullptr, count > 0) << count;
-        EXPECT_EQ(tab->findChild<LinkChip*>() != nullptr, count >= 2) << count;
+        EXPECT_EQ(tab->findChildren<PanelFanBar*>().size(), count) << count;
+        EXPECT_EQ(tab->findChild<PanelPresetRow*>() != nullptr, count > 0) << count;
+        EXPECT_EQ(tab->findChild<PanelLinkChip*>() != nullptr, count >= 2) << count;
     }
 }
