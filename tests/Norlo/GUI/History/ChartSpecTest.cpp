@@ -15,7 +15,7 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-CustomChart chart(std::vector<std::string> keys, ChartReading reading, std::int64_t palette = 0,
+CustomChart chart(const std::vector<std::string>& keys, ChartReading reading, std::int64_t palette = 0,
                   std::string name = "") {
     return CustomChart(Uuid::random(), std::move(name), keys, reading, palette);
 }

@@ -16,11 +16,13 @@ TEST(XrayBlurTest, KeepsTheSumAndStaysSymmetric) {
     const int h = 61;
     for (const double sigma : {1.0, 3.5, 8.0}) {
         std::vector<float> px(static_cast<std::size_t>(w * h), 0);
-        px[static_cast<std::size_t>(30 * w + 40)] = 1000;
+        px[(std::size_t{30} * w) + 40] = 1000;
         XrayBlur::blur(px, w, h, 1, sigma);
         const double sum = std::accumulate(px.begin(), px.end(), 0.0);
         EXPECT_NEAR(sum, 1000, 1e-2) << sigma;
-        auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; };
+        auto at = [&](int x, int y) {
+            return px[(static_cast<std::size_t>(y) * w) + static_cast<std::size_t>(x)];
+        };
         for (int d = 1; d < 20; ++d) {
             EXPECT_NEAR(at(40 - d, 30), at(40 + d, 30), 1e-3) << sigma << " " << d;
             EXPECT_NEAR(at(40, 30 - d), at(40, 30 + d), 1e-3) << sigma << " " << d;
