@@ -195,7 +195,13 @@ TEST(EnableControlSheetTest, BusyDisablesEverythingAndALateOutcomeIsDropped) {
     // The sheet goes away while the install still runs; its outcome must not reach it.
     f.sheet.reset();
     f.installer.open();
-    EXPECT_TRUE(waitFor([&] { return f.installer.installs.load() == 1; }));
+    // Wait under the installer's lock for the last thing the install writes, so the job's thread is done
+    // with the fixture before the fixture goes away.
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard lock(f.installer.mutex);
+        return f.installer.status == HelperStatus::current;
+    }));
+    EXPECT_EQ(f.installer.installs.load(), 1);
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
