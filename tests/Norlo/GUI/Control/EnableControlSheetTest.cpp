@@ -183,7 +183,7 @@ TEST(EnableControlSheetTest, BusyDisablesEverythingAndALateOutcomeIsDropped) {
     f.open(HelperStatus::stale);
     f.installer.close();
     QTest::mouseClick(f.sheet->installButton(), Qt::LeftButton);
-    f.settle();
+    SheetFixture::settle();
     EXPECT_TRUE(f.sheet->isBusy());
     EXPECT_EQ(f.sheet->installButton()->text(), "Installing…");
     EXPECT_EQ(f.sheet->removeButton()->text(), "Removing…");
@@ -238,7 +238,7 @@ TEST(ControlStatusBandTest, PanelBandPostsSettingsWindowBandOpensTheSheet) {
     EXPECT_EQ(panel.actionButton()->text(), "Set up…");
     QSignalSpy settings(&AppEvents::shared(), &AppEvents::norloShowSettings);
     QTest::mouseClick(panel.actionButton(), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(settings.count(), 1);
     EXPECT_FALSE(panel.isExplaining());
 
@@ -248,7 +248,7 @@ TEST(ControlStatusBandTest, PanelBandPostsSettingsWindowBandOpensTheSheet) {
     band->resize(900, band->sizeHint().height());
     host.show();
     QTest::mouseClick(band->actionButton(), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     ASSERT_TRUE(band->isExplaining());
     EXPECT_EQ(settings.count(), 1);
     // The availability changes underneath: the band follows, the sheet stays.

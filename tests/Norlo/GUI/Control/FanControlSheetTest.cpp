@@ -16,7 +16,7 @@ TEST(FanControlSheetTest, PanePerModeAndTheFooterButtons) {
         f.model->setMode(mode);
         FanControlSheet sheet(*f.model, *f.harness.settings, Theme::dark(), false);
         sheet.show();
-        f.settle();
+        test::WindowFixture::settle();
         EXPECT_EQ(sheet.width(), FanControlSheet::sheetWidth);
         ASSERT_NE(sheet.pane(), nullptr);
         EXPECT_GE(sheet.pane()->height(), FanControlSheet::paneMinHeight);
@@ -27,7 +27,7 @@ TEST(FanControlSheetTest, PanePerModeAndTheFooterButtons) {
     FanControlSheet sheet(*f.model, *f.harness.settings, Theme::light(), true);
     sheet.show();
     f.model->setMode(SheetModel::Mode::constant);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(sheet.curveEditor(), nullptr); // the pane follows the mode
     f.harness.service->clearRecord();
     QTest::mouseClick(sheet.applyButton(), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ const Ids present = {"cpuTemp", "gpuTemp", "socPower", "fanSpeed"};
 std::map<std::string, QRectF> frames(const Ids& order) {
     std::map<std::string, QRectF> out;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        out[order[i]] = QRectF(double(i % 2) * 314, double(i / 2U * 210), 300, 196);
+        out[order[i]] = QRectF(double(i % 2) * 314, std::floor(double(i) / 2) * 210, 300, 196);
     }
     return out;
 }

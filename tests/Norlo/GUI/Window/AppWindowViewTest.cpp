@@ -17,7 +17,7 @@ TEST(AppWindowViewTest, WidthDecidesSidebarCollapseAndCompactLayout) {
     AppWindowView view(*f.model, *f.harness.settings);
     view.resize(1200, 820);
     view.show();
-    f.settle();
+    test::WindowFixture::settle();
     struct Case {
         int width;
         double sidebar;
@@ -33,7 +33,7 @@ TEST(AppWindowViewTest, WidthDecidesSidebarCollapseAndCompactLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         view.resize(c.width, 820);
-        f.settle();
+        test::WindowFixture::settle();
         EXPECT_EQ(view.sidebar()->width(), c.sidebar);
         EXPECT_EQ(view.sidebar()->collapseButton()->isVisible(), c.collapseControl);
         EXPECT_EQ(view.environment().compactWindowLayout(), c.compact);
@@ -43,20 +43,20 @@ TEST(AppWindowViewTest, WidthDecidesSidebarCollapseAndCompactLayout) {
 
     // Collapsed by the user at 980 or wider: never compact, and the control offers to expand.
     view.resize(1000, 820);
-    f.settle();
+    test::WindowFixture::settle();
     QTest::mouseClick(view.sidebar()->collapseButton(), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(view.sidebar()->width(), 76);
     EXPECT_FALSE(view.environment().compactWindowLayout());
     EXPECT_EQ(view.sidebar()->collapseButton()->accessibleName(), "Expand sidebar");
     // Forced narrower and back: the user's choice holds again.
     view.resize(900, 820);
-    f.settle();
+    test::WindowFixture::settle();
     view.resize(1100, 820);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(view.sidebar()->width(), 76);
     QTest::mouseClick(view.sidebar()->collapseButton(), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(view.sidebar()->width(), 236);
     EXPECT_EQ(view.sidebar()->collapseButton()->accessibleName(), "Collapse sidebar");
 }
@@ -66,12 +66,12 @@ TEST(AppWindowViewTest, BandForEveryAvailabilityButAvailableAndBannerOffset) {
     AppWindowView view(*f.model, *f.harness.settings);
     view.resize(1200, 820);
     view.show();
-    f.settle();
+    test::WindowFixture::settle();
     for (auto a :
          {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
           ControlAvailability::helperStale, ControlAvailability::refused, ControlAvailability::available}) {
         f.model->setControlAvailability(a);
-        f.settle();
+        test::WindowFixture::settle();
         QWidget* band = view.contentPane()->controlStatusBand();
         EXPECT_EQ(band != nullptr, a != ControlAvailability::available) << int(a);
         if (band) {
@@ -79,15 +79,15 @@ TEST(AppWindowViewTest, BandForEveryAvailabilityButAvailableAndBannerOffset) {
         }
     }
     f.model->setRevertBannerVisible(true);
-    f.settle();
+    test::WindowFixture::settle();
     ASSERT_NE(view.contentPane()->revertBanner(), nullptr);
     EXPECT_EQ(view.contentPane()->revertBanner()->y(), 76);
     QRect screenBefore = view.contentPane()->screen()->geometry();
     view.resize(1000, 820); // compact
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(view.contentPane()->revertBanner()->y(), 112);
     f.model->setRevertBannerVisible(false);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(view.contentPane()->revertBanner(), nullptr);
     EXPECT_EQ(view.contentPane()->screen()->geometry().top(), screenBefore.top()); // the banner moved nothing
 }
@@ -97,10 +97,10 @@ TEST(AppWindowViewTest, SidebarClicksBuildAFreshScreen) {
     AppWindowView view(*f.model, *f.harness.settings);
     view.resize(1200, 820);
     view.show();
-    f.settle();
+    test::WindowFixture::settle();
     QPointer<QWidget> first = view.contentPane()->screen();
     QTest::mouseClick(view.sidebar()->navRow(WS::sensors), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(f.model->windowNav(), WS::sensors);
     EXPECT_TRUE(first.isNull()); // the old screen is gone
     QWidget* sensors = view.contentPane()->screen();
@@ -119,13 +119,13 @@ TEST(AppWindowViewTest, WelcomeReplacesTheLayoutUntilDone) {
     view.resize(1200, 820);
     view.show();
     f.model->setShowingWelcome(true);
-    f.settle();
+    test::WindowFixture::settle();
     ASSERT_NE(view.welcome(), nullptr);
     EXPECT_FALSE(view.sidebar()->isVisible());
     EXPECT_FALSE(view.contentPane()->isVisible());
     QSignalSpy posted(&AppEvents::shared(), &AppEvents::norloWelcomeVisibilityChanged);
     view.welcomeDone();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_FALSE(f.model->showingWelcome());
     EXPECT_EQ(posted.count(), 1);
     EXPECT_EQ(view.welcome(), nullptr);

@@ -15,7 +15,7 @@ TEST(BoostButtonTest, ClickArmsABoostAndClickAgainEndsAnyLease) {
     BoostButton button(*f.model, Theme::dark());
     button.resize(button.sizeHint());
     button.show();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(button.caption(), "Boost 60 s");
     // Pixel probe: the top of the capsule's outline, the hairline while idle.
     QColor idleEdge = test::pixel(button, QPointF(button.width() / 2.0, 0));
@@ -27,7 +27,7 @@ TEST(BoostButtonTest, ClickArmsABoostAndClickAgainEndsAnyLease) {
     EXPECT_EQ(button.caption(), "60 s");
     EXPECT_EQ(button.accessibleName(), "60 seconds remaining, click to take back");
     button.resize(button.sizeHint());
-    f.settle();
+    test::WindowFixture::settle();
     QColor activeEdge = test::pixel(button, QPointF(button.width() / 2.0, 0));
     EXPECT_TRUE(test::near(activeEdge, Theme::dark().wheat)) << activeEdge.name().toStdString();
     EXPECT_FALSE(test::near(idleEdge, Theme::dark().wheat, 40));
@@ -60,17 +60,17 @@ TEST(BoostButtonTest, SpinUpArcRunsOnlyWhileWakingAndVisible) {
     QWidget window;
     BoostButton button(*f.model, Theme::dark(), &window);
     window.show();
-    f.settle();
+    test::WindowFixture::settle();
     f.model->armLease(LeaseKind::boost, 60);
     SpinUp waking;
     waking.expect(0, 0.0, 1000);
     SheetModelProbe::setSpinUp(*f.model, waking);
     emit f.model->spinUpChanged();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(button.caption(), "Waking fans…");
     EXPECT_TRUE(button.spinUpArc()->timeline().isActive());
     window.hide();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_FALSE(button.spinUpArc()->timeline().isActive());
     {
         ReduceMotionOverride reduce(true);

@@ -22,12 +22,12 @@ TEST(MainWindowTest, SizeScreensAndTheModelStartedOnce) {
 
     EXPECT_FALSE(f.model->isStarted());
     window->show();
-    f.settle();
+    test::WindowFixture::settle();
     ASSERT_TRUE(f.model->isStarted());
     QTimer* frame = SheetModelProbe::frameTimer(*f.model);
     window->close(); // closing only hides
     window->show();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(SheetModelProbe::frameTimer(*f.model), frame); // not restarted
 
     QTest::mouseClick(sidebar->navRow(SheetModel::WindowScreen::sensors), Qt::LeftButton);

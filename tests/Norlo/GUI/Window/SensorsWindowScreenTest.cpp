@@ -29,10 +29,10 @@ TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
     SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
     screen.resize(900, 800);
     screen.show();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_TRUE(screen.sections().empty()); // nothing until the feed publishes
     f.model->sensorsFeed().update(readings(), {{"Tp0a", std::vector<double>(14, 60)}});
-    f.settle();
+    test::WindowFixture::settle();
     ASSERT_EQ(screen.sections().size(), 2u);
     SensorSectionHeader* cpu = screen.header(SensorGroup::cpu);
     ASSERT_NE(cpu, nullptr);
@@ -43,17 +43,17 @@ TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
     EXPECT_EQ(card->height(), 3 * (48 + 1) + 38);
 
     QTest::mouseClick(card->moreRow(), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_EQ(screen.sections()[0].rows.size(), 10u);
     EXPECT_EQ(screen.card(SensorGroup::cpu)->moreRow()->label(), "Show fewer");
 
     QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_TRUE(screen.collapsed().contains(SensorGroup::cpu));
     EXPECT_FALSE(screen.card(SensorGroup::cpu)->isVisible());
     // Unfolding shows the rows as they were: still every key.
     QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_TRUE(screen.card(SensorGroup::cpu)->isVisible());
     EXPECT_EQ(screen.sections()[0].rows.size(), 10u);
 

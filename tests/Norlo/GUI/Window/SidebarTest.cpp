@@ -37,7 +37,7 @@ TEST(SidebarTest, RowsClicksAndTheSelectionPill) {
     EXPECT_EQ(f.sidebar->navRow(WS::fans)->toolTip(), "Fans");
     for (auto s : {WS::sensors, WS::presets, WS::overview}) {
         QTest::mouseClick(f.sidebar->navRow(s), Qt::LeftButton);
-        f.settle();
+        SidebarFixture::settle();
         EXPECT_EQ(f.model->windowNav(), s);
         EXPECT_EQ(f.sidebar->pillRect(), f.sidebar->rowRect(s)); // reduce motion: the pill is there at once
     }

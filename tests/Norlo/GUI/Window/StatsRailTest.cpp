@@ -22,7 +22,7 @@ TEST(StatsRailTest, SegmentsColoursAndLayouts) {
     StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
     rail.resize(900, 52);
     rail.show();
-    f.settle();
+    test::WindowFixture::settle();
     ASSERT_EQ(rail.segments().size(), 5u);
     EXPECT_EQ(rail.segments()[1].value, "57°C");
     EXPECT_TRUE(rail.segments()[0].color == std::optional<ThemeRole>(&Theme::hot));
@@ -37,7 +37,7 @@ TEST(StatsRailTest, SegmentsColoursAndLayouts) {
     // Compact: a second line where the wind lines take the width beside the button.
     rail.setCompact(true);
     rail.resize(600, 88);
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_GT(rail.windLines()->width(), 300);
     EXPECT_GT(rail.windLines()->y(), rail.segmentRects()[0].bottom());
 }
@@ -47,7 +47,7 @@ TEST(StatsRailTest, NoFansNoBoostButtonAndStillWindWhenAirflowOff) {
     StatsRail rail(*f.model, *f.harness.settings, Theme::light(), false);
     rail.resize(900, 52);
     rail.show();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_FALSE(rail.boostButton()->isVisible());
     EXPECT_EQ(rail.segments()[2].label, "Cooling");
     EXPECT_FALSE(rail.windLines()->input().hasFans);
@@ -64,13 +64,13 @@ TEST(StatsRailTest, WindLinesMoveOnlyWhileShownAndAllowed) {
     wind.setInput({2000, 2000, 6000, true, true});
     EXPECT_FALSE(wind.timeline().isActive()); // not shown yet
     window.show();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_TRUE(wind.timeline().isActive());
     window.showMinimized();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_FALSE(wind.timeline().isActive());
     window.showNormal();
-    f.settle();
+    test::WindowFixture::settle();
     EXPECT_TRUE(wind.timeline().isActive());
     wind.setInput({2000, 2000, 6000, true, false}); // airflow off: drawn but still
     EXPECT_FALSE(wind.timeline().isActive());
