@@ -87,7 +87,7 @@ public:
     Change observe(const Key& key, const std::vector<double>& points, bool hasReading);
 
     // The points to draw: the committed ones while both the identity and the number of points differ
-    // from the spec's, else the spec's own.
+    // from the chart's current description, else the description's own.
     const std::vector<double>& drawnPoints(const std::string& morph, const std::vector<double>& points) const;
 
     int generation() const { return generation_; }

@@ -186,7 +186,7 @@ TEST(TraceStateTest, MorphWhenOnlyOneOfIdentityAndCountChangesCrossfadeWhenBoth)
     EXPECT_EQ(state.observe({"min A", 2, 11}, other, true), TraceState::Change::crossfade);
     EXPECT_EQ(state.generation(), 1);
     EXPECT_EQ(state.drawnPoints("min A", other), other);
-    // Until a new commit, a spec whose identity and count both moved still draws the committed points.
+    // Until a new commit, a chart whose identity and count both moved still draws the committed points.
     EXPECT_EQ(state.drawnPoints("median A", first), other);
     // Observing the same key again changes nothing.
     EXPECT_EQ(state.observe({"min A", 2, 11}, other, true), TraceState::Change::none);
