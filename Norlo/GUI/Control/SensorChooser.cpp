@@ -21,47 +21,16 @@
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Window/SensorsScreenRules.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SensorNaming.h"
 #include "NorloCore/SensorSearch.h"
 #include "NorloCore/TemperatureUnit.h"
+#include "NorloCore/TextTrim.h"
 
 namespace norlo {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-const char* groupSymbol(SensorGroup g) {
-    switch (g) {
-    case SensorGroup::cpu:
-        return "cpu";
-    case SensorGroup::gpu:
-        return "cpu.fill";
-    case SensorGroup::memory:
-        return "memorychip";
-    case SensorGroup::storage:
-        return "internaldrive";
-    case SensorGroup::power:
-        return "bolt";
-    case SensorGroup::battery:
-        return "battery.75percent";
-    case SensorGroup::airflow:
-        return "wind";
-    case SensorGroup::enclosure:
-        return "hand.raised";
-    case SensorGroup::other:
-        return "thermometer.medium";
-    }
-    return "thermometer.medium";
-}
 
 // A group's folding header.
 class GroupHeader : public QAbstractButton {
@@ -89,7 +58,7 @@ protected:
         Symbols::draw(p, "chevron.right", QRectF(-4, -4, 8, 8), ink);
         p.restore();
         x += 8 + 8;
-        Symbols::draw(p, groupSymbol(group_), QRectF(x, mid - 5, 10, 10), ink);
+        Symbols::draw(p, SensorsScreenRules::groupSymbol(group_), QRectF(x, mid - 5, 10, 10), ink);
         x += 10 + 8;
         QFont label = Fonts::number(10);
         label.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
@@ -175,7 +144,7 @@ private:
 
 std::vector<SensorReading> sensorChooserMatches(const std::vector<SensorReading>& readings,
                                                 const std::string& query) {
-    const std::string q = trimmed(query);
+    const std::string q(trimWhitespace(query));
     if (q.empty()) {
         return readings;
     }
@@ -250,7 +219,7 @@ SensorChooser::SensorChooser(std::vector<SensorReading> readings, std::string ch
 }
 
 std::string SensorChooser::trimmedQuery() const {
-    return trimmed(field_->text().toStdString());
+    return std::string(trimWhitespace(field_->text().toStdString()));
 }
 
 void SensorChooser::setQuery(const QString& query) {

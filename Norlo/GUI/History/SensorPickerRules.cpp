@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Norlo/GUI/Window/SensorsScreenRules.h"
 #include "NorloCore/CustomChart.h"
 #include "NorloCore/SensorNaming.h"
 #include "NorloCore/SensorSearch.h"
@@ -83,27 +84,8 @@ void SensorPickerRules::selectAll(std::vector<std::string>& keys, bool& capped,
 }
 
 const char* SensorPickerRules::symbol(SensorGroup group) {
-    switch (group) {
-    case SensorGroup::cpu:
-        return "cpu";
-    case SensorGroup::gpu:
-        return "cpu.fill";
-    case SensorGroup::memory:
-        return "memorychip";
-    case SensorGroup::storage:
-        return "internaldrive";
-    case SensorGroup::power:
-        return "bolt";
-    case SensorGroup::battery:
-        return "battery.75percent";
-    case SensorGroup::airflow:
-        return "wind";
-    case SensorGroup::enclosure:
-        return "hand.raised";
-    case SensorGroup::other:
-        return "thermometer.medium";
-    }
-    return "thermometer.medium";
+    // The literals behind the window's table end in a NUL.
+    return SensorsScreenRules::groupSymbol(group).data();
 }
 
 } // namespace norlo
