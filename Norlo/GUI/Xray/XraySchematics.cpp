@@ -7,15 +7,10 @@ namespace norlo {
 
 XraySchematic* makeXraySchematic(ChassisFamily family, SheetModel& model, AppSettings& settings,
                                  bool lightScheme, QWidget* parent) {
-    switch (family) {
-    case ChassisFamily::laptop:
+    if (family == ChassisFamily::laptop) {
         return new InsideMacXray(model, settings, lightScheme, parent);
-    case ChassisFamily::imacChin:
-    case ChassisFamily::miniSection:
-    case ChassisFamily::studioSection:
-    case ChassisFamily::neutral:
-        break;
     }
+    // Families without a renderer keep the placeholder (the host view for the others is on its way).
     return new XrayPlaceholder(family, model, lightScheme, parent);
 }
 

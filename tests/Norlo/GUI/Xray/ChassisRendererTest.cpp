@@ -1,4 +1,6 @@
 #include "Norlo/GUI/Xray/ChassisRenderer.h"
+#include "Norlo/GUI/Xray/ChassisRenderers.h"
+#include "Norlo/GUI/Xray/NeutralXray.h"
 
 #include <QImage>
 #include <QPainter>
@@ -74,6 +76,13 @@ TEST(XrayInkTest, DarkInkDrawsGhostStrokesAndLightInkDoesNot) {
     EXPECT_LE(light.red() + light.green() + light.blue(), 3);
     // Far from the lane nothing is drawn in either ink.
     EXPECT_EQ(pixelBesideLane(XrayInk::dark(), 90, 90), QColor(Qt::black));
+}
+
+TEST(ChassisRendererTest, FamiliesPickTheirSharedRenderer) {
+    // The laptop draws in its own view and never goes through the host.
+    EXPECT_EQ(chassisRendererFor(ChassisFamily::laptop), nullptr);
+    EXPECT_EQ(chassisRendererFor(ChassisFamily::neutral), &NeutralXray::shared());
+    EXPECT_EQ(chassisRendererFor(ChassisFamily::neutral), chassisRendererFor(ChassisFamily::neutral));
 }
 
 } // namespace
