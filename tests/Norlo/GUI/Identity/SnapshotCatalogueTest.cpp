@@ -10,78 +10,14 @@
 #include "Norlo/GUI/Identity/SnapshotCatalogue.h"
 #include "Norlo/GUI/Identity/SnapshotFixtures.h"
 #include "Norlo/GUI/Identity/SnapshotPass.h"
+#include "support/CatalogueStems.h"
 
 using namespace norlo;
 
 namespace {
 
 TEST(SnapshotCatalogueTest, OnePassWritesExactlyTheCatalogueInOrder) {
-    const std::vector<std::string> expected = {"s2-auto",
-                                               "s2-constant",
-                                               "s2-sensor",
-                                               "window-overview",
-                                               "window-fans",
-                                               "window-presets",
-                                               "window-sensors",
-                                               "window-history",
-                                               "window-settings",
-                                               "window-overview-1fans",
-                                               "window-overview-0fans",
-                                               "window-chassis-laptop",
-                                               "window-chassis-imacChin",
-                                               "window-chassis-miniSection",
-                                               "window-chassis-studioSection",
-                                               "window-chassis-neutral",
-                                               "window-fans-auto",
-                                               "window-fans-constant",
-                                               "welcome-needs-helper",
-                                               "welcome-ready",
-                                               "window-fans-needs-helper",
-                                               "window-fans-helper-silent",
-                                               "window-fans-helper-stale",
-                                               "window-fans-refused",
-                                               "window-fans-failed",
-                                               "notch-panel-2fans",
-                                               "notch-panel-1fans",
-                                               "notch-panel-0fans",
-                                               "window-sensors-many",
-                                               "notch-tab-sensors-many",
-                                               "preset-editor-full",
-                                               "preset-editor",
-                                               "preset-editor-release-band",
-                                               "sensor-chooser",
-                                               "notch-panel-boosting",
-                                               "notch-panel-waking",
-                                               "window-fans-waking",
-                                               "panel-dropdown",
-                                               "panel-dropdown-inwindow",
-                                               "settings-nonotch",
-                                               "notch-band-empty",
-                                               "menubar-blades",
-                                               "menubar-ring",
-                                               "menubar-dot",
-                                               "notch-tab-fans",
-                                               "notch-tab-sensors",
-                                               "notch-tab-overview",
-                                               "heatflow",
-                                               "menubar",
-                                               "header-pills",
-                                               "revert-banner",
-                                               "discovery",
-                                               "settings",
-                                               "settings-helper-failed",
-                                               "settings-1fan",
-                                               "history-24h-collecting",
-                                               "history-custom-charts",
-                                               "history-collecting",
-                                               "chart-editor",
-                                               "chart-editor-one",
-                                               "chart-editor-edit",
-                                               "enable-control-notInstalled",
-                                               "enable-control-silent",
-                                               "enable-control-stale",
-                                               "enable-control-current",
-                                               "notch-widget"};
+    const std::vector<std::string> expected(test::catalogueStems.begin(), test::catalogueStems.end());
     std::vector<SnapshotRow> rows = SnapshotCatalogue::rows();
     ASSERT_EQ(rows.size(), 66u);
     std::set<std::string> files;

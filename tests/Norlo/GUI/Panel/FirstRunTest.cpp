@@ -1,0 +1,63 @@
+// The first start as a new user meets it: the welcome in a small window, then the main window, and never
+// the welcome again.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Settings/WelcomeScreen.h"
+#include "Norlo/GUI/Window/MainWindow.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/GUI/Panel/PanelTestSupport.h"
+
+using namespace norlo;
+
+namespace {
+
+TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    struct Case {
+        ControlAvailability availability;
+        bool pressPrimary; // "Get started" when control is ready, else "Not now"
+    };
+    for (Case c : {Case{ControlAvailability::available, true}, Case{ControlAvailability::needsHelper, false}}) {
+        test::PanelHarness h;
+        ASSERT_FALSE(h.settings().hasSeenWelcome());
+        // The window's views announce the end of the welcome on the application's own channel.
+        QObject::connect(&AppEvents::shared(), &AppEvents::norloWelcomeVisibilityChanged, &h.models.events,
+                         [&h] { h.models.events.post(AppEvents::welcomeVisibilityChangedName); });
+        h.model->setPinnedAvailability(c.availability);
+        h.model->setControlAvailability(c.availability);
+
+        NotchPanelController& controller = h.make();
+        h.model->presentWelcomeIfUnseen();
+        ASSERT_TRUE(h.model->showingWelcome());
+        EXPECT_TRUE(h.settings().hasSeenWelcome()) << "stored as soon as it is shown";
+        controller.openMainWindow();
+        MainWindow* w = controller.mainWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->size(), WelcomeScreen::windowSize());
+        const QPoint centre = w->geometry().center();
+
+        auto* welcome = w->findChild<WelcomeScreen*>();
+        ASSERT_NE(welcome, nullptr);
+        EXPECT_EQ(welcome->notNowButton()->isVisible(), !c.pressPrimary);
+        QAbstractButton* button = c.pressPrimary ? static_cast<QAbstractButton*>(welcome->primaryButton())
+                                                 : static_cast<QAbstractButton*>(welcome->notNowButton());
+        EXPECT_EQ(button->text(), c.pressPrimary ? "Get started" : "Not now");
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        EXPECT_FALSE(h.model->showingWelcome());
+        EXPECT_EQ(w->findChild<WelcomeScreen*>(), nullptr);
+        EXPECT_EQ(w->size(), QSize(MainWindow::contentWidth, MainWindow::contentHeight));
+        EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 2) << "grows about its centre";
+        EXPECT_EQ(w->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+
+        // The next start over the same settings goes straight to the main window.
+        auto again = h.models.make();
+        again->presentWelcomeIfUnseen();
+        EXPECT_FALSE(again->showingWelcome());
+    }
+}
+
+} // namespace
