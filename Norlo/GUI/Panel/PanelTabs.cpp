@@ -10,11 +10,15 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Control/LiveImpeller.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/ShowsDisplayValues.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Panel/PanelTabRules.h"
+#include "Norlo/GUI/Window/Sparkline.h"
+#include "Norlo/GUI/Window/WindLines.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 #include "NorloCore/SensorNaming.h"
@@ -88,11 +92,11 @@ protected:
         p.setPen(theme_.textPrimary);
         p.drawText(QRectF(0, 26, w, 18), Qt::AlignRight | Qt::AlignBottom, q(f.power));
         const QRectF spark(0, 54, w, sparklineHeight);
-        drawTrend(p, f.temps, spark, theme_.accent);
+        Sparkline{f.temps, std::nullopt, std::nullopt, theme_.accent}.paint(p, spark);
         if (f.hasFans) {
             QColor c = theme_.wheat;
             c.setAlphaF(0.8f);
-            drawTrend(p, f.rpms, spark, c);
+            Sparkline{f.rpms, std::nullopt, std::nullopt, c}.paint(p, spark);
         }
         p.setFont(systemFont(10));
         const QString cpu = q(L("\xE2\x80\x94 CPU"));
@@ -104,31 +108,6 @@ protected:
             p.drawText(legend.adjusted(textWidth(cpu, systemFont(10)) + 14, 0, 0, 0),
                        Qt::AlignLeft | Qt::AlignVCenter, q(L("\xE2\x80\x94 fans")));
         }
-    }
-
-private:
-    // A trend between its own lowest and highest sample.
-    static void drawTrend(QPainter& p, const std::vector<double>& values, const QRectF& r,
-                          const QColor& color) {
-        if (values.size() < 2) {
-            return;
-        }
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        const double floor = *lo;
-        const double ceil = std::max(*hi, floor + 0.001);
-        QPainterPath path;
-        for (size_t i = 0; i < values.size(); ++i) {
-            const double x = r.left() + r.width() * double(i) / double(values.size() - 1);
-            const double y = r.bottom() - (values[i] - floor) / (ceil - floor) * r.height();
-            if (i == 0) {
-                path.moveTo(x, y);
-            } else {
-                path.lineTo(x, y);
-            }
-        }
-        p.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
     }
 };
 
@@ -236,15 +215,25 @@ public:
     FanRow(SheetModel& model, AppSettings& settings, const Theme& theme, int index, QWidget* parent)
         : LiveTab(model, settings, theme, parent), index_(index) {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(15 + 10 + 44 + 10, 0, 48 + 10, 0);
+        row->setContentsMargins(0, 0, 48 + 10, 0);
         row->setSpacing(0);
+        impeller_ = new LiveImpeller(this);
+        impeller_->setFixedSize(impellerSize, impellerSize);
+        // Neighbouring impellers turn opposite ways.
+        impeller_->setDirection(index == 0 ? 1 : -1);
+        row->addWidget(impeller_, 0, Qt::AlignVCenter);
+        row->addSpacing(10 + 44 + 10);
         bar_ = new PanelFanBar(model, index, theme, this);
         row->addWidget(bar_, 1);
         setFixedHeight(bar_->sizeHint().height());
         const auto fans = model.service().fans();
         setAccessibleName(q(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
+        connect(&model, &SheetModel::displayChanged, this, [this] { syncImpeller(); });
+        syncImpeller();
     }
+    static constexpr int impellerSize = 15;
     PanelFanBar* bar() const { return bar_; }
+    LiveImpeller* impeller() const { return impeller_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -259,19 +248,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const double midY = height() / 2.0;
-        QColor blade = theme_.textSecondary;
-        if (v.failed) {
-            blade = theme_.hot;
-            blade.setAlphaF(0.7f);
-        }
-        Symbols::draw(p, "fan", QRectF(0, midY - 7.5, 15, 15), blade);
         const QFont nameFont = systemFont(11);
         const QString name = q(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
         const QFont fitted = fittedFont(nameFont, name, 44, 0.75);
         p.setFont(fitted);
         p.setPen(theme_.textSecondary);
-        p.drawText(QRectF(25, 0, 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(impellerSize + 10, 0, 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    elidedRight(name, fitted, 44));
         const QRectF speed(width() - 48, 0, 48, height());
         if (v.spinningUp) {
@@ -287,9 +269,60 @@ protected:
         }
     }
 
+    void refresh() override {
+        syncImpeller();
+        LiveTab::refresh();
+    }
+
 private:
+    void syncImpeller() {
+        if (model_ && index_ < int(model_->service().fans().size())) {
+            const FanRowValues v = FanRowValues::of(*model_, index_);
+            QColor blade = theme_.textSecondary;
+            if (v.failed) {
+                blade = theme_.hot;
+                blade.setAlphaF(0.7f);
+            }
+            impeller_->setColors(blade, theme_.wheat);
+            impeller_->setSpeed(v.failed ? 0 : v.live, model_->service().fans()[size_t(index_)].maxRPM);
+            impeller_->setRunning(!v.failed);
+        }
+    }
+
     int index_;
+    LiveImpeller* impeller_;
     PanelFanBar* bar_;
+};
+
+// The airflow lines over the first two fans' smoothed speeds.
+class PanelWindLines : public WindLines {
+public:
+    static constexpr int lineHeight = 20;
+    PanelWindLines(SheetModel& model, const Theme& theme, QWidget* parent)
+        : WindLines(theme, parent), model_(&model) {
+        setFixedHeight(lineHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(&model, &SheetModel::displayChanged, this, &PanelWindLines::sync);
+        connect(&model, &SheetModel::airflowModeChanged, this, &PanelWindLines::sync);
+        connect(&model, &SheetModel::changed, this, &PanelWindLines::sync);
+        sync();
+    }
+
+private:
+    void sync() {
+        if (!model_) {
+            return;
+        }
+        const auto [left, right] = FansTabValues::airflowSpeeds(model_->fanDisplayRpms());
+        Input in;
+        in.leftRPM = left;
+        in.rightRPM = right;
+        in.maxRPM = model_->grid().rpmMax;
+        in.hasFans = !model_->service().fans().empty();
+        in.running = model_->airflowMode() != SheetModel::AirflowMode::off;
+        setInput(in);
+    }
+    QPointer<SheetModel> model_;
 };
 
 class FansTab : public QWidget {
@@ -299,6 +332,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(new StatGrid(model, settings, theme, this));
+        column->addWidget(new PanelWindLines(model, theme, this));
         const auto fans = model.service().fans();
         if (fans.empty()) {
             return;
@@ -349,6 +383,8 @@ QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, co
         break;
     }
     w->setFixedWidth(int(width));
+    // The tab shows the smoothed values: they move while it is on screen.
+    new ShowsDisplayValues(w, model);
     return w;
 }
 

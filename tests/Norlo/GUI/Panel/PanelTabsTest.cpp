@@ -5,22 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Control/LiveImpeller.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Panel/PanelTabRules.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
+#include "Norlo/GUI/Window/WindLines.h"
+#include "support/CommaLocale.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 using namespace norlo;
 
 namespace {
-
-// A comma-decimal C locale for the test's life, when the machine has one.
-struct CommaLocale {
-    std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    CommaLocale() { std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); }
-    ~CommaLocale() { std::setlocale(LC_NUMERIC, before.c_str()); }
-};
 
 SensorReading reading(const char* key, const char* name, double temp) {
     return SensorReading{name, key, temp, true};
@@ -33,7 +29,7 @@ FanInfo fan(int index, const char* name, double minRPM, double maxRPM) {
 } // namespace
 
 TEST(PanelTabRulesTest, OverviewFigures) {
-    CommaLocale comma;
+    test::CommaLocale comma;
     EXPECT_EQ(OverviewFigures::hottest({}, 70), 82);
     EXPECT_EQ(OverviewFigures::headroomText(82, TemperatureUnit::celsius), "18.0\u00B0C");
     EXPECT_EQ(OverviewFigures::headroomText(82, TemperatureUnit::fahrenheit), "32.4\u00B0F");
@@ -189,11 +185,38 @@ TEST(PanelTabsTest, FansTabFollowsTheFanCount) {
             fans.push_back(fan(i, i == 0 ? "Left fan" : "Right fan", 1200, 6200));
         }
         test::ModelHarness h(std::make_shared<test::FakeFanService>(fans));
+        for (int i = 0; i < count; ++i) {
+            h.service->setReading(i, 2000 + 1000 * i); // each fan at its own speed
+        }
         auto model = h.make();
         std::unique_ptr<QWidget> tab(
             makePanelTab(PanelTab::fans, *model, *h.settings, Theme::light(), 320, nullptr));
         EXPECT_EQ(tab->findChildren<PanelFanBar*>().size(), count) << count;
         EXPECT_EQ(tab->findChild<PanelPresetRow*>() != nullptr, count > 0) << count;
         EXPECT_EQ(tab->findChild<PanelLinkChip*>() != nullptr, count >= 2) << count;
+        EXPECT_EQ(tab->findChildren<LiveImpeller*>().size(), count) << count;
+        // The airflow lines are always there; one fan feeds both, else the first two.
+        auto* wind = tab->findChild<WindLines*>();
+        ASSERT_NE(wind, nullptr) << count;
+        const auto rpms = model->fanDisplayRpms();
+        ASSERT_EQ(rpms.size(), size_t(count));
+        EXPECT_EQ(wind->input().hasFans, count > 0);
+        EXPECT_EQ(wind->input().leftRPM, count > 0 ? rpms[0] : 0) << count;
+        EXPECT_EQ(wind->input().rightRPM, count == 0 ? 0 : rpms[count == 1 ? 0 : 1]) << count;
+        EXPECT_EQ(wind->input().maxRPM, model->grid().rpmMax);
+    }
+}
+
+TEST(PanelTabsTest, ATabOnScreenKeepsTheDisplayValuesMoving) {
+    test::ModelHarness h;
+    auto model = h.make();
+    QWidget window;
+    for (PanelTab which : allPanelTabs) {
+        auto* tab = makePanelTab(which, *model, *h.settings, Theme::dark(), 320, &window);
+        window.show();
+        EXPECT_EQ(model->displayViewers(), 1) << toString(which);
+        window.hide();
+        EXPECT_EQ(model->displayViewers(), 0) << toString(which);
+        delete tab;
     }
 }
