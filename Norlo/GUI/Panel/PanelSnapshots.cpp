@@ -1,13 +1,18 @@
 // The panel and status-item views of the snapshot catalogue: the rows of the panel area.
 #include <QPainter>
 
+#include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Identity/SnapshotFixtures.h"
+#include "Norlo/GUI/Identity/SnapshotPass.h"
+#include "Norlo/GUI/Panel/DiscoveryPane.h"
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
 #include "Norlo/GUI/Panel/MenuBarStrip.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/PanelState.h"
+#include "Norlo/GUI/Panel/PopoverHeaderCard.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
 #include "NorloSMC/SimulatedFanService.h"
 
@@ -61,16 +66,53 @@ private:
 };
 
 std::unique_ptr<QWidget> panelView(SnapshotPass& pass, SheetModel& model, PanelFrames::NotchMetrics notch,
-                                   bool revealed, bool emptyBand = false) {
+                                   bool revealed, bool emptyBand = false, PanelTab tab = PanelTab::fans) {
     auto state = std::make_shared<PanelState>();
     pass.keep(state);
     auto view = std::make_unique<NotchPanelView>(model, *state, &passSettings(pass, emptyBand), notch,
-                                                 NotchPanelView::Callbacks{});
+                                                 NotchPanelView::Callbacks{}, tab);
     state->setRevealed(revealed, false);
     if (!revealed && notch.wrap) {
         view->resize(view->bandFittingSize());
     }
     return view;
+}
+
+// The panel as it drops below the status item, open, over a model of its own.
+std::unique_ptr<QWidget> standardPanel(SnapshotPass& pass, SheetModel& model, PanelTab tab = PanelTab::fans) {
+    return panelView(pass, model, PanelFrames::NotchMetrics{32, 212, false}, true, false, tab);
+}
+
+SheetModel& freshPanelModel(SnapshotPass& pass, SnapshotFixtures::Service service, int refreshes = 1) {
+    return *SnapshotFixtures::freshModel(pass, service, refreshes);
+}
+
+// The model the status cards share: two fans, never refreshed.
+SheetModel& cardModel(SnapshotPass& pass) {
+    return *pass.reuse<SheetModel>("panel card model",
+                                   [&pass] { return SnapshotFixtures::freshModel(pass, {2}, 0); });
+}
+
+std::unique_ptr<QWidget> headerCard(SheetModel& model, const Theme& theme) {
+    auto card = std::make_unique<PopoverHeaderCard>(model, theme);
+    card->resize(card->size());
+    return card;
+}
+
+// The header card above the revert banner, centred, 8 points apart (the card's shadow falls behind the
+// banner).
+std::unique_ptr<QWidget> headerAndBanner(SheetModel& model, const Theme& theme, AppSettings& settings) {
+    auto stack = std::make_unique<QWidget>();
+    stack->setAttribute(Qt::WA_TranslucentBackground);
+    auto* banner =
+        new RevertBanner(model, false, PopoverHeaderCard::cardWidth, &theme, &settings, stack.get());
+    auto* card = new PopoverHeaderCard(model, theme, stack.get());
+    const QRect cardBox = card->cardRect().toAlignedRect();
+    const int bannerHeight = banner->heightForWidth(PopoverHeaderCard::cardWidth);
+    banner->setGeometry(cardBox.left(), cardBox.bottom() + 1 + 8, PopoverHeaderCard::cardWidth, bannerHeight);
+    banner->raise();
+    stack->resize(card->width(), banner->geometry().bottom() + 1 + PopoverHeaderCard::shadowRoom().top());
+    return stack;
 }
 
 } // namespace
@@ -101,12 +143,42 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{32, 200, true}, false, true);
     } else if (row.view == "notch-widget") {
         shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{32, 200, true}, false);
+    } else if (row.view == "notch-panel") {
+        const int fans = row.variant.empty() ? 2 : std::stoi(row.variant);
+        shot.view = standardPanel(pass, freshPanelModel(pass, {fans}));
+    } else if (row.view == "notch-tab") {
+        const auto tab = parsePanelTab(row.variant);
+        shot.view = standardPanel(pass, freshPanelModel(pass, {2}), tab.value_or(PanelTab::fans));
+    } else if (row.view == "notch-tab-sensors-many") {
+        SnapshotFixtures::Service dense{2};
+        dense.dense = true;
+        SheetModel& model = freshPanelModel(pass, dense, 2);
+        model.setWindowNav(SheetModel::WindowScreen::sensors);
+        shot.view = standardPanel(pass, model, PanelTab::sensors);
+    } else if (row.view == "notch-panel-boosting") {
+        SheetModel& model = freshPanelModel(pass, {2});
+        SnapshotFixtures::boostStep(model);
+        shot.view = standardPanel(pass, model);
+    } else if (row.view == "notch-panel-waking") {
+        // Shared with the window's waking shot: parked fans that a boost wakes.
+        SheetModel& model = *pass.reuse<SheetModel>("waking model", [&pass] {
+            SnapshotFixtures::Service parked{2};
+            parked.parked = true;
+            auto model = SnapshotFixtures::freshModel(pass, parked, 1);
+            SnapshotFixtures::boostStep(*model);
+            return model;
+        });
+        shot.view = standardPanel(pass, model);
+    } else if (row.view == "header-pills") {
+        shot.view = headerCard(cardModel(pass), pass.theme());
+    } else if (row.view == "discovery") {
+        auto discovery = std::make_shared<DiscoveryModel>(std::make_shared<SimulatedFanService>(2), true);
+        pass.keep(discovery);
+        shot.view = std::make_unique<DiscoveryPane>(*discovery, pass.theme(), &settings);
     } else if (row.view == "revert-banner") {
-        SheetModel& model = passModel(pass);
+        SheetModel& model = *SnapshotFixtures::freshModel(pass, {2}, 0);
         model.simulateCritical();
-        auto banner = std::make_unique<RevertBanner>(model, false, 640, &pass.theme(), &settings);
-        banner->resize(640, banner->heightForWidth(640));
-        shot.view = std::move(banner);
+        shot.view = headerAndBanner(model, pass.theme(), settings);
     }
     return shot;
 }

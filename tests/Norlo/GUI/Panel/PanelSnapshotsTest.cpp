@@ -12,15 +12,12 @@ using namespace norlo;
 TEST(PanelSnapshotsTest, PanelRowsRenderInBothSchemes) {
     test::LanguageGuard english("en");
     ReduceMotionOverride still(true);
-    const std::set<std::string> drawn = {
-        "menubar-style",    "menubar",      "panel-dropdown", "panel-dropdown-inwindow",
-        "notch-band-empty", "notch-widget", "revert-banner"};
     const QString out = qEnvironmentVariable("NORLO_PANEL_SNAPSHOTS");
     for (bool dark : {true, false}) {
         SnapshotPass pass(dark);
         int rows = 0;
         for (const SnapshotRow& row : SnapshotCatalogue::rows()) {
-            if (row.area != SnapshotArea::panel || !drawn.count(row.view)) {
+            if (row.area != SnapshotArea::panel) {
                 continue;
             }
             ++rows;
@@ -35,6 +32,6 @@ TEST(PanelSnapshotsTest, PanelRowsRenderInBothSchemes) {
                 image.save(out + "/" + QString::fromStdString(row.fileName(pass.schemeName())));
             }
         }
-        EXPECT_EQ(rows, 9) << dark;
+        EXPECT_EQ(rows, 20) << dark; // every row of the panel area is drawn
     }
 }
