@@ -1,12 +1,15 @@
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Xray/AirflowShading.h"
+#include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
 
@@ -46,13 +49,46 @@ void AnimatedAirflow::setInputs(const XrayFlowField& field, const std::vector<do
     field_ = &field;
     const auto result = motion_.update(field, speeds, zoom, anchor, light, true);
     pendingUpload_ = pendingUpload_ || result.upload;
-    (void)resolution; // Qt sizes the drawable by the screen's pixel ratio; see the note on resolution
+    const double scale = AirflowMotion::clampedResolution(resolution);
+    if (AirflowMotion::needsResize(resolutionScale_, scale)) {
+        resolutionScale_ = scale;
+        update();
+    }
     enabled_ = enabled && field.laneCount > 0 && !field.seats.empty();
     setVisible(enabled_);
     updateTimer();
     if (result.zoomChanged || result.upload) {
         update();
     }
+}
+
+void AnimatedAirflow::setHoles(std::vector<QRectF> holes) {
+    if (holes != holes_) {
+        holes_ = std::move(holes);
+        update();
+    }
+}
+
+QSize AnimatedAirflow::drawableSize(QSizeF points, double scale) {
+    const double s = AirflowMotion::clampedResolution(scale);
+    return {std::max(1, saturatingInt(points.width() * s, Rounding::toNearest, 1)),
+            std::max(1, saturatingInt(points.height() * s, Rounding::toNearest, 1))};
+}
+
+AirflowUniforms AnimatedAirflow::uniforms(QSize drawable) const {
+    AirflowUniforms u;
+    u.time = motion_.animationTime;
+    u.laneCount = static_cast<float>(motion_.laneCount);
+    u.viewport = {static_cast<float>(drawable.width()), static_cast<float>(drawable.height())};
+    u.samples = static_cast<float>(XrayFlowField::samplesPerLane);
+    u.seatCount = static_cast<float>(motion_.seatCount);
+    u.lanesPerSeat = static_cast<float>(XrayFlowField::lanesPerSeat);
+    u.zoom = motion_.zoom;
+    u.anchor = motion_.anchor;
+    u.resolution =
+        std::max(static_cast<float>(drawable.width()) / static_cast<float>(std::max(1, width())), 1.0F);
+    u.light = motion_.light;
+    return u;
 }
 
 void AnimatedAirflow::showEvent(QShowEvent* event) {
@@ -107,6 +143,7 @@ void AnimatedAirflow::releaseGL() {
     glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
     glDeleteVertexArrays(1, &vao_);
+    drawable_.reset();
     glReady_ = false;
     ready_ = false;
 }
@@ -144,19 +181,63 @@ void AnimatedAirflow::paintGL() {
         upload();
         pendingUpload_ = false;
     }
-    const double dt = motion_.frame(static_cast<double>(clock_.elapsed()) / 1000.0);
+    const double now = fixedClock_ ? *fixedClock_ : static_cast<double>(clock_.elapsed()) / 1000.0;
+    const double dt = motion_.frame(now);
     if (!ready_ || !motion_.step(dt)) {
         return;
     }
+    // The drawable follows the layer's own density, not the screen's; when the two differ the frame is
+    // drawn into a texture of its own and scaled onto the widget.
+    const double dpr = devicePixelRatioF();
+    const QSize target(std::max(1, saturatingInt(width() * dpr, Rounding::toNearest, 1)),
+                       std::max(1, saturatingInt(height() * dpr, Rounding::toNearest, 1)));
+    const QSize drawable = drawableSize(size(), resolutionScale_);
+    if (drawable == target) {
+        drawable_.reset();
+        draw(drawable);
+    } else {
+        if (!drawable_ || drawable_->size() != drawable) {
+            drawable_ = std::make_unique<QOpenGLFramebufferObject>(drawable);
+        }
+        drawable_->bind();
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw(drawable);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawable_->handle());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        glBlitFramebuffer(0, 0, drawable.width(), drawable.height(), 0, 0, target.width(), target.height(),
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
+    glViewport(0, 0, target.width(), target.height());
+    clearHoles();
+}
+
+void AnimatedAirflow::clearHoles() {
+    if (holes_.empty()) {
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    const int h = saturatingInt(height() * dpr, Rounding::toNearest, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    for (const QRectF& hole : holes_) {
+        const QRect px =
+            QRectF(hole.x() * dpr, hole.y() * dpr, hole.width() * dpr, hole.height() * dpr).toAlignedRect();
+        // GL counts rows from the bottom.
+        glScissor(px.x(), h - px.y() - px.height(), px.width(), px.height());
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void AnimatedAirflow::draw(QSize drawable) {
     const auto table = motion_.motionTable();
     glBindBuffer(GL_TEXTURE_BUFFER, buffers_[motionTable]);
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(table.size() * 8, 8)),
                  table.data(), GL_DYNAMIC_DRAW);
 
-    const double dpr = devicePixelRatioF();
-    const float pixelsW = static_cast<float>(width() * dpr);
-    const float pixelsH = static_cast<float>(height() * dpr);
-    glViewport(0, 0, static_cast<GLsizei>(pixelsW), static_cast<GLsizei>(pixelsH));
+    const AirflowUniforms u = uniforms(drawable);
+    glViewport(0, 0, drawable.width(), drawable.height());
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_->bind();
@@ -166,20 +247,19 @@ void AnimatedAirflow::paintGL() {
         glBindTexture(GL_TEXTURE_BUFFER, textures_[static_cast<std::size_t>(i)]);
         program_->setUniformValue(samplerNames[i], i);
     }
-    program_->setUniformValue("time", motion_.animationTime);
-    program_->setUniformValue("laneCount", static_cast<float>(motion_.laneCount));
-    program_->setUniformValue("viewport", pixelsW, pixelsH);
-    program_->setUniformValue("samples", static_cast<float>(XrayFlowField::samplesPerLane));
-    program_->setUniformValue("seatCount", static_cast<float>(motion_.seatCount));
-    program_->setUniformValue("lanesPerSeat", static_cast<float>(XrayFlowField::lanesPerSeat));
-    program_->setUniformValue("zoom", motion_.zoom);
-    program_->setUniformValue("anchor", motion_.anchor[0], motion_.anchor[1]);
-    program_->setUniformValue("resolution",
-                              static_cast<float>(std::max(pixelsW / std::max(1, width()), 1.0F)));
-    program_->setUniformValue("light", motion_.light);
+    program_->setUniformValue("time", u.time);
+    program_->setUniformValue("laneCount", u.laneCount);
+    program_->setUniformValue("viewport", u.viewport[0], u.viewport[1]);
+    program_->setUniformValue("samples", u.samples);
+    program_->setUniformValue("seatCount", u.seatCount);
+    program_->setUniformValue("lanesPerSeat", u.lanesPerSeat);
+    program_->setUniformValue("zoom", u.zoom);
+    program_->setUniformValue("anchor", u.anchor[0], u.anchor[1]);
+    program_->setUniformValue("resolution", u.resolution);
+    program_->setUniformValue("light", u.light);
     program_->setUniformValue("blades", 0);
     glDrawArraysInstanced(GL_TRIANGLES, 0, AirflowShading::ribbonVertices,
-                          motion_.light > 0.5F ? AirflowShading::lightRibbons : AirflowShading::darkRibbons);
+                          u.light > 0.5F ? AirflowShading::lightRibbons : AirflowShading::darkRibbons);
     if (motion_.seatCount > 0) {
         program_->setUniformValue("blades", 1);
         glDrawArraysInstanced(GL_TRIANGLES, 0, AirflowShading::bladeVertices,
@@ -187,6 +267,7 @@ void AnimatedAirflow::paintGL() {
     }
     glBindVertexArray(0);
     program_->release();
+    glDisable(GL_BLEND);
 }
 
 } // namespace norlo

@@ -4,16 +4,21 @@
 // through. Without an OpenGL context (the offscreen platform, a machine without a GPU) it draws nothing.
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QElapsedTimer>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWidget>
+#include <QRectF>
 #include <QTimer>
 
 #include "Norlo/GUI/Xray/AirflowMotion.h"
+#include "Norlo/GUI/Xray/AirflowShading.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
 
+class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 
 namespace norlo {
@@ -30,6 +35,20 @@ public:
     // the inspection zoom about an anchor (unit point), the resolution multiplier and the printing.
     void setInputs(const XrayFlowField& field, const std::vector<double>& speeds, bool enabled, double zoom,
                    std::array<double, 2> anchor, double resolution, bool light);
+
+    // Rectangles (view points) left clear of air: the controls laid over the X-ray. The layer is
+    // composed above its siblings, so it keeps out of their way itself.
+    void setHoles(std::vector<QRectF> holes);
+    const std::vector<QRectF>& holes() const { return holes_; }
+
+    // The drawable's density in pixels per point (1…3), changed only by more than 0.01.
+    double resolutionScale() const { return resolutionScale_; }
+    // The drawable for a view size in points: one pixel per point at scale 1, whatever the screen.
+    static QSize drawableSize(QSizeF points, double scale);
+    // What the program reads for a drawable of that size.
+    AirflowUniforms uniforms(QSize drawable) const;
+    // Frames read this clock (seconds) instead of the running one, so a frame can be reproduced.
+    void setFixedClock(std::optional<double> seconds) { fixedClock_ = seconds; }
 
     const AirflowMotion& motion() const { return motion_; }
     // Whether the program compiled and the tables are on the GPU.
@@ -48,6 +67,8 @@ private:
     void upload();
     void updateTimer();
     void releaseGL();
+    void draw(QSize drawable);
+    void clearHoles();
 
     const XrayFlowField* field_ = nullptr;
     AirflowMotion motion_;
@@ -63,6 +84,10 @@ private:
     std::array<unsigned, 5> textures_{};
     QTimer timer_;
     QElapsedTimer clock_;
+    std::optional<double> fixedClock_;
+    double resolutionScale_ = 1;
+    std::vector<QRectF> holes_;
+    std::unique_ptr<QOpenGLFramebufferObject> drawable_;
 };
 
 } // namespace norlo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -51,6 +52,32 @@ void desaturate(QImage& image, double saturation) {
     }
 }
 
+// A layer over the drawing and the GPU air that paints the inspection chrome and the card's morph;
+// clicks pass through it.
+class PaintedOverlay : public QWidget {
+public:
+    PaintedOverlay(QWidget* parent, std::function<void(QPainter&)> paint)
+        : QWidget(parent), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paint_(p);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
+QRectF lerp(const QRectF& a, const QRectF& b, double t) {
+    auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    return {mix(a.left(), b.left()), mix(a.top(), b.top()), mix(a.width(), b.width()),
+            mix(a.height(), b.height())};
+}
+
 ChassisLayout::Seat seatFor(int seat) {
     return {{LaptopDrawing::seatX(seat), LaptopDrawing::seatY},
             LaptopDrawing::seatRadius,
@@ -86,6 +113,10 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     saturation_ = new SpringAnimation(this, 0.52, 1.0);
     saturation_->jumpTo(1);
     flightSpring_->jumpTo(1);
+    // The card and chrome come and go inside the flight's own spring.
+    presence_ = new SpringAnimation(this, 0.52, 1.0);
+    connect(presence_, &SpringAnimation::valueChanged, this, [this] { presenceMoved(); });
+    overlay_ = new PaintedOverlay(this, [this](QPainter& p) { paintOverlay(p); });
     connect(flightSpring_, &SpringAnimation::valueChanged, this, [this](double v) {
         if (!flying_) {
             return;
@@ -108,18 +139,19 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
         connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
             if (!focused_) {
                 hovered_ = i;
-                stillDirty_ = true;
                 targets_[static_cast<std::size_t>(i)]->setHovered(true);
-                update();
             }
         });
         connect(target, &XrayFanTarget::pointerLeft, this, [this, i] {
             targets_[static_cast<std::size_t>(i)]->setHovered(false);
             if (!focused_ && hovered_ == i) {
                 hovered_.reset();
-                stillDirty_ = true;
-                update();
             }
+        });
+        // The housing's hover glow follows the target's eased hover.
+        connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] {
+            stillDirty_ = true;
+            update();
         });
     }
     connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
@@ -137,6 +169,7 @@ void InsideMacXray::setLightScheme(bool light) {
     stillDirty_ = true;
     if (card_ != nullptr) {
         card_->setLightScheme(light);
+        snapCard();
     }
     refreshGpu();
     update();
@@ -179,7 +212,9 @@ LaptopScene InsideMacXray::scene() const {
     s.temperature = model_.displayTemp();
     s.unit = settings_.temperatureUnit();
     s.ink = &XrayInk::of(light_);
-    s.hovered = hovered_;
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        s.hover[i] = targets_[i]->hoverAmount();
+    }
     s.focused = focused_;
     return s;
 }
@@ -207,6 +242,9 @@ void InsideMacXray::modelChanged() {
     }
     if (card_ != nullptr) {
         card_->refresh();
+        if (!card_->isVisible()) {
+            snapCard();
+        }
     }
     stillDirty_ = true;
     placeOverlays();
@@ -262,6 +300,7 @@ bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
 void InsideMacXray::resizeEvent(QResizeEvent* event) {
     XraySchematic::resizeEvent(event);
     stillDirty_ = true;
+    overlay_->setGeometry(rect());
     placeOverlays();
     if (gpu_ != nullptr) {
         gpu_->setGeometry(rect());
@@ -290,8 +329,12 @@ void InsideMacXray::placeOverlays() {
         const int inset = 18;
         const int x = card_->index() == 0 ? inset : width() - inset - card_->width();
         card_->move(x, height() - inset - card_->height());
+    }
+    overlay_->raise();
+    if (card_ != nullptr) {
         card_->raise();
     }
+    updateGpuHoles();
 }
 
 void InsideMacXray::refreshGpu() {
@@ -310,9 +353,8 @@ void InsideMacXray::refreshGpu() {
     const double zoom = flight_.drawZoom * flight_.flightScale;
     gpu_->setInputs(LaptopLanes::flowField(seatCount()), seatSpeeds(), !reduceMotion(), zoom,
                     {anchor_.x(), anchor_.y()}, flight_.hiRes ? 2.2 : 1, light_);
-    if (card_ != nullptr) {
-        card_->raise();
-    }
+    // The layer is composed above every sibling: it leaves the chrome, the morph and the card clear.
+    updateGpuHoles();
 }
 
 void InsideMacXray::inspect(int fan) {
@@ -338,15 +380,25 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     const double zoomBefore = flight_.drawZoom;
     const auto start = flight_.begin(target, reduceMotion());
     focused_ = focus;
-    if (card_ != nullptr) {
-        card_->deleteLater();
-        card_ = nullptr;
-    }
     if (focused_) {
-        card_ = new FanInspectionCard(model_, *focused_, light_, this);
-        card_->show();
+        // A card still leaving for the same fan turns round; another fan's card is replaced.
+        if (card_ != nullptr && card_->index() != *focused_) {
+            card_->deleteLater();
+            card_ = nullptr;
+        }
+        if (card_ == nullptr) {
+            card_ = new FanInspectionCard(model_, *focused_, light_, this);
+            card_->hide();
+        }
+        shown_ = focused_;
+    } else if (card_ != nullptr) {
+        // The card shrinks back into its plate, drawn by the overlay, and takes no more input.
+        card_->hide();
     }
+    snapCard();
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
+    presence_->setTarget(focused_ ? 1 : 0);
+    presenceMoved();
     if (start.immediate) {
         flying_ = false;
         flightSpring_->jumpTo(1);
@@ -421,28 +473,78 @@ void InsideMacXray::renderStill() {
     stillDirty_ = false;
 }
 
+QPointF InsideMacXray::chromeOrigin() {
+    return {14, 14};
+}
+
 QRectF InsideMacXray::chromeRect() const {
     if (!focused_) {
         return {};
     }
-    return {14, 14, std::max(0.0, width() - 28.0), 30};
+    return chromeRow();
+}
+
+QRectF InsideMacXray::chromeRow() const {
+    return {chromeOrigin(), QSizeF(std::max(0.0, width() - 28.0), 30)};
+}
+
+namespace {
+QFont pillFont() {
+    QFont f = Fonts::mono(10, QFont::DemiBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    return f;
+}
+} // namespace
+
+QString InsideMacXray::chromeTitle() const {
+    return QString::fromStdString(
+        LaptopInspection::chromeTitle(static_cast<int>(model_.service().fans().size()), shown_.value_or(0)));
+}
+
+std::pair<QRectF, QRectF> InsideMacXray::chromeParts() const {
+    const QRectF row = chromeRow();
+    const double textWidth = QFontMetricsF(pillFont()).horizontalAdvance(chromeTitle());
+    const QRectF pill(row.left(), row.top(), 12 + 6 + 8 + textWidth + 12, 30);
+    const double hintWidth = QFontMetricsF(Fonts::mono(10))
+                                 .horizontalAdvance(QString::fromStdString(L("click anywhere to close")));
+    const QRectF hint(row.right() - hintWidth, row.top(), hintWidth, row.height());
+    return {pill, hint};
+}
+
+void InsideMacXray::updateGpuHoles() {
+    if (gpu_ == nullptr) {
+        return;
+    }
+    std::vector<QRectF> holes;
+    const double presence = inspectionPresence();
+    if (shown_ && presence > 0) {
+        if (card_ != nullptr) {
+            holes.push_back(card_->isVisible() ? QRectF(card_->geometry()) : morphFrame());
+        }
+        // The chrome as drawn: scaled about its corner.
+        const QPointF o = chromeOrigin();
+        const double k = chromeScale();
+        const auto [pill, hint] = chromeParts();
+        for (const QRectF& r : {pill, hint}) {
+            holes.emplace_back(o + (r.topLeft() - o) * k, r.size() * k);
+        }
+    }
+    gpu_->setHoles(std::move(holes));
 }
 
 void InsideMacXray::paintChrome(QPainter& p) const {
     const XrayInk& ink = XrayInk::of(light_);
-    const QRectF row = chromeRect();
-    const QString title = QString::fromStdString(LaptopInspection::chromeTitle(
-        static_cast<int>(model_.service().fans().size()), focused_.value_or(0)));
-    QFont pillFont = Fonts::mono(10, QFont::DemiBold);
-    pillFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    const double textWidth = QFontMetricsF(pillFont).horizontalAdvance(title);
-    const QRectF pill(row.left(), row.top(), 12 + 6 + 8 + textWidth + 12, 30);
+    const QRectF row = chromeRow();
+    const QString title = chromeTitle();
+    const QFont titleFont = pillFont();
+    const double textWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
+    const QRectF pill = chromeParts().first;
     p.fillPath(capsule(pill), XrayInk::at(ink.well, light_ ? 0.9 : 0.66));
     p.strokePath(capsule(pill.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(XrayInk::at(ink.coolLabel, 0.38), 1));
     p.setPen(Qt::NoPen);
     p.setBrush(ink.coolLabel);
     p.drawEllipse(QRectF(pill.left() + 12, pill.center().y() - 3, 6, 6));
-    p.setFont(pillFont);
+    p.setFont(titleFont);
     p.setPen(ink.air);
     p.drawText(QRectF(pill.left() + 26, pill.top(), textWidth + 4, pill.height()),
                Qt::AlignLeft | Qt::AlignVCenter, title);
@@ -467,8 +569,8 @@ void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopSce
     }
     p.restore();
     for (int i = 0; i < seatCount(); ++i) {
-        if (focused_ == i) {
-            continue;
+        if (shown_ == i) {
+            continue; // the overlay draws it while it morphs; the card stands in for it
         }
         SeatReadoutPlate::paint(p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
                                 QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
@@ -518,9 +620,96 @@ void InsideMacXray::paintEvent(QPaintEvent*) {
         p.drawImage(QRectF(0, 0, width(), height()), stack);
         p.restore();
     }
-    if (focused_) {
-        p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+double InsideMacXray::inspectionPresence() const {
+    return std::clamp(presence_->value(), 0.0, 1.0);
+}
+
+QRectF InsideMacXray::plateFrame(int seat) const {
+    const QRectF f =
+        SeatReadoutPlate::frame(seatFor(seat), unitScale(), toView(LaptopDrawing::seatCenter(seat)));
+    // The flight scales the whole drawing about the anchor, the plates with it.
+    const double fs = flight_.flightScale;
+    const QPointF a(anchor_.x() * width(), anchor_.y() * height());
+    return {a + (f.topLeft() - a) * fs, f.size() * fs};
+}
+
+QRectF InsideMacXray::morphFrame() const {
+    if (!shown_ || card_ == nullptr) {
+        return {};
+    }
+    return lerp(plateFrame(*shown_), QRectF(card_->geometry()), inspectionPresence());
+}
+
+void InsideMacXray::snapCard() {
+    // The card's picture for the morph; the live card takes over once it has fully grown.
+    if (card_ == nullptr) {
+        cardImage_ = QImage();
+        return;
+    }
+    // Only what the card paints: the corners outside its rounded shape stay clear.
+    const double dpr = devicePixelRatioF();
+    cardImage_ = QImage((QSizeF(card_->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    cardImage_.setDevicePixelRatio(dpr);
+    cardImage_.fill(Qt::transparent);
+    card_->render(&cardImage_, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+void InsideMacXray::presenceMoved() {
+    const bool settled = presence_->isSettled();
+    if (settled && presence_->target() >= 1 && card_ != nullptr && focused_) {
+        card_->show();
+        card_->raise();
+    } else if (settled && presence_->target() <= 0) {
+        if (card_ != nullptr) {
+            card_->deleteLater();
+            card_ = nullptr;
+        }
+        shown_.reset();
+        cardImage_ = QImage();
+    }
+    updateGpuHoles();
+    update();
+    overlay_->update();
+}
+
+void InsideMacXray::paintOverlay(QPainter& p) const {
+    if (!shown_) {
+        return;
+    }
+    const double presence = inspectionPresence();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (card_ != nullptr && !card_->isVisible()) {
+        // The plate grows into the card: both share the moving frame, the plate fading out as the card
+        // fades in.
+        const QRectF frame = morphFrame();
+        if (presence < 1) {
+            p.setOpacity(1 - presence);
+            const double fs = flight_.flightScale;
+            const double scale = unitScale() * fs + (1 - unitScale() * fs) * presence;
+            SeatReadoutPlate::paint(p, frame.center(), seatFor(*shown_), scale,
+                                    QString::fromStdString(LaptopInspection::plateLabel(
+                                        static_cast<int>(model_.service().fans().size()), *shown_)),
+                                    LaptopInspection::entry(model_.fanDisplayRpms(), *shown_),
+                                    XrayInk::of(light_));
+        }
+        if (presence > 0 && !cardImage_.isNull()) {
+            p.setOpacity(presence);
+            p.drawImage(frame, cardImage_);
+        }
+        p.setOpacity(1);
+    }
+    if (presence > 0) {
+        p.save();
+        p.setOpacity(presence);
+        const QPointF corner = chromeOrigin();
+        p.translate(corner);
+        p.scale(chromeScale(), chromeScale());
+        p.translate(-corner);
         paintChrome(p);
+        p.restore();
     }
 }
 

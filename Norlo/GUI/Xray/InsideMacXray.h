@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -63,6 +64,19 @@ public:
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
     std::optional<int> focusedFan() const { return focused_; }
+    // The fan whose card and chrome are on screen: the focused fan, or the one whose card is still
+    // leaving after the inspection ended.
+    std::optional<int> shownCard() const { return shown_; }
+    // How far the card and the chrome have come in: 0 gone (the plate in its seat), 1 the full card.
+    double inspectionPresence() const;
+    SpringAnimation& presenceAnimation() const { return *presence_; }
+    // The readout plate's frame of a seat as shown now (the flight's scale included).
+    QRectF plateFrame(int seat) const;
+    // The frame the card occupies at the current presence: the plate's frame growing into the card's.
+    QRectF morphFrame() const;
+    double chromeOpacity() const { return inspectionPresence(); }
+    // The chrome enters scaled from 0.96 about its top-leading corner.
+    double chromeScale() const { return 0.96 + 0.04 * inspectionPresence(); }
     XrayFanTarget* target(int seat) const;
     FanInspectionCard* card() const { return card_; }
     AnimatedAirflow* airflowLayer() const { return gpu_; }
@@ -89,9 +103,19 @@ private:
     void placeOverlays();
     void refreshGpu();
     void renderStill();
+    // Where clicks belong to the chrome (only while a fan is focused), and the row itself.
     QRectF chromeRect() const;
+    QRectF chromeRow() const;
+    static QPointF chromeOrigin();
+    QString chromeTitle() const;
+    // The chrome's pill and its closing hint, unscaled.
+    std::pair<QRectF, QRectF> chromeParts() const;
+    void updateGpuHoles();
     void paintChrome(QPainter& p) const;
     void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
+    void paintOverlay(QPainter& p) const;
+    void presenceMoved();
+    void snapCard();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -108,6 +132,10 @@ private:
     double landingTarget_ = 1;
     SpringAnimation* flightSpring_ = nullptr;
     SpringAnimation* saturation_ = nullptr;
+    SpringAnimation* presence_ = nullptr;
+    std::optional<int> shown_;
+    QImage cardImage_;
+    QWidget* overlay_ = nullptr;
     QTimer airTimer_;
     QElapsedTimer time_;
     QImage still_;

@@ -333,9 +333,10 @@ void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
     for (int i = 0; i < scene.seats(); ++i) {
         const QPointF c = seatCenter(i);
         const bool focused = scene.focused == i;
-        if (focused || scene.hovered == i) {
+        const double hover = std::clamp(scene.hover[static_cast<std::size_t>(i)], 0.0, 1.0);
+        if (focused || hover > 0) {
             const QRectF box(c.x() - 108, 144, 216, 216);
-            const double strength = focused ? 0.34 : 0.2;
+            const double strength = focused ? 0.34 : 0.2 * hover;
             XrayLayer::paint(p, focused ? 22 : 14, 1, box, [&](QPainter& layer) {
                 QRadialGradient g(c, 112, c, 28);
                 g.setColorAt(0, QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F,

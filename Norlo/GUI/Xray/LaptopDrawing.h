@@ -2,6 +2,7 @@
 // The still parts of the laptop X-ray (1000 × 630 units, seen from above): case and vents, logic board,
 // heat pipe or spreader, heatsinks, blower housings, blades and hubs.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ struct LaptopScene {
     double temperature = 0; // °C, the model's displayed temperature
     TemperatureUnit unit = TemperatureUnit::celsius;
     const XrayInk* ink = &XrayInk::dark();
-    std::optional<int> hovered{};
+    std::array<double, 2> hover{}; // per seat, 0 at rest to 1 hovered (eased)
     std::optional<int> focused{};
 
     // Seats drawn: at most two.

@@ -1,7 +1,11 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QPainter>
+
+#include "Norlo/GUI/Kit/Motion.h"
 
 namespace norlo {
 
@@ -9,6 +13,25 @@ XrayFanTarget::XrayFanTarget(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    ease_ = new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut);
+    connect(ease_, &EasedAnimation::valueChanged, this, [this](double v) {
+        update();
+        emit hoverAmountChanged(v);
+    });
+}
+
+double XrayFanTarget::hoverAmount() const {
+    return ease_->value();
+}
+
+double XrayFanTarget::fillOpacity(double amount) {
+    constexpr double rest = 0.001; // nearly invisible, but still a face that takes the pointer
+    constexpr double hovered = 0.035;
+    return rest + (hovered - rest) * std::clamp(amount, 0.0, 1.0);
+}
+
+double XrayFanTarget::ringOpacity(double amount) {
+    return 0.42 * std::clamp(amount, 0.0, 1.0);
 }
 
 void XrayFanTarget::setHovered(bool hovered) {
@@ -16,6 +39,7 @@ void XrayFanTarget::setHovered(bool hovered) {
         return;
     }
     hovered_ = hovered;
+    ease_->animateTo(hovered ? 1 : 0);
     update();
 }
 
@@ -40,10 +64,14 @@ void XrayFanTarget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hovered_ || hasFocus()
-                 ? QPen(QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F, 0.42F), 1)
-                 : QPen(Qt::NoPen));
-    p.setBrush(QColor::fromRgbF(1, 1, 1, hovered_ ? 0.035F : 0.001F));
+    // Keyboard focus shows the full ring at once; the pointer's hover eases.
+    const double amount = hasFocus() ? 1.0 : hoverAmount();
+    const double ring = ringOpacity(amount);
+    p.setPen(
+        ring > 0
+            ? QPen(QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F, static_cast<float>(ring)), 1)
+            : QPen(Qt::NoPen));
+    p.setBrush(QColor::fromRgbF(1, 1, 1, static_cast<float>(fillOpacity(hoverAmount()))));
     p.drawEllipse(r);
 }
 

@@ -7,17 +7,28 @@
 
 namespace norlo {
 
+class EasedAnimation;
+
 class XrayFanTarget : public QAbstractButton {
     Q_OBJECT
 public:
     explicit XrayFanTarget(QWidget* parent = nullptr);
 
+    // The hover face eases in and out over the hover time (at once under reduce motion).
     void setHovered(bool hovered);
     bool isHovered() const { return hovered_; }
+    // 0 at rest, 1 fully hovered.
+    double hoverAmount() const;
+    EasedAnimation& hoverEase() const { return *ease_; }
+
+    // The face's fill and ring opacities at a hover amount.
+    static double fillOpacity(double amount);
+    static double ringOpacity(double amount);
 
 signals:
     void pointerEntered();
     void pointerLeft();
+    void hoverAmountChanged(double amount);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +38,7 @@ protected:
 
 private:
     bool hovered_ = false;
+    EasedAnimation* ease_ = nullptr;
 };
 
 } // namespace norlo

@@ -1,13 +1,17 @@
 #include "Norlo/GUI/Xray/InsideMacXray.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
+#include "tests/support/Artefacts.h"
 
 namespace norlo {
 namespace {
@@ -24,6 +28,11 @@ TEST(InsideMacXrayTest, ClickingASeatInspectsItAndABackdropClickEndsIt) {
     EXPECT_TRUE(view.flight().hiRes);
     EXPECT_FALSE(view.target(0)->isEnabled());
     ASSERT_NE(view.card(), nullptr);
+    // Under reduce motion the card and chrome are there at once, the card live.
+    EXPECT_DOUBLE_EQ(view.inspectionPresence(), 1);
+    EXPECT_DOUBLE_EQ(view.chromeOpacity(), 1);
+    EXPECT_DOUBLE_EQ(view.chromeScale(), 1);
+    EXPECT_TRUE(view.card()->isVisible());
     // The card sits at the bottom, leading for fan 0.
     EXPECT_EQ(view.card()->geometry().left(), 18);
     EXPECT_EQ(view.card()->geometry().bottom(), 630 - 18 - 1);
@@ -35,6 +44,126 @@ TEST(InsideMacXrayTest, ClickingASeatInspectsItAndABackdropClickEndsIt) {
     EXPECT_DOUBLE_EQ(view.flight().drawZoom, 1);
     EXPECT_FALSE(view.flight().hiRes);
     EXPECT_TRUE(view.target(0)->isEnabled());
+    EXPECT_FALSE(view.shownCard().has_value());
+    EXPECT_DOUBLE_EQ(view.inspectionPresence(), 0);
+}
+
+TEST(InsideMacXrayTest, ThePlateGrowsIntoTheCardAndShrinksBack) {
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    const QRectF plate = view.plateFrame(1);
+    ASSERT_FALSE(plate.isEmpty());
+    view.inspect(1);
+    ASSERT_EQ(view.focusedFan(), 1);
+    ASSERT_NE(view.card(), nullptr);
+    // At the start the card is the plate: same frame, chrome invisible and at 0.96.
+    EXPECT_FALSE(view.card()->isVisible());
+    EXPECT_EQ(view.shownCard(), 1);
+    EXPECT_DOUBLE_EQ(view.inspectionPresence(), 0);
+    EXPECT_EQ(view.morphFrame(), plate);
+    EXPECT_DOUBLE_EQ(view.chromeOpacity(), 0);
+    EXPECT_DOUBLE_EQ(view.chromeScale(), 0.96);
+
+    // Part way the frame lies between the plate's and the card's, and the chrome is fading in.
+    const QRectF card(view.card()->geometry());
+    view.presenceAnimation().advance(0.15);
+    const double p = view.inspectionPresence();
+    ASSERT_GT(p, 0);
+    ASSERT_LT(p, 1);
+    const QRectF between = view.morphFrame();
+    EXPECT_GT(between.width(), plate.width());
+    EXPECT_LT(between.width(), card.width());
+    EXPECT_GT(between.bottom(), plate.bottom());
+    EXPECT_LT(between.bottom(), card.bottom());
+    EXPECT_DOUBLE_EQ(view.chromeOpacity(), p);
+    EXPECT_GT(view.chromeScale(), 0.96);
+    EXPECT_FALSE(view.card()->isVisible()); // the live card only once grown
+    view.grab().save(QString::fromStdString(test::artefactPath("xray-laptop-card-morph.png")));
+
+    view.presenceAnimation().advance(5);
+    EXPECT_DOUBLE_EQ(view.inspectionPresence(), 1);
+    EXPECT_EQ(view.morphFrame(), card);
+    EXPECT_TRUE(view.card()->isVisible());
+
+    // Ending: the card stops taking input at once and shrinks back into the plate, then goes.
+    view.endInspection();
+    EXPECT_FALSE(view.focusedFan().has_value());
+    ASSERT_NE(view.card(), nullptr);
+    EXPECT_FALSE(view.card()->isVisible());
+    EXPECT_EQ(view.shownCard(), 1);
+    view.presenceAnimation().advance(0.15);
+    EXPECT_GT(view.inspectionPresence(), 0);
+    EXPECT_LT(view.inspectionPresence(), 1);
+    // Inspecting the same fan again turns the leaving card round.
+    view.inspect(1);
+    EXPECT_EQ(view.shownCard(), 1);
+    EXPECT_DOUBLE_EQ(view.presenceAnimation().target(), 1);
+    view.endInspection();
+    view.presenceAnimation().advance(5);
+    EXPECT_EQ(view.card(), nullptr);
+    EXPECT_FALSE(view.shownCard().has_value());
+    EXPECT_DOUBLE_EQ(view.chromeOpacity(), 0);
+}
+
+TEST(InsideMacXrayTest, HoverEasesInAndOutOverTheHoverTime) {
+    struct Face {
+        double amount, fill, ring;
+    };
+    for (const Face& f :
+         {Face{0, 0.001, 0}, Face{1, 0.035, 0.42}, Face{-1, 0.001, 0}, Face{2, 0.035, 0.42}}) {
+        EXPECT_NEAR(XrayFanTarget::fillOpacity(f.amount), f.fill, 1e-12) << f.amount;
+        EXPECT_NEAR(XrayFanTarget::ringOpacity(f.amount), f.ring, 1e-12) << f.amount;
+    }
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    XrayFanTarget* target = view.target(0);
+    target->setHovered(true);
+    EXPECT_DOUBLE_EQ(target->hoverAmount(), 0);
+    target->hoverEase().advance(Motion::hoverSeconds / 2);
+    // An ease-out: past half way at half the time.
+    EXPECT_GT(target->hoverAmount(), 0.5);
+    EXPECT_LT(target->hoverAmount(), 1);
+    target->hoverEase().advance(Motion::hoverSeconds);
+    EXPECT_DOUBLE_EQ(target->hoverAmount(), 1);
+    target->setHovered(false);
+    target->hoverEase().advance(Motion::hoverSeconds / 2);
+    EXPECT_GT(target->hoverAmount(), 0);
+    EXPECT_LT(target->hoverAmount(), 0.5);
+    {
+        const ReduceMotionOverride reduced(true);
+        view.target(1)->setHovered(true);
+        EXPECT_DOUBLE_EQ(view.target(1)->hoverAmount(), 1);
+    }
+}
+
+TEST(InsideMacXrayTest, TheAirLayerKeepsClearOfTheCardAndTheChrome) {
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::advanced);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    ASSERT_NE(view.airflowLayer(), nullptr);
+    EXPECT_TRUE(view.airflowLayer()->holes().empty());
+    view.inspect(0);
+    ASSERT_NE(view.card(), nullptr);
+    const auto& holes = view.airflowLayer()->holes();
+    auto covered = [&](QRectF r) {
+        return std::any_of(holes.begin(), holes.end(), [&](const QRectF& h) { return h.contains(r); });
+    };
+    EXPECT_TRUE(covered(QRectF(view.card()->geometry())));
+    // The pill at the top leading corner and the closing hint at the trailing end.
+    EXPECT_TRUE(covered(QRectF(20, 20, 40, 18)));
+    EXPECT_TRUE(covered(QRectF(960, 20, 20, 18)));
+    // The middle of the X-ray keeps its air.
+    EXPECT_FALSE(covered(QRectF(480, 300, 10, 10)));
+    view.endInspection();
+    EXPECT_TRUE(view.airflowLayer()->holes().empty());
 }
 
 TEST(InsideMacXrayTest, DraggingTheTrackHoldsTheFanAndAutoHandsItBack) {
