@@ -105,24 +105,21 @@ MirrorRaster mirrorFrame(const AnimatedAirflow& layer, const XrayFlowField& fiel
     const auto motion = layer.motion().motionTable();
     const AirflowTables t{&field.points, &field.seats, &field.seatStyle, &motion, &field.laneLengths};
     MirrorRaster raster(viewWidth, viewHeight);
-    const int ribbons = u.light > 0.5F ? AirflowShading::lightRibbons : AirflowShading::darkRibbons;
-    for (int instance = 0; instance < ribbons; ++instance) {
-        for (int v = 0; v < AirflowShading::ribbonVertices; v += 3) {
-            raster.triangle({AirflowShading::ribbonVertex(v, instance, u, t),
-                             AirflowShading::ribbonVertex(v + 1, instance, u, t),
-                             AirflowShading::ribbonVertex(v + 2, instance, u, t)},
-                            u.light, offset);
+    // One instanced draw call: `instances` times `vertices` vertices, taken three at a time.
+    using VertexOf = AirVertex (*)(int, int, const AirflowUniforms&, const AirflowTables&);
+    auto drawInstanced = [&](VertexOf vertex, int vertices, int instances) {
+        for (int instance = 0; instance < instances; ++instance) {
+            for (int v = 0; v < vertices; v += 3) {
+                raster.triangle(
+                    {vertex(v, instance, u, t), vertex(v + 1, instance, u, t), vertex(v + 2, instance, u, t)},
+                    u.light, offset);
+            }
         }
-    }
-    const int blades = static_cast<int>(u.seatCount) * AirflowShading::bladesPerSeat;
-    for (int instance = 0; instance < blades; ++instance) {
-        for (int v = 0; v < AirflowShading::bladeVertices; v += 3) {
-            raster.triangle({AirflowShading::bladeVertex(v, instance, u, t),
-                             AirflowShading::bladeVertex(v + 1, instance, u, t),
-                             AirflowShading::bladeVertex(v + 2, instance, u, t)},
-                            u.light, offset);
-        }
-    }
+    };
+    drawInstanced(&AirflowShading::ribbonVertex, AirflowShading::ribbonVertices,
+                  u.light > 0.5F ? AirflowShading::lightRibbons : AirflowShading::darkRibbons);
+    drawInstanced(&AirflowShading::bladeVertex, AirflowShading::bladeVertices,
+                  static_cast<int>(u.seatCount) * AirflowShading::bladesPerSeat);
     return raster;
 }
 
