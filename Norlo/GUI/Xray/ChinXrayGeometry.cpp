@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include "Norlo/GUI/Xray/XrayParts.h"
+
 namespace norlo {
 
 namespace {
@@ -147,6 +149,41 @@ std::vector<ChinXrayGeometry::Lane> ChinXrayGeometry::lanes(const ChassisLayout&
         result.push_back(lane);
     }
     return result;
+}
+
+std::vector<double> ChinXrayGeometry::grilleLines(const QRectF& speaker) {
+    return XrayParts::steps(speaker.top() + 14, speaker.bottom() - 14, 15);
+}
+
+std::vector<double> ChinXrayGeometry::ventSlots(QPointF vent) {
+    const QRectF plate(vent.x() - 78, vent.y() - 11, 156, 22);
+    return XrayParts::steps(plate.left() + 12, plate.right() - 12, 11);
+}
+
+std::vector<double> ChinXrayGeometry::intakeSlots(double seatX) {
+    return XrayParts::steps(seatX - 52, seatX + 52, 10);
+}
+
+std::vector<double> ChinXrayGeometry::fins() {
+    return XrayParts::steps(sinkRect.left() + 9, sinkRect.right() - 9, 9);
+}
+
+std::vector<double> ChinXrayGeometry::supplyHoles() {
+    return XrayParts::steps(psuRect.left() + 11, psuRect.right() - 11, 11);
+}
+
+std::vector<XrayFade> ChinXrayGeometry::fades(const ChassisLayout& layout) {
+    std::vector<XrayFade> out{XrayFade::edge(ChassisEdge::bottom, layout, 46, 6)};
+    if (layout.vent) {
+        const QPointF vent(layout.vent->x, layout.vent->y);
+        constexpr double radius = 76;
+        out.push_back({.rect = {vent.x() - radius, vent.y() - radius, 2 * radius, 2 * radius},
+                       .from = vent,
+                       .to = vent,
+                       .spot = vent,
+                       .spotRadius = radius});
+    }
+    return out;
 }
 
 double ChinXrayGeometry::glow(double temperature, double a, double b) {

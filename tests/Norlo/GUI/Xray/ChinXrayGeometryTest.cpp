@@ -110,3 +110,24 @@ TEST(ChinXrayGeometryTest, InkAndGlow) {
     EXPECT_NEAR(G::glow(200, 0.3, 0.26), 0.56, 1e-9);
     EXPECT_NEAR(G::glow(NAN, 0.3, 0.26), 0.26, 1e-9);
 }
+
+TEST(ChinXrayGeometryTest, RepeatedMarks) {
+    // Six grille lines per speaker, thirteen vent slots, eleven intake slots per seat, nineteen fins,
+    // five holes in the power supply.
+    struct Case {
+        std::vector<double> marks;
+        std::size_t count;
+        double first, last;
+    } cases[] = {
+        {G::grilleLines(G::speakerRects[0]), 6, 154, 229},
+        {G::ventSlots({500, 116}), 13, 434, 566},
+        {G::intakeSlots(218), 11, 166, 266},
+        {G::fins(), 19, 556, 718},
+        {G::supplyHoles(), 5, 478, 522},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.marks.size(), c.count);
+        EXPECT_DOUBLE_EQ(c.marks.front(), c.first);
+        EXPECT_DOUBLE_EQ(c.marks.back(), c.last);
+    }
+}

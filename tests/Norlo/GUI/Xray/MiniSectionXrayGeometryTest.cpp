@@ -9,6 +9,18 @@
 using namespace norlo;
 using G = MiniSectionXrayGeometry;
 
+namespace {
+
+std::vector<QPainterPath> painterPaths(const std::vector<XrayPath>& lanes) {
+    std::vector<QPainterPath> out;
+    for (const auto& lane : lanes) {
+        out.push_back(lane.toPainterPath());
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(MiniSectionXrayGeometryTest, RotorBoxAndLanes) {
     const ChassisLayout& layout = ChassisLayout::miniSection();
     const QRectF box = G::rotorBox(layout.seats.at(0));
@@ -20,7 +32,7 @@ TEST(MiniSectionXrayGeometryTest, RotorBoxAndLanes) {
     for (int seat : {-1, 1, 7}) {
         EXPECT_TRUE(G::lanes(layout, seat).empty()) << seat;
     }
-    const auto lanes = G::lanes(layout, 0);
+    const auto lanes = painterPaths(G::lanes(layout, 0));
     ASSERT_EQ(lanes.size(), 6u);
     // Every lane starts and ends below the case; the overhead lanes (first) rise to their decks at 86
     // and 99 and leave through the exhaust span at 0.96 and 0.90 of it.
@@ -53,7 +65,7 @@ TEST(MiniSectionXrayGeometryTest, BaseMarksAndSpans) {
     ChassisLayout open = layout;
     open.exhaustSpan.reset();
     EXPECT_EQ(G::exhaustArrows(open).front(), 26);
-    EXPECT_NEAR(G::lanes(open, 0)[0].currentPosition().x(), 960, 1e-9);
+    EXPECT_NEAR(G::lanes(open, 0)[0].toPainterPath().currentPosition().x(), 960, 1e-9);
     // Without seats the shading ends past the canvas centre.
     ChassisLayout empty = layout;
     empty.seats.clear();

@@ -1,14 +1,12 @@
 // The generic cut-away drawn as the host would, layer by layer; the pictures go to build/artefacts.
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Xray/NeutralXray.h"
-#include "Norlo/GUI/Xray/XrayFan.h"
-#include "Norlo/GUI/Xray/XrayLanes.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "tests/Norlo/GUI/Xray/RendererHarness.h"
 
 using namespace norlo;
 
@@ -16,30 +14,7 @@ namespace {
 
 QImage draw(int fans, double soc, bool light) {
     const NeutralXray& r = NeutralXray::shared();
-    const ChassisLayout layout = r.layout(fans);
-    XrayTelemetry telemetry;
-    telemetry.soc = soc;
-    telemetry.watts = XrayTelemetry::estimatedWatts(soc);
-    telemetry.ink = &XrayInk::of(light);
-    QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    r.drawChassis(p, layout, telemetry);
-    r.drawFurniture(p, layout, telemetry);
-    for (int i : layout.seatsBackToFront()) {
-        XrayFan::housing(p, layout.seats[std::size_t(i)], 0, telemetry.palette());
-    }
-    std::vector<XrayLaneGroup> groups;
-    for (int i = 0; i < int(layout.seats.size()); ++i) {
-        groups.push_back({r.lanes(layout, i), 0, r.laneShading(layout, i, telemetry.palette())});
-    }
-    XrayLanes::draw(p, groups, r.fades(layout), telemetry.palette());
-    for (int i : layout.seatsBackToFront()) {
-        XrayFan::blades(p, layout.seats[std::size_t(i)], 0, telemetry.palette());
-    }
-    r.drawLabels(p, layout, telemetry);
-    return image;
+    return test::drawAsHost(r, r.layout(fans), test::telemetryAt(soc, light));
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+// The small desktop drawn as the host would; the pictures go to build/artefacts.
+#include <cmath>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Xray/MiniSectionXray.h"
+#include "Norlo/GUI/Xray/MiniSectionXrayGeometry.h"
+#include "support/Artefacts.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/GUI/Xray/RendererHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+const MiniSectionXray& renderer() {
+    return MiniSectionXray::shared();
+}
+
+QImage draw(double soc, bool light) {
+    return test::drawAsHost(renderer(), renderer().layout(1), test::telemetryAt(soc, light));
+}
+
+void labels(double soc, TemperatureUnit unit, test::TextRecorder& recorder) {
+    test::labelTexts(renderer(), renderer().layout(1), test::telemetryAt(soc, false, unit), recorder);
+}
+
+double advance(const std::string& text, const QFont& font) {
+    return QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text));
+}
+
+} // namespace
+
+TEST(MiniSectionXrayTest, ProtocolAnswers) {
+    const auto& r = renderer();
+    for (int fans : {0, 1, 3}) {
+        EXPECT_EQ(r.layout(fans), ChassisLayout::miniSection()) << fans;
+    }
+    const ChassisLayout layout = r.layout(1);
+    EXPECT_EQ(r.lanes(layout, 0).size(), 6u);
+    EXPECT_TRUE(r.lanes(layout, 1).empty());
+    EXPECT_TRUE(r.lanes(layout, -1).empty());
+    // One shading for every seat, from the intake to past the rotor.
+    const XrayInk& ink = XrayInk::dark();
+    const XrayLaneShading shading = r.laneShading(layout, 0, ink);
+    EXPECT_EQ(shading, r.laneShading(layout, 5, ink));
+    EXPECT_EQ(shading.from, QPointF(120, 384));
+    EXPECT_NEAR(shading.to.x(), 843 + 60, 1e-9);
+    EXPECT_NEAR(shading.to.y(), 272 + 24, 1e-9);
+    ASSERT_EQ(shading.stops.size(), 3);
+    EXPECT_EQ(shading.stops[1], (QGradientStop{0.42, ink.laneMid}));
+    // Both fades on the bottom edge: the exhaust span first, then the intake span.
+    const auto fades = r.fades(layout);
+    ASSERT_EQ(fades.size(), 2u);
+    EXPECT_EQ(fades[0].rect, QRectF(754, 356, 246, 64));
+    EXPECT_EQ(fades[0].from, QPointF(0, 414));
+    EXPECT_EQ(fades[1].rect, QRectF(44, 356, 602, 64));
+}
+
+TEST(MiniSectionXrayTest, DrawsInBothInks) {
+    test::LanguageGuard english("en");
+    for (bool light : {false, true}) {
+        const QImage image = draw(62, light);
+        image.save(QString::fromStdString(
+            test::artefactPath(std::string("xray-mini-") + (light ? "light" : "dark") + ".png").string()));
+        const QColor body = XrayInk::of(light).body;
+        EXPECT_EQ(image.pixelColor(5, 200).rgb(), body.rgb());
+        // An intake chevron's apex and an exhaust arrow's shaft below the plinth.
+        EXPECT_NE(image.pixelColor(140, 382).rgb(), body.rgb());
+        EXPECT_NE(image.pixelColor(870, 389).rgb(), body.rgb());
+    }
+}
+
+TEST(MiniSectionXrayTest, RadiatorAndDieFollowTheTemperature) {
+    const QImage cool = draw(35, false);
+    const QImage hot = draw(95, false);
+    const QPoint inRadiator(920, 330);
+    EXPECT_GT(hot.pixelColor(inRadiator).red(), cool.pixelColor(inRadiator).red());
+    const QPoint onDie(560, 145);
+    EXPECT_GT(hot.pixelColor(onDie).red(), cool.pixelColor(onDie).red());
+    EXPECT_GT(cool.pixelColor(onDie).blue(), hot.pixelColor(onDie).blue());
+}
+
+TEST(MiniSectionXrayTest, LabelTextsAnchorsAndUnits) {
+    test::LanguageGuard english("en");
+    test::TextRecorder celsius;
+    labels(62, TemperatureUnit::celsius, celsius);
+    for (const char* text : {"heatsink", "73.0°C", "SoC", "62.0°C", "logic board", "memory 50.2°C", "SSD",
+                             "38.4°C", "24°C in"}) {
+        EXPECT_TRUE(celsius.has(text)) << text;
+    }
+    // "SoC" starts at the die's left + 14; its reading ends 12 inside the die's right.
+    EXPECT_NEAR(celsius.find("SoC").at.x(), 500, 1.0);
+    const auto reading = celsius.find("62.0°C");
+    EXPECT_NEAR(reading.at.x() + advance("62.0°C", Fonts::mono(15, QFont::Medium)), 618, 1.0);
+
+    test::TextRecorder fahrenheit;
+    labels(62, TemperatureUnit::fahrenheit, fahrenheit);
+    for (const char* text : {"163.4°F", "143.6°F", "memory 122.4°F", "101.1°F", "75°F in"}) {
+        EXPECT_TRUE(fahrenheit.has(text)) << text;
+    }
+    EXPECT_EQ(fahrenheit.find("163.4°F").colour, celsius.find("73.0°C").colour);
+
+    test::TextRecorder at70;
+    labels(70, TemperatureUnit::celsius, at70);
+    test::TextRecorder above;
+    labels(70.1, TemperatureUnit::celsius, above);
+    EXPECT_EQ(at70.find("SoC").colour, QColor(8, 34, 46));
+    EXPECT_EQ(above.find("SoC").colour, QColor(27, 18, 6));
+    EXPECT_EQ(above.find("70.1°C").colour, QColor(27, 18, 6));
+}

@@ -1,0 +1,104 @@
+// The compact workstation drawn as the host would; the pictures go to build/artefacts.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Xray/StudioSectionXray.h"
+#include "support/Artefacts.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/GUI/Xray/RendererHarness.h"
+
+using namespace norlo;
+
+namespace {
+
+const StudioSectionXray& renderer() {
+    return StudioSectionXray::shared();
+}
+
+QImage draw(double soc, bool light) {
+    return test::drawAsHost(renderer(), renderer().layout(2), test::telemetryAt(soc, light));
+}
+
+std::vector<test::DrawnText> labels(double soc, TemperatureUnit unit, test::TextRecorder& recorder) {
+    return test::labelTexts(renderer(), renderer().layout(2), test::telemetryAt(soc, false, unit), recorder);
+}
+
+} // namespace
+
+TEST(StudioSectionXrayTest, DrawsInBothInks) {
+    test::LanguageGuard english("en");
+    for (bool light : {false, true}) {
+        const QImage image = draw(62, light);
+        image.save(QString::fromStdString(
+            test::artefactPath(std::string("xray-studio-") + (light ? "light" : "dark") + ".png").string()));
+        const QColor body = XrayInk::of(light).body;
+        // Outside the case the canvas is the body colour; the intake chevrons stand below the plinth.
+        EXPECT_EQ(image.pixelColor(5, 300).rgb(), body.rgb());
+        EXPECT_NE(image.pixelColor(136, 419).rgb(), body.rgb());
+        // The rear wall's dots glow over the dark backing.
+        EXPECT_NE(image.pixelColor(912, 55).rgb(), image.pixelColor(908, 51).rgb());
+    }
+}
+
+TEST(StudioSectionXrayTest, PartsFollowTheDieTemperature) {
+    const QImage cool = draw(35, false);
+    const QImage hot = draw(95, false);
+    // The die's rim, beside its texts, takes the ramp colour.
+    const QPoint onDie(440, 296);
+    EXPECT_GT(hot.pixelColor(onDie).red(), cool.pixelColor(onDie).red());
+    EXPECT_GT(cool.pixelColor(onDie).blue(), hot.pixelColor(onDie).blue());
+    // The heat sink between two fins warms with it.
+    const QPoint inSink(870, 250);
+    EXPECT_GT(hot.pixelColor(inSink).red(), cool.pixelColor(inSink).red());
+}
+
+TEST(StudioSectionXrayTest, LabelTextsUnitsAndInks) {
+    test::LanguageGuard english("en");
+    struct Case {
+        TemperatureUnit unit;
+        const char *die, *sink, *memory, *ssd, *intake;
+    } cases[] = {
+        {TemperatureUnit::celsius, "62.0°C", "73.2°C", "memory 50.2°C", "38.4°C", "24°C in"},
+        {TemperatureUnit::fahrenheit, "143.6°F", "163.8°F", "memory 122.4°F", "101.1°F", "75°F in"},
+    };
+    std::vector<QColor> sinkColours;
+    for (const auto& c : cases) {
+        test::TextRecorder recorder;
+        labels(62, c.unit, recorder);
+        for (const char* text : {"heatsink", "SoC", "SSD", c.die, c.sink, c.memory, c.ssd, c.intake}) {
+            EXPECT_TRUE(recorder.has(text)) << text;
+        }
+        sinkColours.push_back(recorder.find(c.sink).colour);
+    }
+    // The colours follow the Celsius value in either unit.
+    EXPECT_EQ(sinkColours[0], sinkColours[1]);
+
+    // 70 °C keeps the die's text teal; above it turns dark brown.
+    test::TextRecorder at70;
+    labels(70, TemperatureUnit::celsius, at70);
+    test::TextRecorder above;
+    labels(70.1, TemperatureUnit::celsius, above);
+    EXPECT_EQ(at70.find("SoC").colour, QColor(8, 34, 46));
+    EXPECT_EQ(at70.find("70.0°C").colour, QColor(8, 34, 46));
+    EXPECT_EQ(above.find("SoC").colour, QColor(27, 18, 6));
+    EXPECT_EQ(above.find("70.1°C").colour, QColor(27, 18, 6));
+    // At 0 W (soc ≈ 19.1 °C) memory and SSD sit at 43 and 33 °C.
+    test::TextRecorder idle;
+    labels(62 - 18 / 0.42, TemperatureUnit::celsius, idle);
+    EXPECT_TRUE(idle.has("memory 43.0°C"));
+    EXPECT_TRUE(idle.has("33.0°C"));
+}
+
+TEST(StudioSectionXrayTest, NoReadingDrawsADashNotANumber) {
+    test::LanguageGuard english("en");
+    test::TextRecorder recorder;
+    labels(std::nan(""), TemperatureUnit::celsius, recorder);
+    EXPECT_TRUE(recorder.has("\xE2\x80\x94"));
+    for (const auto& t : recorder.texts) {
+        EXPECT_EQ(t.text.find("nan"), std::string::npos) << t.text;
+    }
+    // The picture itself still draws.
+    const QImage image = draw(std::nan(""), false);
+    EXPECT_NE(image.pixelColor(520, 281).alpha(), 0);
+}
