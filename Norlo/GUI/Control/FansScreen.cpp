@@ -6,6 +6,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/FansScreenParts.h"
+#include "Norlo/GUI/Control/SchemedScreenHost.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
@@ -135,38 +136,14 @@ void FansScreen::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
-namespace {
-
-// Holds the fans screen in the window's colour scheme, building it anew when the scheme changes.
-class FansScreenHost : public QWidget {
-public:
-    FansScreenHost(const ScreenContext& context, QWidget* parent)
-        : QWidget(parent), model_(context.model), settings_(context.settings),
-          environment_(context.environment) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        build();
-        connect(&environment_, &WindowEnvironment::themeChanged, this, [this] {
-            delete screen_;
-            build();
-        });
-    }
-
-private:
-    void build() {
-        screen_ = new FansScreen(model_, settings_, environment_.theme(), this);
-        layout()->addWidget(screen_);
-    }
-    SheetModel& model_;
-    AppSettings& settings_;
-    const WindowEnvironment& environment_;
-    FansScreen* screen_ = nullptr;
-};
-
-} // namespace
-
 QWidget* makeFansScreen(const ScreenContext& context, QWidget* parent) {
-    return new FansScreenHost(context, parent);
+    return new SchemedScreenHost(
+        context.environment,
+        [&model = context.model, &settings = context.settings](const WindowEnvironment& environment,
+                                                               QWidget* host) {
+            return new FansScreen(model, settings, environment.theme(), host);
+        },
+        parent);
 }
 
 } // namespace norlo

@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Control/CurvePlot.h"
+#include "Norlo/GUI/Control/CurvePlotFrame.h"
 #include "Norlo/GUI/Control/FanCard.h"
 #include "Norlo/GUI/Control/FansScreenRules.h"
 #include "Norlo/GUI/Control/LiveImpeller.h"
@@ -485,55 +486,6 @@ private:
     const Theme& theme_;
 };
 
-// The plot on its well, 32:15 inside 14 points of padding.
-class PlotFrame : public QWidget {
-public:
-    static constexpr double padding = 14;
-    static constexpr double aspect = 32.0 / 15.0;
-    static constexpr double overflow = 10;
-
-    PlotFrame(QWidget* plot, const Theme& theme, QWidget* parent)
-        : QWidget(parent), plot_(plot), theme_(theme) {
-        plot_->setParent(this);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override {
-        return saturatingInt((w - 2 * padding) / aspect + 2 * padding, Rounding::up);
-    }
-    QSize sizeHint() const override { return {640, heightForWidth(640)}; }
-    QSize minimumSizeHint() const override { return {200, heightForWidth(200)}; }
-
-protected:
-    void resizeEvent(QResizeEvent* /*event*/) override {
-        // Fitted inside the frame: as wide as allowed unless the height runs short.
-        const double innerW = width() - 2 * padding;
-        const double innerH = height() - 2 * padding;
-        double w = innerW;
-        double h = w / aspect;
-        if (h > innerH) {
-            h = innerH;
-            w = h * aspect;
-        }
-        // The plot widget reaches into the padding so overhanging dots and labels are not cut off.
-        const double m = overflow;
-        plot_->setGeometry(
-            QRectF(padding + (innerW - w) / 2 - m, padding + (innerH - h) / 2 - m, w + 2 * m, h + 2 * m)
-                .toAlignedRect());
-    }
-    void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(rect(), 12), theme_.plotWell);
-    }
-
-private:
-    QWidget* plot_;
-    const Theme& theme_;
-};
-
 } // namespace
 
 FansSensorPane::FansSensorPane(SheetModel& model, AppSettings& settings, const Theme& theme, bool darkScheme,
@@ -544,8 +496,8 @@ FansSensorPane::FansSensorPane(SheetModel& model, AppSettings& settings, const T
     column->setSpacing(16);
     column->addWidget(new SensorReadout(model, settings, theme, this));
     plot_ = new V2CurvePlot(model, settings, theme, darkScheme, nullptr);
-    plot_->setOverflowMargin(PlotFrame::overflow);
-    column->addWidget(new PlotFrame(plot_, theme, this));
+    plot_->setOverflowMargin(CurvePlotFrame::overflow);
+    column->addWidget(new CurvePlotFrame(plot_, theme, 14, 32.0 / 15.0, this));
     auto* notes = new QVBoxLayout;
     notes->setSpacing(4);
     auto* hint =

@@ -1,0 +1,30 @@
+#pragma once
+// Holds one of the window's screens in the window's colour scheme, building it anew when the scheme
+// changes (every colour of a screen is taken from the theme it was built with).
+
+#include <functional>
+
+#include <QPointer>
+#include <QWidget>
+
+namespace norlo {
+
+class WindowEnvironment;
+
+class SchemedScreenHost : public QWidget {
+public:
+    // Builds the screen as a child of the host, with the environment's current theme.
+    using Build = std::function<QWidget*(const WindowEnvironment& environment, QWidget* host)>;
+
+    SchemedScreenHost(const WindowEnvironment& environment, Build build, QWidget* parent);
+    QWidget* screen() const { return screen_; }
+
+private:
+    void rebuild();
+
+    const WindowEnvironment& environment_;
+    Build build_;
+    QPointer<QWidget> screen_;
+};
+
+} // namespace norlo
