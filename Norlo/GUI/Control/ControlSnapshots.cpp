@@ -4,7 +4,10 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/EnableControlSheet.h"
 #include "Norlo/GUI/Control/FanControlSheet.h"
+#include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/SensorChooser.h"
+#include "Norlo/GUI/Identity/SnapshotFixtures.h"
+#include "Norlo/GUI/Identity/SnapshotPass.h"
 #include "Norlo/GUI/Window/WindowModelFixture.h"
 
 namespace norlo {
@@ -75,6 +78,46 @@ SnapshotShot sensorChooser(SnapshotPass& pass) {
     return shot;
 }
 
+// The presets screen's model and settings, shared by the shots of a pass: two refreshed fans, the two
+// saved presets and three quick slots.
+SheetModel& presetsModel(SnapshotPass& pass) {
+    return *pass.reuse<SheetModel>("presets model",
+                                   [&pass] { return SnapshotFixtures::freshModel(pass, {}, 1); });
+}
+
+AppSettings& presetsSettings(SnapshotPass& pass) {
+    return *pass.reuse<AppSettings>("presets settings", [&pass] {
+        auto settings = SnapshotFixtures::ephemeralSettings(pass);
+        settings->setCustomPresets(SnapshotFixtures::savedPresets());
+        settings->setWidgetSlots(SnapshotFixtures::widgetSlots());
+        return settings;
+    });
+}
+
+// The editor on a draft: "Xcode builds" is the first stored preset, the others exist only as drafts.
+SnapshotShot presetEditor(const SnapshotRow& row, SnapshotPass& pass) {
+    SheetModel& model = presetsModel(pass);
+    AppSettings& settings = presetsSettings(pass);
+    CustomPreset draft;
+    if (row.variant == "Xcode builds") {
+        if (settings.customPresets().empty()) {
+            return {};
+        }
+        draft = settings.customPresets().front();
+    } else {
+        draft = SnapshotFixtures::demoPreset(row.variant);
+    }
+    const FanGrid& grid = model.grid();
+    if (grid.hardwareMin > grid.rpmMax) {
+        return {};
+    }
+    SnapshotShot shot;
+    shot.view = std::make_unique<PresetEditor>(
+        draft, pass.theme(), model.sensorsList(), false, RpmRange{grid.hardwareMin, grid.rpmMax}, [] {},
+        [](const CustomPreset&) {}, settings);
+    return shot;
+}
+
 } // namespace
 
 SnapshotShot controlSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
@@ -83,6 +126,9 @@ SnapshotShot controlSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     }
     if (row.view == "enable-control-sheet") {
         return enableControlSheet(row, pass);
+    }
+    if (row.view == "preset-editor") {
+        return presetEditor(row, pass);
     }
     if (row.view == "sensor-chooser") {
         return sensorChooser(pass);

@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Control/PresetsScreen.h"
 
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QPainter>
@@ -9,9 +10,13 @@
 #include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/FlowChips.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/PresetsRules.h"
+#include "Norlo/GUI/Control/SchemedScreenHost.h"
+#include "Norlo/GUI/History/GlyphButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
@@ -30,6 +35,12 @@ using Mode = SheetModel::Mode;
 constexpr double cardRadius = 14;
 constexpr double drawingHeight = 72;
 constexpr double gridSpacing = 14;
+constexpr int editSide = 24;
+constexpr double cardPadX = 18;
+constexpr double cardPadY = 16;
+// The new preset's first rule: warm enough to matter, a clearly audible speed.
+constexpr double newRuleValue = 72;
+constexpr double newRuleRpm = 3200;
 
 // The "In the menu bar panel" heading with its count line.
 class SlotHeader : public QWidget {
@@ -63,7 +74,7 @@ private:
 } // namespace
 
 PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::optional<FanPreset> preset,
-                       std::optional<CustomPreset> custom, QWidget* parent)
+                       std::optional<CustomPreset> custom, QWidget* parent, Edit onEdit)
     : QAbstractButton(parent), model_(model), theme_(theme), kind_(kind), preset_(preset),
       custom_(std::move(custom)) {
     setCursor(Qt::PointingHandCursor);
@@ -83,6 +94,17 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
     }
     setText(title);
     setAccessibleName(title);
+    if (kind_ == Kind::custom) {
+        // The pencil is a button of its own inside the card: its click never applies the preset.
+        edit_ = new GlyphButton("pencil", 12, editSide, QString::fromStdString(L("Edit %@", {custom_->name})),
+                                this);
+        edit_->setInk(theme_.textSecondary);
+        connect(edit_, &QAbstractButton::clicked, this, [this, onEdit = std::move(onEdit)] {
+            if (onEdit) {
+                onEdit(*custom_);
+            }
+        });
+    }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (kind_ == Kind::automatic) {
             model_.returnToAuto();
@@ -113,6 +135,19 @@ bool PresetCard::inUse() const {
     return false;
 }
 
+QAbstractButton* PresetCard::editButton() const {
+    return edit_;
+}
+
+void PresetCard::resizeEvent(QResizeEvent* /*event*/) {
+    if (edit_ != nullptr) {
+        // Centred on the title's line, at the card's trailing edge.
+        const double titleHeight = QFontMetricsF(Fonts::system(15, QFont::DemiBold)).height();
+        edit_->move(saturatingInt(width() - cardPadX - editSide),
+                    saturatingInt(cardPadY + (titleHeight - editSide) / 2));
+    }
+}
+
 QSize PresetCard::sizeHint() const {
     return {150, saturatingInt(16 + 20 + 10 + drawingHeight + 10 + 32 + 16)};
 }
@@ -131,17 +166,20 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(QPen(used ? theme_.accent : theme_.hairline, 1));
     p.drawPath(face);
 
-    const QRectF inner = QRectF(rect()).adjusted(18, 16, -18, -16);
+    const QRectF inner = QRectF(rect()).adjusted(cardPadX, cardPadY, -cardPadX, -cardPadY);
     const QFont titleFont = Fonts::system(15, QFont::DemiBold);
     const QFontMetricsF tm(titleFont);
     double right = inner.right();
+    if (edit_ != nullptr) {
+        right -= editSide + 8;
+    }
     if (used) {
         const QFont tag = Fonts::number(10);
         const QString inUseText = QString::fromStdString(L("IN USE"));
         const double w = QFontMetricsF(tag).horizontalAdvance(inUseText);
         p.setFont(tag);
         p.setPen(theme_.accent);
-        p.drawText(QPointF(inner.right() - w, inner.top() + tm.ascent()), inUseText);
+        p.drawText(QPointF(right - w, inner.top() + tm.ascent()), inUseText);
         right -= w + 8;
     }
     p.setFont(titleFont);
@@ -202,6 +240,46 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
+NewPresetTile::NewPresetTile(const Theme& theme, QWidget* parent) : QAbstractButton(parent), theme_(theme) {
+    const QString title = QString::fromStdString(L("New preset"));
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize NewPresetTile::sizeHint() const {
+    return {150, minimumHeight};
+}
+
+QSize NewPresetTile::minimumSizeHint() const {
+    return {10, minimumHeight};
+}
+
+void NewPresetTile::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline =
+        continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius);
+    QPen dash(hasKeyboardFocus(this) ? theme_.accent : theme_.hairline, 1);
+    dash.setDashPattern({5, 5});
+    dash.setCapStyle(Qt::FlatCap);
+    p.setPen(dash);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+    // A plus at 18 points (light) over the title at 13 points, 8 apart, centred.
+    const QColor ink = isDown() ? theme_.textPrimary : theme_.textSecondary;
+    constexpr double glyph = 16;
+    const QFont font = Fonts::system(13, QFont::Medium);
+    const double lineHeight = QFontMetricsF(font).height();
+    const double top = (height() - (glyph + 8 + lineHeight)) / 2;
+    Symbols::draw(p, "plus", QRectF((width() - glyph) / 2, top, glyph, glyph), ink);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(QRectF(0, top + glyph + 8, width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
 PresetsScreen::PresetsScreen(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact,
                              QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), theme_(theme), compact_(compact) {
@@ -260,6 +338,10 @@ void PresetsScreen::rebuildCards() {
         card->deleteLater(); // the tap that changed the presets may still be running in it
     }
     cards_.clear();
+    if (tile_ != nullptr) {
+        tile_->hide();
+        tile_->deleteLater();
+    }
     delete grid_->layout();
     auto* layout = new QGridLayout(grid_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -271,8 +353,8 @@ void PresetsScreen::rebuildCards() {
             new PresetCard(model_, theme_, PresetCard::Kind::builtIn, preset, std::nullopt, grid_));
     }
     for (const auto& custom : settings_.customPresets()) {
-        cards_.push_back(
-            new PresetCard(model_, theme_, PresetCard::Kind::custom, std::nullopt, custom, grid_));
+        cards_.push_back(new PresetCard(model_, theme_, PresetCard::Kind::custom, std::nullopt, custom, grid_,
+                                        [this](const CustomPreset& c) { openEditor(c, false); }));
     }
     const int cols = columns();
     for (int c = 0; c < cols; ++c) {
@@ -282,6 +364,11 @@ void PresetsScreen::rebuildCards() {
         layout->addWidget(cards_[i], static_cast<int>(i) / cols, static_cast<int>(i) % cols);
         cards_[i]->show();
     }
+    tile_ = new NewPresetTile(theme_, grid_);
+    connect(tile_, &QAbstractButton::clicked, this, [this] { openEditor(newDraft(), true); });
+    const int last = static_cast<int>(cards_.size());
+    layout->addWidget(tile_, last / cols, last % cols, Qt::AlignVCenter);
+    tile_->show();
     update();
 }
 
@@ -296,6 +383,91 @@ void PresetsScreen::refreshSlots() {
     const auto& chosenSlots = settings_.widgetSlots();
     chips_->setItems(items, chosenSlots, chosenSlots.size() > PresetsRules::maxSlots - 1);
     slotHeader_->update();
+}
+
+std::vector<SensorReading> PresetsScreen::sensorList() const {
+    if (!model_.sensorsList().empty()) {
+        return model_.sensorsList();
+    }
+    return {SensorReading{model_.service().sensorName(), "", model_.displayTemp(), true}};
+}
+
+CustomPreset PresetsScreen::newDraft() const {
+    CustomPreset draft;
+    draft.id = Uuid::random();
+    draft.name = L("New preset");
+    draft.base = FanPreset::balanced;
+    draft.rules = {
+        PresetRule{sensorList().front().name, RuleOp::above, newRuleValue, newRuleRpm, RuleJoin::and_}};
+    return draft;
+}
+
+void PresetsScreen::openEditor(const CustomPreset& preset, bool isNew) {
+    closeEditor();
+    isNew_ = isNew;
+    const FanGrid& grid = model_.grid();
+    // A grid whose minimum exceeds its maximum still gives the editor a range it can step within.
+    const RpmRange range{std::min(grid.hardwareMin, grid.rpmMax), std::max(grid.hardwareMin, grid.rpmMax)};
+    auto* sheet = new QDialog(this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* editor = new PresetEditor(
+        preset, theme_, sensorList(), isNew, range, [this] { closeEditor(); },
+        [this](const CustomPreset& edited) {
+            save(edited);
+            closeEditor();
+        },
+        settings_, sheet);
+    layout->addWidget(editor);
+    sheet->setWindowTitle(editor->titleText());
+    // Escape or the window's close button: nothing is saved.
+    connect(sheet, &QDialog::rejected, this, [this, sheet] {
+        if (sheet_ == sheet) {
+            closeEditor();
+        }
+    });
+    sheet_ = sheet;
+    editor_ = editor;
+    sheet->open();
+}
+
+void PresetsScreen::closeEditor() {
+    editor_.clear();
+    if (sheet_) {
+        QWidget* sheet = sheet_;
+        sheet_.clear();
+        // Hidden, not closed: the save or cancel that closes it is still running inside it.
+        sheet->hide();
+        sheet->deleteLater();
+    }
+}
+
+void PresetsScreen::save(const CustomPreset& preset) {
+    std::optional<std::string> oldName;
+    for (const auto& stored : settings_.customPresets()) {
+        if (stored.id == preset.id) {
+            oldName = stored.name;
+            break;
+        }
+    }
+    const bool isNew = isNew_;
+    settings_.setCustomPresets(PresetsRules::savedList(settings_.customPresets(), preset));
+    if (isNew) {
+        // A new preset takes over the fans as soon as it is saved.
+        model_.applyCustomPreset(preset);
+        model_.setMode(Mode::sensor);
+        model_.apply();
+    } else if (model_.customPreset() && model_.customPreset()->id == preset.id) {
+        // The selected preset takes its new rules and curve at once; the fans are not commanded here.
+        model_.applyCustomPreset(preset);
+    }
+    auto keys = PresetsRules::savedSlots(settings_.widgetSlots(), preset, isNew, oldName);
+    if (keys != settings_.widgetSlots()) {
+        settings_.setWidgetSlots(keys);
+    }
 }
 
 void PresetsScreen::paintEvent(QPaintEvent* /*event*/) {
@@ -317,41 +489,18 @@ void PresetsScreen::paintEvent(QPaintEvent* /*event*/) {
     p.fillRect(QRectF(0, slotHeader_->geometry().top() - 18, width(), 1), theme_.hairline);
 }
 
-namespace {
-
-// Holds the presets page in the window's colour scheme and layout width.
-class PresetsScreenHost : public QWidget {
-public:
-    PresetsScreenHost(const ScreenContext& context, QWidget* parent)
-        : QWidget(parent), model_(context.model), settings_(context.settings),
-          environment_(context.environment) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        build();
-        connect(&environment_, &WindowEnvironment::themeChanged, this, [this] {
-            delete screen_;
-            build();
-        });
-        connect(&environment_, &WindowEnvironment::compactWindowLayoutChanged, this,
-                [this](bool compact) { screen_->setCompact(compact); });
-    }
-
-private:
-    void build() {
-        screen_ = new PresetsScreen(model_, settings_, environment_.theme(),
-                                    environment_.compactWindowLayout(), this);
-        layout()->addWidget(screen_);
-    }
-    SheetModel& model_;
-    AppSettings& settings_;
-    const WindowEnvironment& environment_;
-    PresetsScreen* screen_ = nullptr;
-};
-
-} // namespace
-
 QWidget* makePresetsScreen(const ScreenContext& context, QWidget* parent) {
-    return new PresetsScreenHost(context, parent);
+    return new SchemedScreenHost(
+        context.environment,
+        [&model = context.model, &settings = context.settings](const WindowEnvironment& environment,
+                                                               QWidget* host) {
+            auto* screen = new PresetsScreen(model, settings, environment.theme(),
+                                             environment.compactWindowLayout(), host);
+            QObject::connect(&environment, &WindowEnvironment::compactWindowLayoutChanged, screen,
+                             &PresetsScreen::setCompact);
+            return screen;
+        },
+        parent);
 }
 
 } // namespace norlo

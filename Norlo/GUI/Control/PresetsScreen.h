@@ -1,18 +1,24 @@
 #pragma once
 // The main window's presets page: an Auto card, the built-in and custom preset cards (a tap applies
-// one), and the chooser of the menu-bar panel's quick slots.
+// one; a custom card's pencil edits it), the tile that creates a preset in the editor sheet, and the
+// chooser of the menu-bar panel's quick slots.
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Control/PresetEditor.h"
 
 namespace norlo {
 
 class AppSettings;
 class FlowChips;
+class GlyphButton;
 struct ScreenContext;
 struct Theme;
 
@@ -21,14 +27,18 @@ class PresetCard : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { automatic, builtIn, custom };
+    using Edit = std::function<void(const CustomPreset&)>;
     PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::optional<FanPreset> preset,
-               std::optional<CustomPreset> custom, QWidget* parent = nullptr);
+               std::optional<CustomPreset> custom, QWidget* parent = nullptr, Edit onEdit = {});
     bool inUse() const;
+    // The pencil of a custom card (none on the others).
+    QAbstractButton* editButton() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     SheetModel& model_;
@@ -36,6 +46,23 @@ private:
     Kind kind_;
     std::optional<FanPreset> preset_;
     std::optional<CustomPreset> custom_;
+    GlyphButton* edit_ = nullptr;
+};
+
+// The dashed "New preset" tile at the end of the grid.
+class NewPresetTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int minimumHeight = 150;
+    NewPresetTile(const Theme& theme, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Theme& theme_;
 };
 
 class PresetsScreen : public QWidget {
@@ -46,7 +73,18 @@ public:
     void setCompact(bool compact);
     const std::vector<PresetCard*>& cards() const { return cards_; }
     FlowChips* slotChips() const { return chips_; }
+    NewPresetTile* newPresetTile() const { return tile_; }
     int columns() const;
+
+    // The editor sheet while it is open.
+    PresetEditor* editor() const { return editor_; }
+    void openEditor(const CustomPreset& preset, bool isNew);
+    // The draft the "New preset" tile opens.
+    CustomPreset newDraft() const;
+    // The readings handed to the editor: the model's, or one built from the steering sensor.
+    std::vector<SensorReading> sensorList() const;
+    // Stores what the editor hands back; a new preset also takes over the fans and a free quick slot.
+    void save(const CustomPreset& preset);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +92,7 @@ protected:
 private:
     void rebuildCards();
     void refreshSlots();
+    void closeEditor();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -63,6 +102,10 @@ private:
     std::vector<PresetCard*> cards_;
     FlowChips* chips_ = nullptr;
     QWidget* slotHeader_ = nullptr;
+    NewPresetTile* tile_ = nullptr;
+    QPointer<QWidget> sheet_;
+    QPointer<PresetEditor> editor_;
+    bool isNew_ = false;
 };
 
 QWidget* makePresetsScreen(const ScreenContext& context, QWidget* parent);

@@ -1,9 +1,17 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "Norlo/GUI/Control/FlowChips.h"
+#include "Norlo/GUI/Control/PresetEditor.h"
+#include "Norlo/GUI/Control/PresetEditorControls.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "support/TempDir.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 
@@ -91,4 +99,179 @@ TEST(PresetsScreenWidget, SlotChipsToggleAndMove) {
     QTest::mouseClick(chips->chip("Max"), Qt::LeftButton);
     test::settle();
     EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Silent", "Cool", "Balanced"}));
+}
+
+namespace {
+
+CustomPreset customNamed(const std::string& name) {
+    CustomPreset p;
+    p.id = Uuid::random();
+    p.name = name;
+    return p;
+}
+
+// Sends the editor's Save: a real click on its button.
+void clickSave(PresetsScreen& screen) {
+    ASSERT_NE(screen.editor(), nullptr);
+    QTest::mouseClick(screen.editor()->saveButton(), Qt::LeftButton);
+    test::settle();
+}
+
+} // namespace
+
+TEST(PresetsScreenWidget, NewPresetTileOpensTheEditorAndSavingTakesOverTheFans) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    h.settings->setWidgetSlots({"Silent", "Max", "Cool"});
+    PresetsScreen screen(*model, *h.settings, Theme::dark(), false);
+    test::showAt(screen, {1000, 700});
+    // No custom preset: the Auto card and the four presets fill the first row, the tile starts the next.
+    ASSERT_NE(screen.newPresetTile(), nullptr);
+    EXPECT_GT(screen.newPresetTile()->y(), screen.cards()[4]->y());
+    EXPECT_EQ(screen.newPresetTile()->x(), screen.cards()[0]->x());
+
+    QTest::mouseClick(screen.newPresetTile(), Qt::LeftButton);
+    test::settle();
+    PresetEditor* editor = screen.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->window()->isModal());
+    // No readings yet: the one reading is the steering sensor, and the first rule names it.
+    const CustomPreset& draft = editor->draft();
+    EXPECT_EQ(draft.name, "New preset");
+    EXPECT_EQ(draft.base, FanPreset::balanced);
+    ASSERT_EQ(draft.rules.size(), 1U);
+    EXPECT_EQ(draft.rules[0], (PresetRule{"CPU die average", RuleOp::above, 72, 3200, RuleJoin::and_}));
+    EXPECT_EQ(editor->rpmRange().lower, model->grid().hardwareMin);
+    EXPECT_EQ(editor->rpmRange().upper, model->grid().rpmMax);
+    const Uuid id = draft.id;
+
+    clickSave(screen);
+    EXPECT_EQ(screen.editor(), nullptr) << "the sheet closes after saving";
+    ASSERT_EQ(h.settings->customPresets().size(), 1U);
+    EXPECT_EQ(h.settings->customPresets()[0].id, id);
+    EXPECT_EQ(model->mode(), Mode::sensor);
+    EXPECT_EQ(model->appliedMode(), Mode::sensor);
+    ASSERT_TRUE(model->customPreset());
+    EXPECT_EQ(model->customPreset()->id, id);
+    EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Silent", "Max", "Cool", "New preset"}));
+    ASSERT_EQ(screen.cards().size(), 6U);
+    EXPECT_TRUE(screen.cards()[5]->inUse());
+
+    // With four slots taken, the next new preset is stored and applied but takes no slot.
+    QTest::mouseClick(screen.newPresetTile(), Qt::LeftButton);
+    test::settle();
+    ASSERT_NE(screen.editor(), nullptr);
+    screen.editor()->nameField()->selectAll();
+    QTest::keyClicks(screen.editor()->nameField(), "Second");
+    clickSave(screen);
+    EXPECT_EQ(h.settings->customPresets().size(), 2U);
+    EXPECT_EQ(model->customPreset()->name, "Second");
+    EXPECT_EQ(h.settings->widgetSlots().size(), 4U);
+    EXPECT_EQ(h.settings->widgetSlots().back(), "New preset");
+
+    // Cancel stores nothing.
+    QTest::mouseClick(screen.newPresetTile(), Qt::LeftButton);
+    test::settle();
+    ASSERT_NE(screen.editor(), nullptr);
+    QTest::mouseClick(screen.editor()->cancelButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(screen.editor(), nullptr);
+    EXPECT_EQ(h.settings->customPresets().size(), 2U);
+}
+
+TEST(PresetsScreenWidget, EditingTheSelectedPresetReselectsItWithoutCommandingTheFans) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    h.service->setReading(0, 2000);
+    h.service->setReading(1, 2000);
+    auto model = h.make();
+    CustomPreset chosen = customNamed("Builds");
+    CustomPreset other = customNamed("Night");
+    h.settings->setCustomPresets({chosen, other});
+    h.settings->setWidgetSlots({"Builds", "Silent"});
+    PresetsScreen screen(*model, *h.settings, Theme::light(), false);
+    test::showAt(screen, {1000, 700});
+    ASSERT_EQ(screen.cards().size(), 7U);
+    EXPECT_EQ(screen.cards()[0]->editButton(), nullptr);
+    QTest::mouseClick(screen.cards()[5], Qt::LeftButton);
+    test::settle();
+    screen.grab().save(QString::fromStdString(test::artefactPath("presets-screen-custom.png")));
+    ASSERT_TRUE(model->customPreset());
+    model->holdSpeed(2500); // constant applied: the selection stays, the mode is constant
+    test::settle();
+    SheetModelProbe::drainPollQueue(*model);
+    h.service->clearRecord();
+
+    // The pencil opens the editor on that preset; it does not apply the card.
+    QTest::mouseClick(screen.cards()[5]->editButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_NE(screen.editor(), nullptr);
+    EXPECT_EQ(screen.editor()->draft(), chosen);
+    EXPECT_EQ(screen.editor()->titleText(), "Edit preset");
+    QTest::mouseClick(screen.editor()->addRuleButton(), Qt::LeftButton);
+    screen.editor()->nameField()->selectAll();
+    QTest::keyClicks(screen.editor()->nameField(), "Builds 2");
+    clickSave(screen);
+    SheetModelProbe::drainPollQueue(*model);
+
+    ASSERT_TRUE(model->customPreset());
+    EXPECT_EQ(model->customPreset()->id, chosen.id);
+    EXPECT_EQ(model->customPreset()->rules.size(), 1U) << "the edited rules take effect at once";
+    EXPECT_EQ(model->mode(), Mode::constant) << "the mode is not touched";
+    EXPECT_TRUE(h.service->calls().empty()) << "no fan is commanded by saving an edit";
+    EXPECT_EQ(h.settings->customPresets()[0].name, "Builds 2");
+    EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Builds 2", "Silent"}))
+        << "the renamed preset keeps its slot";
+
+    // An edit of a preset that is not selected only stores it.
+    QTest::mouseClick(screen.cards()[6]->editButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_NE(screen.editor(), nullptr);
+    QTest::mouseClick(screen.editor()->addBurstButton(), Qt::LeftButton);
+    clickSave(screen);
+    EXPECT_EQ(h.settings->customPresets()[1].timed.size(), 1U);
+    EXPECT_EQ(model->customPreset()->id, chosen.id);
+}
+
+TEST(PresetsScreenWidget, ASavedPresetSurvivesARestart) {
+    test::LanguageGuard english("en");
+    test::TempDir folder;
+    const std::string path = folder.file("defaults.json");
+    Uuid id;
+    {
+        test::ModelHarness h;
+        UserDefaults defaults(path);
+        AppSettings::Platform platform;
+        platform.events = &h.events;
+        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        platform.usesUSMeasurementSystem = [] { return false; };
+        AppSettings settings(defaults, platform);
+        settings.setWidgetSlots({"Silent"});
+        auto env = h.environmentFor();
+        env.settings = &settings;
+        SheetModel model(h.service, env);
+        PresetsScreen screen(model, settings, Theme::dark(), false);
+        test::showAt(screen, {1000, 700});
+        QTest::mouseClick(screen.newPresetTile(), Qt::LeftButton);
+        test::settle();
+        ASSERT_NE(screen.editor(), nullptr);
+        screen.editor()->nameField()->selectAll();
+        QTest::keyClicks(screen.editor()->nameField(), "Render farm");
+        QTest::mouseClick(screen.editor()->addBurstButton(), Qt::LeftButton);
+        id = screen.editor()->draft().id;
+        clickSave(screen);
+        ASSERT_TRUE(defaults.flush());
+    }
+    // A fresh store over the same file, as the next launch builds it.
+    UserDefaults defaults(path);
+    AppSettings settings(defaults);
+    ASSERT_EQ(settings.customPresets().size(), 1U);
+    const CustomPreset& back = settings.customPresets()[0];
+    EXPECT_EQ(back.id, id);
+    EXPECT_EQ(back.name, "Render farm");
+    EXPECT_EQ(back.rules.size(), 1U);
+    EXPECT_EQ(back.timed.size(), 1U);
+    const auto& keys = settings.widgetSlots();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "Render farm"), keys.end());
 }
