@@ -85,6 +85,21 @@ QSize ControlStatusBand::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
+QRectF ControlStatusBand::sentenceRect(int width, int height) const {
+    const double right = width - sidePadding - action_->sizeHint().width() - spacing;
+    return {sidePadding, verticalPadding, std::max(0.0, right - sidePadding),
+            std::max(0.0, height - 2 * verticalPadding)};
+}
+
+int ControlStatusBand::heightForWidth(int width) const {
+    const QFontMetricsF m(Fonts::system(13));
+    const QRectF box = sentenceRect(width, 0);
+    const QRectF lines =
+        m.boundingRect(QRectF(0, 0, std::max(1.0, box.width()), 1e6), Qt::TextWordWrap | Qt::AlignLeft,
+                       QString::fromStdString(text().sentence));
+    return std::max(sizeHint().height(), int(std::ceil(lines.height() + 2 * verticalPadding)));
+}
+
 void ControlStatusBand::resizeEvent(QResizeEvent* event) {
     if (event) {
         QWidget::resizeEvent(event);
@@ -102,10 +117,11 @@ void ControlStatusBand::paintEvent(QPaintEvent*) {
     QFont f = Fonts::system(13);
     p.setFont(f);
     p.setPen(t.textSecondary);
-    double right = action_->geometry().left() - spacing;
-    QRectF r(sidePadding, 0, std::max(0.0, right - sidePadding), height());
-    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
-               elidedRight(QString::fromStdString(text().sentence), f, r.width()));
+    const QRectF r = sentenceRect(width(), height());
+    const QString sentence = QString::fromStdString(text().sentence);
+    // One line where it fits; otherwise wrapped, and cut only if the host gives less height than asked.
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+               heightForWidth(width()) <= height() ? sentence : elidedRight(sentence, f, r.width()));
 }
 
 } // namespace norlo

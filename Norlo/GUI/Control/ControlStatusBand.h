@@ -36,6 +36,9 @@ public:
     void closeSheet();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A narrow host (the panel's card) gets the whole sentence on as many lines as it needs.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,7 @@ protected:
 
 private:
     ControlAvailability availability() const;
+    QRectF sentenceRect(int width, int height) const;
     void press();
     void refresh();
 

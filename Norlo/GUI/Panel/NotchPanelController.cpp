@@ -173,10 +173,25 @@ void NotchPanelController::presentCollapsedBand() {
     if (!panel_) {
         makePanel(screen);
     }
+    fitCollapsedBand(*screen);
+    panel_->showPassive();
+    bandPresented_ = true;
+}
+
+void NotchPanelController::fitCollapsedBand(const ScreenDescription& screen) {
     NotchPanelView* view = panelView();
     const QSize fitting = view ? view->bandFittingSize() : QSize(0, 0);
-    panel_->setGeometry(frameRect(PanelFrames::bandFrame(*screen, QSizeF(fitting))));
-    panel_->showPassive();
+    panel_->setGeometry(frameRect(PanelFrames::bandFrame(screen, QSizeF(fitting))));
+}
+
+void NotchPanelController::bandWidthChanged() {
+    // Readings that changed width (a temperature gaining a digit) move the closed band's edges.
+    if (!panel_ || !bandPresented_ || state_->revealed() || !panel_->isVisible()) {
+        return;
+    }
+    if (const auto screen = screens().notchScreen()) {
+        fitCollapsedBand(*screen);
+    }
 }
 
 void NotchPanelController::refreshPanel() {
@@ -301,6 +316,7 @@ NotchPanelWindow* NotchPanelController::makePanel(const std::optional<ScreenDesc
     auto* view = new NotchPanelView(*model_, *state_, env_.settings,
                                     PanelFrames::metrics(screen, settings().notchWidget()),
                                     std::move(callbacks), NotchPanelView::PanelTab::fans);
+    connect(view, &NotchPanelView::bandRestWidthChanged, this, &NotchPanelController::bandWidthChanged);
     panel_ = new NotchPanelWindow(view);
     panel_->resize(QSizeF(PanelFrames::notchCardSize).toSize());
     return panel_;
@@ -338,6 +354,7 @@ void NotchPanelController::show() {
     if (!screen) {
         return;
     }
+    bandPresented_ = false;
     const auto placement =
         PanelFrames::placement(screen->hasNotch(), settings().notchWidget(), anchorsUnderIcon());
     if (placement == PanelFrames::Placement::underIcon) {

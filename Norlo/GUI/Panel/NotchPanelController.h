@@ -130,6 +130,8 @@ private:
     void refreshPanel();
     void fadeOutPanel(std::function<void()> then);
     void presentCollapsedBand();
+    void fitCollapsedBand(const ScreenDescription& screen);
+    void bandWidthChanged();
     void applyBandVisibility();
     void sizeMainWindow(QSize contentSize, bool animated);
     void focusChanged();
@@ -145,6 +147,7 @@ private:
     QPointer<MainWindow> mainWindow_;
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
+    bool bandPresented_ = false; // the panel shows the closed band, sized to its readings
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;
     std::optional<MenuBarStripContent> drawnContent_;

@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Panel/NotchMorph.h"
 #include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Panel/PanelState.h"
+#include "Norlo/GUI/Panel/PanelStatusSlot.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
 #include "Norlo/GUI/Panel/X11ActiveWindow.h"
 #include "NorloCore/Localization.h"
@@ -24,6 +25,23 @@
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
+
+namespace {
+
+// The wrap surface: square at the top under the menu bar, rounded below.
+QPainterPath bottomRoundedShape(const QRectF& surface, double radius) {
+    QPainterPath shape;
+    shape.moveTo(surface.topLeft());
+    shape.lineTo(surface.topRight());
+    shape.lineTo(surface.right(), surface.bottom() - radius);
+    shape.quadTo(surface.bottomRight(), QPointF(surface.right() - radius, surface.bottom()));
+    shape.lineTo(surface.left() + radius, surface.bottom());
+    shape.quadTo(surface.bottomLeft(), QPointF(surface.left(), surface.bottom() - radius));
+    shape.closeSubpath();
+    return shape;
+}
+
+} // namespace
 
 NotchPanelView::NotchPanelView(SheetModel& model, PanelState& state, AppSettings* settings,
                                PanelFrames::NotchMetrics notch, Callbacks callbacks, PanelTab initialTab,
@@ -269,6 +287,7 @@ void NotchPanelView::measureBand() {
                                           *model_, settings_);
     if (NotchMorph::takesMeasurement(bandRestWidth_, w)) {
         bandRestWidth_ = w;
+        emit bandRestWidthChanged();
     }
 }
 
@@ -301,14 +320,18 @@ void NotchPanelView::morphChanged() {
             morphChanged();
         });
         wrapBody_->move(0, 0);
+        wrapStatus_ = new PanelStatusSlot(*model_, theme, int(panelWidth), growing_);
+        connect(wrapStatus_, &PanelStatusSlot::heightChanged, this, [this] { morphChanged(); });
     }
     if (wrapBody_) {
         wrapBody_->adjustSize();
-        const double h = wrapBody_->sizeHint().height();
+        const int bodyHeight = wrapBody_->sizeHint().height();
+        const double h = bodyHeight + wrapStatus_->height();
         if (NotchMorph::takesMeasurement(panelBodyHeight_, h)) {
             panelBodyHeight_ = h;
         }
-        wrapBody_->resize(wrapBody_->width(), int(std::ceil(panelBodyHeight_.value_or(h))));
+        wrapBody_->resize(wrapBody_->width(), bodyHeight);
+        wrapStatus_->move(0, bodyHeight);
     }
     const bool grown = p > NotchMorph::buildThreshold && wrapBody_;
     growing_->setVisible(grown);
@@ -319,6 +342,13 @@ void NotchPanelView::morphChanged() {
         const double opacity = std::clamp(NotchMorph::contentOpacity(p), 0.0, 1.0);
         growingOpacity_->setOpacity(opacity);
         growingOpacity_->setEnabled(opacity < 1);
+        // The band at the bottom follows the surface's rounded lower corners, cut a little inside them so
+        // its stepped edge falls on the surface's own fill.
+        constexpr double inset = 2;
+        const QRectF local(inset, -notch_.height, panelWidth - 2 * inset,
+                           notch_.height + growing_->height() - inset);
+        wrapStatus_->setClipShape(
+            bottomRoundedShape(local, std::max(0.0, NotchMorph::bottomRadius(p) - inset)));
     }
     updateMask();
     update();
@@ -333,15 +363,7 @@ void NotchPanelView::paintWrap(QPainter& painter) {
     const Theme& theme = Theme::of(dark);
     const NotchLayout::Shoulders sides = NotchLayout::ordered(settings_.notchAssignment());
     const QRectF surface = surfaceRect();
-    const double radius = NotchMorph::bottomRadius(p);
-    QPainterPath shape;
-    shape.moveTo(surface.topLeft());
-    shape.lineTo(surface.topRight());
-    shape.lineTo(surface.right(), surface.bottom() - radius);
-    shape.quadTo(surface.bottomRight(), QPointF(surface.right() - radius, surface.bottom()));
-    shape.lineTo(surface.left() + radius, surface.bottom());
-    shape.quadTo(surface.bottomLeft(), QPointF(surface.left(), surface.bottom() - radius));
-    shape.closeSubpath();
+    const QPainterPath shape = bottomRoundedShape(surface, NotchMorph::bottomRadius(p));
     painter.setRenderHint(QPainter::Antialiasing);
     // A soft shadow under the card: the shape repeated a little lower and wider in faint layers.
     if (p > NotchMorph::buildThreshold) {

@@ -22,6 +22,7 @@ class RevertBannerHost;
 class CardShadow;
 class PanelCard;
 class PanelState;
+class PanelStatusSlot;
 class SheetModel;
 class SpringAnimation;
 
@@ -71,6 +72,7 @@ public:
     std::optional<double> bandRestWidth() const { return bandRestWidth_; }
     std::optional<double> panelBodyHeight() const { return panelBodyHeight_; }
     PanelBody* wrapBody() const { return wrapBody_; }
+    PanelStatusSlot* wrapStatus() const { return wrapStatus_; }
     RevertBannerHost* wrapBanner() const { return wrapBanner_; }
     // The band strip at the top of the wrap surface, in view coordinates.
     QRectF bandRect() const;
@@ -78,6 +80,10 @@ public:
     ~NotchPanelView() override;
     // The card's present offset (animated between the hidden offset and 0).
     double currentOffset() const;
+
+signals:
+    // The closed band's natural width changed (wrap mode).
+    void bandRestWidthChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +120,7 @@ private:
     SpringAnimation* morph_ = nullptr;
     QWidget* growing_ = nullptr;
     PanelBody* wrapBody_ = nullptr;
+    PanelStatusSlot* wrapStatus_ = nullptr;
     QGraphicsOpacityEffect* growingOpacity_ = nullptr;
     RevertBannerHost* wrapBanner_ = nullptr;
     std::optional<double> bandRestWidth_;

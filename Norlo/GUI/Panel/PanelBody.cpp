@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
+#include "Norlo/GUI/Window/BoostButton.h"
 #include "NorloCore/Localization.h"
 
 namespace norlo {
@@ -163,7 +164,9 @@ void PanelTabRow::paintEvent(QPaintEvent*) {
 // --- footer ---
 
 BoostControlFactory& boostControlFactory() {
-    static BoostControlFactory factory;
+    static BoostControlFactory factory = [](SheetModel& model, const Theme& theme, QWidget* parent) {
+        return static_cast<QWidget*>(new BoostButton(model, theme, parent));
+    };
     return factory;
 }
 

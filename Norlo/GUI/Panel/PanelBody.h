@@ -85,8 +85,8 @@ private:
     std::array<PanelTabButton*, 3> buttons_{};
 };
 
-// Builds the control shown at the footer's trailing edge on a machine with fans (the shared boost
-// button). Replaceable so the panel takes the main window's boost control.
+// Builds the control shown at the footer's trailing edge on a machine with fans: by default the main
+// window's boost button, so both places start, show and end the same 60-second boost.
 using BoostControlFactory = std::function<QWidget*(SheetModel&, const Theme&, QWidget*)>;
 BoostControlFactory& boostControlFactory();
 

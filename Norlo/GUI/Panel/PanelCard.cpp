@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
+#include "Norlo/GUI/Panel/PanelStatusSlot.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
 #include "NorloCore/Localization.h"
 
@@ -93,14 +94,24 @@ PanelCard::PanelCard(SheetModel& model, AppSettings& settings, const Theme& them
     header_ = new DropdownHeader(model, settings, theme, this);
     body_ = new PanelBody(model, settings, theme, wrapMode, tab, std::move(onOpenNorlo), std::move(onDismiss),
                           std::move(postShowSettings), this);
+    status_ = new PanelStatusSlot(model, theme, width, this);
     column->addWidget(header_);
     column->addWidget(body_);
+    column->addWidget(status_);
+    // The card takes its new height at once, so the closed card's offset and shadow follow without a
+    // frame at the old size.
+    connect(status_, &PanelStatusSlot::heightChanged, this, [column] { column->activate(); });
     banner_ = installRevertBanner(this, model, width - 32, bannerTop, true, &theme);
 }
 
 bool PanelCard::event(QEvent* event) {
+    // The band under the body is cut a little inside the card's outline: its stepped edge then falls on
+    // the card's own fill, and the card's smooth corners and border stay what shows.
+    constexpr double inset = 2;
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Resize) {
+        status_->setClipShape(
+            continuousRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset));
         emit heightChanged();
     }
     return handled;

@@ -1,6 +1,7 @@
 #pragma once
 // The dropdown card: the header with the application's icon, its name and a headline, the panel body,
-// and the revert banner over its top while the model shows it.
+// the control-status band under it while fan control is unavailable, and the revert banner over its top
+// while the model shows it.
 
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ class QLabel;
 namespace norlo {
 
 class AppSettings;
+class PanelStatusSlot;
 class RevertBannerHost;
 class SheetModel;
 
@@ -53,6 +55,8 @@ public:
     PanelBody* body() const { return body_; }
     DropdownHeader* header() const { return header_; }
     RevertBannerHost* bannerHost() const { return banner_; }
+    // The control-status band's place under the body.
+    PanelStatusSlot* statusSlot() const { return status_; }
     static constexpr double radius = 16;
     static constexpr double bannerTop = 8;
 
@@ -68,6 +72,7 @@ private:
     const Theme& theme_;
     DropdownHeader* header_;
     PanelBody* body_;
+    PanelStatusSlot* status_;
     RevertBannerHost* banner_;
 };
 

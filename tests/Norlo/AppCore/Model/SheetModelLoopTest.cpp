@@ -1,104 +1,25 @@
 // The model on real timers in the test's Qt application: fan control end to end without a window.
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
-#include <QCoreApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include "NorloSMC/SimulatedFanService.h"
+#include "tests/Norlo/AppCore/Model/HeatedSimulation.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 namespace norlo {
 
 using test::FanCall;
 using test::ModelHarness;
+using test::runFor;
+using test::runUntil;
 using Mode = SheetModel::Mode;
 
-namespace {
-
-// Runs the event loop until the condition holds or the time is up; true when it held.
-template <typename Condition> bool runUntil(Condition condition, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-void runFor(double seconds) {
-    runUntil([] { return false; }, seconds);
-}
-
-// The simulated machine, with a heat source the test can turn up, and every write recorded.
-class HeatedSimulation : public FanService {
-public:
-    explicit HeatedSimulation(int fans) : machine_(fans) {}
-
-    std::atomic<double> extraHeat{0};
-    std::atomic<int> writesOffTheMainThread{0};
-
-    std::vector<FanCall> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    std::size_t callCount() const {
-        std::lock_guard lock(mutex_);
-        return calls_.size();
-    }
-
-    bool isSimulated() const override { return true; }
-    std::vector<FanInfo> fans() const override { return machine_.fans(); }
-    std::optional<int> failedFanIndex() const override { return machine_.failedFanIndex(); }
-    std::string sensorName() const override { return machine_.sensorName(); }
-    std::optional<double> readRPM(int fanIndex) override { return machine_.readRPM(fanIndex); }
-    std::optional<double> readTemperature() override {
-        auto t = machine_.readTemperature();
-        return t ? std::optional<double>(*t + extraHeat.load()) : t;
-    }
-    std::vector<SensorReading> sensors() override { return machine_.sensors(); }
-    void setTarget(int fanIndex, double rpm) override {
-        noteThread();
-        machine_.setTarget(fanIndex, rpm);
-        std::lock_guard lock(mutex_);
-        calls_.push_back(test::target(fanIndex, rpm));
-    }
-    void setAuto(int fanIndex) override {
-        noteThread();
-        machine_.setAuto(fanIndex);
-        std::lock_guard lock(mutex_);
-        calls_.push_back(test::toAuto(fanIndex));
-    }
-
-private:
-    void noteThread() {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-            ++writesOffTheMainThread;
-        }
-    }
-
-    SimulatedFanService machine_;
-    mutable std::mutex mutex_;
-    std::vector<FanCall> calls_;
-};
-
-} // namespace
-
 TEST(SheetModelLoop, SteersBoostsAndRevertsOnTheSimulatedMachine) {
-    ModelHarness h;
-    h.settings->setRampSmoothing(RampSmoothing::off);
-    auto machine = std::make_shared<HeatedSimulation>(2);
-    auto env = h.environmentFor();
-    env.clock = &SystemClock::shared();
-    SheetModel model(machine, env);
-    model.start();
-    model.setGlobalMode(Mode::sensor);
+    test::HeatedModel heated(Mode::sensor);
+    SheetModel& model = *heated.model;
+    auto& machine = heated.machine;
     ASSERT_EQ(model.appliedMode(), Mode::sensor);
 
     // Sensor-mode steering: heat the machine and the ticks command faster fans.

@@ -373,3 +373,36 @@ TEST(NotchPanelControllerTest, ClickActionMenuNeverOpensThePanel) {
     h.steps.pass();
     EXPECT_FALSE(controller.state().revealed());
 }
+
+TEST(NotchPanelControllerTest, ClosedBandFollowsItsReadingsWidth) {
+    ReduceMotionOverride still(true);
+    const ScreenDescription laptop = FakeScreenInfo::notchedLaptop();
+    test::PanelHarness h({laptop});
+    h.settings().setNotchWidget(true);
+    h.settings().setNotchAssignment({{NotchStat::temperature, NotchSide::left}});
+    NotchPanelController& controller = h.make();
+    const auto heatTo = [&](double celsius) {
+        SheetModelProbe::tick(*h.model, test::snapshot(celsius, {2000, 2000}));
+        for (int frame = 0; frame < 200; ++frame) {
+            SheetModelProbe::frame(*h.model);
+        }
+    };
+    heatTo(9);
+    controller.applySettings();
+    ASSERT_TRUE(controller.panel() && controller.panel()->isVisible());
+    const int narrow = controller.panel()->width();
+
+    // One more digit on each shoulder: the window widens about the notch's centre.
+    heatTo(100);
+    const int wide = controller.panel()->width();
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(wide, controller.panelView()->bandFittingSize().width());
+    EXPECT_NEAR(controller.panel()->geometry().center().x(), laptop.frame.center().x(), 1);
+
+    // An open panel keeps its card's size whatever the readings do.
+    controller.show();
+    h.steps.pass();
+    const QSize open = controller.panel()->size();
+    heatTo(9);
+    EXPECT_EQ(controller.panel()->size(), open);
+}

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/GUI/Control/ControlStatusBand.h"
+#include "Norlo/GUI/Control/EnableControlSheet.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Panel/NotchBand.h"
 #include "Norlo/GUI/Panel/NotchMorph.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Panel/PanelState.h"
+#include "Norlo/GUI/Panel/PanelStatusSlot.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
+#include "Norlo/GUI/Window/BoostButton.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
 #include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "support/LanguageGuard.h"
@@ -260,7 +265,29 @@ TEST(PanelViewTest, FooterDismissesBeforeAskingForSettings) {
         auto* label = qobject_cast<QLabel*>(footer.trailing());
         EXPECT_EQ(label != nullptr && label->text() == "Monitoring only" && label->isVisibleTo(&footer),
                   !fans);
+        EXPECT_EQ(qobject_cast<BoostButton*>(footer.trailing()) != nullptr, fans);
     }
+}
+
+TEST(PanelViewTest, FooterBoostSitsAtTheTrailingEdgeAndDrivesTheModel) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(test::twoFans()));
+    auto model = h.make();
+    SheetModelProbe::tick(*model, test::snapshot(60, {2000, 2000})); // turning fans: nothing to wake
+    PanelFooter footer(*model, Theme::dark(), {}, {}, {});
+    footer.resize(320, footer.sizeHint().height());
+    footer.show();
+    auto* boost = qobject_cast<BoostButton*>(footer.trailing());
+    ASSERT_NE(boost, nullptr);
+    EXPECT_TRUE(boost->isVisibleTo(&footer));
+    EXPECT_EQ(boost->geometry().right(), footer.width() - 1);
+    EXPECT_GT(boost->geometry().left(), footer.settingsButton()->geometry().right());
+
+    QTest::mouseClick(boost, Qt::LeftButton, {}, boost->rect().center());
+    ASSERT_TRUE(model->leaseActive());
+    EXPECT_EQ(model->lease()->kind, LeaseKind::boost);
+    QTest::mouseClick(boost, Qt::LeftButton, {}, boost->rect().center());
+    EXPECT_FALSE(model->leaseActive());
 }
 
 TEST(PanelViewTest, TheMainWindowGetsTheSameBanner) {
@@ -277,4 +304,63 @@ TEST(PanelViewTest, TheMainWindowGetsTheSameBanner) {
     EXPECT_EQ(revert->sentence(), QString::fromStdString(model->revertBannerText()));
     revert->dismissButton()->click();
     EXPECT_FALSE(model->revertBannerVisible());
+}
+
+TEST(PanelViewTest, ControlStatusBandJoinsTheCardWhileControlIsUnavailable) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    model->setControlAvailability(ControlAvailability::available);
+    PanelState state;
+    NotchPanelView view(*model, state, h.settings.get(), PanelFrames::NotchMetrics{28, 0, false}, {});
+    view.show();
+    PanelStatusSlot* slot = view.card()->statusSlot();
+    const double closedHeight = *view.cardHeight();
+    EXPECT_EQ(slot->height(), 0);
+    EXPECT_FALSE(slot->band()->isVisibleTo(slot));
+
+    // Unavailable: the band is added under the body; the closed card stays wholly above the window.
+    model->setControlAvailability(ControlAvailability::needsHelper);
+    const int bandHeight = slot->band()->height();
+    // The long sentence takes more than one line in the narrow card rather than being cut.
+    EXPECT_GT(bandHeight, slot->band()->sizeHint().height());
+    EXPECT_EQ(slot->height(), bandHeight);
+    EXPECT_EQ(slot->y(), view.card()->body()->geometry().bottom() + 1);
+    EXPECT_DOUBLE_EQ(*view.cardHeight(), closedHeight + bandHeight);
+    EXPECT_DOUBLE_EQ(view.currentOffset(), -(*view.cardHeight() + NotchPanelView::dropdownGap));
+    EXPECT_EQ(slot->band()->text().action, "Set up\u2026");
+    // Its corners are cut to the card, so the card's border stays visible over the band.
+    EXPECT_FALSE(slot->mask().contains(QPoint(0, slot->height() - 1)));
+    EXPECT_FALSE(slot->mask().contains(QPoint(slot->width() / 2, slot->height() - 1)));
+    EXPECT_TRUE(slot->mask().contains(QPoint(slot->width() / 2, slot->height() / 2)));
+
+    // In the panel its button asks for the window's settings once per press and opens no sheet.
+    int asked = 0;
+    QObject::connect(&AppEvents::shared(), &AppEvents::norloShowSettings, &view, [&] { ++asked; });
+    slot->band()->actionButton()->click();
+    slot->band()->actionButton()->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(slot->band()->isExplaining());
+
+    // Coming back eases the card over 0.2 s.
+    {
+        ReduceMotionOverride moving(false);
+        model->setControlAvailability(ControlAvailability::available);
+        slot->motion().advance(0.1);
+        EXPECT_GT(slot->height(), 0);
+        EXPECT_LT(slot->height(), bandHeight);
+        slot->motion().advance(0.15);
+    }
+    EXPECT_EQ(slot->height(), 0);
+    EXPECT_DOUBLE_EQ(*view.cardHeight(), closedHeight);
+
+    // In the card grown out of the notch the band sits under the body and counts in its height.
+    PanelState open;
+    open.setRevealed(true, false);
+    model->setControlAvailability(ControlAvailability::helperSilent);
+    NotchPanelView wrap(*model, open, h.settings.get(), PanelFrames::NotchMetrics{32, 200, true}, {});
+    ASSERT_NE(wrap.wrapStatus(), nullptr);
+    EXPECT_EQ(wrap.wrapStatus()->band()->text().action, "Reinstall\u2026");
+    EXPECT_EQ(wrap.wrapStatus()->y(), wrap.wrapBody()->height());
+    EXPECT_DOUBLE_EQ(*wrap.panelBodyHeight(), wrap.wrapBody()->height() + wrap.wrapStatus()->height());
 }
