@@ -6,22 +6,20 @@
 
 #include <QApplication>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Platform/DesktopEntry.h"
@@ -34,6 +32,7 @@
 #include "Norlo/AppCore/Settings/DefaultsFileWatcher.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/IconTheme.h"
+#include "Norlo/GUI/Onboarding/OnboardingWindow.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "Norlo/Launch/ActivationAddress.h"
@@ -175,43 +174,14 @@ void AppDelegate::didFinishLaunching() {
 }
 
 void AppDelegate::showOnboardingWindow(std::shared_ptr<FanService> service) {
-    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle("Norlo");
-    auto* discovery = new DiscoveryModel(std::move(service), false, window);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(28, 24, 28, 24);
-    auto* title = new QLabel(q(L("This is your Mac right now.")), window);
-    QFont f = title->font();
-    f.setPixelSize(28);
-    f.setWeight(QFont::DemiBold);
-    title->setFont(f);
-    auto* count = new QLabel(window);
-    auto* again = new QPushButton(q(L("Discover again")), window);
-    auto* list = new QLabel(window);
-    list->setMinimumHeight(296);
-    list->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    layout->addWidget(title);
-    layout->addWidget(count);
-    layout->addWidget(again);
-    layout->addWidget(list, 1);
-    auto refresh = [discovery, count, list] {
-        count->setText(q(L("%@ of %@ sensors", {std::to_string(discovery->found()),
-                                                std::to_string(discovery->sensors().size())})));
-        QString text;
-        TemperatureUnit unit = AppSettings::shared().temperatureUnit();
-        for (int i = 0; i < discovery->found() && i < int(discovery->sensors().size()); ++i) {
-            const auto& s = discovery->sensors()[size_t(i)];
-            text += q(s.displayName()) + "   " + q(formatTemperature(unit, s.temp, 0)) + "\n";
-        }
-        list->setText(text);
-    };
-    connect(discovery, &DiscoveryModel::changed, window, refresh);
-    connect(again, &QPushButton::clicked, discovery, &DiscoveryModel::rediscover);
-    refresh();
-    window->setFixedWidth(640);
+    auto* window = new OnboardingWindow(std::move(service), AppSettings::shared());
     window->show();
+    if (QScreen* screen = window->screen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
     window_ = window;
-    discovery->start();
     shell_.activateIgnoringOtherApps();
 }
 
