@@ -6,6 +6,7 @@
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -86,7 +87,7 @@ void DiscoverAgainButton::paintEvent(QPaintEvent*) {
     p.setFont(Fonts::system(11));
     p.setPen(theme_.textPrimary);
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(theme_.accent, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7));

@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Panel/PanelTabs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QHBoxLayout>
@@ -10,8 +11,10 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/LiveImpeller.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
 #include "Norlo/GUI/Kit/Symbols.h"
@@ -391,27 +394,57 @@ QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, co
 // --- fan bar ---
 
 PanelFanBar::PanelFanBar(SheetModel& model, int index, const Theme& theme, QWidget* parent)
-    : QAbstractSlider(parent), model_(&model), index_(index), theme_(theme) {
+    : QAbstractSlider(parent), model_(&model), index_(index), theme_(theme),
+      fraction_(new SpringAnimation(this)), held_(new SpringAnimation(this)) {
     setRange(0, 1000);
     setOrientation(Qt::Horizontal);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const auto fans = model.service().fans();
     setAccessibleName(q(L("%@ speed", {SensorNaming::shortFanDisplay(fans[size_t(index)].name)})));
-    connect(&model, &SheetModel::displayChanged, this, [this] { update(); });
-    connect(&model, &SheetModel::changed, this, [this] {
-        if (model_) {
-            const QSignalBlocker quiet(this);
-            setValue(saturatingInt(FanRowValues::of(*model_, index_).fraction * 1000, Rounding::toNearest));
-        }
-        update();
-    });
+    connect(&model, &SheetModel::displayChanged, this, &PanelFanBar::sync);
+    connect(&model, &SheetModel::changed, this, &PanelFanBar::sync);
+    connect(fraction_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(held_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    sync();
+    fraction_->jumpTo(fraction_->target());
+    held_->jumpTo(held_->target());
     // Keyboard steps go to the model like a drag.
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int) {
         if (model_) {
             model_->setFan(index_, sliderPosition() / 1000.0, false);
         }
     });
+}
+
+void PanelFanBar::sync() {
+    if (!model_) {
+        return;
+    }
+    const FanRowValues v = FanRowValues::of(*model_, index_);
+    {
+        const QSignalBlocker quiet(this);
+        setValue(saturatingInt(v.fraction * 1000, Rounding::toNearest));
+    }
+    if (v.held != wasHeld_) {
+        // Taking hold (or letting go) eases the bar between the live speed and the target.
+        wasHeld_ = v.held;
+        held_->setTarget(v.held ? 1 : 0);
+        fraction_->setTarget(v.fraction);
+    } else if (fraction_->isSettled()) {
+        fraction_->jumpTo(v.fraction); // otherwise the fill follows the smoothed speeds as they come
+    } else {
+        fraction_->setTarget(v.fraction);
+    }
+    update();
+}
+
+double PanelFanBar::shownFraction() const {
+    return std::clamp(fraction_->value(), 0.0, 1.0);
+}
+
+double PanelFanBar::heldBlend() const {
+    return std::clamp(held_->value(), 0.0, 1.0);
 }
 
 QSize PanelFanBar::sizeHint() const {
@@ -462,24 +495,29 @@ void PanelFanBar::paintEvent(QPaintEvent*) {
     p.setOpacity(v.failed ? 0.35 : 1.0);
     const QRectF bar = barRect();
     p.fillPath(capsule(bar), theme_.well);
-    const double fillW = std::max(bar.width() * v.fraction, 0.0);
+    const double fraction = shownFraction();
+    const double held = heldBlend();
+    const double fillW = std::max(bar.width() * fraction, 0.0);
     if (fillW > 0) {
         const QRectF fill(bar.left(), bar.top(), fillW, bar.height());
         QColor grey = theme_.textSecondary;
         grey.setAlphaF(0.4f);
         p.fillPath(capsule(fill), grey);
-        if (v.held) {
+        if (held > 0) {
             QLinearGradient g(fill.topLeft(), fill.topRight());
             g.setColorAt(0, theme_.accent);
             g.setColorAt(1, theme_.wheat);
+            p.save();
+            p.setOpacity(p.opacity() * held);
             p.fillPath(capsule(fill), g);
+            p.restore();
         }
     }
     QColor thumb = theme_.textPrimary;
-    thumb.setAlphaF(v.held ? 1.0f : 0.35f);
-    const QRectF knob(bar.left() + std::max(bar.width() * v.fraction - 2, 0.0), bar.center().y() - 8, 4, 16);
+    thumb.setAlphaF(float(0.35 + 0.65 * held));
+    const QRectF knob(bar.left() + std::max(bar.width() * fraction - 2, 0.0), bar.center().y() - 8, 4, 16);
     p.fillPath(continuousRoundedRect(knob, 2), thumb);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setOpacity(1);
         p.setPen(QPen(theme_.accent, 1));
         p.setBrush(Qt::NoBrush);
@@ -522,7 +560,7 @@ void PanelPresetChip::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(selected_ ? (auto_ ? theme_.onAccent : theme_.textPrimary) : theme_.textSecondary);
     p.drawText(rect(), Qt::AlignCenter, auto_ ? text() : elidedRight(text(), f, width() - 4));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(theme_.accent, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7));

@@ -14,6 +14,7 @@ namespace norlo {
 
 class AppSettings;
 class SheetModel;
+class SpringAnimation;
 
 // The tab's content for the panel body.
 QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, const Theme& theme,
@@ -30,6 +31,9 @@ public:
     QSize sizeHint() const override;
     // The bar's own rectangle inside the widget.
     QRectF barRect() const;
+    // What the bar draws now: the fill's share and how much of the held look (gradient, solid thumb) shows.
+    double shownFraction() const;
+    double heldBlend() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,9 +43,14 @@ protected:
 
 private:
     void setFromPointer(double x);
+    void sync();
     QPointer<SheetModel> model_;
     int index_;
     const Theme& theme_;
+    // Both follow the model frame by frame, and ease with the spring when the fan becomes held or lets go.
+    SpringAnimation* fraction_;
+    SpringAnimation* held_;
+    bool wasHeld_ = false;
 };
 
 // One chip of the preset row (Auto or a pinned preset).

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -38,7 +39,7 @@ double lineHeight(const QFont& font) {
 }
 
 void paintFocus(QPainter& p, const QWidget& w, const Theme& theme) {
-    if (w.hasFocus()) {
+    if (hasKeyboardFocus(&w)) {
         p.setPen(QPen(theme.accent, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(capsule(QRectF(w.rect()).adjusted(1.5, 1.5, -1.5, -1.5)));
@@ -275,7 +276,7 @@ void AutoPill::paintEvent(QPaintEvent*) {
     p.setFont(pillFont(QFont::DemiBold));
     p.setPen(theme_.onAccent);
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(theme_.onAccent, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(capsule(QRectF(rect()).adjusted(2, 2, -2, -2)));

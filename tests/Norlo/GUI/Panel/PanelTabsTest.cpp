@@ -220,3 +220,33 @@ TEST(PanelTabsTest, ATabOnScreenKeepsTheDisplayValuesMoving) {
         delete tab;
     }
 }
+
+TEST(PanelTabsTest, TakingHoldEasesTheBarThenDragsMoveItAtOnce) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride motion(false);
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(
+        std::vector<FanInfo>{fan(0, "Left fan", 1200, 6200), fan(1, "Right fan", 1200, 6200)}));
+    h.service->setReading(0, 2000);
+    h.service->setReading(1, 2000);
+    auto model = h.make();
+    QWidget window;
+    auto* bar = new PanelFanBar(*model, 0, Theme::dark(), &window);
+    bar->resize(200, bar->sizeHint().height());
+    window.show();
+    EXPECT_NEAR(bar->shownFraction(), 0.16, 1e-9); // the live 2000 RPM of 1200…6200
+    EXPECT_EQ(bar->heldBlend(), 0);
+
+    model->setFan(0, 0.9, true);
+    const double target = FanRowValues::of(*model, 0).fraction;
+    EXPECT_LT(bar->shownFraction(), target) << "the held look comes with the spring";
+    EXPECT_LT(bar->heldBlend(), 1);
+    for (auto* spring : bar->findChildren<SpringAnimation*>()) {
+        spring->advance(5);
+    }
+    EXPECT_NEAR(bar->shownFraction(), target, 1e-3);
+    EXPECT_NEAR(bar->heldBlend(), 1, 1e-3);
+
+    // Already held: a drag moves the bar at once.
+    model->setFan(0, 0.3, true);
+    EXPECT_NEAR(bar->shownFraction(), FanRowValues::of(*model, 0).fraction, 1e-9);
+}
