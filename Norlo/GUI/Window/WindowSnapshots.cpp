@@ -2,10 +2,15 @@
 // view that other areas' window shots draw.
 #include "Norlo/GUI/Identity/SnapshotFactories.h"
 
+#include <algorithm>
+
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Identity/SnapshotFixtures.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/WindowModelFixture.h"
+#include "NorloCore/SaturatingInt.h"
+#include "NorloCore/SpinUp.h"
 
 namespace norlo {
 
@@ -22,19 +27,36 @@ std::optional<ControlAvailability> availabilityNamed(const std::string& raw) {
     return std::nullopt;
 }
 
-SnapshotShot windowOn(WindowModelFixture fixture, SheetModel::WindowScreen screen, SnapshotPass& pass,
+SnapshotShot windowShot(std::shared_ptr<SheetModel> model, SheetModel::WindowScreen screen,
+                        SnapshotPass& pass) {
+    model->setWindowNav(screen);
+    SnapshotShot shot;
+    shot.view = windowRootView(*model, pass);
+    shot.windowModel = std::move(model);
+    return shot;
+}
+
+SnapshotShot windowOn(const WindowModelFixture& fixture, SheetModel::WindowScreen screen, SnapshotPass& pass,
                       std::optional<ControlAvailability> availability = std::nullopt) {
     std::shared_ptr<SheetModel> model = fixture.make(&pass.scratchDefaults());
     pass.keep(model);
-    model->setWindowNav(screen);
     if (availability) {
         model->setPinnedAvailability(*availability);
         model->setControlAvailability(*availability);
     }
-    SnapshotShot shot;
-    shot.view = windowRootView(*model, pass);
-    shot.windowModel = model;
-    return shot;
+    return windowShot(std::move(model), screen, pass);
+}
+
+// The fans screen with the fans held in a mode since before the polls, so the speeds show it.
+SnapshotShot fansHeldIn(SheetModel::Mode mode, WindowModelFixture fixture, SnapshotPass& pass) {
+    fixture.modelOnFixtureClock = true;
+    // Past the spin-up watch, so a fan that never turned counts as failed rather than waking.
+    fixture.polls = std::max(fixture.polls, saturatingInt(SpinUp::patience, Rounding::up) + 10);
+    fixture.beforePolls = [mode](SheetModel& model) {
+        model.setLinkedFans(true);
+        model.setGlobalMode(mode);
+    };
+    return windowOn(fixture, SheetModel::WindowScreen::fans, pass);
 }
 
 } // namespace
@@ -65,6 +87,25 @@ SnapshotShot windowSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         if (auto availability = availabilityNamed(row.variant)) {
             return windowOn({}, WS::fans, pass, availability);
         }
+    } else if (row.view == "window-fans-linked") {
+        if (auto mode = parseMode(row.variant)) {
+            return fansHeldIn(*mode, {}, pass);
+        }
+    } else if (row.view == "window-fans-failed") {
+        WindowModelFixture failed;
+        failed.failedFan = true;
+        return fansHeldIn(SheetModel::Mode::constant, failed, pass);
+    } else if (row.view == "window-fans-waking") {
+        // Shared with the panel's waking shot: a parked machine that a boost is waking.
+        auto model = pass.reuse<SheetModel>("waking model", [&pass] {
+            WindowModelFixture parked;
+            parked.parked = true;
+            parked.modelOnFixtureClock = true;
+            std::shared_ptr<SheetModel> made = parked.make(&pass.scratchDefaults());
+            SnapshotFixtures::boostStep(*made);
+            return made;
+        });
+        return windowShot(model, WS::fans, pass);
     }
     return {};
 }

@@ -1,9 +1,13 @@
 // The window area's catalogue rows render, in both schemes; the images are left in build/artefacts/.
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Identity/Snapshot.h"
 #include "Norlo/GUI/Identity/SnapshotFactories.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
@@ -57,6 +61,62 @@ TEST(WindowSnapshotsTest, WindowAndHelperRowsRenderInBothSchemes) {
             QImage image = render(*shot.view, size);
             EXPECT_FALSE(image.isNull());
             image.save(QString::fromStdString(test::artefactPath(row.fileName(pass.schemeName())).string()));
+        }
+    }
+}
+
+// The fans screen's rows show the state their names promise, on the model the window writer draws.
+TEST(WindowSnapshotsTest, FansRowsShowTheirStates) {
+    test::LanguageGuard english("en");
+    using Mode = SheetModel::Mode;
+    struct Case {
+        std::string stem;
+        std::function<void(const SheetModel&)> check;
+    };
+    const Case cases[] = {
+        {"window-fans-auto-",
+         [](const SheetModel& m) {
+             EXPECT_EQ(m.mode(), Mode::automatic);
+             EXPECT_TRUE(m.linkedFans());
+         }},
+        {"window-fans-constant-",
+         [](const SheetModel& m) {
+             EXPECT_EQ(m.mode(), Mode::constant);
+             EXPECT_TRUE(m.linkedFans());
+             EXPECT_EQ(m.fanModes(), (std::vector<Mode>{Mode::constant, Mode::constant}));
+             ASSERT_EQ(m.fanTargets().size(), 2U);
+             EXPECT_GT(m.fanTargets()[0], 0);
+             EXPECT_EQ(m.fanTargets()[0], m.fanTargets()[1]);
+         }},
+        {"window-fans-failed-",
+         [](const SheetModel& m) {
+             EXPECT_EQ(m.mode(), Mode::constant);
+             EXPECT_FALSE(m.isFanFailed(0));
+             EXPECT_TRUE(m.isFanFailed(1)) << "past the spin-up watch, the stopped fan counts as failed";
+             EXPECT_EQ(m.respondingFanIndices(), std::vector<int>{0});
+         }},
+        {"window-fans-waking-",
+         [](const SheetModel& m) {
+             EXPECT_TRUE(m.fansWaking() || m.spinUp().isPending());
+             EXPECT_TRUE(m.leaseActive());
+         }},
+    };
+    const std::vector<SnapshotRow> rows = SnapshotCatalogue::rows();
+    for (bool dark : {true, false}) {
+        SnapshotPass pass(dark);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.stem + pass.schemeName());
+            auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const SnapshotRow& r) { return r.stem == c.stem; });
+            ASSERT_NE(row, rows.end());
+            SnapshotShot shot = makeSnapshot(*row, pass);
+            ASSERT_NE(shot.view, nullptr);
+            ASSERT_NE(shot.windowModel, nullptr);
+            EXPECT_EQ(shot.windowModel->windowNav(), SheetModel::WindowScreen::fans);
+            c.check(*shot.windowModel);
+            QImage image = render(*shot.view, Snapshot::windowSize(shot.windowModel.get()));
+            EXPECT_FALSE(image.isNull());
+            image.save(QString::fromStdString(test::artefactPath(row->fileName(pass.schemeName())).string()));
         }
     }
 }
