@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Control/CurveEditor.h"
 
+#include <cmath>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +29,7 @@ QColor withOpacity(QColor c, double opacity) {
 
 CurveEditor::CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent)
     : QWidget(parent), model_(model), theme_(&theme) {
+    installAccessibleHandles();
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
     connect(&model_, &SheetModel::curveChanged, this, [this] {
@@ -34,6 +37,7 @@ CurveEditor::CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent)
             focused_.reset();
         }
         updateAccessibleName();
+        announceChange(this);
         update();
     });
     connect(&model_, &SheetModel::displayChanged, this, qOverload<>(&QWidget::update));
@@ -56,20 +60,67 @@ CurveEditorGeometry CurveEditor::geometry() const {
 void CurveEditor::setFocusedHandle(std::optional<int> index) {
     focused_ = index;
     updateAccessibleName();
+    if (focused_) {
+        announceFocus(this, *focused_);
+    }
     update();
 }
 
-void CurveEditor::updateAccessibleName() {
+int CurveEditor::accessibleHandleCount() const {
+    return int(model_.curve().points.size());
+}
+
+QString CurveEditor::accessibleHandleName(int index) const {
     const auto& points = model_.curve().points;
-    if (!focused_ || *focused_ >= int(points.size())) {
+    if (index < 0 || index >= int(points.size())) {
+        return {};
+    }
+    const CurvePoint& p = points[std::size_t(index)];
+    return QString::fromStdString(L("Point %@ of %@, %@ degrees, %@ RPM",
+                                    {std::to_string(index + 1), std::to_string(points.size()),
+                                     integerText(p.temp, Rounding::towardZero), formatRPM(p.rpm)}));
+}
+
+QRect CurveEditor::accessibleHandleRect(int index) const {
+    const auto& points = model_.curve().points;
+    if (index < 0 || index >= int(points.size())) {
+        return {};
+    }
+    const QPointF centre = geometry().handleCenter(points[std::size_t(index)]) + canvasOrigin();
+    const double r = G::handleHitRadius;
+    return QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect();
+}
+
+void CurveEditor::stepAccessibleHandle(int index, int direction) {
+    handleKey(direction > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, index);
+}
+
+double CurveEditor::accessibleHandleValue(int index) const {
+    const auto& points = model_.curve().points;
+    return index >= 0 && index < int(points.size()) ? points[std::size_t(index)].rpm : 0;
+}
+
+void CurveEditor::setAccessibleHandleValue(int index, double value) {
+    const auto& points = model_.curve().points;
+    if (index >= 0 && index < int(points.size()) && std::isfinite(value)) {
+        model_.movePoint(index, points[std::size_t(index)].temp, value);
+    }
+}
+
+double CurveEditor::accessibleHandleMaximum() const {
+    return model_.grid().rpmMax;
+}
+
+double CurveEditor::accessibleHandleStep() const {
+    return G::keyStep(Qt::Key_Up, false, {0, 0}).value_or(G::KeyStep{}).rpm;
+}
+
+void CurveEditor::updateAccessibleName() {
+    if (!focused_ || *focused_ >= accessibleHandleCount()) {
         setAccessibleName(QString::fromStdString(L("Fan curve")));
         return;
     }
-    const CurvePoint& p = points[std::size_t(*focused_)];
-    setAccessibleName(
-        QString::fromStdString(L("Point %@ of %@, %@ degrees, %@ RPM",
-                                 {std::to_string(*focused_ + 1), std::to_string(points.size()),
-                                  integerText(p.temp, Rounding::towardZero), formatRPM(p.rpm)})));
+    setAccessibleName(accessibleHandleName(*focused_));
 }
 
 bool CurveEditor::handleKey(int key, Qt::KeyboardModifiers modifiers, int index) {

@@ -8,13 +8,14 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Control/CurveEditorGeometry.h"
+#include "Norlo/GUI/Kit/AccessibleHandles.h"
 
 namespace norlo {
 
 class SheetModel;
 struct Theme;
 
-class CurveEditor : public QWidget {
+class CurveEditor : public QWidget, public AccessibleHandles {
     Q_OBJECT
 public:
     static constexpr double wellRadius = 20;
@@ -31,6 +32,19 @@ public:
     // Moves a point for an arrow key; false (and left to others) for other keys or a bad index.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, int index);
     QSize sizeHint() const override;
+
+    // Each handle is an element of its own for assistive technology.
+    int accessibleHandleCount() const override;
+    QString accessibleHandleName(int index) const override;
+    QRect accessibleHandleRect(int index) const override;
+    std::optional<int> accessibleFocusedHandle() const override { return focused_; }
+    void focusAccessibleHandle(int index) override { setFocusedHandle(index); }
+    void stepAccessibleHandle(int index, int direction) override;
+    double accessibleHandleValue(int index) const override;
+    void setAccessibleHandleValue(int index, double value) override;
+    double accessibleHandleMinimum() const override { return 0; }
+    double accessibleHandleMaximum() const override;
+    double accessibleHandleStep() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

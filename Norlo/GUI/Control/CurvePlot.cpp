@@ -26,6 +26,7 @@ using G = CurvePlotGeometry;
 
 CurvePlot::CurvePlot(const Theme& theme, bool darkScheme, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), theme_(theme), dark_(darkScheme), callbacks_(std::move(callbacks)) {
+    installAccessibleHandles();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -79,6 +80,7 @@ void CurvePlot::setPoints(const std::vector<CurvePoint>& points) {
         hovered_.reset();
     }
     describeFocus();
+    announceChange(this);
     update();
 }
 
@@ -118,7 +120,59 @@ void CurvePlot::setFocusedIndex(std::optional<int> index) {
     }
     focused_ = index;
     describeFocus();
+    if (focused_) {
+        announceFocus(this, *focused_);
+    }
     update();
+}
+
+QString CurvePlot::accessibleHandleName(int index) const {
+    if (index < 0 || index >= static_cast<int>(points_.size())) {
+        return {};
+    }
+    return QString::fromStdString(dotLabel(index, points_.size(), points_[static_cast<std::size_t>(index)]));
+}
+
+QRect CurvePlot::accessibleHandleRect(int index) const {
+    if (index < 0 || index >= static_cast<int>(points_.size())) {
+        return {};
+    }
+    const G g(plotSize(), grid_.rpmMax);
+    const QPointF centre = g.at(points_[static_cast<std::size_t>(index)]) + areaOrigin();
+    const double r = G::dotSize / 2 + G::dotHitMargin;
+    return QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect();
+}
+
+bool CurvePlot::nudge(int index, int qtKey, bool shift) {
+    const auto step = curveNudge(qtKey, shift);
+    if (!step || index < 0 || index >= static_cast<int>(points_.size())) {
+        return false;
+    }
+    const auto& p = points_[static_cast<std::size_t>(index)];
+    if (callbacks_.onMove) {
+        callbacks_.onMove(index, p.temp + step->temp, p.rpm + step->rpm);
+    }
+    return true;
+}
+
+void CurvePlot::stepAccessibleHandle(int index, int direction) {
+    nudge(index, direction > 0 ? Qt::Key_Up : Qt::Key_Down, false);
+}
+
+double CurvePlot::accessibleHandleValue(int index) const {
+    return index >= 0 && index < static_cast<int>(points_.size())
+               ? points_[static_cast<std::size_t>(index)].rpm
+               : 0;
+}
+
+void CurvePlot::setAccessibleHandleValue(int index, double value) {
+    if (index >= 0 && index < static_cast<int>(points_.size()) && std::isfinite(value) && callbacks_.onMove) {
+        callbacks_.onMove(index, points_[static_cast<std::size_t>(index)].temp, value);
+    }
+}
+
+double CurvePlot::accessibleHandleStep() const {
+    return curveNudge(Qt::Key_Up, false).value_or(CurveNudge{}).rpm;
 }
 
 std::string CurvePlot::dotLabel(int index, std::size_t count, const CurvePoint& point) {
@@ -256,14 +310,9 @@ void CurvePlot::focusInEvent(QFocusEvent* event) {
 }
 
 void CurvePlot::keyPressEvent(QKeyEvent* event) {
-    const auto nudge = curveNudge(event->key(), (event->modifiers() & Qt::ShiftModifier) != 0);
-    if (!nudge || !focused_ || *focused_ >= static_cast<int>(points_.size())) {
+    if (!focused_ || !nudge(*focused_, event->key(), (event->modifiers() & Qt::ShiftModifier) != 0)) {
         event->ignore(); // not ours: let it pass on
         return;
-    }
-    const auto& p = points_[static_cast<std::size_t>(*focused_)];
-    if (callbacks_.onMove) {
-        callbacks_.onMove(*focused_, p.temp + nudge->temp, p.rpm + nudge->rpm);
     }
     event->accept();
 }

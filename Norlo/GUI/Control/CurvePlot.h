@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Control/CurveVector.h"
+#include "Norlo/GUI/Kit/AccessibleHandles.h"
 #include "NorloCore/FanCurve.h"
 #include "NorloCore/TemperatureUnit.h"
 
@@ -21,7 +22,7 @@ class SheetModel;
 class SpringAnimation;
 struct Theme;
 
-class CurvePlot : public QWidget {
+class CurvePlot : public QWidget, public AccessibleHandles {
     Q_OBJECT
 public:
     struct LivePoint {
@@ -60,6 +61,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // Each dot is an element of its own for assistive technology.
+    int accessibleHandleCount() const override { return static_cast<int>(points_.size()); }
+    QString accessibleHandleName(int index) const override;
+    QRect accessibleHandleRect(int index) const override;
+    std::optional<int> accessibleFocusedHandle() const override { return focused_; }
+    void focusAccessibleHandle(int index) override { setFocusedIndex(index); }
+    void stepAccessibleHandle(int index, int direction) override;
+    double accessibleHandleValue(int index) const override;
+    void setAccessibleHandleValue(int index, double value) override;
+    double accessibleHandleMinimum() const override { return 0; }
+    double accessibleHandleMaximum() const override { return grid_.rpmMax; }
+    double accessibleHandleStep() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +93,8 @@ private:
     QPointF toArea(QPointF widgetPoint) const;
     std::optional<int> dotAt(QPointF areaPoint) const;
     void describeFocus();
+    // Moves a dot by an arrow key's step; false for other keys or a bad index.
+    bool nudge(int index, int qtKey, bool shift);
 
     const Theme& theme_;
     bool dark_;

@@ -1,11 +1,13 @@
 #include <cmath>
 
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Control/CurveEditor.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/NumberFormat.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -150,4 +152,63 @@ TEST(CurveEditorTest, KeysAndDragsMoveTheFocusedPoint) {
     QTest::mouseRelease(&editor, Qt::LeftButton, {}, to);
     EXPECT_NEAR(f.model->curve().points[0].rpm, 2000, 30);
     EXPECT_EQ(editor.accessibleName().left(11), "Point 1 of ");
+}
+
+// Screen readers see each handle as an adjustable element of its own, named like the handle, that moves
+// the point as the Up and Down arrows do and follows the curve as points come and go.
+TEST(CurveEditorTest, EachHandleIsAnAdjustableAccessibleElement) {
+    test::WindowFixture f;
+    f.model->setCurve(FanCurve({{40, 1500}, {60, 3000}, {80, 4500}}, f.model->grid()));
+    CurveEditor editor(*f.model, Theme::dark());
+    editor.show();
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&editor);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->childCount(), 3);
+    QAccessibleInterface* middle = chart->child(1);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(chart->child(1), middle) << "the same element every time";
+    EXPECT_EQ(middle->parent(), chart);
+    EXPECT_EQ(chart->indexOfChild(middle), 1);
+    EXPECT_EQ(middle->role(), QAccessible::Slider);
+    EXPECT_EQ(middle->text(QAccessible::Name), "Point 2 of 3, 60 degrees, 3,000 RPM");
+    const QPoint centre = editor.mapToGlobal(
+        (editor.geometry().handleCenter(f.model->curve().points[1]) + CurveEditor::canvasOrigin()).toPoint());
+    EXPECT_TRUE(middle->rect().contains(centre));
+    EXPECT_EQ(chart->childAt(centre.x(), centre.y()), middle);
+
+    QAccessibleActionInterface* actions = middle->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    // 50 RPM a step, as the arrow keys; the model rounds to its own step.
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    const double raised = f.model->curve().points[1].rpm;
+    EXPECT_NEAR(raised, 3050, 10);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    const double lowered = f.model->curve().points[1].rpm;
+    EXPECT_NEAR(lowered, raised - 50, 10);
+    EXPECT_EQ(f.model->curve().points[1].temp, 60);
+    EXPECT_EQ(middle->text(QAccessible::Name),
+              QString::fromStdString("Point 2 of 3, 60 degrees, " + formatRPM(lowered) + " RPM"));
+
+    QAccessibleValueInterface* value = middle->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), lowered);
+    EXPECT_EQ(value->maximumValue().toDouble(), f.model->grid().rpmMax);
+    EXPECT_EQ(value->minimumStepSize().toDouble(), 50);
+    value->setCurrentValue(3400);
+    EXPECT_NEAR(f.model->curve().points[1].rpm, 3400, 50);
+
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(editor.hasFocus());
+    EXPECT_EQ(editor.focusedHandle(), 1);
+    EXPECT_EQ(chart->focusChild(), middle);
+    EXPECT_TRUE(middle->state().focused);
+
+    // A removed point takes its element with it; the others renumber.
+    f.model->removePoint(1);
+    EXPECT_EQ(chart->childCount(), 2);
+    EXPECT_FALSE(chart->child(1) == nullptr);
+    EXPECT_EQ(chart->child(1)->text(QAccessible::Name), "Point 2 of 2, 80 degrees, 4,500 RPM");
+    EXPECT_EQ(chart->child(2), nullptr);
 }

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -144,4 +145,28 @@ TEST(CurvePlotWidget, BoundToTheModelEditsItsCurve) {
     QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier,
                        (g.at(model->curve().points[1]) + plot.areaOrigin()).toPoint());
     EXPECT_EQ(model->curve().points.size(), count - 1);
+}
+
+TEST(CurvePlotWidget, EachDotIsAnAdjustableAccessibleElement) {
+    PlotFixture f;
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&f.plot);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->childCount(), 3);
+    QAccessibleInterface* last = chart->child(2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(QAccessible::Name), "Point 3 of 3, 80 degrees, 5,000 RPM");
+    EXPECT_TRUE(last->rect().contains(f.plot.mapToGlobal(f.at({80, 5000}))));
+    // Increase and decrease are the arrow keys' steps; the value sets the speed at the same temperature.
+    last->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    last->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    last->valueInterface()->setCurrentValue(4200);
+    ASSERT_EQ(f.got.moves.size(), 3U);
+    EXPECT_EQ(f.got.moves[0], std::make_tuple(2, 80.0, 5050.0));
+    EXPECT_EQ(f.got.moves[1], std::make_tuple(2, 80.0, 4950.0));
+    EXPECT_EQ(f.got.moves[2], std::make_tuple(2, 80.0, 4200.0));
+    // Fewer points: the element past the end is gone.
+    f.plot.setPoints({{40, 2000}, {80, 5000}});
+    EXPECT_EQ(chart->childCount(), 2);
+    EXPECT_EQ(chart->child(2), nullptr);
+    EXPECT_EQ(chart->child(1)->text(QAccessible::Name), "Point 2 of 2, 80 degrees, 5,000 RPM");
 }
