@@ -105,8 +105,13 @@ std::optional<std::string> cachedFingerprint(const std::string& path) {
 } // namespace
 
 HelperInstaller::Environment HelperInstaller::Environment::current() {
+    return forExecutable(runningExecutable());
+}
+
+HelperInstaller::Environment
+HelperInstaller::Environment::forExecutable(std::optional<std::string> executable) {
     Environment env;
-    env.executablePath = runningExecutable();
+    env.executablePath = std::move(executable);
     env.effectiveUID = ::geteuid();
     env.realUID = ::getuid();
     if (const char* s = std::getenv("SUDO_UID")) {

@@ -56,6 +56,9 @@ public:
         std::function<void(double seconds)> pause;
 
         static Environment current();
+        // The same, for an installer that installs `executable` (a program that drives the installer on
+        // behalf of the application).
+        static Environment forExecutable(std::optional<std::string> executable);
     };
 
     static constexpr double waitTimeout = 20;

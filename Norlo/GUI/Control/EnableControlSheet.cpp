@@ -297,6 +297,12 @@ void EnableControlSheet::install() {
 }
 
 void EnableControlSheet::remove() {
+    if (busy_) {
+        return;
+    }
+    // Hand every fan back while the daemon can still carry it out: once it is gone nothing can, and a
+    // fan held at a speed would stay there.
+    model_.returnToAuto();
     start(HelperJob::Kind::remove);
 }
 

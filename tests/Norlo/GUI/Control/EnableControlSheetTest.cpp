@@ -178,6 +178,23 @@ TEST(EnableControlSheetTest, RemovalOutcomes) {
     EXPECT_EQ(f.sheet->installButton()->text(), "Install the helper");
 }
 
+// Without the daemon no one can release a held fan, so the removal hands the fans back first.
+TEST(EnableControlSheetTest, RemovalHandsTheFansBackBeforeTheDaemonGoes) {
+    SheetFixture f;
+    f.open(HelperStatus::current);
+    f.model->setGlobalMode(SheetModel::Mode::constant);
+    f.harness.service->clearRecord();
+    f.installer.close(); // the removal waits at the gate
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.sheet->isBusy());
+    EXPECT_EQ(f.model->mode(), SheetModel::Mode::automatic);
+    EXPECT_EQ(f.harness.service->calls(), (std::vector<test::FanCall>{test::toAuto(0), test::toAuto(1)}));
+    EXPECT_EQ(f.installer.removals, 0) << "handed back before the removal ran";
+    f.installer.open();
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.sheet->status(), HelperStatus::notInstalled);
+}
+
 TEST(EnableControlSheetTest, BusyDisablesEverythingAndALateOutcomeIsDropped) {
     SheetFixture f;
     f.open(HelperStatus::stale);
