@@ -1,5 +1,6 @@
 // One frame of the main window: the whole root view (sidebar, rail, sensors screen) painted at
-// 1200 × 820 offscreen, and the rail alone, which is what repaints while the window sits still.
+// 1200 × 820 offscreen, as a repaint (the cards, headers, rail card and shadow copied from their
+// pictures) and as a first frame (every picture drawn anew), and one frame of the moving wind lines.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,6 +46,23 @@ void BM_WindowFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame with every picture drawn anew: the scheme alternates, so nothing can be copied. This is
+// what a frame costs after every card's readings changed.
+void BM_WindowFirstFrame(benchmark::State& state) {
+    Window w;
+    QImage image(1200, 820, QImage::Format_ARGB32_Premultiplied);
+    bool dark = true;
+    for (auto _ : state) {
+        dark = !dark;
+        w.view->setForcedTheme(norlo::Theme::of(dark));
+        QPainter p(&image);
+        w.view->render(&p);
+        p.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond);
 
 // What one frame of the moving wind lines costs to draw.
 void BM_WindLinesFrame(benchmark::State& state) {

@@ -25,6 +25,7 @@ namespace {
 
 constexpr double shadowOffset = 8;
 constexpr int shadowLayers = 6;
+constexpr double shadowSpread = 14; // the widest layer reaches this much beyond the rail, in all
 
 } // namespace
 
@@ -296,19 +297,27 @@ void AppWindowView::paintEvent(QPaintEvent*) {
     }
     int sw = sidebar_->width();
     p.fillRect(QRect(sw, 0, 1, height()), t.divider);
-    // The rail's shadow, falling 8 points below it.
-    QRect rail = pane_->statsRail()->geometry().translated(pane_->pos());
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor shade = t.cardShadow;
-    for (int i = shadowLayers; i >= 1; --i) {
-        QColor c = shade;
-        c.setAlphaF(shade.alphaF() / shadowLayers);
-        double spread = i * 14.0 / shadowLayers;
-        p.fillPath(continuousRoundedRect(QRectF(rail).adjusted(-spread / 2, shadowOffset - spread / 2 + 2,
-                                                               spread / 2, shadowOffset + spread / 2 - 2),
-                                         StatsRail::radius + spread / 2),
-                   c);
-    }
+    // The rail's shadow, falling 8 points below it: six layers, drawn once per rail size and colour.
+    const QRectF rail = pane_->statsRail()->geometry().translated(pane_->pos());
+    const double reach = shadowSpread / 2;
+    const QRect area =
+        rail.adjusted(-reach, shadowOffset - reach + 2, reach, shadowOffset + reach - 2).toAlignedRect();
+    const QColor shade = t.cardShadow;
+    PaintKey key;
+    key << rail.size() << area.topLeft() - rail.topLeft() << shade;
+    shadow_.paint(p, area.topLeft(), area.size(), key.bytes(), [&](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        const QRectF local = rail.translated(-QPointF(area.topLeft()));
+        for (int i = shadowLayers; i >= 1; --i) {
+            QColor c = shade;
+            c.setAlphaF(shade.alphaF() / shadowLayers);
+            double spread = i * shadowSpread / shadowLayers;
+            q.fillPath(continuousRoundedRect(local.adjusted(-spread / 2, shadowOffset - spread / 2 + 2,
+                                                            spread / 2, shadowOffset + spread / 2 - 2),
+                                             StatsRail::radius + spread / 2),
+                       c);
+        }
+    });
 }
 
 } // namespace norlo

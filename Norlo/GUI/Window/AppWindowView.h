@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Window/WindowLayoutRules.h"
 
@@ -107,6 +108,7 @@ private:
     ContentPane* pane_ = nullptr;
     QPointer<QWidget> welcome_;
     SpringAnimation* sidebarWidth_;
+    PaintCache shadow_;
 };
 
 } // namespace norlo

@@ -85,7 +85,15 @@ QString SensorSectionHeader::hottestText() const {
 
 void SensorSectionHeader::paintEvent(QPaintEvent*) {
     const Theme& t = screen_.theme();
+    PaintKey key;
+    key << t.textSecondary << t.accent << t.*SensorsScreenRules::temperatureColor(section_.hottest)
+        << int(section_.group) << section_.folded << countText() << hottestText() << hasFocus();
     QPainter p(this);
+    picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
+}
+
+void SensorSectionHeader::draw(QPainter& p) const {
+    const Theme& t = screen_.theme();
     p.setRenderHint(QPainter::Antialiasing);
     double x = headerSide;
     double cy = fixedHeight / 2;
@@ -207,9 +215,30 @@ void SensorCard::resizeEvent(QResizeEvent* event) {
     more_->setGeometry(0, int(rowsHeight()), width(), int(SensorMoreRow::fixedHeight));
 }
 
-void SensorCard::paintEvent(QPaintEvent* event) {
+QByteArray SensorCard::pictureKey() const {
     const Theme& t = screen_.theme();
+    PaintKey key;
+    key << t.card << t.well << t.hairline << t.textPrimary << t.textSecondary
+        << int(screen_.settings().temperatureUnit());
+    for (const auto& r : section_.rows) {
+        key << q(r.reading.name) << q(r.reading.key) << r.reading.temp << r.divided
+            << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
+        const auto& sparks = screen_.sparks(r.reading.key);
+        key << quint64(sparks.size());
+        for (double v : sparks) {
+            key << v;
+        }
+    }
+    return key.bytes();
+}
+
+void SensorCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    picture_.paint(p, QPointF(0, 0), size(), pictureKey(), [this](QPainter& painter) { drawCard(painter); });
+}
+
+void SensorCard::drawCard(QPainter& p) const {
+    const Theme& t = screen_.theme();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape = continuousRoundedRect(rect(), radius);
     p.fillPath(shape, t.card);
@@ -220,9 +249,6 @@ void SensorCard::paintEvent(QPaintEvent* event) {
     QFont valueFont = Fonts::number(13, QFont::Medium);
     for (std::size_t i = 0; i < section_.rows.size(); ++i) {
         QRectF row = rowRect(i);
-        if (!event->rect().intersects(row.toAlignedRect().adjusted(0, 0, 0, 1))) {
-            continue;
-        }
         const auto& r = section_.rows[i];
         const QColor& c = t.*SensorsScreenRules::temperatureColor(r.reading.temp);
         double cy = row.top() + rowHeight / 2;

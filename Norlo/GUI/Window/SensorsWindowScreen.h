@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Window/SensorsScreenRules.h"
 
 class QVBoxLayout;
@@ -36,8 +37,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void draw(QPainter& p) const;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
+    PaintCache picture_;
 };
 
 // The row under a group's readings that shows or hides every key.
@@ -71,6 +74,8 @@ public:
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
     // The rectangle of row i, and its parts.
     QRectF rowRect(std::size_t i) const;
+    // The card's picture, drawn again only when a row, a sparkline, the unit or the colours change.
+    const PaintCache& picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +83,9 @@ protected:
 
 private:
     double rowsHeight() const;
+    QByteArray pictureKey() const;
+    void drawCard(QPainter& p) const;
+    PaintCache picture_;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     SensorMoreRow* more_ = nullptr;

@@ -98,12 +98,19 @@ void StatsRail::refresh() {
             widths = widths || next[i].label != segments_[i].label ||
                      next[i].value.size() != segments_[i].value.size();
         }
-        segments_ = std::move(next);
         if (widths) {
+            segments_ = std::move(next);
             relayout();
-        } else {
-            update();
+            return;
         }
+        // Only the segments whose text or colour changed: the boost button and the wind lines, children
+        // over the rail, are not drawn again for a changed value.
+        for (std::size_t i = 0; i < next.size() && i < segmentRects_.size(); ++i) {
+            if (next[i] != segments_[i]) {
+                update(segmentRects_[i].toAlignedRect());
+            }
+        }
+        segments_ = std::move(next);
     }
 }
 
@@ -171,11 +178,16 @@ void StatsRail::relayout() {
 void StatsRail::paintEvent(QPaintEvent*) {
     const Theme& t = *theme_;
     QPainter p(this);
+    PaintKey key;
+    key << t.card << t.hairline;
+    card_.paint(p, QPointF(0, 0), size(), key.bytes(), [this, &t](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
+        q.fillPath(card, t.card);
+        q.setPen(QPen(t.hairline, 1));
+        q.drawPath(card);
+    });
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
-    p.fillPath(card, t.card);
-    p.setPen(QPen(t.hairline, 1));
-    p.drawPath(card);
 
     QFont lf = labelFont();
     QFont vf = valueFont();

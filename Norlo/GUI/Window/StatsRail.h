@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Window/StatsRailRules.h"
 
 namespace norlo {
@@ -57,6 +58,7 @@ private:
     std::vector<QRectF> segmentRects_;
     WindLines* wind_;
     BoostButton* boost_;
+    PaintCache card_; // the card and its hairline
 };
 
 } // namespace norlo

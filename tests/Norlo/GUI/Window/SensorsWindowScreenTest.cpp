@@ -72,3 +72,47 @@ TEST(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
     EXPECT_EQ(screen.header(SensorGroup::gpu)->hottestText(), "hottest 190.4°F");
     EXPECT_TRUE(SensorsScreenRules::temperatureColor(screen.sections()[0].hottest) == &Theme::wheat);
 }
+
+TEST(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
+    test::WindowFixture f;
+    WindowEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    screen.resize(900, 800);
+    screen.show();
+    auto& feed = f.model->sensorsFeed();
+    std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60, true}};
+    feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::gpu);
+    ASSERT_NE(card, nullptr);
+    auto valueArea = [&] {
+        QRectF row = card->rowRect(0);
+        return QRect(int(row.right()) - 100, int(row.top()), 100, int(row.height()));
+    };
+    auto drawn = [&] {
+        test::WindowFixture::settle();
+        return card->grab().toImage();
+    };
+    EXPECT_FALSE(test::contains(drawn(), valueArea(), Theme::dark().hot));
+    const int first = card->picture().redraws();
+
+    // Repainting what did not change copies the picture.
+    card->repaint();
+    screen.repaint();
+    EXPECT_EQ(card->picture().redraws(), first);
+
+    // Each input of the picture draws it again: the reading with its sparkline, the unit, the colours.
+    gpu[0].temp = 95;
+    feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
+    EXPECT_TRUE(test::contains(drawn(), valueArea(), Theme::dark().hot));
+    EXPECT_GT(card->picture().redraws(), first);
+    int count = card->picture().redraws();
+    f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
+    drawn();
+    EXPECT_GT(card->picture().redraws(), count);
+    count = card->picture().redraws();
+    environment.setTheme(Theme::light());
+    QImage light = drawn();
+    EXPECT_GT(card->picture().redraws(), count);
+    EXPECT_TRUE(test::near(light.pixelColor(card->width() / 2, 2), Theme::light().card, 4));
+}

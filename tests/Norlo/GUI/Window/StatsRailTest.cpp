@@ -90,3 +90,37 @@ TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {
     EXPECT_EQ(p.elementAt(0).x, 4); // the start (2, 7) scaled by 2 horizontally
     EXPECT_EQ(p.elementAt(0).y, 7);
 }
+
+TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
+    test::WindowFixture f;
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
+    rail.resize(900, 52);
+    rail.show();
+    test::WindowFixture::settle();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    PaintCounter boost, wind, railPaints;
+    rail.boostButton()->installEventFilter(&boost);
+    rail.windLines()->installEventFilter(&wind);
+    rail.installEventFilter(&railPaints);
+
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 58, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    test::WindowFixture::settle();
+    ASSERT_EQ(rail.segments()[1].value, "58°C");
+    EXPECT_GT(railPaints.paints, 0);
+    EXPECT_EQ(boost.paints, 0);
+    EXPECT_EQ(wind.paints, 0);
+    // The new value is what shows, over the card's copied picture.
+    QImage image = rail.grab().toImage();
+    EXPECT_TRUE(test::contains(image, rail.segmentRects()[1].toRect(), Theme::dark().textPrimary));
+    EXPECT_TRUE(
+        test::near(image.pixelColor(int(rail.segmentRects()[1].center().x()), 3), Theme::dark().card));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A picture drawn once and then copied until what it shows changes. Painting the same rows, strokes and
+// shadows again costs far more than copying them: Qt's raster engine rasterises every antialiased path
+// anew and hands large fills to its thread pool. The owner describes what the picture shows as a key;
+// the picture is redrawn when the key, the size or the device's pixel scale differ from the last time.
+
+#include <functional>
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QImage>
+
+class QPainter;
+
+namespace norlo {
+
+class PaintCache {
+public:
+    // Paints `draw` (which draws in logical coordinates from (0, 0) over `size`) at `topLeft`, copying the
+    // cached picture when it was drawn for the same key, size and pixel scale. Under a painter that
+    // rotates, shears or lands between device pixels it draws straight through and keeps nothing.
+    void paint(QPainter& painter, QPointF topLeft, QSize size, const QByteArray& key,
+               const std::function<void(QPainter&)>& draw);
+    // Forgets the picture (memory back when the view goes away for a while).
+    void clear();
+    bool holdsPicture() const { return !image_.isNull(); }
+    // How many times the picture was drawn anew (tests check that an unchanged view only copies).
+    int redraws() const { return redraws_; }
+
+private:
+    QImage image_;
+    QByteArray key_;
+    QSize size_;
+    int redraws_ = 0;
+};
+
+// Builds a key from the values a picture depends on.
+class PaintKey {
+public:
+    PaintKey() : stream_(&bytes_, QIODevice::WriteOnly) {}
+    template <class T> PaintKey& operator<<(const T& value) {
+        stream_ << value;
+        return *this;
+    }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+    QDataStream stream_;
+};
+
+} // namespace norlo
