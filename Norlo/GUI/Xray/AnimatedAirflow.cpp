@@ -31,6 +31,14 @@ AnimatedAirflow::AnimatedAirflow(QWidget* parent) : QOpenGLWidget(parent) {
     clock_.start();
 }
 
+bool AnimatedAirflow::isAvailable() {
+    static const bool available = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return available;
+}
+
 AnimatedAirflow::~AnimatedAirflow() {
     if (glReady_ && context() != nullptr) {
         makeCurrent();

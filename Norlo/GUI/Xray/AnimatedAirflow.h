@@ -29,6 +29,9 @@ public:
     static constexpr int frameInterval = 33; // ms: up to 30 frames a second
 
     explicit AnimatedAirflow(QWidget* parent = nullptr);
+    // Whether this process can make an OpenGL context at all (asked once). Without one, an OpenGL child
+    // in a shown window can bring the window's flushing down, so hosts draw the air themselves instead.
+    static bool isAvailable();
     ~AnimatedAirflow() override;
 
     // The layer's inputs: the field, speeds per seat (fraction of the maximum), whether it may animate,

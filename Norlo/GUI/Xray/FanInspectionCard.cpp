@@ -6,12 +6,14 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/SaturatingInt.h"
@@ -183,6 +185,17 @@ FanInspectionCard::FanInspectionCard(SheetModel& model, int index, bool light, Q
     refresh();
 }
 
+FanInspectionCard::FanInspectionCard(SheetModel& model, int index, const QString& label, bool light,
+                                     QWidget* parent)
+    : FanInspectionCard(model, index, light, parent) {
+    label_ = label;
+    refresh();
+}
+
+bool FanInspectionCard::hasFan() const {
+    return index_ >= 0 && static_cast<std::size_t>(index_) < model_.service().fans().size();
+}
+
 void FanInspectionCard::setLightScheme(bool light) {
     light_ = light;
     track_->setInk(XrayInk::of(light));
@@ -193,10 +206,17 @@ void FanInspectionCard::setLightScheme(bool light) {
 void FanInspectionCard::refresh() {
     if (const auto v = LaptopInspection::cardValues(model_, index_)) {
         values_ = *v;
+        if (label_) {
+            const auto& fan = model_.service().fans()[static_cast<std::size_t>(index_)];
+            values_.fraction = ChassisXrayRules::cardFraction(values_.shown, fan.minRPM, fan.maxRPM);
+        }
     }
+    // A chassis card without a fan behind it is empty.
+    const bool empty = label_ && !hasFan();
     track_->setFraction(values_.fraction);
     track_->setEnabled(!values_.failed);
-    auto_->setVisible(values_.commanded);
+    track_->setVisible(!empty);
+    auto_->setVisible(values_.commanded && !empty);
     place();
     update();
 }
@@ -221,6 +241,9 @@ void FanInspectionCard::mousePressEvent(QMouseEvent* event) {
 }
 
 void FanInspectionCard::paintEvent(QPaintEvent*) {
+    if (label_ && !hasFan()) {
+        return;
+    }
     const XrayInk& ink = XrayInk::of(light_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -229,19 +252,21 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     p.strokePath(shape, QPen(XrayInk::at(ink.coolLabel, 0.3), 1));
 
     const auto fans = model_.service().fans();
-    const bool known = index_ >= 0 && static_cast<std::size_t>(index_) < fans.size();
+    const bool known = hasFan();
     const double row1 = 14 + 13;
     double x = 16;
     if (known) {
         const QString name =
-            QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(index_)].name))
-                .toUpper();
+            label_
+                ? QLocale().toUpper(*label_)
+                : QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(index_)].name))
+                      .toUpper();
         x += drawAt(p, x, row1, name, monoFont(10, QFont::DemiBold, 0.8), ink.label) + 10;
     }
     if (values_.failed) {
         drawAt(p, x, row1, QString::fromStdString(L("NOT SPINNING")), monoFont(10, QFont::DemiBold),
                failureRed);
-    } else if (model_.isSpinningUp(index_)) {
+    } else if (!label_ && model_.isSpinningUp(index_)) {
         drawAt(p, x, row1, QString::fromStdString(L("WAKING")), monoFont(10, QFont::DemiBold), ink.air);
     }
     double right = cardWidth - 16;

@@ -2,6 +2,8 @@
 // The card of an inspected laptop fan: name, state badge, live speed, control mode, the button that
 // hands the fan back, the drag track that holds it at a speed, and the range line.
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QWidget>
@@ -63,10 +65,15 @@ private:
     const XrayInk* ink_ = &XrayInk::dark();
 };
 
+// The card of an inspected fan. The laptop's card names the fan as its service does; a chassis host's
+// card names it by its seat's label, measures its fill against max(range, 1) and is empty for an index
+// without a fan.
 class FanInspectionCard : public QWidget {
     Q_OBJECT
 public:
     FanInspectionCard(SheetModel& model, int index, bool light, QWidget* parent = nullptr);
+    FanInspectionCard(SheetModel& model, int index, const QString& label, bool light,
+                      QWidget* parent = nullptr);
 
     static constexpr int cardWidth = 400;
     static constexpr int cardHeight = 98;
@@ -77,6 +84,8 @@ public:
     FanDragTrack* track() const { return track_; }
     XrayAutoButton* autoButton() const { return auto_; }
     const FanCardValues& values() const { return values_; }
+    // Whether the model reports a fan at the card's index.
+    bool hasFan() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,6 +98,7 @@ private:
     SheetModel& model_;
     int index_;
     bool light_;
+    std::optional<QString> label_; // a chassis host's card
     FanCardValues values_;
     FanDragTrack* track_ = nullptr;
     XrayAutoButton* auto_ = nullptr;

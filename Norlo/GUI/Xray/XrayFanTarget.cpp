@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Shapes.h"
 
 namespace norlo {
 
@@ -43,7 +44,28 @@ void XrayFanTarget::setHovered(bool hovered) {
     update();
 }
 
+void XrayFanTarget::setCornerRadius(std::optional<double> radius) {
+    if (corner_ == radius) {
+        return;
+    }
+    corner_ = radius;
+    update();
+}
+
+QPainterPath XrayFanTarget::shape() const {
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (corner_) {
+        return continuousRoundedRect(r, std::max(0.0, *corner_));
+    }
+    QPainterPath circle;
+    circle.addEllipse(r);
+    return circle;
+}
+
 bool XrayFanTarget::hitButton(const QPoint& pos) const {
+    if (corner_) {
+        return shape().contains(QPointF(pos));
+    }
     const QPointF c = QRectF(rect()).center();
     const double r = std::min(width(), height()) / 2.0;
     const QPointF d = QPointF(pos) - c;
@@ -63,7 +85,6 @@ void XrayFanTarget::leaveEvent(QEvent* event) {
 void XrayFanTarget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     // Keyboard focus shows the full ring at once; the pointer's hover eases.
     const double amount = hasFocus() ? 1.0 : hoverAmount();
     const double ring = ringOpacity(amount);
@@ -72,7 +93,7 @@ void XrayFanTarget::paintEvent(QPaintEvent*) {
             ? QPen(QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F, static_cast<float>(ring)), 1)
             : QPen(Qt::NoPen));
     p.setBrush(QColor::fromRgbF(1, 1, 1, static_cast<float>(fillOpacity(hoverAmount()))));
-    p.drawEllipse(r);
+    p.drawPath(shape());
 }
 
 } // namespace norlo

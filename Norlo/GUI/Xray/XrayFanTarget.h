@@ -1,9 +1,12 @@
 #pragma once
-// The round click target over a fan seat: nearly invisible, a faint ring while the pointer is over it.
+// The click target over a fan seat: nearly invisible, a faint outline while the pointer is over it.
+// Round by default; with a corner radius, a rounded rectangle filling the target (a cut rotor's slot).
 
 #include <functional>
+#include <optional>
 
 #include <QAbstractButton>
+#include <QPainterPath>
 
 namespace norlo {
 
@@ -20,6 +23,9 @@ public:
     // 0 at rest, 1 fully hovered.
     double hoverAmount() const;
     EasedAnimation& hoverEase() const { return *ease_; }
+    // The rounded rectangle's corner radius in points; none draws and hits a circle.
+    void setCornerRadius(std::optional<double> radius);
+    std::optional<double> cornerRadius() const { return corner_; }
 
     // The face's fill and ring opacities at a hover amount.
     static double fillOpacity(double amount);
@@ -37,7 +43,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QPainterPath shape() const;
+
     bool hovered_ = false;
+    std::optional<double> corner_;
     EasedAnimation* ease_ = nullptr;
 };
 

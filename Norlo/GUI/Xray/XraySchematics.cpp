@@ -1,4 +1,6 @@
 // Which drawing the overview card shows for each chassis family.
+#include "Norlo/GUI/Xray/ChassisRenderers.h"
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
 #include "Norlo/GUI/Xray/XrayPlaceholder.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
@@ -10,7 +12,10 @@ XraySchematic* makeXraySchematic(ChassisFamily family, SheetModel& model, AppSet
     if (family == ChassisFamily::laptop) {
         return new InsideMacXray(model, settings, lightScheme, parent);
     }
-    // Families without a renderer keep the placeholder (the host view for the others is on its way).
+    if (const ChassisRenderer* renderer = chassisRendererFor(family)) {
+        return new ChassisXrayView(model, settings, *renderer, lightScheme, parent);
+    }
+    // A family whose renderer is not there yet.
     return new XrayPlaceholder(family, model, lightScheme, parent);
 }
 

@@ -1,0 +1,472 @@
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Xray/AnimatedAirflow.h"
+#include "Norlo/GUI/Xray/ChassisRenderer.h"
+#include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/FanInspectionChrome.h"
+#include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayFan.h"
+#include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "Norlo/GUI/Xray/XrayFlowField.h"
+#include "Norlo/GUI/Xray/XraySaturation.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+
+// The flight's spring, and the one that greys the chassis while a fan is inspected.
+constexpr double flightResponse = 0.52;
+constexpr double flightDamping = 1.0;
+constexpr double saturationResponse = 0.58;
+constexpr double saturationDamping = 0.86;
+
+// Maps layout units onto a painter at a zoom about an anchor, as every layer draws.
+void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPointF anchor) {
+    if (zoom != 1) {
+        p.translate((1 - zoom) * view.width() * anchor.x(), (1 - zoom) * view.height() * anchor.y());
+    }
+    const double s = layoutWidth > 0 ? view.width() / layoutWidth * zoom : 0;
+    p.scale(s, s);
+}
+
+} // namespace
+
+ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
+                                 bool lightScheme, QWidget* parent)
+    : XraySchematic(parent), model_(model), settings_(settings), renderer_(renderer), light_(lightScheme),
+      snapshot_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
+    setMouseTracking(true);
+    time_.start();
+    airTimer_.setInterval(airInterval);
+    connect(&airTimer_, &QTimer::timeout, this, [this] { tick(); });
+    flightSpring_ = new SpringAnimation(this, flightResponse, flightDamping);
+    saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
+    saturation_->jumpTo(1);
+    flightSpring_->jumpTo(1);
+    connect(flightSpring_, &SpringAnimation::valueChanged, this, [this](double v) {
+        if (!flying_) {
+            return;
+        }
+        flight_.flightScale = v;
+        if (gpu_ != nullptr) {
+            refreshGpu();
+        }
+        if (flightSpring_->isSettled()) {
+            flying_ = false;
+            landFlight(landingGeneration_, landingTarget_);
+        }
+        update();
+    });
+    connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
+    connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
+    connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
+        stillsDirty_ = true;
+        update();
+    });
+    modelChanged();
+}
+
+ChassisXrayView::~ChassisXrayView() = default;
+
+void ChassisXrayView::setLightScheme(bool light) {
+    light_ = light;
+    stillsDirty_ = true;
+    if (card_ != nullptr) {
+        card_->setLightScheme(light);
+    }
+    for (auto* t : targets_) {
+        t->update();
+    }
+    refreshGpu();
+    update();
+}
+
+ChassisLayout ChassisXrayView::layout() const {
+    return renderer_.layout(static_cast<int>(model_.service().fans().size()));
+}
+
+XrayTelemetry ChassisXrayView::telemetry() const {
+    return ChassisXrayRules::telemetry(model_, layout(), settings_.temperatureUnit(), XrayInk::of(light_));
+}
+
+ChassisHostLayers ChassisXrayView::layers() const {
+    // The GPU check runs only when the advanced mode asks for the layer.
+    const bool advanced = model_.airflowMode() == SheetModel::AirflowMode::advanced && !snapshot_;
+    return ChassisHostLayers::of(snapshot_, model_.airflowMode(), reduceMotion(),
+                                 static_cast<int>(layout().seats.size()),
+                                 advanced && AnimatedAirflow::isAvailable());
+}
+
+double ChassisXrayView::saturation() const {
+    return saturation_->value();
+}
+
+XrayFanTarget* ChassisXrayView::target(int seat) const {
+    return seat >= 0 && static_cast<std::size_t>(seat) < targets_.size()
+               ? targets_[static_cast<std::size_t>(seat)]
+               : nullptr;
+}
+
+XrayViewMap ChassisXrayView::viewMap() const {
+    return XrayViewMap::of(size(), layout().width, flight_.drawZoom, anchor_);
+}
+
+void ChassisXrayView::rebuildTargets(int seatCount) {
+    if (static_cast<int>(targets_.size()) == seatCount) {
+        return;
+    }
+    for (auto* t : targets_) {
+        delete t;
+    }
+    targets_.assign(static_cast<std::size_t>(std::max(seatCount, 0)), nullptr);
+    // Made back to front, so a nearer fan's target lies over a farther one's.
+    for (int i : layout().seatsBackToFront()) {
+        auto* target = new XrayFanTarget(this);
+        targets_[static_cast<std::size_t>(i)] = target;
+        connect(target, &QAbstractButton::clicked, this, [this, i] { inspect(i); });
+        connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
+            if (!focused_) {
+                setHovered(i);
+            }
+        });
+        connect(target, &XrayFanTarget::pointerLeft, this, [this, i] {
+            if (!focused_ && hovered_ == i) {
+                setHovered(std::nullopt);
+            }
+        });
+        target->show();
+    }
+    hovered_.reset();
+}
+
+void ChassisXrayView::setHovered(std::optional<int> seat) {
+    hovered_ = seat;
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        targets_[i]->setHovered(seat == static_cast<int>(i));
+    }
+    stillsDirty_ = true;
+    update();
+}
+
+void ChassisXrayView::modelChanged() {
+    const int seats = static_cast<int>(layout().seats.size());
+    // An inspection of a fan the service no longer reports ends.
+    if (focused_ && *focused_ >= seats) {
+        endInspection();
+    }
+    rebuildTargets(seats);
+    if (card_ != nullptr) {
+        card_->refresh();
+    }
+    stillsDirty_ = true;
+    placeOverlays();
+    updateTimer();
+    refreshGpu();
+    update();
+}
+
+void ChassisXrayView::updateTimer() {
+    const bool run = layers().airRuns && isOnScreen(this);
+    if (run && !airTimer_.isActive()) {
+        airTimer_.start();
+    } else if (!run && airTimer_.isActive()) {
+        airTimer_.stop();
+    }
+}
+
+void ChassisXrayView::tick() {
+    const double now = static_cast<double>(time_.elapsed()) / 1000.0;
+    motion_ = ChassisXrayRules::sample(clock_, now, telemetry(), layout(), reduceMotion());
+    updateTimer();
+    update();
+}
+
+void ChassisXrayView::showEvent(QShowEvent* event) {
+    XraySchematic::showEvent(event);
+    if (window() != watchedWindow_) {
+        if (watchedWindow_ != nullptr) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    updateTimer();
+}
+
+void ChassisXrayView::hideEvent(QHideEvent* event) {
+    XraySchematic::hideEvent(event);
+    airTimer_.stop();
+}
+
+bool ChassisXrayView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
+                                      event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        updateTimer();
+    }
+    return XraySchematic::eventFilter(watched, event);
+}
+
+void ChassisXrayView::resizeEvent(QResizeEvent* event) {
+    XraySchematic::resizeEvent(event);
+    stillsDirty_ = true;
+    placeOverlays();
+    if (gpu_ != nullptr) {
+        gpu_->setGeometry(rect());
+    }
+}
+
+void ChassisXrayView::placeOverlays() {
+    const ChassisLayout l = layout();
+    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight_.drawZoom, anchor_);
+    const XrayTelemetry t = telemetry();
+    for (std::size_t i = 0; i < targets_.size() && i < l.seats.size(); ++i) {
+        const auto shape = ChassisXrayRules::target(l.seats[i], map);
+        auto* target = targets_[i];
+        target->setGeometry(shape.rect.toAlignedRect());
+        target->setCornerRadius(shape.corner);
+        // While a fan is inspected the whole view takes the click that ends it, over the targets too.
+        target->setEnabled(!focused_);
+        target->setAttribute(Qt::WA_TransparentForMouseEvents, focused_.has_value());
+        target->setAccessibleName(QString::fromStdString(t.label(static_cast<int>(i))));
+    }
+    if (card_ != nullptr) {
+        const bool leading = ChassisXrayRules::cardSide(l, card_->index()) == CardSide::leading;
+        const int x = leading ? cardInset : width() - cardInset - card_->width();
+        card_->move(x, height() - cardInset - card_->height());
+        card_->raise();
+    }
+}
+
+void ChassisXrayView::refreshGpu() {
+    // The GPU layer exists only in the advanced mode with motion, outside snapshots; it lies over the
+    // drawing and the targets, lets clicks through, and follows the zoom of a flight.
+    if (!layers().gpu) {
+        delete gpu_;
+        gpu_ = nullptr;
+        return;
+    }
+    if (gpu_ == nullptr) {
+        gpu_ = new AnimatedAirflow(this);
+        gpu_->setGeometry(rect());
+        gpu_->show();
+    }
+    const ChassisLayout l = layout();
+    const double zoom = flight_.drawZoom * flight_.flightScale;
+    gpu_->setInputs(ChassisXrayRules::flowField(renderer_, l), ChassisXrayRules::seatSpeeds(telemetry()),
+                    !reduceMotion(), zoom, {anchor_.x(), anchor_.y()}, flight_.hiRes ? inspectionZoom_ : 1,
+                    light_);
+    if (card_ != nullptr) {
+        card_->raise();
+    }
+}
+
+void ChassisXrayView::inspect(int fan) {
+    if (focused_) {
+        return;
+    }
+    setHovered(std::nullopt);
+    const ChassisLayout l = layout();
+    // The anchor moves without a flight: at zoom 1 it moves nothing on screen.
+    anchor_ = ChassisXrayRules::zoomAnchor(l, fan);
+    inspectionZoom_ = ChassisXrayRules::inspectionZoom(l, fan);
+    travel(inspectionZoom_, fan);
+}
+
+void ChassisXrayView::endInspection() {
+    if (!focused_) {
+        return;
+    }
+    // The anchor stays, so the way out mirrors the way in.
+    travel(1, std::nullopt);
+}
+
+void ChassisXrayView::travel(double target, std::optional<int> focus) {
+    const double zoomBefore = flight_.drawZoom;
+    const auto start = flight_.begin(target, reduceMotion());
+    focused_ = focus;
+    if (card_ != nullptr) {
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    if (focused_) {
+        std::string label = telemetry().label(*focused_);
+        if (label.empty()) {
+            label = L("Fan");
+        }
+        card_ = new FanInspectionCard(model_, *focused_, QString::fromStdString(label), light_, this);
+        card_->show();
+    }
+    saturation_->setTarget(focused_ ? focusedSaturation : 1);
+    if (start.immediate) {
+        flying_ = false;
+        flightSpring_->jumpTo(1);
+        stillsDirty_ = true;
+    } else {
+        if (flight_.drawZoom != zoomBefore) {
+            stillsDirty_ = true;
+        }
+        landingGeneration_ = start.generation;
+        landingTarget_ = target;
+        flying_ = false;
+        flightSpring_->jumpTo(start.from);
+        flying_ = true;
+        flightSpring_->setTarget(target);
+        if (flying_ && flightSpring_->isSettled()) {
+            // Already there (or jumped there): no change of value will announce the landing.
+            flying_ = false;
+            landFlight(start.generation, target);
+        }
+    }
+    placeOverlays();
+    refreshGpu();
+    update();
+}
+
+void ChassisXrayView::landFlight(int generation, double target) {
+    if (flight_.land(generation, target)) {
+        stillsDirty_ = true;
+        flightSpring_->jumpTo(1);
+        placeOverlays();
+        refreshGpu();
+        update();
+    }
+}
+
+void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
+    // While a fan is inspected a click anywhere outside the card flies back out.
+    if (focused_ && event->button() == Qt::LeftButton) {
+        endInspection();
+        event->accept();
+        return;
+    }
+    XraySchematic::mousePressEvent(event);
+}
+
+void ChassisXrayView::renderStills() {
+    const double dpr = devicePixelRatioF();
+    const QSize pixels(std::max(1, saturatingInt(width() * dpr, Rounding::up)),
+                       std::max(1, saturatingInt(height() * dpr, Rounding::up)));
+    const ChassisLayout l = layout();
+    const XrayTelemetry t = telemetry();
+    const XrayInk& ink = t.palette();
+    for (QImage* image : {&back_, &front_}) {
+        if (image->size() != pixels) {
+            *image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        image->setDevicePixelRatio(dpr);
+        image->fill(Qt::transparent);
+    }
+    auto begin = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setClipRect(QRectF(0, 0, width(), height()));
+        applyZoom(p, size(), l.width, flight_.drawZoom, anchor_);
+    };
+    {
+        QPainter p(&back_);
+        begin(p);
+        renderer_.drawChassis(p, l, t);
+        renderer_.drawFurniture(p, l, t);
+        for (int i : l.seatsBackToFront()) {
+            XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
+                             ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
+        }
+    }
+    {
+        QPainter p(&front_);
+        begin(p);
+        renderer_.drawLabels(p, l, t);
+        ChassisXrayRules::drawHubCaps(p, l, ink);
+    }
+    stillsDirty_ = false;
+}
+
+void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t) const {
+    const ChassisHostLayers layer = layers();
+    const XrayInk& ink = t.palette();
+    p.drawImage(QRectF(0, 0, width(), height()), back_);
+    if (layer.air) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setClipRect(QRectF(0, 0, width(), height()));
+        applyZoom(p, size(), l.width, flight_.drawZoom, anchor_);
+        if (layer.lanes) {
+            XrayLanes::draw(p, ChassisXrayRules::laneGroups(renderer_, l, motion_, ink), renderer_.fades(l),
+                            ink);
+        }
+        if (layer.blades) {
+            for (int i : l.seatsBackToFront()) {
+                XrayFan::blades(p, l.seats[static_cast<std::size_t>(i)],
+                                ChassisXrayRules::bladePhase(i, motion_), ink);
+            }
+        }
+        p.restore();
+    }
+    p.drawImage(QRectF(0, 0, width(), height()), front_);
+    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight_.drawZoom, anchor_);
+    for (int k = 0; k < static_cast<int>(l.seats.size()); ++k) {
+        if (focused_ == k) {
+            continue; // its plate has become the card
+        }
+        const auto& seat = l.seats[static_cast<std::size_t>(k)];
+        SeatReadoutPlate::paint(p, map.map(ChassisXrayRules::plateCentre(seat)), seat, map.scale,
+                                QString::fromStdString(t.label(k)), t.rpm(k), ink);
+    }
+}
+
+void ChassisXrayView::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) {
+        return;
+    }
+    if (stillsDirty_ || back_.isNull()) {
+        renderStills();
+    }
+    const ChassisLayout l = layout();
+    const XrayTelemetry t = telemetry();
+    const double dpr = devicePixelRatioF();
+    QPainter p(this);
+
+    // While a fan is inspected, or during a flight, the stack is composed offscreen first, to be greyed
+    // and scaled as a whole.
+    const double fs = flight_.flightScale;
+    const double saturation = saturation_->value();
+    if (saturation < 1 || fs != 1) {
+        QImage stack(back_.size(), QImage::Format_ARGB32_Premultiplied);
+        stack.setDevicePixelRatio(dpr);
+        stack.fill(Qt::transparent);
+        {
+            QPainter offscreen(&stack);
+            paintStack(offscreen, l, t);
+        }
+        desaturate(stack, saturation);
+        const QPointF a(anchor_.x() * width(), anchor_.y() * height());
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setClipRect(rect());
+        p.translate(a);
+        p.scale(fs, fs);
+        p.translate(-a);
+        p.drawImage(QRectF(0, 0, width(), height()), stack);
+        p.restore();
+    } else {
+        paintStack(p, l, t);
+    }
+    if (focused_) {
+        FanInspectionChrome::paint(p, size(),
+                                   FanInspectionChrome::title(QString::fromStdString(t.label(*focused_))),
+                                   t.palette(), light_);
+    }
+}
+
+} // namespace norlo

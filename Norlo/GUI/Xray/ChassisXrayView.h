@@ -1,0 +1,115 @@
+#pragma once
+// The live X-ray of a chassis family drawn by its renderer: case and parts, fan housings, airflow lanes
+// and turning blades, part labels, a click target and a readout plate on every fan, and fan inspection:
+// a click on a fan flies the view in to it and shows the inspection card, a click anywhere else flies
+// back out.
+
+#include <optional>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointF>
+#include <QTimer>
+
+#include "Norlo/AppCore/Model/AirflowClock.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
+#include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XraySchematic.h"
+
+namespace norlo {
+
+class AnimatedAirflow;
+class AppSettings;
+class ChassisRenderer;
+class FanInspectionCard;
+class SpringAnimation;
+class XrayFanTarget;
+
+class ChassisXrayView : public XraySchematic {
+    Q_OBJECT
+public:
+    static constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
+    static constexpr double focusedSaturation = 0.72;
+    static constexpr int cardInset = 18;
+
+    ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
+                    bool lightScheme, QWidget* parent = nullptr);
+    ~ChassisXrayView() override;
+
+    void setLightScheme(bool light) override;
+
+    void inspect(int fan);
+    void endInspection();
+
+    ChassisLayout layout() const;
+    XrayTelemetry telemetry() const;
+    ChassisHostLayers layers() const;
+    const ZoomFlight& flight() const { return flight_; }
+    double inspectionZoom() const { return inspectionZoom_; }
+    QPointF zoomAnchor() const { return anchor_; }
+    std::optional<int> hoveredFan() const { return hovered_; }
+    std::optional<int> focusedFan() const { return focused_; }
+    bool isAirRunning() const { return airTimer_.isActive(); }
+    bool isFlying() const { return flying_; }
+    const AirflowFrame& motion() const { return motion_; }
+    double saturation() const;
+    // The target over a seat, or nullptr for an index without a seat.
+    XrayFanTarget* target(int seat) const;
+    FanInspectionCard* card() const { return card_; }
+    AnimatedAirflow* airflowLayer() const { return gpu_; }
+    SpringAnimation* flightSpring() const { return flightSpring_; }
+    // Layout units to view points at the current drawing zoom.
+    XrayViewMap viewMap() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void modelChanged();
+    void rebuildTargets(int seatCount);
+    void updateTimer();
+    void tick();
+    void travel(double target, std::optional<int> focus);
+    void landFlight(int generation, double target);
+    void placeOverlays();
+    void refreshGpu();
+    void renderStills();
+    void setHovered(std::optional<int> seat);
+    void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t) const;
+
+    SheetModel& model_;
+    AppSettings& settings_;
+    const ChassisRenderer& renderer_;
+    bool light_;
+    bool snapshot_;
+    AirflowClock clock_;
+    AirflowFrame motion_;
+    ZoomFlight flight_;
+    double inspectionZoom_ = ChassisXrayRules::maxInspectionZoom;
+    QPointF anchor_{0.5, 0.5};
+    std::optional<int> hovered_;
+    std::optional<int> focused_;
+    bool flying_ = false;
+    int landingGeneration_ = 0;
+    double landingTarget_ = 1;
+    SpringAnimation* flightSpring_ = nullptr;
+    SpringAnimation* saturation_ = nullptr;
+    QTimer airTimer_;
+    QElapsedTimer time_;
+    QImage back_;  // chassis, furniture and housings at the drawing zoom
+    QImage front_; // labels and hub caps
+    bool stillsDirty_ = true;
+    std::vector<XrayFanTarget*> targets_;
+    FanInspectionCard* card_ = nullptr;
+    AnimatedAirflow* gpu_ = nullptr;
+    QWidget* watchedWindow_ = nullptr;
+};
+
+} // namespace norlo

@@ -1,0 +1,12 @@
+#pragma once
+// Colour saturation of a composed X-ray picture: the inspected view greys the chassis around the card.
+
+class QImage;
+
+namespace norlo {
+
+// Mixes every pixel of a premultiplied image towards its luma: saturation 1 (or more) leaves it, 0 makes
+// it grey.
+void desaturate(QImage& image, double saturation);
+
+} // namespace norlo

@@ -1,0 +1,286 @@
+// The chassis host driven offscreen with the neutral renderer: inspection by click, the flight's
+// generations, the card's slider on the model, timers, and the pictures of both schemes.
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Xray/AnimatedAirflow.h"
+#include "Norlo/GUI/Xray/ChassisRenderers.h"
+#include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "support/Artefacts.h"
+#include "support/LanguageGuard.h"
+#include "tests/Norlo/GUI/Xray/XrayFixture.h"
+
+namespace norlo {
+namespace {
+
+constexpr int viewWidth = 1000;
+constexpr int viewHeight = 520;
+
+struct Host {
+    test::XrayFixture fx;
+    ChassisXrayView view;
+
+    explicit Host(int fans, bool light = false)
+        : fx(fans), view(*fx.model, fx.settings(), NeutralXray::shared(), light) {
+        view.resize(viewWidth, viewHeight);
+    }
+    QPoint centreOf(QWidget* w) const { return w->geometry().center(); }
+};
+
+// Drives the flight's spring to rest by hand, as its timer would.
+void settle(ChassisXrayView& view) {
+    for (int i = 0; i < 600 && view.isFlying(); ++i) {
+        view.flightSpring()->advance(1.0 / 60);
+    }
+}
+
+TEST(ChassisXrayViewTest, ClickingASeatInspectsItAndABackdropClickEndsIt) {
+    Host h(2);
+    h.view.show();
+    ASSERT_NE(h.view.target(1), nullptr);
+    EXPECT_EQ(h.view.target(2), nullptr);
+    QTest::mouseClick(h.view.target(1), Qt::LeftButton);
+    ASSERT_EQ(h.view.focusedFan(), 1);
+    const ChassisLayout l = h.view.layout();
+    EXPECT_EQ(h.view.zoomAnchor(), ChassisXrayRules::zoomAnchor(l, 1));
+    EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, ChassisXrayRules::inspectionZoom(l, 1));
+    EXPECT_TRUE(h.view.flight().hiRes);
+    EXPECT_FALSE(h.view.target(0)->isEnabled());
+    EXPECT_FALSE(h.view.target(1)->isEnabled());
+    EXPECT_DOUBLE_EQ(h.view.saturation(), ChassisXrayView::focusedSaturation);
+    ASSERT_NE(h.view.card(), nullptr);
+    // Seat 1 of a layout that is not wide: the card sits at the bottom, trailing.
+    EXPECT_EQ(h.view.card()->geometry().right(), viewWidth - 18 - 1);
+    EXPECT_EQ(h.view.card()->geometry().bottom(), viewHeight - 18 - 1);
+
+    // Clicks on the card keep the inspection; a second inspect is ignored.
+    QTest::mouseClick(h.view.card(), Qt::LeftButton, {}, QPoint(200, 20));
+    h.view.inspect(0);
+    EXPECT_EQ(h.view.focusedFan(), 1);
+
+    QTest::mouseClick(&h.view, Qt::LeftButton, {}, QPoint(500, 40));
+    EXPECT_FALSE(h.view.focusedFan().has_value());
+    EXPECT_EQ(h.view.card(), nullptr);
+    EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, 1);
+    EXPECT_FALSE(h.view.flight().hiRes);
+    EXPECT_DOUBLE_EQ(h.view.saturation(), 1);
+    EXPECT_TRUE(h.view.target(0)->isEnabled());
+    // The anchor stays where the way in put it.
+    EXPECT_EQ(h.view.zoomAnchor(), ChassisXrayRules::zoomAnchor(l, 1));
+    // Ending again does nothing.
+    const int generation = h.view.flight().generation;
+    h.view.endInspection();
+    EXPECT_EQ(h.view.flight().generation, generation);
+}
+
+TEST(ChassisXrayViewTest, AClickOnADisabledTargetAlsoEndsTheInspection) {
+    Host h(2);
+    h.view.show();
+    h.view.inspect(0);
+    ASSERT_EQ(h.view.focusedFan(), 0);
+    ASSERT_FALSE(h.view.target(1)->isEnabled());
+    QTest::mouseClick(h.view.window(), Qt::LeftButton, {}, h.view.target(1)->geometry().center());
+    EXPECT_FALSE(h.view.focusedFan().has_value());
+}
+
+TEST(ChassisXrayViewTest, ANewFlightOutranksTheOneItInterrupts) {
+    const ReduceMotionOverride motion(false);
+    Host h(2);
+    h.view.show();
+    h.view.inspect(0);
+    ASSERT_TRUE(h.view.isFlying());
+    EXPECT_EQ(h.view.focusedFan(), 0); // the focus is set as the flight starts
+    settle(h.view);
+    const double zoomIn = ChassisXrayRules::inspectionZoom(h.view.layout(), 0);
+    EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, zoomIn);
+    EXPECT_DOUBLE_EQ(h.view.flight().flightScale, 1);
+
+    // Out of fan 0, and into fan 1 before that flight has landed.
+    h.view.endInspection();
+    EXPECT_FALSE(h.view.focusedFan().has_value());
+    EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, 1); // the zoom went over to the flight scale
+    EXPECT_DOUBLE_EQ(h.view.flight().flightScale, zoomIn);
+    h.view.flightSpring()->advance(0.05);
+    ASSERT_TRUE(h.view.isFlying());
+    h.view.inspect(1);
+    settle(h.view);
+    EXPECT_EQ(h.view.focusedFan(), 1);
+    EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, ChassisXrayRules::inspectionZoom(h.view.layout(), 1));
+    EXPECT_DOUBLE_EQ(h.view.flight().flightScale, 1);
+    EXPECT_TRUE(h.view.flight().hiRes);
+    EXPECT_EQ(h.view.flight().generation, 3);
+}
+
+TEST(ChassisXrayViewTest, DraggingTheSliderHoldsThatFanAloneAndAutoHandsItBack) {
+    Host h(2);
+    h.fx.model->setLinkedFans(true);
+    h.view.show();
+    h.view.inspect(1);
+    ASSERT_NE(h.view.card(), nullptr);
+    auto* track = h.view.card()->track();
+    const QRectF inner = track->trackRect();
+    const int y = static_cast<int>(inner.center().y());
+    // The drag starts at the middle of the track and ends past its right end.
+    QTest::mousePress(track, Qt::LeftButton, {}, QPoint(static_cast<int>(inner.center().x()), y));
+    ASSERT_GE(h.fx.model->fanModes().size(), 2U);
+    EXPECT_EQ(h.fx.model->fanModes()[1], SheetModel::Mode::constant);
+    EXPECT_EQ(h.fx.model->fanTargets()[1], 3700);
+    QTest::mouseMove(track, QPoint(static_cast<int>(inner.right()) + 6, y));
+    QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(static_cast<int>(inner.right()) + 6, y));
+    EXPECT_EQ(h.fx.model->fanTargets()[1], 6200);
+    EXPECT_EQ(h.fx.model->fanModes()[0], SheetModel::Mode::automatic); // linked or not, only this fan
+    EXPECT_DOUBLE_EQ(h.view.card()->values().fraction, 1);
+    ASSERT_TRUE(h.view.card()->autoButton()->isVisible());
+    QTest::mouseClick(h.view.card()->autoButton(), Qt::LeftButton);
+    EXPECT_EQ(h.fx.model->fanModes()[1], SheetModel::Mode::automatic);
+    EXPECT_FALSE(h.view.card()->autoButton()->isVisible());
+}
+
+TEST(ChassisXrayViewTest, TheCardOfAFailedMissingOrFixedSpeedFan) {
+    test::XrayFixture fx(2);
+    // A failed fan: commanded but not turning. Its slider is dimmed and ignores drags; AUTO stays.
+    fx.model->setFanModes({SheetModel::Mode::automatic, SheetModel::Mode::constant});
+    SheetModelProbe::setFanDisplay(*fx.model, {2000, 0});
+    FanInspectionCard failed(*fx.model, 1, "Right fan", false);
+    ASSERT_TRUE(failed.values().failed);
+    EXPECT_FALSE(failed.track()->isEnabled());
+    EXPECT_TRUE(failed.autoButton()->isVisibleTo(&failed));
+    const auto targetsBefore = fx.model->fanTargets();
+    const QPoint near = failed.track()->trackRect().topLeft().toPoint() + QPoint(10, 6);
+    QTest::mouseClick(failed.track(), Qt::LeftButton, {}, near);
+    EXPECT_EQ(fx.model->fanTargets(), targetsBefore);
+    EXPECT_TRUE(fx.harness.service->calls().empty());
+
+    // A fan in auto: no AUTO button, the slider shows the live speed.
+    FanInspectionCard automatic(*fx.model, 0, "Left fan", false);
+    EXPECT_FALSE(automatic.autoButton()->isVisibleTo(&automatic));
+    EXPECT_DOUBLE_EQ(automatic.values().fraction, (2000.0 - 1200) / 5000);
+
+    // No fan behind the index: an empty card.
+    FanInspectionCard missing(*fx.model, 5, "Fan", false);
+    EXPECT_FALSE(missing.hasFan());
+    EXPECT_FALSE(missing.track()->isVisibleTo(&missing));
+    EXPECT_FALSE(missing.autoButton()->isVisibleTo(&missing));
+    QImage image(missing.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    missing.render(&image, {}, {}, QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(200, 50).alpha(), 0);
+
+    // Equal bounds divide by 1: empty at the minimum, full just above it.
+    test::ModelHarness equal(std::make_shared<test::FakeFanService>(test::twoFans(2000, 2000)));
+    auto model = equal.make();
+    SheetModelProbe::setFanDisplay(*model, {2000, 2001});
+    EXPECT_DOUBLE_EQ(FanInspectionCard(*model, 0, "Left fan", false).values().fraction, 0);
+    EXPECT_DOUBLE_EQ(FanInspectionCard(*model, 1, "Right fan", false).values().fraction, 1);
+}
+
+TEST(ChassisXrayViewTest, NoSeatsMeansNoTargetsPlatesOrTimer) {
+    const ReduceMotionOverride motion(false);
+    Host h(0);
+    h.view.show();
+    EXPECT_EQ(h.view.target(0), nullptr);
+    EXPECT_FALSE(h.view.isAirRunning());
+    h.view.inspect(0); // not a seat: the empty card, at the most zoom
+    EXPECT_DOUBLE_EQ(h.view.inspectionZoom(), 2.2);
+    EXPECT_EQ(h.view.zoomAnchor(), QPointF(0.5, 0.5));
+    ASSERT_NE(h.view.card(), nullptr);
+    EXPECT_FALSE(h.view.card()->hasFan());
+}
+
+TEST(ChassisXrayViewTest, AirRunsOnlyWhileShownNotMinimisedAndMoving) {
+    const ReduceMotionOverride motion(false);
+    Host h(2);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    EXPECT_FALSE(h.view.isAirRunning());
+    h.view.show();
+    EXPECT_TRUE(h.view.isAirRunning());
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    EXPECT_FALSE(h.view.isAirRunning());
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::advanced);
+    // The GPU layer draws the air where OpenGL is there; the offscreen platform has none, so the canvas
+    // keeps drawing it.
+    EXPECT_EQ(h.view.layers().gpu, AnimatedAirflow::isAvailable());
+    EXPECT_EQ(h.view.airflowLayer() != nullptr, AnimatedAirflow::isAvailable());
+    EXPECT_NE(h.view.isAirRunning(), AnimatedAirflow::isAvailable());
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    EXPECT_EQ(h.view.airflowLayer(), nullptr);
+    EXPECT_TRUE(h.view.isAirRunning());
+    {
+        const ReduceMotionOverride reduced(true);
+        h.fx.model->setAirflowMode(SheetModel::AirflowMode::advanced);
+        EXPECT_EQ(h.view.airflowLayer(), nullptr);
+        EXPECT_FALSE(h.view.isAirRunning());
+        h.fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+        EXPECT_FALSE(h.view.isAirRunning());
+    }
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    EXPECT_TRUE(h.view.isAirRunning());
+    h.view.hide();
+    EXPECT_FALSE(h.view.isAirRunning());
+    h.view.show();
+    h.view.showMinimized();
+    QTest::qWait(20);
+    EXPECT_FALSE(h.view.isAirRunning());
+}
+
+TEST(ChassisXrayViewTest, HoverHighlightsOnlyWhileNothingIsInspected) {
+    Host h(2);
+    h.view.show();
+    emit h.view.target(0)->pointerEntered();
+    EXPECT_EQ(h.view.hoveredFan(), 0);
+    EXPECT_TRUE(h.view.target(0)->isHovered());
+    emit h.view.target(1)->pointerLeft(); // leaving another seat keeps the hover
+    EXPECT_EQ(h.view.hoveredFan(), 0);
+    h.view.inspect(0);
+    EXPECT_FALSE(h.view.hoveredFan().has_value()); // cleared when the inspection starts
+    emit h.view.target(1)->pointerEntered();
+    EXPECT_FALSE(h.view.hoveredFan().has_value());
+}
+
+TEST(ChassisXrayViewTest, FamiliesWithARendererGetTheHost) {
+    test::XrayFixture fx(2);
+    for (ChassisFamily family : ChassisFamilies::allCases) {
+        std::unique_ptr<XraySchematic> view(
+            makeXraySchematic(family, *fx.model, fx.settings(), false, nullptr));
+        const bool host = dynamic_cast<ChassisXrayView*>(view.get()) != nullptr;
+        EXPECT_EQ(host, chassisRendererFor(family) != nullptr) << toString(family);
+    }
+}
+
+QImage picture(ChassisXrayView& view, std::optional<int> inspect) {
+    if (inspect) {
+        view.inspect(*inspect);
+    }
+    QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(XrayInk::of(false).body);
+    view.render(&image);
+    return image;
+}
+
+TEST(ChassisXrayViewTest, NeutralPicturesForEveryFanCountInBothSchemes) {
+    const test::LanguageGuard english("en");
+    for (bool light : {false, true}) {
+        for (int fans = 0; fans <= 4; ++fans) {
+            Host h(fans, light);
+            h.view.show();
+            const QImage image = picture(h.view, std::nullopt);
+            const std::string name =
+                "chassis-host-neutral-" + std::to_string(fans) + (light ? "-light" : "-dark");
+            image.save(QString::fromStdString(test::artefactPath(name + ".png")));
+        }
+    }
+    Host inspected(2);
+    inspected.view.show();
+    picture(inspected.view, 1)
+        .save(QString::fromStdString(test::artefactPath("chassis-host-neutral-inspect.png")));
+}
+
+} // namespace
+} // namespace norlo
