@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -165,10 +166,10 @@ EditorStepper::EditorStepper(Kind kind, const QString& value, double minWidth, c
     : QWidget(parent), kind_(kind), theme_(theme) {
     const bool rule = kind_ == Kind::rule;
     const auto face = rule ? StepButton::Face::glyph : StepButton::Face::symbol;
-    down_ = new StepButton(face, rule ? QStringLiteral("\u2212") : QStringLiteral("minus"), tr("Decrease"),
-                           theme, this);
-    up_ = new StepButton(face, rule ? QStringLiteral("+") : QStringLiteral("plus"), tr("Increase"), theme,
-                         this);
+    down_ = new StepButton(face, rule ? QStringLiteral("\u2212") : QStringLiteral("minus"),
+                           QString::fromStdString(L("Decrease")), theme, this);
+    up_ = new StepButton(face, rule ? QStringLiteral("+") : QStringLiteral("plus"),
+                         QString::fromStdString(L("Increase")), theme, this);
     value_ = new QLabel(value, this);
     value_->setFont(Fonts::number(12, rule ? QFont::Medium : QFont::Normal));
     value_->setAlignment(Qt::AlignCenter);

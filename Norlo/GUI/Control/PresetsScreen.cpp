@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -431,7 +432,14 @@ void PresetsScreen::openEditor(const CustomPreset& preset, bool isNew) {
     });
     sheet_ = sheet;
     editor_ = editor;
+    // Over the middle of the window, as a sheet sits.
+    sheet->adjustSize();
+    const QRect frame = window()->geometry();
+    sheet->move(frame.center() - QPoint(sheet->width() / 2, sheet->height() / 2));
     sheet->open();
+    if (editor->nameField() != nullptr) {
+        editor->nameField()->setFocus();
+    }
 }
 
 void PresetsScreen::closeEditor() {

@@ -213,3 +213,13 @@ TEST(PresetEditorRules, EditsByIndexIgnoreAnIndexNoLongerInTheList) {
     EXPECT_TRUE(editAt(rules, 1, [](PresetRule& r) { r.value = 1; }));
     EXPECT_EQ(rules[1].value, 1);
 }
+
+TEST(PresetEditorRules, TranslatedSummaryKeepsEachValueInItsPlace) {
+    test::LanguageGuard german("de");
+    CustomPreset p;
+    p.timed = {burst(10, 20, 4000), burst(5, 30, 3000)};
+    const std::string text = PresetEditorRules::summary(p, true);
+    EXPECT_NE(text.find("Alle 10 min laufen die Lüfter 20 s lang mit "), std::string::npos) << text;
+    EXPECT_NE(text.find("(+1 weitere)"), std::string::npos) << text;
+    EXPECT_EQ(PresetEditorRules::savedName(" "), "Ohne Titel");
+}
