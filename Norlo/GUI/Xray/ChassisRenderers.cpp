@@ -1,6 +1,9 @@
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 
+#include "Norlo/GUI/Xray/ChinXray.h"
+#include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/StudioSectionXray.h"
 
 namespace norlo {
 
@@ -8,10 +11,13 @@ const ChassisRenderer* chassisRendererFor(ChassisFamily family) {
     switch (family) {
     case ChassisFamily::neutral:
         return &NeutralXray::shared();
-    case ChassisFamily::laptop:
     case ChassisFamily::imacChin:
+        return &ChinXray::shared();
     case ChassisFamily::miniSection:
+        return &MiniSectionXray::shared();
     case ChassisFamily::studioSection:
+        return &StudioSectionXray::shared();
+    case ChassisFamily::laptop:
         break;
     }
     return nullptr;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Xray/ChassisRenderers.h"
+#include "Norlo/GUI/Xray/ChinXray.h"
+#include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
@@ -101,4 +104,10 @@ TEST(StudioSectionXrayTest, NoReadingDrawsADashNotANumber) {
     // The picture itself still draws.
     const QImage image = draw(std::nan(""), false);
     EXPECT_NE(image.pixelColor(520, 281).alpha(), 0);
+}
+
+TEST(StudioSectionXrayTest, DesktopFamiliesDrawWithTheirRenderers) {
+    EXPECT_EQ(chassisRendererFor(ChassisFamily::studioSection), &StudioSectionXray::shared());
+    EXPECT_EQ(chassisRendererFor(ChassisFamily::miniSection), &MiniSectionXray::shared());
+    EXPECT_EQ(chassisRendererFor(ChassisFamily::imacChin), &ChinXray::shared());
 }
