@@ -125,6 +125,13 @@ double NotchPanelView::currentOffset() const {
     return slide_ ? slide_->value() : 0;
 }
 
+std::optional<double> NotchPanelView::shownBodyHeight() const {
+    if (!panelBodyHeight_ || !bodyHeight_) {
+        return panelBodyHeight_;
+    }
+    return bodyHeight_->value();
+}
+
 double NotchPanelView::morphProgress() const {
     return morph_ ? morph_->value() : (state_.revealed() ? 1 : 0);
 }
@@ -255,6 +262,8 @@ void NotchPanelView::buildWrap() {
     morph_ = new SpringAnimation(this);
     morph_->jumpTo(state_.revealed() ? 1 : 0);
     connect(morph_, &SpringAnimation::valueChanged, this, [this] { morphChanged(); });
+    bodyHeight_ = new SpringAnimation(this);
+    connect(bodyHeight_, &SpringAnimation::valueChanged, this, [this] { morphChanged(); });
     growing_ = new QWidget(this);
     growing_->setAttribute(Qt::WA_NoSystemBackground);
     growingOpacity_ = new QGraphicsOpacityEffect(growing_);
@@ -294,8 +303,8 @@ void NotchPanelView::measureBand() {
 QRectF NotchPanelView::surfaceRect() const {
     const double p = morphProgress();
     const double w = NotchMorph::surfaceWidth(bandRestWidth_, panelWidth, p).value_or(panelWidth);
-    const double h =
-        notch_.height + (p > NotchMorph::buildThreshold ? NotchMorph::contentHeight(panelBodyHeight_, p) : 0);
+    const double h = notch_.height +
+                     (p > NotchMorph::buildThreshold ? NotchMorph::contentHeight(shownBodyHeight(), p) : 0);
     return {(width() - w) / 2.0, 0, w, h};
 }
 
@@ -328,7 +337,15 @@ void NotchPanelView::morphChanged() {
         const int bodyHeight = wrapBody_->sizeHint().height();
         const double h = bodyHeight + wrapStatus_->height();
         if (NotchMorph::takesMeasurement(panelBodyHeight_, h)) {
+            // The first measurement is taken as it is; later ones (a tab, the status band) spring. Stored
+            // first: the spring may call back here at once.
+            const bool measured = panelBodyHeight_.has_value();
             panelBodyHeight_ = h;
+            if (measured) {
+                bodyHeight_->setTarget(h);
+            } else {
+                bodyHeight_->jumpTo(h);
+            }
         }
         wrapBody_->resize(wrapBody_->width(), bodyHeight);
         wrapStatus_->move(0, bodyHeight);
@@ -336,7 +353,7 @@ void NotchPanelView::morphChanged() {
     const bool grown = p > NotchMorph::buildThreshold && wrapBody_;
     growing_->setVisible(grown);
     if (grown) {
-        const double h = NotchMorph::contentHeight(panelBodyHeight_, p);
+        const double h = NotchMorph::contentHeight(shownBodyHeight(), p);
         growing_->setGeometry(int(std::round((width() - panelWidth) / 2)), int(std::round(notch_.height)),
                               int(panelWidth), std::max(0, saturatingInt(h, Rounding::toNearest)));
         const double opacity = std::clamp(NotchMorph::contentOpacity(p), 0.0, 1.0);

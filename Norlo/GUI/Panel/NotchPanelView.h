@@ -71,6 +71,9 @@ public:
     double morphProgress() const;
     std::optional<double> bandRestWidth() const { return bandRestWidth_; }
     std::optional<double> panelBodyHeight() const { return panelBodyHeight_; }
+    // The height the growing content is given now: the measurement, reached through the spring.
+    std::optional<double> shownBodyHeight() const;
+    SpringAnimation* bodyHeightMotion() const { return bodyHeight_; }
     PanelBody* wrapBody() const { return wrapBody_; }
     PanelStatusSlot* wrapStatus() const { return wrapStatus_; }
     RevertBannerHost* wrapBanner() const { return wrapBanner_; }
@@ -118,6 +121,7 @@ private:
     bool composited_ = true;
     // Wrap mode.
     SpringAnimation* morph_ = nullptr;
+    SpringAnimation* bodyHeight_ = nullptr;
     QWidget* growing_ = nullptr;
     PanelBody* wrapBody_ = nullptr;
     PanelStatusSlot* wrapStatus_ = nullptr;

@@ -20,6 +20,7 @@
 #include "Norlo/GUI/Window/BoostButton.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
 #include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "NorloCore/SaturatingInt.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -363,4 +364,33 @@ TEST(PanelViewTest, ControlStatusBandJoinsTheCardWhileControlIsUnavailable) {
     EXPECT_EQ(wrap.wrapStatus()->band()->text().action, "Reinstall\u2026");
     EXPECT_EQ(wrap.wrapStatus()->y(), wrap.wrapBody()->height());
     EXPECT_DOUBLE_EQ(*wrap.panelBodyHeight(), wrap.wrapBody()->height() + wrap.wrapStatus()->height());
+}
+
+TEST(PanelViewTest, GrowingContentSpringsToANewMeasuredHeight) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    PanelState state;
+    state.setRevealed(true, false);
+    NotchPanelView view(*model, state, h.settings.get(), PanelFrames::NotchMetrics{32, 200, true}, {});
+    view.show();
+    ASSERT_TRUE(view.panelBodyHeight());
+    const double before = *view.panelBodyHeight();
+    EXPECT_DOUBLE_EQ(view.shownBodyHeight().value_or(-1), before); // the first measurement as it is
+
+    ReduceMotionOverride moving(false);
+    view.setPanelTab(PanelTab::overview);
+    ASSERT_TRUE(view.panelBodyHeight());
+    const double after = *view.panelBodyHeight();
+    ASSERT_GT(std::abs(after - before), 1) << "the tabs should differ in height for this check";
+    EXPECT_DOUBLE_EQ(view.shownBodyHeight().value_or(-1), before);
+    view.bodyHeightMotion()->advance(0.1);
+    const double midway = view.shownBodyHeight().value_or(-1);
+    EXPECT_GT(std::abs(midway - before), 1);
+    EXPECT_GT(std::abs(after - midway), 1);
+    EXPECT_EQ(view.wrapBody()->parentWidget()->height(), saturatingInt(midway, Rounding::toNearest));
+    for (int frame = 0; frame < 200; ++frame) {
+        view.bodyHeightMotion()->advance(0.016);
+    }
+    EXPECT_NEAR(view.shownBodyHeight().value_or(-1), after, 0.5);
 }
