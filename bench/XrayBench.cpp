@@ -4,12 +4,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
+#include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "NorloSMC/SimulatedFanService.h"
 
@@ -51,7 +53,7 @@ void BM_LaptopXrayAirFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_LaptopXrayAirFrame)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaptopXrayAirFrame)->Arg(2)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LaptopXrayFullFrame(benchmark::State& state) {
     Laptop laptop(2);
@@ -80,3 +82,37 @@ void BM_LaptopLanesOnly(benchmark::State& state) {
 BENCHMARK(BM_LaptopLanesOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// One air frame of Simple (two fans, 1200 × 820) drawn as an image: on the main thread, and on the
+// shared thread pool as the running view draws it. Compare the CPU columns.
+namespace {
+norlo::LaptopAirInputs laptopAirFrame() {
+    norlo::LaptopAirInputs in;
+    in.size = QSize(1200, 820);
+    in.fanCount = 2;
+    in.motion = norlo::AirflowFrame{-120, -90, -60};
+    in.blades = true;
+    return in;
+}
+} // namespace
+
+void BM_LaptopAirImageOnMain(benchmark::State& state) {
+    const auto in = laptopAirFrame();
+    for (auto _ : state) {
+        QImage image = norlo::LaptopAir::render(in);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LaptopAirImageOnMain)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaptopAirImageOnPool(benchmark::State& state) {
+    const auto in = laptopAirFrame();
+    for (auto _ : state) {
+        QThreadPool::globalInstance()->start([&in] {
+            QImage image = norlo::LaptopAir::render(in);
+            benchmark::DoNotOptimize(image.constBits());
+        });
+        QThreadPool::globalInstance()->waitForDone();
+    }
+}
+BENCHMARK(BM_LaptopAirImageOnPool)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);

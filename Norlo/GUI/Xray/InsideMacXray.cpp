@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
@@ -109,6 +110,8 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     time_.start();
     airTimer_.setInterval(airInterval);
     connect(&airTimer_, &QTimer::timeout, this, [this] { tick(); });
+    airWorker_ = new LaptopAirWorker(this);
+    connect(airWorker_, &LaptopAirWorker::frameReady, this, qOverload<>(&QWidget::update));
     flightSpring_ = new SpringAnimation(this, 0.52, 1.0);
     saturation_ = new SpringAnimation(this, 0.52, 1.0);
     saturation_->jumpTo(1);
@@ -246,7 +249,8 @@ void InsideMacXray::modelChanged() {
             snapCard();
         }
     }
-    stillDirty_ = true;
+    // The still layers are redrawn only when what they show changes (see paintEvent): the model
+    // announces every step of the fans' display speeds, which only the plates and the air read.
     placeOverlays();
     updateTimer();
     refreshGpu();
@@ -269,7 +273,27 @@ void InsideMacXray::tick() {
     motion_ = clock_.sample(now, left, right, model_.grid().rpmMax, !model_.service().fans().empty(),
                             !reduceMotion());
     updateTimer();
+    if (airTimer_.isActive()) {
+        // The frame is drawn off the main thread and shown when it arrives; while the previous one is
+        // still being drawn this one is dropped (the clock keeps time).
+        airWorker_->request(airInputs(layers()));
+        return;
+    }
     update();
+}
+
+LaptopAirInputs InsideMacXray::airInputs(const LaptopLayers& l) const {
+    LaptopAirInputs in;
+    in.size = size();
+    in.dpr = devicePixelRatioF();
+    in.zoom = flight_.drawZoom;
+    in.anchor = anchor_;
+    in.fanCount = static_cast<int>(model_.service().fans().size());
+    in.motion = motion_;
+    in.lanes = l.lanes;
+    in.blades = l.movingBlades;
+    in.light = light_;
+    return in;
 }
 
 void InsideMacXray::showEvent(QShowEvent* event) {
@@ -471,6 +495,7 @@ void InsideMacXray::renderStill() {
     }
     LaptopDrawing::drawFanForeground(p, s);
     stillDirty_ = false;
+    stillKey_ = {LaptopDrawing::look(s), layers().restingBlades};
 }
 
 QPointF InsideMacXray::chromeOrigin() {
@@ -556,18 +581,14 @@ void InsideMacXray::paintChrome(QPainter& p) const {
 
 void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const {
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.save();
-    p.setClipRect(QRectF(0, 0, width(), height()));
-    const double z = flight_.drawZoom;
-    p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
-    p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
-    if (l.lanes) {
-        LaptopLanes::draw(p, s.fanCount, motion_, s.palette());
+    // While the air runs its frames come from the worker; a frame drawn for another size, zoom or
+    // printing is not shown, and the air is drawn here instead.
+    const LaptopAirInputs want = airInputs(l);
+    if (airTimer_.isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
+        p.drawImage(QRectF(0, 0, width(), height()), airWorker_->frame());
+    } else {
+        LaptopAir::paint(p, want);
     }
-    if (l.movingBlades) {
-        LaptopDrawing::drawFanBlades(p, s, motion_);
-    }
-    p.restore();
     for (int i = 0; i < seatCount(); ++i) {
         if (shown_ == i) {
             continue; // the overlay draws it while it morphs; the card stands in for it
@@ -582,7 +603,8 @@ void InsideMacXray::paintEvent(QPaintEvent*) {
     if (width() <= 0 || height() <= 0) {
         return;
     }
-    if (stillDirty_ || still_.isNull()) {
+    if (stillDirty_ || still_.isNull() ||
+        !(stillKey_ == StillKey{LaptopDrawing::look(scene()), layers().restingBlades})) {
         renderStill();
     }
     const LaptopLayers l = layers();

@@ -23,6 +23,8 @@ namespace norlo {
 class AnimatedAirflow;
 class AppSettings;
 class FanInspectionCard;
+class LaptopAirWorker;
+struct LaptopAirInputs;
 class SpringAnimation;
 class XrayFanTarget;
 
@@ -114,6 +116,7 @@ private:
     void paintChrome(QPainter& p) const;
     void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
     void paintOverlay(QPainter& p) const;
+    LaptopAirInputs airInputs(const LaptopLayers& l) const;
     void presenceMoved();
     void snapCard();
 
@@ -137,9 +140,17 @@ private:
     QImage cardImage_;
     QWidget* overlay_ = nullptr;
     QTimer airTimer_;
+    LaptopAirWorker* airWorker_ = nullptr;
     QElapsedTimer time_;
     QImage still_;
-    bool stillDirty_ = true;
+    bool stillDirty_ = true; // size, zoom, anchor or scheme changed
+    // What the still image was drawn from.
+    struct StillKey {
+        LaptopDrawing::Look look;
+        bool restingBlades = false;
+        bool operator==(const StillKey&) const = default;
+    };
+    StillKey stillKey_;
     std::array<XrayFanTarget*, 2> targets_{};
     FanInspectionCard* card_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;

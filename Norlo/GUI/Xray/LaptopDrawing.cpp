@@ -95,6 +95,27 @@ QColor LaptopDrawing::dieLabelColour(double soc) {
     return soc > 70 ? QColor(27, 18, 6) : QColor(8, 34, 46);
 }
 
+LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
+    Look look{scene.fanCount, &scene.palette(), scene.unit, scene.hover, scene.focused, {}, {}, {}};
+    const double t = scene.temperature;
+    const BoardTemperatures board = boardTemperatures(t);
+    auto eightBits = [](double opacity) { return saturatingInt(opacity * 255, Rounding::toNearest); };
+    for (const double celsius : {t, board.memory, board.ssd, board.battery}) {
+        look.texts.push_back(temperatureText(scene, celsius, 1));
+        look.colours.push_back(ramp(celsius).rgba());
+    }
+    look.colours.push_back(dieLabelColour(t).rgba());
+    look.opacities.push_back(eightBits(socGlowOpacity(t)));
+    for (const Heatsink& sink : heatsinks(scene.fanCount, t)) {
+        look.texts.push_back(temperatureText(scene, sink.temp, 1));
+        for (const double celsius : {sink.temp, sink.temp + 4, sink.temp - 10}) {
+            look.colours.push_back(ramp(celsius).rgba());
+        }
+        look.opacities.push_back(eightBits(sinkGlowOpacity(sink.temp)));
+    }
+    return look;
+}
+
 QColor LaptopDrawing::lift(const QColor& c, double f) {
     return mix(c, 1.00, 0.96, 0.88, f);
 }

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QString>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
 #include "Norlo/GUI/Xray/XrayFan.h"
@@ -69,6 +70,23 @@ struct LaptopDrawing {
     static QColor lift(const QColor& c, double f);
     static QColor shade(const QColor& c, double f);
     static QColor ramp(double celsius);
+
+    // Everything the still drawing's pixels depend on, in the form it is drawn in: the temperature texts
+    // as printed, the heat colours at 8 bits a channel and the glow opacities in steps of 1/255. Scenes
+    // with the same look draw the same picture, so a cached drawing is redrawn only when the look
+    // changes, not at every small step of the displayed temperature.
+    struct Look {
+        int fanCount = 0;
+        const XrayInk* ink = nullptr;
+        TemperatureUnit unit = TemperatureUnit::celsius;
+        std::array<double, 2> hover{};
+        std::optional<int> focused{};
+        std::vector<QString> texts;
+        std::vector<QRgb> colours;
+        std::vector<int> opacities;
+        bool operator==(const Look&) const = default;
+    };
+    static Look look(const LaptopScene& scene);
 
     // The 18 blade segments of a seat at a motion frame.
     static std::vector<XraySegment> bladeSegments(int seat, const AirflowFrame& motion);
