@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Control/ConstantPane.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -253,6 +254,12 @@ ConstantPane::ConstantPane(SheetModel& model, const Theme& theme, bool darkSchem
                                 {formatRPM(model.grid().hardwareMin)}),
                               Fonts::system(13), theme.textSecondary, this);
     note->setMaximumWidth(470);
+    // A box row gives the label its capped width before asking for its height; on its own, the column
+    // would size it for the full width and cut off the line that wraps at 470.
+    auto* noteRow = new QHBoxLayout();
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->addWidget(note, 1);
+    noteRow->addStretch(0);
     // 22 between the parts; the slider widget is 4 taller than its capsule at each side.
     layout->setSpacing(0);
     layout->addWidget(header_);
@@ -261,7 +268,7 @@ ConstantPane::ConstantPane(SheetModel& model, const Theme& theme, bool darkSchem
     layout->addSpacing(22 - 4);
     layout->addWidget(ends_);
     layout->addSpacing(22);
-    layout->addWidget(note);
+    layout->addLayout(noteRow);
 }
 
 } // namespace norlo

@@ -16,6 +16,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Panel/CardShadow.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/SensorNaming.h"
@@ -82,9 +83,13 @@ private:
 FanControlSheet::FanControlSheet(SheetModel& model, AppSettings& settings, const Theme& theme, bool bare,
                                  QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), theme_(theme), bare_(bare) {
-    setFixedWidth(sheetWidth);
+    const int room = bare_ ? 0 : int(shadowRoom);
+    if (!bare_) {
+        shadow_ = std::make_unique<CardShadow>(theme_.cardShadow, shadowBlur, QPointF(0, shadowDrop), radius);
+    }
+    setFixedWidth(sheetWidth + 2 * room);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 24, 28, 20);
+    column->setContentsMargins(28 + room, 24 + room, 28 + room, 20 + room);
     column->setSpacing(16);
 
     header_ = new QLabel(this);
@@ -121,6 +126,19 @@ FanControlSheet::FanControlSheet(SheetModel& model, AppSettings& settings, const
     connect(&model_, &SheetModel::changed, this, &FanControlSheet::refresh);
     connect(&model_, &SheetModel::displayChanged, this, &FanControlSheet::refresh);
     refresh();
+}
+
+FanControlSheet::~FanControlSheet() = default;
+
+QRectF FanControlSheet::cardRect() const {
+    const double room = bare_ ? 0 : shadowRoom;
+    return QRectF(rect()).adjusted(room, room, -room, -room);
+}
+
+QSize FanControlSheet::sizeHint() const {
+    // The layout's own hint is its narrowest comfortable width, not the sheet's fixed one.
+    const int w = minimumWidth();
+    return {w, hasHeightForWidth() ? heightForWidth(w) : QWidget::sizeHint().height()};
 }
 
 QString FanControlSheet::readoutText() const {
@@ -213,12 +231,14 @@ void FanControlSheet::refresh() {
 void FanControlSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
     if (!bare_) {
-        p.fillPath(continuousRoundedRect(rect(), radius), theme_.card);
+        shadow_->paint(p, card, devicePixelRatioF());
+        p.fillPath(continuousRoundedRect(card, radius), theme_.card);
     }
     // The rule over the footer, at the top of its 14-point padding.
     QWidget* footer = summary_->parentWidget();
-    p.fillRect(QRectF(28, footer->y(), QWidget::width() - 56, 1), theme_.hairline);
+    p.fillRect(QRectF(card.left() + 28, footer->y(), card.width() - 56, 1), theme_.hairline);
 }
 
 } // namespace norlo

@@ -3,6 +3,8 @@
 // pane of the chosen mode (in sensor mode the steering sensor, a live readout, the curve editor and the
 // preset chips), and a footer with the summary, "Return to Auto" and "Apply". Every control is live.
 
+#include <memory>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,7 @@ class QVBoxLayout;
 namespace norlo {
 
 class AppSettings;
+class CardShadow;
 
 class SheetButton;
 class SheetModel;
@@ -25,9 +28,22 @@ public:
     static constexpr int sheetWidth = 640;
     static constexpr int paneMinHeight = 396;
     static constexpr double radius = 18;
+    // The card's shadow: blur radius and drop. Outside a bare sheet the widget keeps room around its card
+    // for it, since a widget cannot paint past its own edges.
+    static constexpr double shadowBlur = 12;
+    static constexpr double shadowDrop = 8;
+    static constexpr double shadowRoom = 24;
 
     FanControlSheet(SheetModel& model, AppSettings& settings, const Theme& theme, bool bare,
                     QWidget* parent = nullptr);
+    ~FanControlSheet() override;
+    FanControlSheet(const FanControlSheet&) = delete;
+    FanControlSheet& operator=(const FanControlSheet&) = delete;
+
+    // The 640-wide card inside the widget (the whole widget when bare).
+    QRectF cardRect() const;
+    // The fixed width, and the height the content needs at that width.
+    QSize sizeHint() const override;
 
     QWidget* pane() const { return pane_; }
     CurveEditor* curveEditor() const { return editor_; }
@@ -57,6 +73,7 @@ private:
     SheetButton* returnToAuto_ = nullptr;
     SheetButton* apply_ = nullptr;
     int paneMode_ = -1;
+    std::unique_ptr<CardShadow> shadow_;
 };
 
 } // namespace norlo

@@ -60,9 +60,10 @@ std::vector<SnapshotRow> SnapshotCatalogue::rows() {
     std::vector<SnapshotRow> rows;
     auto add = [&rows](SnapshotRow row) { rows.push_back(std::move(row)); };
 
-    // The fan-control card, one per mode.
+    // The fan-control card, one per mode. The card keeps 24 points of room around itself for its shadow,
+    // which gives the picture its padding.
     for (const char* mode : {"auto", "constant", "sensor"}) {
-        add(card(std::string("s2-") + mode + "-", Area::control, "fan-control-sheet", mode, 24));
+        add(card(std::string("s2-") + mode + "-", Area::control, "fan-control-sheet", mode, 0));
     }
 
     // The main window on each screen, on one and no fan, and on each chassis.
