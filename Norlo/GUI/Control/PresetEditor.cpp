@@ -19,6 +19,7 @@
 #include "Norlo/GUI/History/GlyphButton.h"
 #include "Norlo/GUI/History/WellBox.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -322,6 +323,7 @@ void PresetEditor::syncRows() {
         auto* row = new PresetRuleRow(*this, ruleRows_.size(), theme_, addRule_->parentWidget());
         ruleList_->insertWidget(static_cast<int>(ruleRows_.size()), row);
         ruleRows_.push_back(row);
+        unfold(row);
     }
     for (std::size_t i = 0; i < ruleRows_.size(); ++i) {
         ruleRows_[i]->display(draft_.rules[i], settings_.temperatureUnit());
@@ -335,10 +337,35 @@ void PresetEditor::syncRows() {
         auto* row = new PresetBurstRow(*this, burstRows_.size(), theme_, addBurst_->parentWidget());
         burstList_->insertWidget(static_cast<int>(burstRows_.size()), row);
         burstRows_.push_back(row);
+        unfold(row);
     }
     for (std::size_t i = 0; i < burstRows_.size(); ++i) {
         burstRows_[i]->display(draft_.timed[i]);
     }
+}
+
+void PresetEditor::unfold(QWidget* part) {
+    if (reduceMotion() || !isOnScreen(this)) {
+        return;
+    }
+    const int contentWidth = sheetWidth - 48;
+    const int full =
+        part->hasHeightForWidth() ? part->heightForWidth(contentWidth) : part->sizeHint().height();
+    const QSize least = part->minimumSize();
+    const QSize most = part->maximumSize();
+    auto* spring = new SpringAnimation(this);
+    connect(part, &QObject::destroyed, spring, &QObject::deleteLater);
+    connect(spring, &SpringAnimation::valueChanged, part, [part, spring, full, least, most](double v) {
+        if (spring->isSettled()) {
+            part->setMinimumSize(least);
+            part->setMaximumSize(most);
+            spring->deleteLater();
+            return;
+        }
+        part->setFixedHeight(std::max(0, saturatingInt(v * full)));
+    });
+    part->setFixedHeight(0);
+    spring->setTarget(1);
 }
 
 void PresetEditor::drawnChanged() {
@@ -362,6 +389,9 @@ void PresetEditor::chooseBase(int index) {
 void PresetEditor::toggleOwnCurve() {
     ownCurve_ = !ownCurve_;
     refresh();
+    if (ownCurve_) {
+        unfold(plotSection_);
+    }
 }
 
 void PresetEditor::addRule() {

@@ -113,6 +113,9 @@ private:
     void syncChooser();
     void closeChooserPopup();
     void drawnChanged();
+    // A part that just appeared unfolds from no height in the editor's spring (at once under reduce
+    // motion or off screen).
+    void unfold(QWidget* part);
     // Edits one entry of a list by its row's index and shows the result; a gone index changes nothing.
     template <class T, class Edit> void editEntry(std::vector<T>& list, std::size_t index, Edit&& edit) {
         if (editAt(list, index, std::forward<Edit>(edit))) {

@@ -9,10 +9,12 @@
 #include "Norlo/GUI/Control/PresetEditorControls.h"
 #include "Norlo/GUI/Control/PresetEditorRows.h"
 #include "Norlo/GUI/Control/SensorChooser.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/SegmentedRow.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "support/WaitUntil.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 
@@ -352,4 +354,55 @@ TEST(PresetEditorWidget, SnapshotModeShowsTheNameAsText) {
     image.save(QString::fromStdString(test::artefactPath("preset-editor-test.png")));
     EXPECT_EQ(e.width(), PresetEditor::sheetWidth);
     EXPECT_TRUE(test::near(image.pixelColor(4, 4), Theme::dark().card)) << "the sheet is card-filled";
+}
+
+TEST(PresetEditorWidget, ChipsCutLongNamesInTheMiddleAndSteppersGrow) {
+    test::LanguageGuard english("en");
+    const QString longName = "Thermal sensor of the left heat pipe near the rear exhaust vent";
+    EditorChip sensor(longName, Theme::dark(), std::nullopt, 210, true);
+    EditorChip comparison(longName, Theme::dark(), Theme::dark().accent, std::nullopt, false);
+    EXPECT_LE(sensor.sizeHint().width(),
+              2 * EditorChip::padding + 210 + EditorChip::chevronSpacing + EditorChip::chevronSize + 1);
+    EXPECT_GT(comparison.sizeHint().width(), sensor.sizeHint().width()) << "no limit: the whole text";
+    sensor.resize(sensor.sizeHint());
+    const QString shown = sensor.shownText();
+    EXPECT_TRUE(shown.startsWith("Thermal")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("vent")) << shown.toStdString();
+    EXPECT_NE(shown, longName);
+    sensor.resize(120, 28); // a row short of room: still cut in the middle
+    EXPECT_TRUE(sensor.shownText().endsWith("vent"));
+
+    EditorChip shortChip("SSD", Theme::dark(), std::nullopt, 210, true);
+    EXPECT_LT(shortChip.sizeHint().width(), 100) << "a short name keeps its natural width";
+
+    EditorStepper narrow(EditorStepper::Kind::burst, "10 min", 74, Theme::dark());
+    EditorStepper wide(EditorStepper::Kind::burst, "10000000 min", 74, Theme::dark());
+    EXPECT_GT(wide.sizeHint().width(), narrow.sizeHint().width()) << "a long value widens, never cut";
+}
+
+TEST(PresetEditorWidget, NewRowsAndThePlotUnfoldUnlessMotionIsReduced) {
+    EditorFixture f(named("Motion"));
+    PresetEditor& e = *f.editor;
+    f.click(e.addBurstButton());
+    ASSERT_EQ(e.burstRowCount(), 1U);
+    EXPECT_EQ(e.burstRow(0)->height(), PresetBurstRow::rowHeight) << "reduce motion: at once";
+
+    ReduceMotionOverride off(false);
+    f.click(e.addBurstButton());
+    ASSERT_EQ(e.burstRowCount(), 2U);
+    PresetBurstRow* row = e.burstRow(1);
+    EXPECT_LT(row->maximumHeight(), PresetBurstRow::rowHeight) << "starts folded";
+    const auto settled = [&] {
+        QCoreApplication::processEvents();
+        return row->minimumHeight() == PresetBurstRow::rowHeight &&
+               row->maximumHeight() == PresetBurstRow::rowHeight;
+    };
+    EXPECT_TRUE(test::waitUntil(settled)) << "ends at the row's own fixed height";
+
+    f.click(e.modeButton());
+    EXPECT_TRUE(e.plotSection()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return e.plotSection()->maximumHeight() == QWIDGETSIZE_MAX;
+    })) << "the plot section gets its full height back";
 }
