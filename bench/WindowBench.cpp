@@ -1,6 +1,7 @@
 // One frame of the main window: the whole root view (sidebar, rail, sensors screen) painted at
-// 1200 × 820 offscreen, as a repaint (the cards, headers, rail card and shadow copied from their
-// pictures) and as a first frame (every picture drawn anew), and one frame of the moving wind lines.
+// 1200 × 820 offscreen (CPU time of every thread: pictures are drawn on a pooled thread), as a repaint (the
+// cards, headers, rail card and shadow copied from their pictures) and as a first frame (every picture drawn
+// anew), and one frame of the moving wind lines.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,7 +46,7 @@ void BM_WindowFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(image.bits());
     }
 }
-BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same frame with every picture drawn anew: the scheme alternates, so nothing can be copied. This is
 // what a frame costs after every card's readings changed.
@@ -62,7 +63,7 @@ void BM_WindowFirstFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(image.bits());
     }
 }
-BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // What one frame of the moving wind lines costs to draw.
 void BM_WindLinesFrame(benchmark::State& state) {

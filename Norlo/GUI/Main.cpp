@@ -19,7 +19,7 @@ namespace norlo {
 namespace {
 
 constexpr int pooledThreads = 2;
-constexpr int pooledThreadExpiryMs = 1000;
+constexpr int pooledThreadExpiryMs = 10000;
 
 // Artwork jobs draw into images only: they run on the offscreen platform, display or not, unless a
 // platform is asked for explicitly.
@@ -72,8 +72,10 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
     QApplication::setApplicationName("Norlo");
     QApplication::setDesktopFileName("norlo");
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt scales and converts large images on its global thread pool (the icon at start-up): keep that
-    // pool small and let its threads end soon after, rather than idling for half a minute.
+    // Qt scales and converts large images on its global thread pool (the icon at start-up), and the
+    // window draws its pictures there: keep that pool small. A thread lives on for ten seconds, so the
+    // pictures redrawn every second or two with a window open do not start a thread each time (which
+    // cost more than the drawing), while after start-up nothing idles for long.
     QThreadPool::globalInstance()->setMaxThreadCount(pooledThreads);
     QThreadPool::globalInstance()->setExpiryTimeout(pooledThreadExpiryMs);
     AppDelegate delegate;

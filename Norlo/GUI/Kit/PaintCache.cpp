@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 namespace norlo {
 
@@ -13,6 +16,29 @@ constexpr double pixelTolerance = 1e-6;
 
 bool whole(double v) {
     return std::abs(v - std::round(v)) < pixelTolerance;
+}
+
+// Qt's raster engine hands every fill of more than about a hundred spans (an antialiased card, its
+// hairline, a sparkline) to its global thread pool in pieces and waits for them, unless it already runs
+// on that pool: a card cost dozens of thread hand-overs. Drawn on one pooled thread, a picture costs one.
+// The main thread waits meanwhile, so the drawing reads the views' state as if it ran on the main thread.
+void drawOnPooledThread(QImage& image, const QFont& font, const std::function<void(QPainter&)>& draw) {
+    auto paint = [&] {
+        QPainter picture(&image);
+        picture.setFont(font);
+        draw(picture);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
 }
 
 } // namespace
@@ -43,10 +69,7 @@ void PaintCache::paint(QPainter& painter, QPointF topLeft, QSize size, const QBy
         }
         image_.setDevicePixelRatio(scale);
         image_.fill(Qt::transparent);
-        QPainter picture(&image_);
-        picture.setFont(painter.font());
-        draw(picture);
-        picture.end();
+        drawOnPooledThread(image_, painter.font(), draw);
         key_ = key;
         size_ = size;
         ++redraws_;

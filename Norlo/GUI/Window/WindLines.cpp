@@ -111,10 +111,16 @@ void WindLines::advance(double date) {
 
 void WindLines::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (background_) {
-        p.fillRect(rect(), *background_);
-    }
-    WindLinesPainter::paint(p, rect(), clock_.frame().flow, *theme_);
+    const double flow = clock_.frame().flow;
+    PaintKey key;
+    key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent
+        << theme_->wheat;
+    picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this, flow](QPainter& q) {
+        if (background_) {
+            q.fillRect(rect(), *background_);
+        }
+        WindLinesPainter::paint(q, rect(), flow, *theme_);
+    });
 }
 
 } // namespace norlo

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 
 namespace norlo {
 
@@ -80,6 +81,7 @@ private:
 
     const Theme* theme_;
     std::optional<QColor> background_;
+    PaintCache picture_; // drawn anew each frame, but on one pooled thread (see PaintCache)
     Input input_;
     AirflowClock clock_;
     FrameTimeline* timeline_;

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/PaintCache.h"
@@ -134,6 +135,28 @@ TEST(PaintCacheTest, PaintersThatWouldResampleTheCopyDrawStraightThrough) {
         EXPECT_FALSE(cache.holdsPicture());
         EXPECT_EQ(largestChannelDifference(direct, through), 0);
     }
+}
+
+TEST(PaintCacheTest, DrawsFromAPooledThreadWithoutWaitingForThePool) {
+    // Drawn from a thread of the pool itself, a picture must not wait for another pooled thread: with one
+    // thread in the pool that wait would never end.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    PaintCache cache;
+    QImage target = canvas(2);
+    int draws = 0;
+    pool->start([&] {
+        QPainter p(&target);
+        cache.paint(p, QPointF(20, 10), pictureSize, "pooled", [&](QPainter& q) {
+            ++draws;
+            drawPicture(q, Qt::white);
+        });
+    });
+    EXPECT_TRUE(pool->waitForDone(10000));
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(cache.holdsPicture());
 }
 
 TEST(PaintKeyTest, EqualValuesGiveEqualKeys) {
