@@ -10,21 +10,23 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
+#include "Norlo/GUI/Xray/NeutralXray.h"
 #include "NorloSMC/SimulatedFanService.h"
 
 namespace {
 
-struct Laptop {
+// A simulated machine with its settings and model, in the simple airflow mode.
+struct Machine {
     norlo::UserDefaults defaults;
     norlo::AppEvents events;
     std::unique_ptr<norlo::AppSettings> settings;
     std::unique_ptr<norlo::SheetModel> model;
-    std::unique_ptr<norlo::InsideMacXray> view;
 
-    explicit Laptop(int fans) {
+    explicit Machine(int fans) {
         norlo::AppSettings::Platform p;
         p.events = &events;
         p.environment = [](const char*) { return std::optional<std::string>(); };
@@ -39,8 +41,26 @@ struct Laptop {
         model = std::make_unique<norlo::SheetModel>(std::make_shared<norlo::SimulatedFanService>(fans), env);
         model->refreshOnce();
         model->setAirflowMode(norlo::SheetModel::AirflowMode::simple);
+    }
+};
+
+struct Laptop : Machine {
+    std::unique_ptr<norlo::InsideMacXray> view;
+
+    explicit Laptop(int fans) : Machine(fans) {
         view = std::make_unique<norlo::InsideMacXray>(*model, *settings, false);
         view->resize(1200, 820);
+    }
+};
+
+// The chassis host with the neutral renderer, at the overview card's size.
+struct NeutralHost : Machine {
+    std::unique_ptr<norlo::ChassisXrayView> view;
+
+    explicit NeutralHost(int fans) : Machine(fans) {
+        view =
+            std::make_unique<norlo::ChassisXrayView>(*model, *settings, norlo::NeutralXray::shared(), false);
+        view->resize(1100, 572);
     }
 };
 
@@ -80,6 +100,43 @@ void BM_LaptopLanesOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LaptopLanesOnly)->Unit(benchmark::kMillisecond);
+
+// One frame of the host with its still layers cached: air, plates and the cached layers composed.
+void BM_ChassisHostAirFrame(benchmark::State& state) {
+    NeutralHost host(static_cast<int>(state.range(0)));
+    QImage image(1100, 572, QImage::Format_ARGB32_Premultiplied);
+    host.view->render(&image); // the still layers once
+    for (auto _ : state) {
+        host.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChassisHostAirFrame)->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A frame that redraws the still layers too (a scheme change, the end of a flight).
+void BM_ChassisHostFullFrame(benchmark::State& state) {
+    NeutralHost host(4);
+    QImage image(1100, 572, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        host.view->setLightScheme(false);
+        host.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChassisHostFullFrame)->Unit(benchmark::kMillisecond);
+
+// A frame while a fan is inspected: the stack composed offscreen and greyed.
+void BM_ChassisHostInspectedFrame(benchmark::State& state) {
+    NeutralHost host(4);
+    host.view->inspect(1);
+    QImage image(1100, 572, QImage::Format_ARGB32_Premultiplied);
+    host.view->render(&image);
+    for (auto _ : state) {
+        host.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChassisHostInspectedFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +13,7 @@
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "Norlo/GUI/Xray/XrayFan.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
@@ -48,8 +48,8 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
       snapshot_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
     setMouseTracking(true);
     time_.start();
-    airTimer_.setInterval(airInterval);
-    connect(&airTimer_, &QTimer::timeout, this, [this] { tick(); });
+    air_ = new XrayAirTimer(
+        this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     flightSpring_ = new SpringAnimation(this, flightResponse, flightDamping);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
     saturation_->jumpTo(1);
@@ -171,50 +171,19 @@ void ChassisXrayView::modelChanged() {
     }
     stillsDirty_ = true;
     placeOverlays();
-    updateTimer();
+    air_->refresh();
     refreshGpu();
     update();
 }
 
-void ChassisXrayView::updateTimer() {
-    const bool run = layers().airRuns && isOnScreen(this);
-    if (run && !airTimer_.isActive()) {
-        airTimer_.start();
-    } else if (!run && airTimer_.isActive()) {
-        airTimer_.stop();
-    }
+bool ChassisXrayView::isAirRunning() const {
+    return air_->isActive();
 }
 
 void ChassisXrayView::tick() {
     const double now = static_cast<double>(time_.elapsed()) / 1000.0;
     motion_ = ChassisXrayRules::sample(clock_, now, telemetry(), layout(), reduceMotion());
-    updateTimer();
     update();
-}
-
-void ChassisXrayView::showEvent(QShowEvent* event) {
-    XraySchematic::showEvent(event);
-    if (window() != watchedWindow_) {
-        if (watchedWindow_ != nullptr) {
-            watchedWindow_->removeEventFilter(this);
-        }
-        watchedWindow_ = window();
-        watchedWindow_->installEventFilter(this);
-    }
-    updateTimer();
-}
-
-void ChassisXrayView::hideEvent(QHideEvent* event) {
-    XraySchematic::hideEvent(event);
-    airTimer_.stop();
-}
-
-bool ChassisXrayView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
-                                      event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        updateTimer();
-    }
-    return XraySchematic::eventFilter(watched, event);
 }
 
 void ChassisXrayView::resizeEvent(QResizeEvent* event) {
@@ -246,6 +215,7 @@ void ChassisXrayView::placeOverlays() {
         card_->move(x, height() - cardInset - card_->height());
         card_->raise();
     }
+    updateGpuHoles();
 }
 
 void ChassisXrayView::refreshGpu() {
@@ -269,6 +239,20 @@ void ChassisXrayView::refreshGpu() {
     if (card_ != nullptr) {
         card_->raise();
     }
+    updateGpuHoles();
+}
+
+void ChassisXrayView::updateGpuHoles() {
+    // The GPU layer is composed over its siblings: it keeps clear of the card and the chrome itself.
+    if (gpu_ == nullptr) {
+        return;
+    }
+    std::vector<QRectF> holes;
+    if (card_ != nullptr) {
+        holes.emplace_back(card_->geometry());
+        holes.push_back(FanInspectionChrome::row(size()));
+    }
+    gpu_->setHoles(std::move(holes));
 }
 
 void ChassisXrayView::inspect(int fan) {

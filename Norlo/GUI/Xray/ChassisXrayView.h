@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
-#include <QTimer>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -25,6 +24,7 @@ class AppSettings;
 class ChassisRenderer;
 class FanInspectionCard;
 class SpringAnimation;
+class XrayAirTimer;
 class XrayFanTarget;
 
 class ChassisXrayView : public XraySchematic {
@@ -51,7 +51,7 @@ public:
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
     std::optional<int> focusedFan() const { return focused_; }
-    bool isAirRunning() const { return airTimer_.isActive(); }
+    bool isAirRunning() const;
     bool isFlying() const { return flying_; }
     const AirflowFrame& motion() const { return motion_; }
     double saturation() const;
@@ -66,20 +66,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void modelChanged();
     void rebuildTargets(int seatCount);
-    void updateTimer();
     void tick();
     void travel(double target, std::optional<int> focus);
     void landFlight(int generation, double target);
     void placeOverlays();
     void refreshGpu();
+    void updateGpuHoles();
     void renderStills();
     void setHovered(std::optional<int> seat);
     void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t) const;
@@ -101,7 +98,7 @@ private:
     double landingTarget_ = 1;
     SpringAnimation* flightSpring_ = nullptr;
     SpringAnimation* saturation_ = nullptr;
-    QTimer airTimer_;
+    XrayAirTimer* air_ = nullptr;
     QElapsedTimer time_;
     QImage back_;  // chassis, furniture and housings at the drawing zoom
     QImage front_; // labels and hub caps
@@ -109,7 +106,6 @@ private:
     std::vector<XrayFanTarget*> targets_;
     FanInspectionCard* card_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;
-    QWidget* watchedWindow_ = nullptr;
 };
 
 } // namespace norlo

@@ -1,0 +1,58 @@
+#include "Norlo/GUI/Xray/XrayAirTimer.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "Norlo/GUI/Kit/Motion.h"
+
+namespace norlo {
+
+XrayAirTimer::XrayAirTimer(QWidget* owner, int intervalMilliseconds, std::function<bool()> wanted,
+                           std::function<void()> tick)
+    : QObject(owner), owner_(owner), wanted_(std::move(wanted)) {
+    timer_.setInterval(intervalMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, [this, tick = std::move(tick)] {
+        tick();
+        refresh();
+    });
+    owner_->installEventFilter(this);
+}
+
+void XrayAirTimer::refresh() {
+    const bool run = wanted_() && isOnScreen(owner_);
+    if (run && !timer_.isActive()) {
+        timer_.start();
+    } else if (!run && timer_.isActive()) {
+        timer_.stop();
+    }
+}
+
+void XrayAirTimer::watchWindow() {
+    QWidget* window = owner_->window();
+    if (window == window_ || window == owner_) {
+        return;
+    }
+    if (window_ != nullptr) {
+        window_->removeEventFilter(this);
+    }
+    window_ = window;
+    window_->installEventFilter(this);
+}
+
+bool XrayAirTimer::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (watched == owner_ && type == QEvent::Show) {
+        watchWindow();
+    }
+    if (watched == owner_ && type == QEvent::Hide) {
+        timer_.stop(); // the view may still count as visible while its hide event is delivered
+        return QObject::eventFilter(watched, event);
+    }
+    if ((watched == owner_ || watched == window_) &&
+        (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange)) {
+        refresh();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace norlo
