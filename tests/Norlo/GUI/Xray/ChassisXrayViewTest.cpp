@@ -243,6 +243,29 @@ TEST(ChassisXrayViewTest, HoverHighlightsOnlyWhileNothingIsInspected) {
     EXPECT_FALSE(h.view.hoveredFan().has_value());
 }
 
+TEST(ChassisXrayViewTest, EveryFamilyInspectsSeatZeroAndATapReturns) {
+    for (ChassisFamily family : ChassisFamilies::allCases) {
+        const ChassisRenderer* renderer = chassisRendererFor(family);
+        if (renderer == nullptr) {
+            continue;
+        }
+        test::XrayFixture fx(2);
+        ChassisXrayView view(*fx.model, fx.settings(), *renderer, false);
+        const ChassisLayout l = view.layout();
+        view.resize(1000, static_cast<int>(1000 / l.aspectRatio()));
+        view.show();
+        ASSERT_NE(view.target(0), nullptr) << toString(family);
+        QTest::mouseClick(view.target(0), Qt::LeftButton);
+        EXPECT_EQ(view.focusedFan(), 0) << toString(family);
+        EXPECT_DOUBLE_EQ(view.flight().drawZoom, ChassisXrayRules::inspectionZoom(l, 0)) << toString(family);
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, QPoint(500, 5));
+        EXPECT_FALSE(view.focusedFan().has_value()) << toString(family);
+        EXPECT_DOUBLE_EQ(view.flight().drawZoom, 1) << toString(family);
+    }
+    // The compact workstation's rotor (radius 175) would take 2.77: capped at 2.2.
+    EXPECT_DOUBLE_EQ(ChassisXrayRules::inspectionZoom(ChassisLayout::studioSection(), 0), 2.2);
+}
+
 TEST(ChassisXrayViewTest, FamiliesWithARendererGetTheHost) {
     test::XrayFixture fx(2);
     for (ChassisFamily family : ChassisFamilies::allCases) {
