@@ -273,7 +273,7 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     if (values_.commanded) {
         right -= auto_->sizeHint().width() + 10;
     }
-    const QString mode = QString::fromStdString(LaptopInspection::modeLabel(values_.mode));
+    const QString mode = QString::fromStdString(shortLabel(values_.mode));
     right -= drawAt(p, right, row1, mode, systemFont(font(), 10), ink.label, true) + 10;
     const QString speed =
         values_.failed ? QStringLiteral("—") : QString::fromStdString(formatRPM(values_.display));

@@ -97,16 +97,4 @@ std::string LaptopInspection::plateLabel(int fanCount, int index) {
     return SensorNaming::shortFanDisplay(SensorNaming::fanCanonical(index, std::min(fanCount, 2)));
 }
 
-std::string LaptopInspection::modeLabel(SheetModel::Mode mode) {
-    switch (mode) {
-    case SheetModel::Mode::automatic:
-        return L("Auto");
-    case SheetModel::Mode::constant:
-        return L("Constant");
-    case SheetModel::Mode::sensor:
-        return L("Curve");
-    }
-    return L("Auto");
-}
-
 } // namespace norlo

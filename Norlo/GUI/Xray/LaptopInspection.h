@@ -54,7 +54,6 @@ struct LaptopInspection {
     static std::string chromeTitle(int fanCount, int index);
     // The plate's short label: "Left"/"Right" with two or more fans, else the single fan's name.
     static std::string plateLabel(int fanCount, int index);
-    static std::string modeLabel(SheetModel::Mode mode);
     // Entry i of a list, or the fallback when the list is shorter.
     static double entry(const std::vector<double>& list, int index, double fallback = 0);
 };
