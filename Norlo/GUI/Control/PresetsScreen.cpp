@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -42,6 +43,28 @@ constexpr double cardPadY = 16;
 // The new preset's first rule: warm enough to matter, a clearly audible speed.
 constexpr double newRuleValue = 72;
 constexpr double newRuleRpm = 3200;
+
+// The editor's window: as it grows with its rows it stays centred on its window and, while it fits, on
+// the screen.
+class EditorSheet : public QDialog {
+public:
+    explicit EditorSheet(QWidget* parent) : QDialog(parent) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        if (host == nullptr) {
+            return;
+        }
+        QPoint at(host->geometry().center().x() - width() / 2, y());
+        if (const QScreen* screen = host->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - height())));
+        }
+        move(at);
+    }
+};
 
 // The "In the menu bar panel" heading with its count line.
 class SlotHeader : public QWidget {
@@ -409,7 +432,7 @@ void PresetsScreen::openEditor(const CustomPreset& preset, bool isNew) {
     const FanGrid& grid = model_.grid();
     // A grid whose minimum exceeds its maximum still gives the editor a range it can step within.
     const RpmRange range{std::min(grid.hardwareMin, grid.rpmMax), std::max(grid.hardwareMin, grid.rpmMax)};
-    auto* sheet = new QDialog(this);
+    auto* sheet = new EditorSheet(this);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(sheet);
