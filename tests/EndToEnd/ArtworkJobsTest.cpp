@@ -1,10 +1,17 @@
 // The artwork jobs as people run them: the executable with a switch set, no display needed.
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/CatalogueStems.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -35,30 +42,59 @@ int lines(const std::string& text, const std::string& prefix) {
     return count;
 }
 
-TEST(ArtworkJobsTest, SnapshotToolWritesIconsAndNamesWhatItCannotDraw) {
+// Width and height from a PNG's header chunk; none when the file is not a PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()) || head[1] != 'P' || head[12] != 'I') {
+        return std::nullopt;
+    }
+    auto be = [&](std::size_t at) {
+        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 |
+               std::uint32_t(head[at + 2]) << 8 | std::uint32_t(head[at + 3]);
+    };
+    return std::pair{be(16), be(20)};
+}
+
+TEST(ArtworkJobsTest, SnapshotToolWritesTheWholeCatalogueAndTheIcons) {
     TempDir home;
     std::string out = home.file("shots");
     ProcessResult r = runJob(home, "NORLO_SNAPSHOT", out);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.ends_with("snapshots written to " + out + "\n")) << r.out;
     EXPECT_EQ(lines(r.out, "snapshots written to "), 1);
-    EXPECT_TRUE(std::filesystem::exists(out + "/app-icons.png"));
+    EXPECT_EQ(lines(r.out, "failed to render "), 0) << r.out;
     EXPECT_TRUE(std::filesystem::exists(out + "/icon/norlo-1024.png"));
     EXPECT_TRUE(std::filesystem::exists(out + "/icon/Norlo.iconset/icon_512x512@2x.png"));
 
-    // Every catalogue file of both schemes is either written or named once as not rendered.
-    int written = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(out)) {
-        std::string name = entry.path().filename().string();
-        if (name.ends_with("-dark.png") || name.ends_with("-light.png")) {
-            ++written;
-            EXPECT_EQ(lines(r.out, "failed to render " + name + "\n"), 0) << name;
+    // Exactly the catalogue in both schemes, the icon sheet and the icon folder: nothing more.
+    std::set<std::string> expected = {"app-icons.png", "icon"};
+    for (std::string_view stem : catalogueStems) {
+        for (const char* scheme : {"dark", "light"}) {
+            expected.insert(std::string(stem) + "-" + scheme + ".png");
         }
     }
-    std::regex failed("failed to render [A-Za-z0-9+-]+-(dark|light)\\.png\n");
-    auto failures =
-        std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), failed), std::sregex_iterator());
-    EXPECT_EQ(written + failures, 2 * 66) << r.out;
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        written.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(expected.size(), 2 * 66 + 2);
+
+    // Sizes at double scale: the window at 1200 x 820 (1290 tall for settings), the welcome at its own
+    // 620 x 470, the long sensors list 2500 tall.
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    const std::vector<std::pair<std::string, Size>> sizes = {
+        {"window-overview", {2400, 1640}},        {"window-fans-waking", {2400, 1640}},
+        {"window-chassis-neutral", {2400, 1640}}, {"window-settings", {2400, 2580}},
+        {"welcome-ready", {1240, 940}},           {"welcome-needs-helper", {1240, 940}},
+        {"window-sensors-many", {2400, 5000}}};
+    for (const auto& [stem, size] : sizes) {
+        for (const char* scheme : {"dark", "light"}) {
+            const std::string file = out + "/" + stem + "-" + scheme + ".png";
+            EXPECT_EQ(pngSize(file), std::optional<Size>(size)) << file;
+        }
+    }
 }
 
 TEST(ArtworkJobsTest, ExportsFailLoudlyIntoAnUnwritableFolder) {
