@@ -1,6 +1,5 @@
 #include "Norlo/GUI/Xray/NeutralXray.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -10,6 +9,7 @@
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/NeutralXrayGeometry.h"
 #include "Norlo/GUI/Xray/XrayBlur.h"
+#include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
 namespace norlo {
@@ -17,37 +17,7 @@ namespace norlo {
 namespace {
 
 using G = NeutralXrayGeometry;
-
-QColor ramp(double celsius, double opacity = 1) {
-    return XrayInk::at(LaptopDrawing::ramp(celsius), opacity);
-}
-QColor lift(const QColor& c, double f) {
-    return LaptopDrawing::lift(c, f);
-}
-QColor shade(const QColor& c, double f) {
-    return LaptopDrawing::shade(c, f);
-}
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QGradientStops copper() {
-    return {{0, QColor(201, 138, 60)}, {0.5, QColor(228, 179, 99)}, {1, QColor(201, 138, 60)}};
-}
-
-// Text whose leading or trailing edge, vertically centred, lies on the point.
-void edgeText(QPainter& p, QPointF point, const QString& text, const QFont& font, const QColor& colour,
-              bool leading) {
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(text);
-    const QRectF box(leading ? point.x() : point.x() - width, point.y() - metrics.height() / 2, width,
-                     metrics.height());
-    p.save();
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(box, Qt::AlignCenter, text);
-    p.restore();
-}
+using X = XrayParts;
 
 constexpr double intakeAir = 24;
 constexpr double stackWarmer = 10.4;
@@ -72,7 +42,7 @@ void NeutralXray::drawChassis(QPainter& p, const ChassisLayout& layout,
     p.setPen(QPen(XrayInk::at(ink.edge, 0.12), 1.5));
     p.drawPath(continuousRoundedRect(QRectF(24, 24, layout.width - 48, layout.height - 48), 28));
     if (!layout.seats.empty()) {
-        LaptopDrawing::text(p, {500, 40}, q(L("exhaust")), LaptopDrawing::system(12), ink.label);
+        LaptopDrawing::text(p, {500, 40}, X::text(L("exhaust")), LaptopDrawing::system(12), ink.label);
         QPainterPath vents;
         vents.moveTo(60, 64);
         vents.lineTo(940, 64);
@@ -81,9 +51,9 @@ void NeutralXray::drawChassis(QPainter& p, const ChassisLayout& layout,
         QPen dashed(XrayInk::at(ink.cool, 0.45), 7, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
         dashed.setDashPattern({12.0 / 7, 16.0 / 7}); // in pen widths
         p.strokePath(vents, dashed);
-        edgeText(p, {64, 464}, q(L("intake")), LaptopDrawing::system(12), ink.label, true);
-        edgeText(p, {936, 464}, q(L("%@ in", {formatTemperature(telemetry.unit, intakeAir, 0)})),
-                 Fonts::mono(15, QFont::Normal), ink.coolLabel, false);
+        X::text(p, {64, 464}, X::text(L("intake")), X::system(12), ink.label, XrayParts::Anchor::leading);
+        X::text(p, {936, 464}, X::text(L("%@ in", {X::reading(telemetry.unit, intakeAir, 0)})),
+                Fonts::mono(15, QFont::Normal), ink.coolLabel, XrayParts::Anchor::trailing);
     }
     p.restore();
 }
@@ -103,21 +73,21 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     XrayLayer::paint(p, 16, G::glow(t, 0.38, 0.30), QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) {
                          QRadialGradient glow(centre, 116, centre, 8);
-                         glow.setColorAt(0, ramp(t, 0.9));
-                         glow.setColorAt(1, ramp(t, 0));
+                         glow.setColorAt(0, X::ramp(t, 0.9));
+                         glow.setColorAt(1, X::ramp(t, 0));
                          layer.setPen(Qt::NoPen);
                          layer.setBrush(glow);
                          layer.drawEllipse(QRectF(396, d, 208, 78));
                      });
     const QPainterPath package = continuousRoundedRect(QRectF(420, d + 2, 160, 66), 12);
     QRadialGradient fill(centre, 108, centre, 4);
-    fill.setColorAt(0, lift(ramp(t), 0.34));
-    fill.setColorAt(0.58, ramp(t));
-    fill.setColorAt(1, shade(ramp(t), 0.30));
+    fill.setColorAt(0, X::lift(X::ramp(t), 0.34));
+    fill.setColorAt(0.58, X::ramp(t));
+    fill.setColorAt(1, X::shade(X::ramp(t), 0.30));
     p.fillPath(package, fill);
     QLinearGradient rim(QPointF(500, d + 2), QPointF(500, d + 68));
-    rim.setColorAt(0, lift(ramp(t), 0.5));
-    rim.setColorAt(1, shade(ramp(t), 0.28));
+    rim.setColorAt(0, X::lift(X::ramp(t), 0.5));
+    rim.setColorAt(1, X::shade(X::ramp(t), 0.28));
     p.strokePath(package, QPen(QBrush(rim), 1));
     QLinearGradient gloss(QPointF(500, d + 4), QPointF(500, d + 30));
     gloss.setColorAt(0, QColor(255, 255, 255, 51));
@@ -129,10 +99,10 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     for (double x : chips.lefts) {
         const QPainterPath chip = continuousRoundedRect(QRectF(x, d + 12, chips.width, 40), 6);
         QLinearGradient g(QPointF(x + chips.width / 2, d + 12), QPointF(x + chips.width / 2, d + 52));
-        g.setColorAt(0, XrayInk::at(lift(ramp(memory), 0.16), 0.55));
-        g.setColorAt(1, ramp(memory, 0.3));
+        g.setColorAt(0, XrayInk::at(X::lift(X::ramp(memory), 0.16), 0.55));
+        g.setColorAt(1, X::ramp(memory, 0.3));
         p.fillPath(chip, g);
-        p.strokePath(chip, QPen(ramp(memory, 0.75), 1));
+        p.strokePath(chip, QPen(X::ramp(memory, 0.75), 1));
     }
     p.restore();
 }
@@ -148,7 +118,7 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
     if (cooler->uPipe) {
         const QPainterPath pipe = G::uPipe(*cooler, d);
         QLinearGradient metal(QPointF(500, d - 4 - 16), QPointF(500, d - 4 + 16));
-        metal.setStops(copper());
+        metal.setStops(X::copper());
         p.strokePath(pipe, QPen(QBrush(metal), 32, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.strokePath(pipe, QPen(XrayInk::at(ink.edge, 0.12), 32, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else {
@@ -156,25 +126,25 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
         for (const QPainterPath& pipe : {left, right}) {
             p.strokePath(pipe, QPen(ink.casing, 12, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
             QLinearGradient metal(pipe.elementAt(0), pipe.currentPosition());
-            metal.setStops(copper());
+            metal.setStops(X::copper());
             p.strokePath(pipe, QPen(QBrush(metal), 8, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
         }
     }
     const QRectF glowRect = r.adjusted(-8, -5, 8, 5);
     XrayLayer::paint(p, 16, G::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40),
-                     [&](QPainter& layer) { layer.fillRect(glowRect, ramp(tc, 0.75)); });
+                     [&](QPainter& layer) { layer.fillRect(glowRect, X::ramp(tc, 0.75)); });
     const QPainterPath body = continuousRoundedRect(r, 8);
     QLinearGradient fill(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-    fill.setColorAt(0, ramp(tc, 0.34));
-    fill.setColorAt(1, XrayInk::at(shade(ramp(tc), 0.32), 0.8));
+    fill.setColorAt(0, X::ramp(tc, 0.34));
+    fill.setColorAt(1, XrayInk::at(X::shade(X::ramp(tc), 0.32), 0.8));
     p.fillPath(body, fill);
     QPainterPath fins;
     for (double x = r.left() + 11; x <= r.right() - 11; x += 11) {
         fins.moveTo(x, r.top() + 5);
         fins.lineTo(x, r.bottom() - 5);
     }
-    p.strokePath(fins, QPen(XrayInk::at(shade(ramp(tc), 0.55), 0.5), 2, Qt::SolidLine, Qt::RoundCap));
-    p.strokePath(body, QPen(ramp(tc, 0.6), 1));
+    p.strokePath(fins, QPen(XrayInk::at(X::shade(X::ramp(tc), 0.55), 0.5), 2, Qt::SolidLine, Qt::RoundCap));
+    p.strokePath(body, QPen(X::ramp(tc, 0.6), 1));
 }
 
 void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink) {
@@ -190,7 +160,7 @@ void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink) {
     rim.setColorAt(0, QColor(240, 206, 142, 140));
     rim.setColorAt(1, XrayInk::at(ink.warm, 0.28));
     p.strokePath(shape, QPen(QBrush(rim), 1));
-    LaptopDrawing::text(p, {500, 190}, q(L("heat spreader")), Fonts::mono(12, QFont::Normal),
+    LaptopDrawing::text(p, {500, 190}, X::text(L("heat spreader")), Fonts::mono(12, QFont::Normal),
                         QColor(185, 143, 79));
 }
 
@@ -200,13 +170,12 @@ void NeutralXray::drawLabels(QPainter& p, const ChassisLayout& layout, const Xra
     const double d = G::deck(layout);
     const QColor k = t > 70 ? QColor(27, 18, 6) : QColor(8, 34, 46);
     p.save();
-    LaptopDrawing::text(p, {500, d + 21}, q(L("SoC")), LaptopDrawing::system(15, QFont::DemiBold), k);
-    LaptopDrawing::text(p, {500, d + 47}, q(formatTemperature(telemetry.unit, t, 1)),
-                        Fonts::mono(19, QFont::Medium), k);
+    LaptopDrawing::text(p, {500, d + 21}, X::text(L("SoC")), LaptopDrawing::system(15, QFont::DemiBold), k);
+    LaptopDrawing::text(p, {500, d + 47}, X::temperature(telemetry, t, 1), Fonts::mono(19, QFont::Medium), k);
     p.fillPath(continuousRoundedRect(QRectF(418, d + 70, 164, 28), 7), XrayInk::at(ink.body, 0.86));
     LaptopDrawing::text(
         p, {500, d + 84},
-        q(L("memory %@", {formatTemperature(telemetry.unit, G::memoryTemperature(telemetry.watts), 1)})),
+        X::text(L("memory %@", {X::reading(telemetry.unit, G::memoryTemperature(telemetry.watts), 1)})),
         LaptopDrawing::system(12), ink.label);
     p.restore();
 }

@@ -1,8 +1,13 @@
 // The generic cut-away drawn as the host would, layer by layer; the pictures go to build/artefacts.
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
@@ -46,4 +51,25 @@ TEST(NeutralXrayTest, TheSocFollowsItsTemperature) {
     // Without fans a warm heat-spreader plate fills the middle.
     QImage bare = draw(0, 62, false);
     EXPECT_NE(bare.pixelColor(320, 300).rgb(), XrayInk::dark().body.rgb());
+}
+
+TEST(NeutralXrayTest, NoReadingDrawsADashNotANumber) {
+    test::LanguageGuard english("en");
+    const NeutralXray& r = NeutralXray::shared();
+    test::TextRecorder recorder;
+    test::labelTexts(r, r.layout(2), test::telemetryAt(std::nan(""), false), recorder);
+    EXPECT_TRUE(recorder.has("\xE2\x80\x94"));
+    EXPECT_TRUE(recorder.has("memory \xE2\x80\x94"));
+    for (const auto& t : recorder.texts) {
+        EXPECT_EQ(t.text.find("nan"), std::string::npos) << t.text;
+    }
+    // The intake label's edges: its trailing edge on x 936, with a reading.
+    test::TextRecorder chassis;
+    QPainter p(&chassis);
+    r.drawChassis(p, r.layout(2), test::telemetryAt(62, false, TemperatureUnit::fahrenheit));
+    p.end();
+    EXPECT_NEAR(chassis.find("75°F in").at.x() +
+                    QFontMetricsF(Fonts::mono(15, QFont::Normal)).horizontalAdvance(QString("75°F in")),
+                936, 1.0);
+    EXPECT_NEAR(chassis.find("intake").at.x(), 64, 1.0);
 }

@@ -111,6 +111,7 @@ private:
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF& p, const QTextItem& item) override {
             owner_.texts.push_back({item.text().toStdString(), pen_.color(), painter()->transform().map(p)});
         }
