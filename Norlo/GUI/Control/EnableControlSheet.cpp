@@ -301,7 +301,11 @@ void EnableControlSheet::remove() {
         return;
     }
     // Hand every fan back while the daemon can still carry it out: once it is gone nothing can, and a
-    // fan held at a speed would stay there.
+    // fan held at a speed would stay there. A running boost or hold ends too, without restoring what it
+    // replaced, or it would keep the fans at its own speed.
+    if (model_.leaseActive()) {
+        model_.endLease(false);
+    }
     model_.returnToAuto();
     start(HelperJob::Kind::remove);
 }

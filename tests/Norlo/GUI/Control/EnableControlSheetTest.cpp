@@ -193,6 +193,16 @@ TEST(EnableControlSheetTest, RemovalHandsTheFansBackBeforeTheDaemonGoes) {
     f.installer.open();
     ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
     EXPECT_EQ(f.sheet->status(), HelperStatus::notInstalled);
+
+    // A boost running at that moment ends instead of keeping the fans at their maximum.
+    f.open(HelperStatus::current);
+    f.model->armLease(LeaseKind::boost, 60.0);
+    ASSERT_TRUE(f.model->boostActive());
+    f.harness.service->clearRecord();
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.model->leaseActive());
+    EXPECT_EQ(f.harness.service->calls(), (std::vector<test::FanCall>{test::toAuto(0), test::toAuto(1)}));
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
 }
 
 TEST(EnableControlSheetTest, BusyDisablesEverythingAndALateOutcomeIsDropped) {
