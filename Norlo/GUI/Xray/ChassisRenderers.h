@@ -7,8 +7,8 @@ namespace norlo {
 
 class ChassisRenderer;
 
-// The family's shared renderer, or nullptr for the laptop (it has a view of its own) and for families
-// whose renderer is not there yet (the overview card shows a placeholder for them).
+// The family's shared renderer for the host view, or nullptr for the laptop (it has a view of its own);
+// a family without one would show the overview card's placeholder.
 const ChassisRenderer* chassisRendererFor(ChassisFamily family);
 
 } // namespace norlo
