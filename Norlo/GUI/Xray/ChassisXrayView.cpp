@@ -77,7 +77,13 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     modelChanged();
 }
 
-ChassisXrayView::~ChassisXrayView() = default;
+ChassisXrayView::~ChassisXrayView() {
+    // The targets outlive this part of the object while QWidget deletes its children; their leave and
+    // click signals must not reach a view that is already gone.
+    for (XrayFanTarget* target : targets_) {
+        disconnect(target, nullptr, this, nullptr);
+    }
+}
 
 void ChassisXrayView::setLightScheme(bool light) {
     light_ = light;

@@ -207,8 +207,11 @@ void FanInspectionCard::refresh() {
     if (const auto v = LaptopInspection::cardValues(model_, index_)) {
         values_ = *v;
         if (label_) {
-            const auto& fan = model_.service().fans()[static_cast<std::size_t>(index_)];
-            values_.fraction = ChassisXrayRules::cardFraction(values_.shown, fan.minRPM, fan.maxRPM);
+            const std::vector<FanInfo> fans = model_.service().fans(); // a copy: keep it while reading
+            if (static_cast<std::size_t>(index_) < fans.size()) {
+                const FanInfo& fan = fans[static_cast<std::size_t>(index_)];
+                values_.fraction = ChassisXrayRules::cardFraction(values_.shown, fan.minRPM, fan.maxRPM);
+            }
         }
     }
     // A chassis card without a fan behind it is empty.

@@ -165,7 +165,15 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     modelChanged();
 }
 
-InsideMacXray::~InsideMacXray() = default;
+InsideMacXray::~InsideMacXray() {
+    // The targets outlive this part of the object while QWidget deletes its children, and settling their
+    // hover on the way out would call back into a view that is already gone.
+    for (XrayFanTarget* target : targets_) {
+        if (target) {
+            disconnect(target, nullptr, this, nullptr);
+        }
+    }
+}
 
 void InsideMacXray::setLightScheme(bool light) {
     light_ = light;
