@@ -78,10 +78,10 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
 }
 
 ChassisXrayView::~ChassisXrayView() {
-    // The targets outlive this part of the object while QWidget deletes its children; their leave and
-    // click signals must not reach a view that is already gone.
-    for (XrayFanTarget* target : targets_) {
-        disconnect(target, nullptr, this, nullptr);
+    // QWidget hides and deletes the children after this part of the object is gone; a spring settling or a
+    // target's hover ending on the way out must not call back into it.
+    for (QObject* child : children()) {
+        disconnect(child, nullptr, this, nullptr);
     }
 }
 

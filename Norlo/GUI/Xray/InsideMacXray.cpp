@@ -166,12 +166,10 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
 }
 
 InsideMacXray::~InsideMacXray() {
-    // The targets outlive this part of the object while QWidget deletes its children, and settling their
-    // hover on the way out would call back into a view that is already gone.
-    for (XrayFanTarget* target : targets_) {
-        if (target) {
-            disconnect(target, nullptr, this, nullptr);
-        }
+    // QWidget hides and deletes the children after this part of the object is gone; a spring settling or a
+    // target's hover ending on the way out must not call back into it.
+    for (QObject* child : children()) {
+        disconnect(child, nullptr, this, nullptr);
     }
 }
 
