@@ -1,4 +1,7 @@
 // The panel and status-item views of the snapshot catalogue: the rows of the panel area.
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
@@ -78,9 +81,19 @@ std::unique_ptr<QWidget> panelView(SnapshotPass& pass, SheetModel& model, PanelF
     return view;
 }
 
+// The picture of an open dropdown is the card and its shadow, not the whole window the card drops into.
+std::unique_ptr<QWidget> fittedToCard(std::unique_ptr<QWidget> view) {
+    auto* panel = static_cast<NotchPanelView*>(view.get());
+    if (const auto height = panel->cardHeight()) {
+        const double bottom = NotchPanelView::dropdownGap + *height + NotchPanelView::dropdownBottomMargin;
+        panel->resize(panel->width(), std::min(panel->height(), int(std::ceil(bottom))));
+    }
+    return view;
+}
+
 // The panel as it drops below the status item, open, over a model of its own.
 std::unique_ptr<QWidget> standardPanel(SnapshotPass& pass, SheetModel& model, PanelTab tab = PanelTab::fans) {
-    return panelView(pass, model, PanelFrames::NotchMetrics{32, 212, false}, true, false, tab);
+    return fittedToCard(panelView(pass, model, PanelFrames::NotchMetrics{32, 212, false}, true, false, tab));
 }
 
 SheetModel& freshPanelModel(SnapshotPass& pass, SnapshotFixtures::Service service, int refreshes = 1) {
@@ -138,7 +151,11 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         }
         shot.view = std::make_unique<StripView>(content, pass.dark());
     } else if (row.view == "panel-dropdown" || row.view == "panel-dropdown-inwindow") {
+        // In its window the card keeps the whole window's frame; alone it is drawn at its own size.
         shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{28, 0, false}, true);
+        if (row.view == "panel-dropdown") {
+            shot.view = fittedToCard(std::move(shot.view));
+        }
     } else if (row.view == "notch-band-empty") {
         shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{32, 200, true}, false, true);
     } else if (row.view == "notch-widget") {
