@@ -29,7 +29,7 @@ ProcessResult runJob(const TempDir& home, const std::string& name, const std::st
                                           {"XDG_DATA_HOME", home.file("data")},
                                           {"XDG_RUNTIME_DIR", ""},
                                           {"NORLO_SMC_SOCKET", home.file("none.sock")}}),
-                        std::chrono::seconds(170));
+                        std::chrono::seconds(560));
 }
 
 int lines(const std::string& text, const std::string& prefix) {

@@ -70,6 +70,8 @@ TEST(AppWindowViewTest, BandForEveryAvailabilityButAvailableAndBannerOffset) {
     for (auto a :
          {ControlAvailability::available, ControlAvailability::needsHelper, ControlAvailability::helperSilent,
           ControlAvailability::helperStale, ControlAvailability::refused, ControlAvailability::available}) {
+        // Pinned, so the started model's own availability checks cannot put "available" back meanwhile.
+        f.model->setPinnedAvailability(a);
         f.model->setControlAvailability(a);
         test::WindowFixture::settle();
         QWidget* band = view.contentPane()->controlStatusBand();
