@@ -101,7 +101,9 @@ void BM_LaptopLanesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LaptopLanesOnly)->Unit(benchmark::kMillisecond);
 
-// One frame of the host with its still layers cached: air, plates and the cached layers composed.
+// One frame of the host with its still layers cached: air, plates and the cached layers composed. (A
+// render with the air timer stopped, so the air is painted in place, as it was before the running host
+// drew its air on the pool.)
 void BM_ChassisHostAirFrame(benchmark::State& state) {
     NeutralHost host(static_cast<int>(state.range(0)));
     QImage image(1100, 572, QImage::Format_ARGB32_Premultiplied);
@@ -173,3 +175,42 @@ void BM_LaptopAirImageOnPool(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LaptopAirImageOnPool)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One air frame of the chassis host (neutral renderer, four fans, 1100 × 572) drawn as an image: on the
+// main thread, and on the shared thread pool as the running host draws it. Compare the CPU columns.
+namespace {
+norlo::ChassisAirInputs chassisAirFrame() {
+    const norlo::ChassisRenderer& renderer = norlo::NeutralXray::shared();
+    norlo::ChassisAirInputs in;
+    in.size = QSize(1100, 572);
+    in.layout = renderer.layout(4);
+    in.motion = norlo::AirflowFrame{-120, -90, -60};
+    in.lanes = true;
+    in.blades = true;
+    in.ink = &norlo::XrayInk::of(false);
+    in.groups = norlo::ChassisXrayRules::laneGroups(renderer, in.layout, in.motion, *in.ink);
+    in.fades = renderer.fades(in.layout);
+    return in;
+}
+} // namespace
+
+void BM_ChassisAirImageOnMain(benchmark::State& state) {
+    const auto in = chassisAirFrame();
+    for (auto _ : state) {
+        QImage image = norlo::ChassisAir::render(in);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChassisAirImageOnMain)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChassisAirImageOnPool(benchmark::State& state) {
+    const auto in = chassisAirFrame();
+    for (auto _ : state) {
+        QThreadPool::globalInstance()->start([&in] {
+            QImage image = norlo::ChassisAir::render(in);
+            benchmark::DoNotOptimize(image.constBits());
+        });
+        QThreadPool::globalInstance()->waitForDone();
+    }
+}
+BENCHMARK(BM_ChassisAirImageOnPool)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);

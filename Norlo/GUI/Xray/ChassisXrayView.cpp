@@ -42,6 +42,40 @@ void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPoint
 
 } // namespace
 
+bool ChassisAirInputs::sameCanvas(const ChassisAirInputs& other) const {
+    return size == other.size && dpr == other.dpr && zoom == other.zoom && anchor == other.anchor &&
+           layout == other.layout && lanes == other.lanes && blades == other.blades && ink == other.ink &&
+           fades == other.fades;
+}
+
+void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in) {
+    if ((!in.lanes && !in.blades) || in.ink == nullptr) {
+        return;
+    }
+    const ChassisLayout& l = in.layout;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setClipRect(QRectF(0, 0, in.size.width(), in.size.height()));
+    applyZoom(p, in.size, l.width, in.zoom, in.anchor);
+    if (in.lanes) {
+        XrayLanes::draw(p, in.groups, in.fades, *in.ink);
+    }
+    if (in.blades) {
+        for (int i : l.seatsBackToFront()) {
+            XrayFan::blades(p, l.seats[static_cast<std::size_t>(i)],
+                            ChassisXrayRules::bladePhase(i, in.motion), *in.ink);
+        }
+    }
+    p.restore();
+}
+
+QImage ChassisAir::render(const ChassisAirInputs& in) {
+    QImage image = xrayAirCanvas(in.size, in.dpr);
+    QPainter p(&image);
+    paint(p, in);
+    return image;
+}
+
 ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
                                  bool lightScheme, QWidget* parent)
     : XraySchematic(parent), model_(model), settings_(settings), renderer_(renderer), light_(lightScheme),
@@ -50,6 +84,8 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     time_.start();
     air_ = new XrayAirTimer(
         this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
+    airWorker_ = new XrayAirWorker<ChassisAirInputs>(&ChassisAir::render, this);
+    connect(airWorker_, &XrayFrameWorker::frameReady, this, qOverload<>(&QWidget::update));
     flightSpring_ = new SpringAnimation(this, flightResponse, flightDamping);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
     saturation_->jumpTo(1);
@@ -189,7 +225,41 @@ bool ChassisXrayView::isAirRunning() const {
 void ChassisXrayView::tick() {
     const double now = static_cast<double>(time_.elapsed()) / 1000.0;
     motion_ = ChassisXrayRules::sample(clock_, now, telemetry(), layout(), reduceMotion());
+    if (air_->isActive()) {
+        // The frame is drawn off the main thread and shown when it arrives; while the previous one is
+        // still being drawn this one is dropped (the clock keeps time).
+        const ChassisLayout l = layout();
+        const XrayInk& ink = XrayInk::of(light_);
+        ChassisAirInputs in = airInputs(layers(), l, ink);
+        addLanes(in, l, ink);
+        airWorker_->request(in);
+        return;
+    }
     update();
+}
+
+ChassisAirInputs ChassisXrayView::airInputs(const ChassisHostLayers& layers, const ChassisLayout& l,
+                                            const XrayInk& ink) const {
+    ChassisAirInputs in;
+    in.size = size();
+    in.dpr = devicePixelRatioF();
+    in.zoom = flight_.drawZoom;
+    in.anchor = anchor_;
+    in.layout = l;
+    in.motion = motion_;
+    in.lanes = layers.air && layers.lanes;
+    in.blades = layers.air && layers.blades;
+    in.ink = &ink;
+    if (in.lanes) {
+        in.fades = renderer_.fades(l);
+    }
+    return in;
+}
+
+void ChassisXrayView::addLanes(ChassisAirInputs& in, const ChassisLayout& l, const XrayInk& ink) const {
+    if (in.lanes) {
+        in.groups = ChassisXrayRules::laneGroups(renderer_, l, in.motion, ink);
+    }
 }
 
 void ChassisXrayView::resizeEvent(QResizeEvent* event) {
@@ -387,21 +457,15 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
     const XrayInk& ink = t.palette();
     p.drawImage(QRectF(0, 0, width(), height()), back_);
     if (layer.air) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setClipRect(QRectF(0, 0, width(), height()));
-        applyZoom(p, size(), l.width, flight_.drawZoom, anchor_);
-        if (layer.lanes) {
-            XrayLanes::draw(p, ChassisXrayRules::laneGroups(renderer_, l, motion_, ink), renderer_.fades(l),
-                            ink);
+        // While the air runs its frames come from the worker; before the first frame arrives, and for
+        // a frame drawn for another size, zoom or scheme, the air is drawn here instead.
+        ChassisAirInputs want = airInputs(layer, l, ink);
+        if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
+            p.drawImage(QRectF(0, 0, width(), height()), airWorker_->frame());
+        } else {
+            addLanes(want, l, ink);
+            ChassisAir::paint(p, want);
         }
-        if (layer.blades) {
-            for (int i : l.seatsBackToFront()) {
-                XrayFan::blades(p, l.seats[static_cast<std::size_t>(i)],
-                                ChassisXrayRules::bladePhase(i, motion_), ink);
-            }
-        }
-        p.restore();
     }
     p.drawImage(QRectF(0, 0, width(), height()), front_);
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight_.drawZoom, anchor_);

@@ -10,14 +10,43 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XrayAirWorker.h"
+#include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 namespace norlo {
+
+// What one of the host's air frames reads, taken on the main thread: a frame can be drawn from it on
+// any thread.
+struct ChassisAirInputs {
+    QSize size; // the view, points
+    double dpr = 1;
+    double zoom = 1;
+    QPointF anchor{0.5, 0.5};
+    ChassisLayout layout;
+    AirflowFrame motion;
+    bool lanes = false;
+    bool blades = false;
+    const XrayInk* ink = nullptr;
+    std::vector<XrayLaneGroup> groups; // the lanes at this frame's motion
+    std::vector<XrayFade> fades;
+
+    // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
+    bool sameCanvas(const ChassisAirInputs& other) const;
+};
+
+struct ChassisAir {
+    // Lanes and blades through the view's zoom, onto a painter in view points.
+    static void paint(QPainter& painter, const ChassisAirInputs& in);
+    // The same into a transparent image of the view's size in device pixels.
+    static QImage render(const ChassisAirInputs& in);
+};
 
 class AnimatedAirflow;
 class AppSettings;
@@ -59,6 +88,8 @@ public:
     XrayFanTarget* target(int seat) const;
     FanInspectionCard* card() const { return card_; }
     AnimatedAirflow* airflowLayer() const { return gpu_; }
+    // Draws the moving air off the main thread while the air runs.
+    const XrayAirWorker<ChassisAirInputs>& airWorker() const { return *airWorker_; }
     SpringAnimation* flightSpring() const { return flightSpring_; }
     // Layout units to view points at the current drawing zoom.
     XrayViewMap viewMap() const;
@@ -80,6 +111,10 @@ private:
     void renderStills();
     void setHovered(std::optional<int> seat);
     void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t) const;
+    ChassisAirInputs airInputs(const ChassisHostLayers& layers, const ChassisLayout& layout,
+                               const XrayInk& ink) const;
+    // The lanes at the inputs' motion (made on the main thread: they ask the renderer).
+    void addLanes(ChassisAirInputs& in, const ChassisLayout& layout, const XrayInk& ink) const;
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -99,6 +134,7 @@ private:
     SpringAnimation* flightSpring_ = nullptr;
     SpringAnimation* saturation_ = nullptr;
     XrayAirTimer* air_ = nullptr;
+    XrayAirWorker<ChassisAirInputs>* airWorker_ = nullptr;
     QElapsedTimer time_;
     QImage back_;  // chassis, furniture and housings at the drawing zoom
     QImage front_; // labels and hub caps

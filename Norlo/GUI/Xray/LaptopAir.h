@@ -1,17 +1,14 @@
 #pragma once
 // The moving air of the laptop X-ray (lanes and turning blades) drawn into an image of the view's size.
-// While the air runs, frames are drawn on the shared thread pool, so the main thread only composes
-// finished frames: Qt's raster engine does not split a pool thread's strokes over further threads,
-// which under load cost more in waking and waiting than the strokes themselves.
-
-#include <memory>
+// While the air runs, frames are drawn on the shared thread pool (XrayAirWorker), so the main thread
+// only composes finished frames.
 
 #include <QImage>
-#include <QObject>
 #include <QPointF>
 #include <QSize>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
+#include "Norlo/GUI/Xray/XrayAirWorker.h"
 
 class QPainter;
 
@@ -41,32 +38,9 @@ struct LaptopAir {
 };
 
 // Draws air frames on the shared thread pool, one at a time; delivers them on the main thread.
-class LaptopAirWorker : public QObject {
-    Q_OBJECT
+class LaptopAirWorker : public XrayAirWorker<LaptopAirInputs> {
 public:
-    explicit LaptopAirWorker(QObject* parent = nullptr);
-    ~LaptopAirWorker() override;
-
-    // Starts a frame unless one is being drawn (then false: the caller's frame is dropped).
-    bool request(const LaptopAirInputs& in);
-    bool isBusy() const { return busy_; }
-    bool hasFrame() const { return !image_.isNull(); }
-    const QImage& frame() const { return image_; }
-    const LaptopAirInputs& frameInputs() const { return inputs_; }
-    // Forgets the last frame (its view changed in a way the next frame will show).
-    void clear() { image_ = QImage(); }
-
-signals:
-    void frameReady();
-
-private:
-    struct Mailbox;
-    void deliver(QImage image, const LaptopAirInputs& in);
-
-    std::shared_ptr<Mailbox> mailbox_;
-    bool busy_ = false;
-    QImage image_;
-    LaptopAirInputs inputs_;
+    explicit LaptopAirWorker(QObject* parent = nullptr) : XrayAirWorker(&LaptopAir::render, parent) {}
 };
 
 } // namespace norlo

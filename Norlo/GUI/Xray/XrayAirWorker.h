@@ -1,0 +1,81 @@
+#pragma once
+// Draws the X-ray views' moving air on the shared thread pool, one frame at a time, and delivers the
+// frames on the main thread, so the main thread only composes finished frames: Qt's raster engine does
+// not split a pool thread's strokes over further threads, which under load cost more in waking and
+// waiting than the strokes themselves.
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+
+namespace norlo {
+
+// A transparent image covering a view of `size` points at `dpr` device pixels a point (at least 1 × 1),
+// for one air frame.
+QImage xrayAirCanvas(QSize size, double dpr);
+
+// Runs one drawing job at a time and keeps the last finished frame.
+class XrayFrameWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit XrayFrameWorker(QObject* parent = nullptr);
+    ~XrayFrameWorker() override;
+
+    // Starts `draw` on the pool unless a frame is being drawn (then false: the caller's frame is dropped).
+    // `draw` runs on a pool thread: it must read only what it was given.
+    bool start(std::function<QImage()> draw);
+    bool isBusy() const { return busy_; }
+    bool hasFrame() const { return !image_.isNull(); }
+    const QImage& frame() const { return image_; }
+    // Forgets the last frame (its view changed in a way the next frame will show).
+    void clear() { image_ = QImage(); }
+
+signals:
+    void frameReady();
+
+protected:
+    // Called on the main thread as a frame arrives, before frameReady.
+    virtual void arrived() {}
+
+private:
+    struct Mailbox;
+    void deliver(QImage image);
+
+    std::shared_ptr<Mailbox> mailbox_;
+    bool busy_ = false;
+    QImage image_;
+};
+
+// A frame worker that remembers what each frame was drawn from, so a view can tell whether the last
+// frame still fits it (same size, zoom, scheme …).
+template <class Inputs> class XrayAirWorker : public XrayFrameWorker {
+public:
+    using Render = QImage (*)(const Inputs&);
+
+    explicit XrayAirWorker(Render render, QObject* parent = nullptr)
+        : XrayFrameWorker(parent), render_(render) {}
+
+    // Starts a frame unless one is being drawn (then false: the caller's frame is dropped).
+    bool request(const Inputs& in) {
+        if (!start([render = render_, in] { return render(in); })) {
+            return false;
+        }
+        pending_ = in;
+        return true;
+    }
+    const Inputs& frameInputs() const { return inputs_; }
+
+protected:
+    void arrived() override { inputs_ = std::move(pending_); }
+
+private:
+    Render render_;
+    Inputs pending_{};
+    Inputs inputs_{};
+};
+
+} // namespace norlo

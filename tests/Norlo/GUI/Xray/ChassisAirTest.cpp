@@ -1,0 +1,126 @@
+// The host's moving air as an image drawn off the main thread: the image composes to the air drawn in
+// place, frames fit only the canvas they were drawn for, and a shown host takes its frames from the pool.
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
+
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Xray/ChinXray.h"
+#include "Norlo/GUI/Xray/NeutralXray.h"
+#include "tests/Norlo/GUI/Xray/ImageDifference.h"
+#include "tests/Norlo/GUI/Xray/XrayFixture.h"
+
+namespace norlo {
+namespace {
+
+QImage clear(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+ChassisAirInputs inputs(const ChassisRenderer& renderer, int fans, bool light) {
+    ChassisAirInputs in;
+    in.size = QSize(500, 260);
+    in.layout = renderer.layout(fans);
+    in.motion = AirflowFrame{-130, -95, -40};
+    in.lanes = true;
+    in.blades = fans > 0;
+    in.ink = &XrayInk::of(light);
+    in.groups = ChassisXrayRules::laneGroups(renderer, in.layout, in.motion, *in.ink);
+    in.fades = renderer.fades(in.layout);
+    return in;
+}
+
+TEST(ChassisAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
+    // Includes a renderer with its own fades (the chin's spot) and a zoomed, off-centre frame.
+    const std::vector<std::pair<const ChassisRenderer*, int>> cases{{&NeutralXray::shared(), 0},
+                                                                    {&NeutralXray::shared(), 2},
+                                                                    {&NeutralXray::shared(), 4},
+                                                                    {&ChinXray::shared(), 2}};
+    for (const auto& [renderer, fans] : cases) {
+        for (const bool light : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fans << " fans, " << (light ? "light" : "dark"));
+            ChassisAirInputs in = inputs(*renderer, fans, light);
+            if (fans == 4) {
+                in.zoom = 2.2;
+                in.anchor = QPointF(0.3, 0.6);
+            }
+            QImage direct(in.size, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(light ? QColor(230, 235, 239) : QColor(17, 26, 33));
+            QImage composed = direct.copy();
+            {
+                QPainter p(&direct);
+                ChassisAir::paint(p, in);
+            }
+            const QImage air = ChassisAir::render(in);
+            ASSERT_EQ(air.size(), in.size);
+            {
+                QPainter p(&composed);
+                p.drawImage(0, 0, air);
+            }
+            EXPECT_LE(test::largestDifference(direct, composed), 2);
+            EXPECT_GT(test::largestDifference(direct, clear(direct.size())), 0);
+        }
+    }
+}
+
+TEST(ChassisAirTest, NothingToDrawLeavesTheImageClear) {
+    ChassisAirInputs in = inputs(NeutralXray::shared(), 2, false);
+    in.lanes = false;
+    in.blades = false;
+    const QImage none = ChassisAir::render(in);
+    EXPECT_EQ(test::largestDifference(none, clear(none.size())), 0);
+    in.size = QSize(0, 0); // a view not laid out yet still gets an image to hold
+    EXPECT_EQ(ChassisAir::render(in).size(), QSize(1, 1));
+}
+
+TEST(ChassisAirTest, FramesMatchOnlyTheCanvasTheyWereDrawnFor) {
+    const ChassisAirInputs base = inputs(NeutralXray::shared(), 2, false);
+    ChassisAirInputs moved = base;
+    moved.motion = AirflowFrame{-10, -20, -30};
+    moved.groups = ChassisXrayRules::laneGroups(NeutralXray::shared(), base.layout, moved.motion, *base.ink);
+    EXPECT_TRUE(base.sameCanvas(moved)); // motion alone: the frame still fits
+    auto changed = [&](auto change) {
+        ChassisAirInputs other = base;
+        change(other);
+        return base.sameCanvas(other);
+    };
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.size = QSize(501, 260); }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.dpr = 2; }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.zoom = 2.2; }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.anchor = QPointF(0.252, 0.4); }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.layout = NeutralXray::shared().layout(3); }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.lanes = false; }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.blades = false; }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.ink = &XrayInk::of(true); }));
+    EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.fades.clear(); }));
+}
+
+TEST(ChassisAirTest, AShownHostTakesItsAirFramesFromThePool) {
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    ChassisXrayView view(*fx.model, fx.settings(), NeutralXray::shared(), false);
+    view.resize(600, 320);
+    view.show();
+    ASSERT_TRUE(view.isAirRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airWorker().hasFrame(); }, 20000));
+    const ChassisAirInputs& drawn = view.airWorker().frameInputs();
+    EXPECT_EQ(drawn.size, view.size());
+    EXPECT_EQ(drawn.layout, view.layout());
+    EXPECT_TRUE(drawn.lanes);
+    EXPECT_TRUE(drawn.blades);
+    EXPECT_EQ(view.airWorker().frame().size(), view.size() * view.devicePixelRatioF());
+    // After a resize the next frames are drawn for the new size.
+    view.resize(640, 330);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.airWorker().frameInputs().size == QSize(640, 330); }, 20000));
+    view.hide();
+    EXPECT_FALSE(view.isAirRunning());
+}
+
+} // namespace
+} // namespace norlo
