@@ -34,7 +34,7 @@ ChassisAirInputs inputs(const ChassisRenderer& renderer, int fans, bool light) {
     return in;
 }
 
-TEST(ChassisAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
+TEST(ChassisXrayAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
     // Includes a renderer with its own fades (the chin's spot) and a zoomed, off-centre frame.
     const std::vector<std::pair<const ChassisRenderer*, int>> cases{{&NeutralXray::shared(), 0},
                                                                     {&NeutralXray::shared(), 2},
@@ -67,7 +67,7 @@ TEST(ChassisAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
     }
 }
 
-TEST(ChassisAirTest, NothingToDrawLeavesTheImageClear) {
+TEST(ChassisXrayAirTest, NothingToDrawLeavesTheImageClear) {
     ChassisAirInputs in = inputs(NeutralXray::shared(), 2, false);
     in.lanes = false;
     in.blades = false;
@@ -77,7 +77,7 @@ TEST(ChassisAirTest, NothingToDrawLeavesTheImageClear) {
     EXPECT_EQ(ChassisAir::render(in).size(), QSize(1, 1));
 }
 
-TEST(ChassisAirTest, FramesMatchOnlyTheCanvasTheyWereDrawnFor) {
+TEST(ChassisXrayAirTest, FramesMatchOnlyTheCanvasTheyWereDrawnFor) {
     const ChassisAirInputs base = inputs(NeutralXray::shared(), 2, false);
     ChassisAirInputs moved = base;
     moved.motion = AirflowFrame{-10, -20, -30};
@@ -99,7 +99,7 @@ TEST(ChassisAirTest, FramesMatchOnlyTheCanvasTheyWereDrawnFor) {
     EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.fades.clear(); }));
 }
 
-TEST(ChassisAirTest, AShownHostTakesItsAirFramesFromThePool) {
+TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
     const ReduceMotionOverride motion(false);
     test::XrayFixture fx(2);
     fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
