@@ -19,6 +19,7 @@
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/ChassisLayout.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
@@ -32,26 +33,6 @@ constexpr double canvasWidth = 1000;
 constexpr double canvasHeight = LaptopDrawing::canvasHeight;
 constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
 constexpr double focusedSaturation = 0.72;
-
-// Mixes every pixel towards its luma: saturation 1 leaves it, 0 makes it grey.
-void desaturate(QImage& image, double saturation) {
-    if (saturation >= 1) {
-        return;
-    }
-    const double s = std::max(0.0, saturation);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(
-            image.scanLine(y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = row[x];
-            const double luma = 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c);
-            auto mixed = [&](int v) {
-                return std::clamp(saturatingInt(luma + (v - luma) * s, Rounding::toNearest), 0, qAlpha(c));
-            };
-            row[x] = qRgba(mixed(qRed(c)), mixed(qGreen(c)), mixed(qBlue(c)), qAlpha(c));
-        }
-    }
-}
 
 // A layer over the drawing and the GPU air that paints the inspection chrome and the card's morph;
 // clicks pass through it.
