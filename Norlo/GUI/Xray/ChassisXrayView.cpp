@@ -14,8 +14,10 @@
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
+#include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFan.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "Norlo/GUI/Xray/XrayFlight.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/Localization.h"
@@ -25,9 +27,7 @@ namespace norlo {
 
 namespace {
 
-// The flight's spring, and the one that greys the chassis while a fan is inspected.
-constexpr double flightResponse = 0.52;
-constexpr double flightDamping = 1.0;
+// The spring that greys the chassis while a fan is inspected.
 constexpr double saturationResponse = 0.58;
 constexpr double saturationDamping = 0.86;
 
@@ -86,22 +86,35 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
         this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     airWorker_ = new XrayAirWorker<ChassisAirInputs>(&ChassisAir::render, this);
     connect(airWorker_, &XrayFrameWorker::frameReady, this, qOverload<>(&QWidget::update));
-    flightSpring_ = new SpringAnimation(this, flightResponse, flightDamping);
+    flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
     saturation_->jumpTo(1);
-    flightSpring_->jumpTo(1);
-    connect(flightSpring_, &SpringAnimation::valueChanged, this, [this](double v) {
-        if (!flying_) {
-            return;
-        }
-        flight_.flightScale = v;
+    connect(flight_, &XrayFlight::scaleChanged, this, [this] {
         if (gpu_ != nullptr) {
             refreshGpu();
         }
-        if (flightSpring_->isSettled()) {
-            flying_ = false;
-            landFlight(landingGeneration_, landingTarget_);
+        update();
+    });
+    connect(flight_, &XrayFlight::landed, this, [this] { landed(); });
+    XrayCardMorph::Scene morph;
+    morph.makeCard = [this](int fan) {
+        std::string label = telemetry().label(fan);
+        if (label.empty()) {
+            label = L("Fan");
         }
+        return new FanInspectionCard(model_, fan, QString::fromStdString(label), light_, this);
+    };
+    morph.plateFrame = [this](int seat) { return plateFrame(seat); };
+    morph.plateScale = [this] { return viewMap().scale * flight_->state().flightScale; };
+    morph.paintPlate = [this](QPainter& p, int seat, QPointF center, double scale) {
+        paintPlate(p, seat, center, scale);
+    };
+    morph.chromeTitle = [this](int fan) {
+        return FanInspectionChrome::title(QString::fromStdString(telemetry().label(fan)));
+    };
+    morph_ = new XrayCardMorph(this, std::move(morph), light_);
+    connect(morph_, &XrayCardMorph::moved, this, [this] {
+        updateGpuHoles();
         update();
     });
     connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
@@ -124,9 +137,7 @@ ChassisXrayView::~ChassisXrayView() {
 void ChassisXrayView::setLightScheme(bool light) {
     light_ = light;
     stillsDirty_ = true;
-    if (card_ != nullptr) {
-        card_->setLightScheme(light);
-    }
+    morph_->setLightScheme(light);
     for (auto* t : targets_) {
         t->update();
     }
@@ -150,6 +161,22 @@ ChassisHostLayers ChassisXrayView::layers() const {
                                  advanced && AnimatedAirflow::isAvailable());
 }
 
+const ZoomFlight& ChassisXrayView::flight() const {
+    return flight_->state();
+}
+
+bool ChassisXrayView::isFlying() const {
+    return flight_->isFlying();
+}
+
+SpringAnimation* ChassisXrayView::flightSpring() const {
+    return &flight_->spring();
+}
+
+FanInspectionCard* ChassisXrayView::card() const {
+    return morph_->card();
+}
+
 double ChassisXrayView::saturation() const {
     return saturation_->value();
 }
@@ -161,7 +188,7 @@ XrayFanTarget* ChassisXrayView::target(int seat) const {
 }
 
 XrayViewMap ChassisXrayView::viewMap() const {
-    return XrayViewMap::of(size(), layout().width, flight_.drawZoom, anchor_);
+    return XrayViewMap::of(size(), layout().width, flight().drawZoom, anchor_);
 }
 
 void ChassisXrayView::rebuildTargets(int seatCount) {
@@ -208,9 +235,7 @@ void ChassisXrayView::modelChanged() {
         endInspection();
     }
     rebuildTargets(seats);
-    if (card_ != nullptr) {
-        card_->refresh();
-    }
+    morph_->refresh();
     stillsDirty_ = true;
     placeOverlays();
     air_->refresh();
@@ -243,7 +268,7 @@ ChassisAirInputs ChassisXrayView::airInputs(const ChassisHostLayers& layers, con
     ChassisAirInputs in;
     in.size = size();
     in.dpr = devicePixelRatioF();
-    in.zoom = flight_.drawZoom;
+    in.zoom = flight().drawZoom;
     in.anchor = anchor_;
     in.layout = l;
     in.motion = motion_;
@@ -273,7 +298,7 @@ void ChassisXrayView::resizeEvent(QResizeEvent* event) {
 
 void ChassisXrayView::placeOverlays() {
     const ChassisLayout l = layout();
-    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight_.drawZoom, anchor_);
+    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
     const XrayTelemetry t = telemetry();
     for (std::size_t i = 0; i < targets_.size() && i < l.seats.size(); ++i) {
         const auto shape = ChassisXrayRules::target(l.seats[i], map);
@@ -285,12 +310,12 @@ void ChassisXrayView::placeOverlays() {
         target->setAttribute(Qt::WA_TransparentForMouseEvents, focused_.has_value());
         target->setAccessibleName(QString::fromStdString(t.label(static_cast<int>(i))));
     }
-    if (card_ != nullptr) {
-        const bool leading = ChassisXrayRules::cardSide(l, card_->index()) == CardSide::leading;
-        const int x = leading ? cardInset : width() - cardInset - card_->width();
-        card_->move(x, height() - cardInset - card_->height());
-        card_->raise();
+    if (FanInspectionCard* card = morph_->card()) {
+        const bool leading = ChassisXrayRules::cardSide(l, card->index()) == CardSide::leading;
+        const int x = leading ? cardInset : width() - cardInset - card->width();
+        card->move(x, height() - cardInset - card->height());
     }
+    morph_->raise();
     updateGpuHoles();
 }
 
@@ -308,13 +333,11 @@ void ChassisXrayView::refreshGpu() {
         gpu_->show();
     }
     const ChassisLayout l = layout();
-    const double zoom = flight_.drawZoom * flight_.flightScale;
+    const ZoomFlight& f = flight();
     gpu_->setInputs(ChassisXrayRules::flowField(renderer_, l), ChassisXrayRules::seatSpeeds(telemetry()),
-                    !reduceMotion(), zoom, {anchor_.x(), anchor_.y()}, flight_.hiRes ? inspectionZoom_ : 1,
-                    light_);
-    if (card_ != nullptr) {
-        card_->raise();
-    }
+                    !reduceMotion(), f.drawZoom * f.flightScale, {anchor_.x(), anchor_.y()},
+                    f.hiRes ? inspectionZoom_ : 1, light_);
+    morph_->raise();
     updateGpuHoles();
 }
 
@@ -323,12 +346,7 @@ void ChassisXrayView::updateGpuHoles() {
     if (gpu_ == nullptr) {
         return;
     }
-    std::vector<QRectF> holes;
-    if (card_ != nullptr) {
-        holes.emplace_back(card_->geometry());
-        holes.push_back(FanInspectionChrome::row(size()));
-    }
-    gpu_->setHoles(std::move(holes));
+    gpu_->setHoles(morph_->covered());
 }
 
 void ChassisXrayView::inspect(int fan) {
@@ -352,55 +370,26 @@ void ChassisXrayView::endInspection() {
 }
 
 void ChassisXrayView::travel(double target, std::optional<int> focus) {
-    const double zoomBefore = flight_.drawZoom;
-    const auto start = flight_.begin(target, reduceMotion());
-    focused_ = focus;
-    if (card_ != nullptr) {
-        card_->deleteLater();
-        card_ = nullptr;
+    if (flight_->fly(target)) {
+        stillsDirty_ = true;
     }
+    focused_ = focus;
     if (focused_) {
-        std::string label = telemetry().label(*focused_);
-        if (label.empty()) {
-            label = L("Fan");
-        }
-        card_ = new FanInspectionCard(model_, *focused_, QString::fromStdString(label), light_, this);
-        card_->show();
+        morph_->show(*focused_);
+    } else {
+        morph_->hide();
     }
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
-    if (start.immediate) {
-        flying_ = false;
-        flightSpring_->jumpTo(1);
-        stillsDirty_ = true;
-    } else {
-        if (flight_.drawZoom != zoomBefore) {
-            stillsDirty_ = true;
-        }
-        landingGeneration_ = start.generation;
-        landingTarget_ = target;
-        flying_ = false;
-        flightSpring_->jumpTo(start.from);
-        flying_ = true;
-        flightSpring_->setTarget(target);
-        if (flying_ && flightSpring_->isSettled()) {
-            // Already there (or jumped there): no change of value will announce the landing.
-            flying_ = false;
-            landFlight(start.generation, target);
-        }
-    }
     placeOverlays();
     refreshGpu();
     update();
 }
 
-void ChassisXrayView::landFlight(int generation, double target) {
-    if (flight_.land(generation, target)) {
-        stillsDirty_ = true;
-        flightSpring_->jumpTo(1);
-        placeOverlays();
-        refreshGpu();
-        update();
-    }
+void ChassisXrayView::landed() {
+    stillsDirty_ = true;
+    placeOverlays();
+    refreshGpu();
+    update();
 }
 
 void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
@@ -431,7 +420,7 @@ void ChassisXrayView::renderStills() {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setClipRect(QRectF(0, 0, width(), height()));
-        applyZoom(p, size(), l.width, flight_.drawZoom, anchor_);
+        applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
     };
     {
         QPainter p(&back_);
@@ -468,10 +457,10 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
         }
     }
     p.drawImage(QRectF(0, 0, width(), height()), front_);
-    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight_.drawZoom, anchor_);
+    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
     for (int k = 0; k < static_cast<int>(l.seats.size()); ++k) {
-        if (focused_ == k) {
-            continue; // its plate has become the card
+        if (morph_->shown() == k) {
+            continue; // the overlay draws it while it morphs; the card stands in for it
         }
         const auto& seat = l.seats[static_cast<std::size_t>(k)];
         SeatReadoutPlate::paint(p, map.map(ChassisXrayRules::plateCentre(seat)), seat, map.scale,
@@ -493,7 +482,7 @@ void ChassisXrayView::paintEvent(QPaintEvent*) {
 
     // While a fan is inspected, or during a flight, the stack is composed offscreen first, to be greyed
     // and scaled as a whole.
-    const double fs = flight_.flightScale;
+    const double fs = flight().flightScale;
     const double saturation = saturation_->value();
     if (saturation < 1 || fs != 1) {
         QImage stack(back_.size(), QImage::Format_ARGB32_Premultiplied);
@@ -516,11 +505,30 @@ void ChassisXrayView::paintEvent(QPaintEvent*) {
     } else {
         paintStack(p, l, t);
     }
-    if (focused_) {
-        FanInspectionChrome::paint(p, size(),
-                                   FanInspectionChrome::title(QString::fromStdString(t.label(*focused_))),
-                                   t.palette(), light_);
+}
+
+QRectF ChassisXrayView::plateFrame(int seat) const {
+    const ChassisLayout l = layout();
+    if (seat < 0 || static_cast<std::size_t>(seat) >= l.seats.size()) {
+        // No seat: the card grows from the middle of the view.
+        return {QPointF(width() / 2.0, height() / 2.0), QSizeF()};
     }
+    const XrayViewMap map = viewMap();
+    const auto& s = l.seats[static_cast<std::size_t>(seat)];
+    const QRectF f = SeatReadoutPlate::frame(s, map.scale, map.map(ChassisXrayRules::plateCentre(s)));
+    // The flight scales the whole stack about the anchor, the plates with it.
+    return CardMorphRules::scaledAbout(f, QPointF(anchor_.x() * width(), anchor_.y() * height()),
+                                       flight().flightScale);
+}
+
+void ChassisXrayView::paintPlate(QPainter& p, int seat, QPointF center, double scale) const {
+    const ChassisLayout l = layout();
+    if (seat < 0 || static_cast<std::size_t>(seat) >= l.seats.size()) {
+        return;
+    }
+    const XrayTelemetry t = telemetry();
+    SeatReadoutPlate::paint(p, center, l.seats[static_cast<std::size_t>(seat)], scale,
+                            QString::fromStdString(t.label(seat)), t.rpm(seat), t.palette());
 }
 
 } // namespace norlo

@@ -54,7 +54,9 @@ class ChassisRenderer;
 class FanInspectionCard;
 class SpringAnimation;
 class XrayAirTimer;
+class XrayCardMorph;
 class XrayFanTarget;
+class XrayFlight;
 
 class ChassisXrayView : public XraySchematic {
     Q_OBJECT
@@ -75,22 +77,27 @@ public:
     ChassisLayout layout() const;
     XrayTelemetry telemetry() const;
     ChassisHostLayers layers() const;
-    const ZoomFlight& flight() const { return flight_; }
+    const ZoomFlight& flight() const;
     double inspectionZoom() const { return inspectionZoom_; }
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
     std::optional<int> focusedFan() const { return focused_; }
     bool isAirRunning() const;
-    bool isFlying() const { return flying_; }
+    bool isFlying() const;
     const AirflowFrame& motion() const { return motion_; }
     double saturation() const;
     // The target over a seat, or nullptr for an index without a seat.
     XrayFanTarget* target(int seat) const;
-    FanInspectionCard* card() const { return card_; }
+    FanInspectionCard* card() const;
+    // The card's way in and out of its plate, and the chrome's.
+    XrayCardMorph& morph() const { return *morph_; }
+    // A seat's readout plate as shown now (the flight's scale included).
+    QRectF plateFrame(int seat) const;
     AnimatedAirflow* airflowLayer() const { return gpu_; }
     // Draws the moving air off the main thread while the air runs.
     const XrayAirWorker<ChassisAirInputs>& airWorker() const { return *airWorker_; }
-    SpringAnimation* flightSpring() const { return flightSpring_; }
+    SpringAnimation* flightSpring() const;
+    SpringAnimation* saturationSpring() const { return saturation_; }
     // Layout units to view points at the current drawing zoom.
     XrayViewMap viewMap() const;
 
@@ -104,13 +111,14 @@ private:
     void rebuildTargets(int seatCount);
     void tick();
     void travel(double target, std::optional<int> focus);
-    void landFlight(int generation, double target);
+    void landed();
     void placeOverlays();
     void refreshGpu();
     void updateGpuHoles();
     void renderStills();
     void setHovered(std::optional<int> seat);
     void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t) const;
+    void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     ChassisAirInputs airInputs(const ChassisHostLayers& layers, const ChassisLayout& layout,
                                const XrayInk& ink) const;
     // The lanes at the inputs' motion (made on the main thread: they ask the renderer).
@@ -123,15 +131,11 @@ private:
     bool snapshot_;
     AirflowClock clock_;
     AirflowFrame motion_;
-    ZoomFlight flight_;
+    XrayFlight* flight_ = nullptr;
     double inspectionZoom_ = ChassisXrayRules::maxInspectionZoom;
     QPointF anchor_{0.5, 0.5};
     std::optional<int> hovered_;
     std::optional<int> focused_;
-    bool flying_ = false;
-    int landingGeneration_ = 0;
-    double landingTarget_ = 1;
-    SpringAnimation* flightSpring_ = nullptr;
     SpringAnimation* saturation_ = nullptr;
     XrayAirTimer* air_ = nullptr;
     XrayAirWorker<ChassisAirInputs>* airWorker_ = nullptr;
@@ -140,7 +144,7 @@ private:
     QImage front_; // labels and hub caps
     bool stillsDirty_ = true;
     std::vector<XrayFanTarget*> targets_;
-    FanInspectionCard* card_ = nullptr;
+    XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;
 };
 

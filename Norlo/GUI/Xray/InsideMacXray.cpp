@@ -2,26 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "Norlo/GUI/Xray/XrayFlight.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/ChassisLayout.h"
-#include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 #include "NorloCore/SensorNaming.h"
 
@@ -33,32 +31,6 @@ constexpr double canvasWidth = 1000;
 constexpr double canvasHeight = LaptopDrawing::canvasHeight;
 constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
 constexpr double focusedSaturation = 0.72;
-
-// A layer over the drawing and the GPU air that paints the inspection chrome and the card's morph;
-// clicks pass through it.
-class PaintedOverlay : public QWidget {
-public:
-    PaintedOverlay(QWidget* parent, std::function<void(QPainter&)> paint)
-        : QWidget(parent), paint_(std::move(paint)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paint_(p);
-    }
-
-private:
-    std::function<void(QPainter&)> paint_;
-};
-
-QRectF lerp(const QRectF& a, const QRectF& b, double t) {
-    auto mix = [t](double x, double y) { return x + (y - x) * t; };
-    return {mix(a.left(), b.left()), mix(a.top(), b.top()), mix(a.width(), b.width()),
-            mix(a.height(), b.height())};
-}
 
 ChassisLayout::Seat seatFor(int seat) {
     return {{LaptopDrawing::seatX(seat), LaptopDrawing::seatY},
@@ -93,26 +65,31 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     connect(&airTimer_, &QTimer::timeout, this, [this] { tick(); });
     airWorker_ = new LaptopAirWorker(this);
     connect(airWorker_, &LaptopAirWorker::frameReady, this, qOverload<>(&QWidget::update));
-    flightSpring_ = new SpringAnimation(this, 0.52, 1.0);
-    saturation_ = new SpringAnimation(this, 0.52, 1.0);
+    flight_ = new XrayFlight(this);
+    saturation_ = new SpringAnimation(this, XrayFlight::response, XrayFlight::damping);
     saturation_->jumpTo(1);
-    flightSpring_->jumpTo(1);
-    // The card and chrome come and go inside the flight's own spring.
-    presence_ = new SpringAnimation(this, 0.52, 1.0);
-    connect(presence_, &SpringAnimation::valueChanged, this, [this] { presenceMoved(); });
-    overlay_ = new PaintedOverlay(this, [this](QPainter& p) { paintOverlay(p); });
-    connect(flightSpring_, &SpringAnimation::valueChanged, this, [this](double v) {
-        if (!flying_) {
-            return;
-        }
-        flight_.flightScale = v;
+    connect(flight_, &XrayFlight::scaleChanged, this, [this] {
         if (gpu_ != nullptr) {
             refreshGpu();
         }
-        if (flightSpring_->isSettled()) {
-            flying_ = false;
-            landFlight(landingGeneration_, landingTarget_);
-        }
+        update();
+    });
+    connect(flight_, &XrayFlight::landed, this, [this] { landed(); });
+    XrayCardMorph::Scene morph;
+    morph.makeCard = [this](int fan) { return new FanInspectionCard(model_, fan, light_, this); };
+    morph.plateFrame = [this](int seat) { return plateFrame(seat); };
+    morph.plateScale = [this] { return unitScale() * flight_->state().flightScale; };
+    morph.paintPlate = [this](QPainter& p, int seat, QPointF center, double scale) {
+        paintPlate(p, seat, center, scale);
+    };
+    morph.chromeTitle = [this](int fan) {
+        return QString::fromStdString(
+            LaptopInspection::chromeTitle(static_cast<int>(model_.service().fans().size()), fan));
+    };
+    // The card and chrome come and go inside a spring like the flight's.
+    morph_ = new XrayCardMorph(this, std::move(morph), light_);
+    connect(morph_, &XrayCardMorph::moved, this, [this] {
+        updateGpuHoles();
         update();
     });
     connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
@@ -157,10 +134,7 @@ InsideMacXray::~InsideMacXray() {
 void InsideMacXray::setLightScheme(bool light) {
     light_ = light;
     stillDirty_ = true;
-    if (card_ != nullptr) {
-        card_->setLightScheme(light);
-        snapCard();
-    }
+    morph_->setLightScheme(light);
     refreshGpu();
     update();
 }
@@ -209,16 +183,40 @@ LaptopScene InsideMacXray::scene() const {
     return s;
 }
 
+const ZoomFlight& InsideMacXray::flight() const {
+    return flight_->state();
+}
+
+std::optional<int> InsideMacXray::shownCard() const {
+    return morph_->shown();
+}
+
+SpringAnimation& InsideMacXray::presenceAnimation() const {
+    return morph_->presenceAnimation();
+}
+
+double InsideMacXray::chromeOpacity() const {
+    return morph_->chromeOpacity();
+}
+
+double InsideMacXray::chromeScale() const {
+    return morph_->chromeScale();
+}
+
+FanInspectionCard* InsideMacXray::card() const {
+    return morph_->card();
+}
+
 XrayFanTarget* InsideMacXray::target(int seat) const {
     return seat >= 0 && seat < 2 ? targets_[static_cast<std::size_t>(seat)] : nullptr;
 }
 
 double InsideMacXray::unitScale() const {
-    return width() / canvasWidth * flight_.drawZoom;
+    return width() / canvasWidth * flight().drawZoom;
 }
 
 QPointF InsideMacXray::toView(QPointF canvas) const {
-    const double z = flight_.drawZoom;
+    const double z = flight().drawZoom;
     const double s = unitScale();
     return {canvas.x() * s + anchor_.x() * width() * (1 - z),
             canvas.y() * s + anchor_.y() * height() * (1 - z)};
@@ -230,12 +228,7 @@ void InsideMacXray::modelChanged() {
     if (focused_ && *focused_ >= std::min(fans, 2)) {
         endInspection();
     }
-    if (card_ != nullptr) {
-        card_->refresh();
-        if (!card_->isVisible()) {
-            snapCard();
-        }
-    }
+    morph_->refresh();
     // The still layers are redrawn only when what they show changes (see paintEvent): the model
     // announces every step of the fans' display speeds, which only the plates and the air read.
     placeOverlays();
@@ -273,7 +266,7 @@ LaptopAirInputs InsideMacXray::airInputs(const LaptopLayers& l) const {
     LaptopAirInputs in;
     in.size = size();
     in.dpr = devicePixelRatioF();
-    in.zoom = flight_.drawZoom;
+    in.zoom = flight().drawZoom;
     in.anchor = anchor_;
     in.fanCount = static_cast<int>(model_.service().fans().size());
     in.motion = motion_;
@@ -311,7 +304,6 @@ bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
 void InsideMacXray::resizeEvent(QResizeEvent* event) {
     XraySchematic::resizeEvent(event);
     stillDirty_ = true;
-    overlay_->setGeometry(rect());
     placeOverlays();
     if (gpu_ != nullptr) {
         gpu_->setGeometry(rect());
@@ -336,15 +328,12 @@ void InsideMacXray::placeOverlays() {
         t->setAccessibleName(
             QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(i)].name)));
     }
-    if (card_ != nullptr) {
+    if (FanInspectionCard* card = morph_->card()) {
         const int inset = 18;
-        const int x = card_->index() == 0 ? inset : width() - inset - card_->width();
-        card_->move(x, height() - inset - card_->height());
+        const int x = card->index() == 0 ? inset : width() - inset - card->width();
+        card->move(x, height() - inset - card->height());
     }
-    overlay_->raise();
-    if (card_ != nullptr) {
-        card_->raise();
-    }
+    morph_->raise();
     updateGpuHoles();
 }
 
@@ -361,9 +350,9 @@ void InsideMacXray::refreshGpu() {
         gpu_ = new AnimatedAirflow(this);
         gpu_->setGeometry(rect());
     }
-    const double zoom = flight_.drawZoom * flight_.flightScale;
-    gpu_->setInputs(LaptopLanes::flowField(seatCount()), seatSpeeds(), !reduceMotion(), zoom,
-                    {anchor_.x(), anchor_.y()}, flight_.hiRes ? 2.2 : 1, light_);
+    const ZoomFlight& f = flight();
+    gpu_->setInputs(LaptopLanes::flowField(seatCount()), seatSpeeds(), !reduceMotion(),
+                    f.drawZoom * f.flightScale, {anchor_.x(), anchor_.y()}, f.hiRes ? 2.2 : 1, light_);
     // The layer is composed above every sibling: it leaves the chrome, the morph and the card clear.
     updateGpuHoles();
 }
@@ -388,61 +377,26 @@ void InsideMacXray::endInspection() {
 }
 
 void InsideMacXray::travel(double target, std::optional<int> focus) {
-    const double zoomBefore = flight_.drawZoom;
-    const auto start = flight_.begin(target, reduceMotion());
+    if (flight_->fly(target)) {
+        stillDirty_ = true;
+    }
     focused_ = focus;
     if (focused_) {
-        // A card still leaving for the same fan turns round; another fan's card is replaced.
-        if (card_ != nullptr && card_->index() != *focused_) {
-            card_->deleteLater();
-            card_ = nullptr;
-        }
-        if (card_ == nullptr) {
-            card_ = new FanInspectionCard(model_, *focused_, light_, this);
-            card_->hide();
-        }
-        shown_ = focused_;
-    } else if (card_ != nullptr) {
-        // The card shrinks back into its plate, drawn by the overlay, and takes no more input.
-        card_->hide();
-    }
-    snapCard();
-    saturation_->setTarget(focused_ ? focusedSaturation : 1);
-    presence_->setTarget(focused_ ? 1 : 0);
-    presenceMoved();
-    if (start.immediate) {
-        flying_ = false;
-        flightSpring_->jumpTo(1);
-        stillDirty_ = true;
+        morph_->show(*focused_);
     } else {
-        if (flight_.drawZoom != zoomBefore) {
-            stillDirty_ = true;
-        }
-        landingGeneration_ = start.generation;
-        landingTarget_ = target;
-        flying_ = false;
-        flightSpring_->jumpTo(start.from);
-        flying_ = true;
-        flightSpring_->setTarget(target);
-        if (flying_ && flightSpring_->isSettled()) {
-            // Already there (or jumped there): no change of value will announce the landing.
-            flying_ = false;
-            landFlight(start.generation, target);
-        }
+        morph_->hide();
     }
+    saturation_->setTarget(focused_ ? focusedSaturation : 1);
     placeOverlays();
     refreshGpu();
     update();
 }
 
-void InsideMacXray::landFlight(int generation, double target) {
-    if (flight_.land(generation, target)) {
-        stillDirty_ = true;
-        flightSpring_->jumpTo(1);
-        placeOverlays();
-        refreshGpu();
-        update();
-    }
+void InsideMacXray::landed() {
+    stillDirty_ = true;
+    placeOverlays();
+    refreshGpu();
+    update();
 }
 
 void InsideMacXray::mousePressEvent(QMouseEvent* event) {
@@ -468,7 +422,7 @@ void InsideMacXray::renderStill() {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setClipRect(QRectF(0, 0, width(), height()));
-    const double z = flight_.drawZoom;
+    const double z = flight().drawZoom;
     p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
     p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
     const LaptopScene s = scene();
@@ -485,85 +439,18 @@ void InsideMacXray::renderStill() {
     stillKey_ = {LaptopDrawing::look(s), layers().restingBlades};
 }
 
-QPointF InsideMacXray::chromeOrigin() {
-    return {14, 14};
-}
-
 QRectF InsideMacXray::chromeRect() const {
     if (!focused_) {
         return {};
     }
-    return chromeRow();
-}
-
-QRectF InsideMacXray::chromeRow() const {
-    return {chromeOrigin(), QSizeF(std::max(0.0, width() - 28.0), 30)};
-}
-
-namespace {
-QFont pillFont() {
-    QFont f = Fonts::mono(10, QFont::DemiBold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return f;
-}
-} // namespace
-
-QString InsideMacXray::chromeTitle() const {
-    return QString::fromStdString(
-        LaptopInspection::chromeTitle(static_cast<int>(model_.service().fans().size()), shown_.value_or(0)));
-}
-
-std::pair<QRectF, QRectF> InsideMacXray::chromeParts() const {
-    const QRectF row = chromeRow();
-    const double textWidth = QFontMetricsF(pillFont()).horizontalAdvance(chromeTitle());
-    const QRectF pill(row.left(), row.top(), 12 + 6 + 8 + textWidth + 12, 30);
-    const double hintWidth = QFontMetricsF(Fonts::mono(10))
-                                 .horizontalAdvance(QString::fromStdString(L("click anywhere to close")));
-    const QRectF hint(row.right() - hintWidth, row.top(), hintWidth, row.height());
-    return {pill, hint};
+    return FanInspectionChrome::row(size());
 }
 
 void InsideMacXray::updateGpuHoles() {
-    if (gpu_ == nullptr) {
-        return;
+    // The layer is composed above every sibling: it keeps clear of the chrome, the morph and the card.
+    if (gpu_ != nullptr) {
+        gpu_->setHoles(morph_->covered());
     }
-    std::vector<QRectF> holes;
-    const double presence = inspectionPresence();
-    if (shown_ && presence > 0) {
-        if (card_ != nullptr) {
-            holes.push_back(card_->isVisible() ? QRectF(card_->geometry()) : morphFrame());
-        }
-        // The chrome as drawn: scaled about its corner.
-        const QPointF o = chromeOrigin();
-        const double k = chromeScale();
-        const auto [pill, hint] = chromeParts();
-        for (const QRectF& r : {pill, hint}) {
-            holes.emplace_back(o + (r.topLeft() - o) * k, r.size() * k);
-        }
-    }
-    gpu_->setHoles(std::move(holes));
-}
-
-void InsideMacXray::paintChrome(QPainter& p) const {
-    const XrayInk& ink = XrayInk::of(light_);
-    const QRectF row = chromeRow();
-    const QString title = chromeTitle();
-    const QFont titleFont = pillFont();
-    const double textWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
-    const QRectF pill = chromeParts().first;
-    p.fillPath(capsule(pill), XrayInk::at(ink.well, light_ ? 0.9 : 0.66));
-    p.strokePath(capsule(pill.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(XrayInk::at(ink.coolLabel, 0.38), 1));
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink.coolLabel);
-    p.drawEllipse(QRectF(pill.left() + 12, pill.center().y() - 3, 6, 6));
-    p.setFont(titleFont);
-    p.setPen(ink.air);
-    p.drawText(QRectF(pill.left() + 26, pill.top(), textWidth + 4, pill.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, title);
-    const QString hint = QString::fromStdString(L("click anywhere to close"));
-    p.setFont(Fonts::mono(10));
-    p.setPen(ink.label);
-    p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, hint);
 }
 
 void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const {
@@ -577,13 +464,20 @@ void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopSce
         LaptopAir::paint(p, want);
     }
     for (int i = 0; i < seatCount(); ++i) {
-        if (shown_ == i) {
+        if (morph_->shown() == i) {
             continue; // the overlay draws it while it morphs; the card stands in for it
         }
         SeatReadoutPlate::paint(p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
                                 QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
                                 LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette());
     }
+}
+
+void InsideMacXray::paintPlate(QPainter& p, int seat, QPointF center, double scale) const {
+    SeatReadoutPlate::paint(p, center, seatFor(seat), scale,
+                            QString::fromStdString(LaptopInspection::plateLabel(
+                                static_cast<int>(model_.service().fans().size()), seat)),
+                            LaptopInspection::entry(model_.fanDisplayRpms(), seat), XrayInk::of(light_));
 }
 
 void InsideMacXray::paintEvent(QPaintEvent*) {
@@ -600,7 +494,7 @@ void InsideMacXray::paintEvent(QPaintEvent*) {
 
     // The X-ray stack: still layers, air, plates. While a fan is inspected, or during a flight, it is
     // composed offscreen first, to be desaturated and scaled as a whole.
-    const double fs = flight_.flightScale;
+    const double fs = flight().flightScale;
     const double saturation = saturation_->value();
     const bool whole = saturation < 1 || fs != 1;
     QImage stack;
@@ -632,94 +526,19 @@ void InsideMacXray::paintEvent(QPaintEvent*) {
 }
 
 double InsideMacXray::inspectionPresence() const {
-    return std::clamp(presence_->value(), 0.0, 1.0);
+    return morph_->presence();
 }
 
 QRectF InsideMacXray::plateFrame(int seat) const {
     const QRectF f =
         SeatReadoutPlate::frame(seatFor(seat), unitScale(), toView(LaptopDrawing::seatCenter(seat)));
     // The flight scales the whole drawing about the anchor, the plates with it.
-    const double fs = flight_.flightScale;
-    const QPointF a(anchor_.x() * width(), anchor_.y() * height());
-    return {a + (f.topLeft() - a) * fs, f.size() * fs};
+    return CardMorphRules::scaledAbout(f, QPointF(anchor_.x() * width(), anchor_.y() * height()),
+                                       flight().flightScale);
 }
 
 QRectF InsideMacXray::morphFrame() const {
-    if (!shown_ || card_ == nullptr) {
-        return {};
-    }
-    return lerp(plateFrame(*shown_), QRectF(card_->geometry()), inspectionPresence());
-}
-
-void InsideMacXray::snapCard() {
-    // The card's picture for the morph; the live card takes over once it has fully grown.
-    if (card_ == nullptr) {
-        cardImage_ = QImage();
-        return;
-    }
-    // Only what the card paints: the corners outside its rounded shape stay clear.
-    const double dpr = devicePixelRatioF();
-    cardImage_ = QImage((QSizeF(card_->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    cardImage_.setDevicePixelRatio(dpr);
-    cardImage_.fill(Qt::transparent);
-    card_->render(&cardImage_, QPoint(), QRegion(), QWidget::DrawChildren);
-}
-
-void InsideMacXray::presenceMoved() {
-    const bool settled = presence_->isSettled();
-    if (settled && presence_->target() >= 1 && card_ != nullptr && focused_) {
-        card_->show();
-        card_->raise();
-    } else if (settled && presence_->target() <= 0) {
-        if (card_ != nullptr) {
-            card_->deleteLater();
-            card_ = nullptr;
-        }
-        shown_.reset();
-        cardImage_ = QImage();
-    }
-    updateGpuHoles();
-    update();
-    overlay_->update();
-}
-
-void InsideMacXray::paintOverlay(QPainter& p) const {
-    if (!shown_) {
-        return;
-    }
-    const double presence = inspectionPresence();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (card_ != nullptr && !card_->isVisible()) {
-        // The plate grows into the card: both share the moving frame, the plate fading out as the card
-        // fades in.
-        const QRectF frame = morphFrame();
-        if (presence < 1) {
-            p.setOpacity(1 - presence);
-            const double fs = flight_.flightScale;
-            const double scale = unitScale() * fs + (1 - unitScale() * fs) * presence;
-            SeatReadoutPlate::paint(p, frame.center(), seatFor(*shown_), scale,
-                                    QString::fromStdString(LaptopInspection::plateLabel(
-                                        static_cast<int>(model_.service().fans().size()), *shown_)),
-                                    LaptopInspection::entry(model_.fanDisplayRpms(), *shown_),
-                                    XrayInk::of(light_));
-        }
-        if (presence > 0 && !cardImage_.isNull()) {
-            p.setOpacity(presence);
-            p.drawImage(frame, cardImage_);
-        }
-        p.setOpacity(1);
-    }
-    if (presence > 0) {
-        p.save();
-        p.setOpacity(presence);
-        const QPointF corner = chromeOrigin();
-        p.translate(corner);
-        p.scale(chromeScale(), chromeScale());
-        p.translate(-corner);
-        paintChrome(p);
-        p.restore();
-    }
+    return morph_->frame();
 }
 
 } // namespace norlo

@@ -26,7 +26,9 @@ class FanInspectionCard;
 class LaptopAirWorker;
 struct LaptopAirInputs;
 class SpringAnimation;
+class XrayCardMorph;
 class XrayFanTarget;
+class XrayFlight;
 
 // Which layer draws the air and the blades, by snapshot mode, airflow mode, reduce motion and fans.
 struct LaptopLayers {
@@ -62,25 +64,25 @@ public:
     int seatCount() const;
     LaptopLayers layers() const;
     bool isAirRunning() const { return airTimer_.isActive(); }
-    const ZoomFlight& flight() const { return flight_; }
+    const ZoomFlight& flight() const;
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
     std::optional<int> focusedFan() const { return focused_; }
     // The fan whose card and chrome are on screen: the focused fan, or the one whose card is still
     // leaving after the inspection ended.
-    std::optional<int> shownCard() const { return shown_; }
+    std::optional<int> shownCard() const;
     // How far the card and the chrome have come in: 0 gone (the plate in its seat), 1 the full card.
     double inspectionPresence() const;
-    SpringAnimation& presenceAnimation() const { return *presence_; }
+    SpringAnimation& presenceAnimation() const;
     // The readout plate's frame of a seat as shown now (the flight's scale included).
     QRectF plateFrame(int seat) const;
     // The frame the card occupies at the current presence: the plate's frame growing into the card's.
     QRectF morphFrame() const;
-    double chromeOpacity() const { return inspectionPresence(); }
+    double chromeOpacity() const;
     // The chrome enters scaled from 0.96 about its top-leading corner.
-    double chromeScale() const { return 0.96 + 0.04 * inspectionPresence(); }
+    double chromeScale() const;
     XrayFanTarget* target(int seat) const;
-    FanInspectionCard* card() const { return card_; }
+    FanInspectionCard* card() const;
     AnimatedAirflow* airflowLayer() const { return gpu_; }
     const AirflowFrame& motion() const { return motion_; }
     // A canvas point in view coordinates at the current drawing zoom.
@@ -101,24 +103,16 @@ private:
     void updateTimer();
     void tick();
     void travel(double target, std::optional<int> focus);
-    void landFlight(int generation, double target);
+    void landed();
     void placeOverlays();
     void refreshGpu();
     void renderStill();
-    // Where clicks belong to the chrome (only while a fan is focused), and the row itself.
+    // Where clicks belong to the chrome (only while a fan is focused).
     QRectF chromeRect() const;
-    QRectF chromeRow() const;
-    static QPointF chromeOrigin();
-    QString chromeTitle() const;
-    // The chrome's pill and its closing hint, unscaled.
-    std::pair<QRectF, QRectF> chromeParts() const;
     void updateGpuHoles();
-    void paintChrome(QPainter& p) const;
     void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
-    void paintOverlay(QPainter& p) const;
+    void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     LaptopAirInputs airInputs(const LaptopLayers& l) const;
-    void presenceMoved();
-    void snapCard();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -126,19 +120,12 @@ private:
     bool snapshot_;
     AirflowClock clock_;
     AirflowFrame motion_;
-    ZoomFlight flight_;
+    XrayFlight* flight_ = nullptr;
     QPointF anchor_{0.5, 0.5};
     std::optional<int> hovered_;
     std::optional<int> focused_;
-    bool flying_ = false;
-    int landingGeneration_ = 0;
-    double landingTarget_ = 1;
-    SpringAnimation* flightSpring_ = nullptr;
     SpringAnimation* saturation_ = nullptr;
-    SpringAnimation* presence_ = nullptr;
-    std::optional<int> shown_;
-    QImage cardImage_;
-    QWidget* overlay_ = nullptr;
+    XrayCardMorph* morph_ = nullptr;
     QTimer airTimer_;
     LaptopAirWorker* airWorker_ = nullptr;
     QElapsedTimer time_;
@@ -152,7 +139,6 @@ private:
     };
     StillKey stillKey_;
     std::array<XrayFanTarget*, 2> targets_{};
-    FanInspectionCard* card_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;
     QWidget* watchedWindow_ = nullptr;
 };

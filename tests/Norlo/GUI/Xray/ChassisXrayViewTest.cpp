@@ -2,6 +2,9 @@
 // generations, the card's slider on the model, timers, and the pictures of both schemes.
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
@@ -115,6 +119,117 @@ TEST(ChassisXrayViewTest, ANewFlightOutranksTheOneItInterrupts) {
     EXPECT_DOUBLE_EQ(h.view.flight().flightScale, 1);
     EXPECT_TRUE(h.view.flight().hiRes);
     EXPECT_EQ(h.view.flight().generation, 3);
+}
+
+// The largest difference of one colour channel between two pictures of the same size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                             std::abs(p.blue() - q.blue())});
+        }
+    }
+    return most;
+}
+
+TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
+    const ReduceMotionOverride motion(false);
+    Host h(2);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    h.view.show();
+    XrayCardMorph& morph = h.view.morph();
+    const QRectF plate = h.view.plateFrame(1);
+    ASSERT_FALSE(plate.isEmpty());
+    const QImage before = h.view.grab(plate.toAlignedRect()).toImage();
+    const QPoint pillDot(14 + 12 + 3, 14 + 15);
+    const QColor noChrome = h.view.grab().toImage().pixelColor(pillDot);
+
+    // At the start the card is the plate: the same frame, the live card hidden, no chrome yet.
+    h.view.inspect(1);
+    FanInspectionCard* card = h.view.card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(morph.shown(), 1);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(morph.frame(), plate);
+    EXPECT_DOUBLE_EQ(morph.chromeOpacity(), 0);
+    EXPECT_DOUBLE_EQ(morph.chromeScale(), 0.96);
+
+    // On the way the frame lies between the plate's and the card's, the chrome fading in.
+    const QRectF final(card->geometry());
+    morph.presenceAnimation().advance(0.15);
+    const double p = morph.presence();
+    ASSERT_GT(p, 0);
+    ASSERT_LT(p, 1);
+    const QRectF between = morph.frame();
+    EXPECT_GT(between.width(), plate.width());
+    EXPECT_LT(between.width(), final.width());
+    EXPECT_GT(between.bottom(), plate.bottom());
+    EXPECT_LT(between.bottom(), final.bottom());
+    EXPECT_DOUBLE_EQ(morph.chromeOpacity(), p);
+    EXPECT_GT(morph.chromeScale(), 0.96);
+    EXPECT_LT(morph.chromeScale(), 1);
+    EXPECT_FALSE(card->isVisible());
+
+    // Grown: the live card takes over at its final frame, the chrome is drawn.
+    morph.presenceAnimation().advance(5);
+    settle(h.view);
+    EXPECT_DOUBLE_EQ(morph.presence(), 1);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(QRectF(card->geometry()), final);
+    EXPECT_EQ(morph.frame(), final);
+    EXPECT_NE(h.view.grab().toImage().pixelColor(pillDot), noChrome);
+
+    // Ending: the card takes no more input and shrinks back from where it is, without a jump.
+    h.view.endInspection();
+    ASSERT_EQ(h.view.card(), card);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(morph.shown(), 1);
+    EXPECT_EQ(morph.frame(), final);
+    EXPECT_DOUBLE_EQ(morph.presenceAnimation().target(), 0);
+    morph.presenceAnimation().advance(0.15);
+    EXPECT_GT(morph.presence(), 0);
+    EXPECT_LT(morph.presence(), 1);
+
+    // A new inspection while the old card shrinks: fan 0's card grows from fan 0's own plate.
+    h.view.inspect(0);
+    ASSERT_NE(h.view.card(), nullptr);
+    EXPECT_EQ(h.view.card()->index(), 0);
+    EXPECT_EQ(morph.shown(), 0);
+    EXPECT_DOUBLE_EQ(morph.presence(), 0);
+    EXPECT_EQ(morph.frame(), h.view.plateFrame(0));
+    morph.presenceAnimation().advance(5);
+    settle(h.view);
+    EXPECT_TRUE(h.view.card()->isVisible());
+    EXPECT_EQ(morph.frame(), QRectF(h.view.card()->geometry()));
+
+    // Out again and at rest: no card, no chrome, fan 1's plate drawn in its seat as before.
+    h.view.endInspection();
+    morph.presenceAnimation().advance(5);
+    settle(h.view);
+    EXPECT_EQ(h.view.card(), nullptr);
+    EXPECT_FALSE(morph.shown().has_value());
+    EXPECT_TRUE(morph.covered().empty());
+    h.view.hide(); // settles the greying too
+    h.view.show();
+    EXPECT_DOUBLE_EQ(h.view.saturation(), 1);
+    EXPECT_LE(largestDifference(h.view.grab(plate.toAlignedRect()).toImage(), before), 2);
+    EXPECT_EQ(h.view.grab().toImage().pixelColor(pillDot), noChrome);
+}
+
+TEST(ChassisXrayViewTest, UnderReduceMotionTheCardAndChromeComeAndGoAtOnce) {
+    Host h(2);
+    h.view.show();
+    h.view.inspect(0);
+    ASSERT_NE(h.view.card(), nullptr);
+    EXPECT_TRUE(h.view.card()->isVisible());
+    EXPECT_DOUBLE_EQ(h.view.morph().presence(), 1);
+    EXPECT_DOUBLE_EQ(h.view.morph().chromeScale(), 1);
+    h.view.endInspection();
+    EXPECT_FALSE(h.view.morph().shown().has_value());
+    EXPECT_DOUBLE_EQ(h.view.morph().chromeOpacity(), 0);
 }
 
 TEST(ChassisXrayViewTest, DraggingTheSliderHoldsThatFanAloneAndAutoHandsItBack) {
@@ -285,6 +400,54 @@ QImage picture(ChassisXrayView& view, std::optional<int> inspect) {
     image.fill(XrayInk::of(false).body);
     view.render(&image);
     return image;
+}
+
+// Steps every spring of an inspection by hand, as their timers would.
+void step(ChassisXrayView& view, double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 60) {
+        view.flightSpring()->advance(1.0 / 60);
+        view.saturationSpring()->advance(1.0 / 60);
+        view.morph().presenceAnimation().advance(1.0 / 60);
+    }
+}
+
+TEST(ChassisXrayViewTest, MorphPicturesOnTheWayInAndOut) {
+    const test::LanguageGuard english("en");
+    const ReduceMotionOverride motion(false);
+    struct Shot {
+        const ChassisRenderer* renderer;
+        int fans;
+        const char* name;
+    };
+    for (const Shot& shot : {Shot{&NeutralXray::shared(), 4, "neutral"},
+                             Shot{chassisRendererFor(ChassisFamily::studioSection), 2, "studio"}}) {
+        ASSERT_NE(shot.renderer, nullptr);
+        test::XrayFixture fx(shot.fans);
+        fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+        ChassisXrayView view(*fx.model, fx.settings(), *shot.renderer, false);
+        view.resize(1000, static_cast<int>(1000 / view.layout().aspectRatio()));
+        view.show();
+        auto save = [&](const std::string& moment) {
+            view.grab().save(QString::fromStdString(
+                test::artefactPath("chassis-host-morph-" + std::string(shot.name) + "-" + moment + ".png")));
+        };
+        view.inspect(1);
+        save("in-0");
+        step(view, 0.12);
+        save("in-1");
+        step(view, 0.12);
+        save("in-2");
+        step(view, 2);
+        save("in-3");
+        view.endInspection();
+        step(view, 0.12);
+        save("out-1");
+        step(view, 0.12);
+        save("out-2");
+        step(view, 2);
+        save("out-3");
+        EXPECT_EQ(view.card(), nullptr) << shot.name;
+    }
 }
 
 TEST(ChassisXrayViewTest, NeutralPicturesForEveryFanCountInBothSchemes) {
