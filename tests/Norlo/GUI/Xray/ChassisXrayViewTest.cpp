@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
@@ -379,6 +381,31 @@ TEST(ChassisXrayViewTest, EveryFamilyInspectsSeatZeroAndATapReturns) {
     }
     // The compact workstation's rotor (radius 175) would take 2.77: capped at 2.2.
     EXPECT_DOUBLE_EQ(ChassisXrayRules::inspectionZoom(ChassisLayout::studioSection(), 0), 2.2);
+}
+
+TEST(ChassisXrayViewTest, AFirstClickThroughTheWindowReachesTheFanOfEveryFamily) {
+    // As a person's click arrives: through the window system into a window just shown, the host laid
+    // out inside it, with no event handled before.
+    for (ChassisFamily family : ChassisFamilies::allCases) {
+        const ChassisRenderer* renderer = chassisRendererFor(family);
+        if (renderer == nullptr) {
+            continue;
+        }
+        test::XrayFixture fx(2);
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(12, 40, 12, 12);
+        auto* view = new ChassisXrayView(*fx.model, fx.settings(), *renderer, false);
+        box->addWidget(view);
+        window.resize(1000, 620);
+        window.show();
+        ASSERT_NE(view->target(0), nullptr) << toString(family);
+        const QPoint seat = view->target(0)->geometry().center();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, view->mapTo(&window, seat));
+        EXPECT_EQ(view->focusedFan(), 0) << toString(family);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, view->mapTo(&window, QPoint(500, 5)));
+        EXPECT_FALSE(view->focusedFan().has_value()) << toString(family);
+    }
 }
 
 TEST(ChassisXrayViewTest, FamiliesWithARendererGetTheHost) {
