@@ -31,7 +31,7 @@ TEST(UuidTest, RefusesMalformedText) {
 }
 
 TEST(UuidTest, RandomIsVersionFour) {
-    std::mt19937_64 generator(7);
+    std::mt19937_64 generator(7); // NOLINT(bugprone-random-generator-seed): a fixed seed repeats the run
     std::set<Uuid> seen;
     for (int i = 0; i < 50; ++i) {
         auto id = i % 2 ? Uuid::random(generator) : Uuid::random();

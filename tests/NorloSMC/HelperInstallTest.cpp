@@ -31,7 +31,7 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode = 0
 // Runs a shell command, returning its exit status and standard output.
 std::pair<int, std::string> sh(const std::string& command) {
     std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
+    FILE* p = ::popen(command.c_str(), "r"); // NOLINT(bugprone-command-processor): the test's own commands
     if (!p) {
         return {-1, out};
     }

@@ -136,6 +136,7 @@ const std::vector<double>& TraceState::drawnPoints(const std::string& morph,
     if (morph_ && *morph_ != morph && points_.size() != points.size()) {
         return points_;
     }
+    // NOLINTNEXTLINE(bugprone-return-const-ref-from-parameter): callers pass the card's own stored points
     return points;
 }
 

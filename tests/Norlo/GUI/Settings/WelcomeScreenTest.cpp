@@ -85,7 +85,7 @@ TEST_F(WelcomeScreenWidgetTest, SensorsLightOneStepAtATime) {
     DiscoveryModel discovery(model->sharedService(), false);
     int done = 0;
     WelcomeScreen screen(
-        *model, discovery, Theme::dark(), [&] { ++done; }, [](auto) { return nullptr; });
+        *model, discovery, Theme::dark(), [&] { ++done; }, [](const auto&) { return nullptr; });
     EXPECT_EQ(screen.machineLabel(), "Simulated machine");
     ASSERT_GE(discovery.sensors().size(), 4u);
     ASSERT_EQ(screen.rows().size(), 4u) << "only the first four of the hottest sensors";
@@ -112,7 +112,7 @@ TEST_F(WelcomeScreenWidgetTest, LightingEasesWhenMotionIsOn) {
     auto model = makeModel(false);
     DiscoveryModel discovery(model->sharedService(), false);
     WelcomeScreen screen(
-        *model, discovery, Theme::light(), [] {}, [](auto) { return nullptr; });
+        *model, discovery, Theme::light(), [] {}, [](const auto&) { return nullptr; });
     screen.resize(WelcomeScreen::windowSize());
     screen.show();
     ASSERT_FALSE(screen.rows().empty());
@@ -128,7 +128,7 @@ TEST_F(WelcomeScreenWidgetTest, ReadyOffersOnlyGetStarted) {
     int done = 0;
     WelcomeScreen screen(
         *model, model->welcomeDiscovery(), Theme::dark(), [&] { ++done; },
-        [](auto) -> std::unique_ptr<HelperJob> {
+        [](const auto&) -> std::unique_ptr<HelperJob> {
             ADD_FAILURE() << "nothing to install";
             return nullptr;
         });
@@ -195,7 +195,7 @@ TEST_F(WelcomeScreenWidgetTest, WritesTheWelcomeForPeopleToLookAt) {
     DiscoveryModel discovery(model->sharedService(), true);
     for (bool dark : {true, false}) {
         WelcomeScreen screen(
-            *model, discovery, Theme::of(dark), [] {}, [](auto) { return nullptr; });
+            *model, discovery, Theme::of(dark), [] {}, [](const auto&) { return nullptr; });
         screen.setAttribute(Qt::WA_DontShowOnScreen);
         screen.resize(WelcomeScreen::windowSize());
         screen.show();

@@ -12,7 +12,7 @@ using namespace norlo;
 
 TEST(MainWindowTest, SizeScreensAndTheModelStartedOnce) {
     test::WindowFixture f;
-    std::unique_ptr<MainWindow> window(new MainWindow(*f.model, *f.harness.settings));
+    auto window = std::make_unique<MainWindow>(*f.model, *f.harness.settings);
     EXPECT_EQ(window->size(), QSize(MainWindow::contentWidth, MainWindow::contentHeight));
     EXPECT_EQ(window->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
     EXPECT_FALSE(window->testAttribute(Qt::WA_DeleteOnClose));
