@@ -29,9 +29,29 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::post(std::function<void()> block) {
     {
         std::lock_guard lock(mutex_);
+        releaseDue(std::chrono::steady_clock::now()); // what fell due before this block goes first
         blocks_.push_back(std::move(block));
     }
     wake_.notify_one();
+}
+
+void SerialQueue::postAt(TimePoint due, std::function<void()> block) {
+    bool wake = true;
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        releaseDue(now);
+        if (due <= now) {
+            blocks_.push_back(std::move(block));
+        } else {
+            // A block later than the one the thread already waits for needs no wake.
+            wake = delayed_.empty() || due < delayed_.begin()->first;
+            delayed_.emplace(due, std::move(block)); // after any block of the same time
+        }
+    }
+    if (wake) {
+        wake_.notify_one();
+    }
 }
 
 void SerialQueue::sync(std::function<void()> block) {
@@ -48,15 +68,45 @@ void SerialQueue::sync(std::function<void()> block) {
     finished.wait();
 }
 
+std::size_t SerialQueue::delayedCount() const {
+    std::lock_guard lock(mutex_);
+    return delayed_.size();
+}
+
+void SerialQueue::releaseDue(TimePoint now) {
+    auto end = delayed_.upper_bound(now);
+    for (auto it = delayed_.begin(); it != end; ++it) {
+        blocks_.push_back(std::move(it->second));
+    }
+    delayed_.erase(delayed_.begin(), end);
+}
+
 void SerialQueue::run() {
     pthread_setname_np(pthread_self(), threadName_.c_str());
     for (;;) {
         std::function<void()> block;
+        // Blocks dropped at shutdown; destroyed after the lock is released, as their captures may be
+        // heavy.
+        std::multimap<TimePoint, std::function<void()>> dropped;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
+            for (;;) {
+                releaseDue(std::chrono::steady_clock::now());
+                if (!blocks_.empty()) {
+                    break;
+                }
+                if (stopping_) {
+                    dropped.swap(delayed_); // their time has not come: they are not waited for
+                    break;
+                }
+                if (delayed_.empty()) {
+                    wake_.wait(lock);
+                } else {
+                    wake_.wait_until(lock, delayed_.begin()->first);
+                }
+            }
             if (blocks_.empty()) {
-                return; // stopping, and nothing left to run
+                return; // stopping, and nothing due left to run
             }
             block = std::move(blocks_.front());
             blocks_.pop_front();

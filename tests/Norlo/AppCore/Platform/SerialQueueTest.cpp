@@ -1,7 +1,11 @@
 #include "Norlo/AppCore/Platform/SerialQueue.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +13,9 @@
 #include <pthread.h>
 
 namespace norlo {
+
+using Steady = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 TEST(SerialQueue, RunsBlocksOneAtATimeInOrderOnItsOwnThread) {
     SerialQueue queue("app.norlo.test", "norlo-test-q");
@@ -64,6 +71,93 @@ TEST(SerialQueue, DestructionRunsWhatIsStillQueued) {
         }
     }
     EXPECT_EQ(count.load(), 20);
+}
+
+// Delayed blocks run by their times, not by when they were posted; blocks of one time in posting order;
+// none before its time; and a block may post its own successor, as a rhythm kept by the queue does.
+TEST(SerialQueue, DelayedBlocksRunInTheOrderOfTheirTimesAndNeverEarly) {
+    SerialQueue queue("app.norlo.test", "norlo-test-q");
+    struct Run {
+        std::string name;
+        Steady::time_point due, at;
+    };
+    std::vector<Run> runs; // written on the queue's thread only, read after `finished`
+    std::promise<void> done;
+    auto finished = done.get_future();
+    const auto origin = Steady::now();
+    auto record = [&](const std::string& name, Steady::time_point due) {
+        return [&runs, name, due] { runs.push_back({name, due, Steady::now()}); };
+    };
+    struct Case {
+        const char* name;
+        int afterMs;
+    };
+    // Posted in this order; "now" goes ahead of the delayed blocks posted before it.
+    const Case cases[] = {
+        {"third", 300}, {"now", 0}, {"first", 100}, {"second", 200}, {"first, posted later", 100}};
+    for (const auto& c : cases) {
+        const auto due = origin + milliseconds(c.afterMs);
+        if (c.afterMs == 0) {
+            queue.post(record(c.name, due));
+        } else {
+            queue.postAt(due, record(c.name, due));
+        }
+    }
+    std::function<void(int)> again = [&](int left) {
+        runs.push_back({"again", Steady::now(), Steady::now()});
+        if (left == 0) {
+            done.set_value();
+            return;
+        }
+        const auto due = Steady::now() + milliseconds(30);
+        queue.postAt(due, [&, left, due] {
+            runs.push_back({"again due", due, Steady::now()});
+            again(left - 1);
+        });
+    };
+    queue.postAt(origin + milliseconds(350), [&] { again(2); });
+    finished.wait();
+
+    std::vector<std::string> order;
+    for (const auto& run : runs) {
+        order.push_back(run.name);
+        EXPECT_GE(run.at, run.due) << run.name << " ran before its time";
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "first", "first, posted later", "second", "third",
+                                               "again", "again due", "again", "again due", "again"}));
+    EXPECT_EQ(queue.delayedCount(), 0u);
+}
+
+TEST(SerialQueue, SyncWaitsForWhatIsDueButNotForABlockWhoseTimeHasNotCome) {
+    SerialQueue queue("app.norlo.test", "norlo-test-q");
+    std::atomic<bool> later{false}, past{false};
+    queue.postAt(Steady::now() + std::chrono::hours(1), [&] { later = true; });
+    queue.postAt(Steady::now() - milliseconds(1), [&] { past = true; });
+    queue.sync([] {}); // would hang for an hour if it waited for the delayed block
+    EXPECT_TRUE(past.load()) << "a time already past is queued at once, ahead of the sync";
+    EXPECT_FALSE(later.load());
+    EXPECT_EQ(queue.delayedCount(), 1u);
+}
+
+// Shutting down runs what is queued and drops a pending delayed block without waiting out its delay
+// (the test would hang for an hour otherwise), releasing what the block holds.
+TEST(SerialQueue, DestructionDropsDelayedBlocksWithoutWaitingForThem) {
+    std::atomic<int> ran{0};
+    std::atomic<bool> delayedRan{false};
+    auto held = std::make_shared<int>(7);
+    {
+        SerialQueue queue("app.norlo.test", "norlo-test-q");
+        queue.postAt(Steady::now() + std::chrono::hours(1), [&delayedRan, held] { delayedRan = true; });
+        for (int i = 0; i < 5; ++i) {
+            queue.post([&] {
+                std::this_thread::sleep_for(milliseconds(1));
+                ++ran;
+            });
+        }
+    }
+    EXPECT_EQ(ran.load(), 5);
+    EXPECT_FALSE(delayedRan.load());
+    EXPECT_EQ(held.use_count(), 1) << "the dropped block is destroyed";
 }
 
 } // namespace norlo
