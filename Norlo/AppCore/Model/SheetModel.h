@@ -19,6 +19,7 @@
 
 #include "Norlo/AppCore/Model/Clock.h"
 #include "Norlo/AppCore/Model/HistoryBuffers.h"
+#include "Norlo/AppCore/Model/PollRhythm.h"
 #include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/AppCore/Platform/SerialQueue.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
@@ -125,6 +126,7 @@ public:
     static constexpr std::int64_t availabilityTicks = 5;
     static constexpr std::int64_t feedTicks = 2;
     static constexpr int pollIntervalMs = 1000;
+    static_assert(pollIntervalMs > 0);
     static constexpr int frameIntervalMs = 100;
     static constexpr double frameStep = 0.1;           // seconds per display frame
     static constexpr double tickStep = 1.0;            // seconds per control tick
@@ -229,9 +231,9 @@ public:
     const std::vector<double>& fanReadTargets() const { return fanReadTargets_; }
 
     // --- poll cycle and display frame ---
-    // Arms the 1 s poll and 0.1 s frame timers and the helper-installed observer, then checks control,
-    // restores the history, begins the first poll and restores the saved configuration. Only the first
-    // call acts.
+    // Arms the 1 s poll beat (kept by the poll queue, so the main thread wakes only when a reading
+    // arrives), the 0.1 s frame timer and the helper-installed observer, then checks control, restores the
+    // history, begins the first poll and restores the saved configuration. Only the first call acts.
     void start();
     bool isStarted() const { return frameTimer_ != nullptr; }
 
@@ -406,7 +408,22 @@ private:
     void updateBoostRestore(std::optional<Mode> appliedMode);
 
     // Poll and tick.
+    // What a read needs of the main thread's state: the primary fan, the fans and, for a fan that does
+    // not answer, its last debounced reading.
+    struct PollInputs {
+        int primary = 0;
+        std::vector<FanInfo> fans;
+        std::vector<double> fallback;
+    };
+    PollInputs pollInputs() const;
+    // One poll begun on the main thread (the first one, at start): dropped while a read is in flight.
     void beginPoll();
+    // Poll queue: reads with the given inputs and leaves the reading in the mailbox, waking the main
+    // thread.
+    void readIntoMailbox(const PollInputs& inputs);
+    // Poll queue: one beat of the poll rhythm. Reads with the inputs the main thread left after its last
+    // tick unless a read is still in flight (the beat is dropped), then posts the next beat.
+    void pollBeat(SerialQueue& queue, PollRhythm rhythm);
     // Runs on the main thread when the poll queue has left a read in the mailbox (woken by pollWake_).
     void takePoll();
 
@@ -488,11 +505,14 @@ private:
     int displayViewers_ = 0;
     // Uptime up to which the display has been stepped while the frame is stopped.
     double displaySteppedTo_ = 0;
-    QTimer* pollTimer_ = nullptr;
-    bool pollInFlight_ = false;
+    // Shared by the main thread and the poll queue, under its mutex.
     struct PollMailbox {
         std::mutex mutex;
         std::optional<Snapshot> snapshot;
+        // A read begun and not yet taken by the main thread: at most one poll is in flight.
+        bool inFlight = false;
+        // Left by the main thread after each tick for the next beat; none before start().
+        std::optional<PollInputs> inputs;
     };
     PollMailbox pollMailbox_;
     std::map<int, FanHandoff> handoffs_;

@@ -1,9 +1,11 @@
-// The model's heartbeat: the poll timer reads the hardware on the poll queue and hands the result to the
-// control tick on the main thread; the frame timer eases the displayed values and counts a lease down
-// while a view shows them, and each poll does the frame's work in arrears while none does.
+// The model's heartbeat: the poll queue reads the hardware once a second on a beat of its own and hands
+// the result to the control tick on the main thread, which wakes only for the reading; the frame timer
+// eases the displayed values and counts a lease down while a view shows them, and each poll does the
+// frame's work in arrears while none does.
 #include "Norlo/AppCore/Model/SheetModel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -29,12 +31,7 @@ void SheetModel::start() {
     if (frameTimer_) {
         return;
     }
-    // The timers belong to the model: they stop with it, so a fire never reaches a released model.
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setInterval(pollIntervalMs);
-    connect(pollTimer_, &QTimer::timeout, this, &SheetModel::beginPoll);
-    pollTimer_->start();
-
+    // The timer belongs to the model: it stops with it, so a fire never reaches a released model.
     frameTimer_ = new QTimer(this);
     frameTimer_->setInterval(frameIntervalMs);
     connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frame);
@@ -42,6 +39,17 @@ void SheetModel::start() {
     if (displayViewers_ > 0) {
         frameTimer_->start();
     }
+
+    // The poll queue keeps the beat: a timer here would wake the main thread once more a second only to
+    // hand the queue its work. The queue is destroyed first with the model and drops the pending beat.
+    {
+        auto inputs = pollInputs();
+        std::lock_guard lock(pollMailbox_.mutex);
+        pollMailbox_.inputs = std::move(inputs);
+    }
+    const PollRhythm rhythm{std::chrono::steady_clock::now(), std::chrono::milliseconds(pollIntervalMs)};
+    SerialQueue& queue = *pollingQueue_;
+    queue.postAt(rhythm.nextAfter(rhythm.origin), [this, &queue, rhythm] { pollBeat(queue, rhythm); });
 
     connect(events_, &AppEvents::norloHelperInstalled, this, &SheetModel::recheckControl,
             Qt::QueuedConnection);
@@ -68,34 +76,57 @@ SheetModel::Snapshot SheetModel::readSnapshot(FanService& service, int primaryIn
     return snapshot;
 }
 
+SheetModel::PollInputs SheetModel::pollInputs() const {
+    return {fan_.index, service_->fans(), fanReadTargets_};
+}
+
 void SheetModel::beginPoll() {
-    if (pollInFlight_) {
-        return; // a slow read stretches the interval instead of queueing reads
+    {
+        std::lock_guard lock(pollMailbox_.mutex);
+        if (pollMailbox_.inFlight) {
+            return; // a slow read stretches the interval instead of queueing reads
+        }
+        pollMailbox_.inFlight = true;
     }
-    pollInFlight_ = true;
-    auto service = service_;
-    const int primary = fan_.index;
-    auto fans = service_->fans();
-    auto fallback = fanReadTargets_;
     // The queue is destroyed before the rest of the model (it joins its thread), so the block may use
     // the mailbox and the wake.
-    pollingQueue_->post([this, service, primary, fans = std::move(fans), fallback = std::move(fallback)] {
-        Snapshot snapshot;
-        try {
-            snapshot = readSnapshot(*service, primary, fans, fallback);
-        } catch (const std::exception& error) {
-            // Reads report failure as absent values; anything else is a fault of the service. The tick
-            // still runs, on the last good values.
-            qWarning("norlo: hardware read failed: %s", error.what());
-            snapshot.fanRPMs = fallback;
-            snapshot.fanRPMs.resize(fans.size(), 0);
+    pollingQueue_->post([this, inputs = pollInputs()] { readIntoMailbox(inputs); });
+}
+
+void SheetModel::readIntoMailbox(const PollInputs& inputs) {
+    Snapshot snapshot;
+    try {
+        snapshot = readSnapshot(*service_, inputs.primary, inputs.fans, inputs.fallback);
+    } catch (const std::exception& error) {
+        // Reads report failure as absent values; anything else is a fault of the service. The tick
+        // still runs, on the last good values.
+        qWarning("norlo: hardware read failed: %s", error.what());
+        snapshot.fanRPMs = inputs.fallback;
+        snapshot.fanRPMs.resize(inputs.fans.size(), 0);
+    }
+    {
+        std::lock_guard lock(pollMailbox_.mutex);
+        pollMailbox_.snapshot = std::move(snapshot);
+    }
+    pollWake_->notify();
+}
+
+void SheetModel::pollBeat(SerialQueue& queue, PollRhythm rhythm) {
+    std::optional<PollInputs> inputs;
+    {
+        std::lock_guard lock(pollMailbox_.mutex);
+        if (!pollMailbox_.inFlight && pollMailbox_.inputs) {
+            pollMailbox_.inFlight = true;
+            inputs = pollMailbox_.inputs;
         }
-        {
-            std::lock_guard lock(pollMailbox_.mutex);
-            pollMailbox_.snapshot = std::move(snapshot);
-        }
-        pollWake_->notify();
-    });
+    }
+    if (inputs) {
+        readIntoMailbox(*inputs);
+    }
+    // The next beat after the read: beats missed while reading, or while the main thread had not taken
+    // the last reading, are dropped, not queued.
+    queue.postAt(rhythm.nextAfter(std::chrono::steady_clock::now()),
+                 [this, &queue, rhythm] { pollBeat(queue, rhythm); });
 }
 
 void SheetModel::takePoll() {
@@ -107,9 +138,14 @@ void SheetModel::takePoll() {
     if (!snapshot) {
         return;
     }
-    pollInFlight_ = false;
     catchUpDisplay(); // frames due before this reading work on the previous one, as the timer's would
     applyPoll(*snapshot);
+    // The next beat reads with what this tick left (its debounced readings as the fallback); until it is
+    // left, the poll stays in flight so no beat reads with the previous inputs.
+    auto inputs = pollInputs();
+    std::lock_guard lock(pollMailbox_.mutex);
+    pollMailbox_.inputs = std::move(inputs);
+    pollMailbox_.inFlight = false;
 }
 
 void SheetModel::refreshOnce() {

@@ -21,8 +21,19 @@ struct SheetModelProbe {
     // What a poll's arrival does first while no view shows the display values.
     static void catchUp(SheetModel& m) { m.catchUpDisplay(); }
     static void beginPoll(SheetModel& m) { m.beginPoll(); }
-    static bool pollInFlight(const SheetModel& m) { return m.pollInFlight_; }
-    static void setPollInFlight(SheetModel& m, bool value) { m.pollInFlight_ = value; }
+    static bool pollInFlight(SheetModel& m) {
+        std::lock_guard lock(m.pollMailbox_.mutex);
+        return m.pollMailbox_.inFlight;
+    }
+    // A reading left by the poll queue that the main thread has not taken yet.
+    static bool readingWaiting(SheetModel& m) {
+        std::lock_guard lock(m.pollMailbox_.mutex);
+        return m.pollMailbox_.snapshot.has_value();
+    }
+    static void setPollInFlight(SheetModel& m, bool value) {
+        std::lock_guard lock(m.pollMailbox_.mutex);
+        m.pollMailbox_.inFlight = value;
+    }
     static std::map<int, CommandGate>& gates(SheetModel& m) { return m.steerGates_; }
     static std::map<int, FanHandoff>& handoffs(SheetModel& m) { return m.handoffs_; }
     static std::map<int, Spring>& commandSprings(SheetModel& m) { return m.commandSprings_; }
@@ -54,7 +65,8 @@ struct SheetModelProbe {
     static void drainPollQueue(SheetModel& m) {
         m.pollingQueue_->sync([] {});
     }
-    static QTimer* pollTimer(const SheetModel& m) { return m.pollTimer_; }
+    // Beats of the poll rhythm waiting on the poll queue (one once started).
+    static std::size_t pendingPollBeats(const SheetModel& m) { return m.pollingQueue_->delayedCount(); }
     static QTimer* frameTimer(const SheetModel& m) { return m.frameTimer_; }
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "tests/Norlo/AppCore/Model/HeatedSimulation.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -101,6 +103,54 @@ TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunni
         << "fires during a read are dropped";
     EXPECT_GE(frames, 10) << "the display frame is not held up by a slow read";
     model.reset(); // waits for the read in flight
+}
+
+// With nothing shown the model keeps no timer running on the main thread: the poll queue keeps the
+// 1 s beat and the main thread only takes the readings.
+TEST(SheetModelLoop, PollsOnceASecondWithNoTimerRunningOnTheMainThread) {
+    ModelHarness h;
+    auto env = h.environmentFor();
+    env.clock = &SystemClock::shared();
+    auto model = std::make_unique<SheetModel>(h.service, env);
+    const auto start = std::chrono::steady_clock::now();
+    model->start();
+    ASSERT_TRUE(runUntil([&] { return model->pollCounter() >= 3; }, 20)) << "the beat never came";
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(model->pollCounter(), static_cast<std::int64_t>(elapsed) + 1) << "one poll a second at most";
+    for (const auto* timer : model->findChildren<QTimer*>()) {
+        EXPECT_FALSE(timer->isActive()) << "a timer of the model runs with nothing shown";
+    }
+    EXPECT_EQ(SheetModelProbe::pendingPollBeats(*model), 1u) << "exactly one beat waits at a time";
+}
+
+// A main thread that does not take the readings (busy, or a long stall) is handed one reading; the
+// beats that pass meanwhile read nothing and queue nothing, and the rhythm goes on afterwards.
+TEST(SheetModelLoop, BeatsThatPassWhileAReadingWaitsAreDroppedNotQueued) {
+    ModelHarness h;
+    auto env = h.environmentFor();
+    env.clock = &SystemClock::shared();
+    auto model = std::make_unique<SheetModel>(h.service, env);
+    std::atomic<int> reads{0};
+    h.service->onReadTemperature = [&] { ++reads; };
+    model->start();
+    ASSERT_TRUE(runUntil([&] { return model->pollCounter() >= 1; }, 20));
+
+    // From here the main thread takes nothing: the next beat leaves a reading, and three more pass.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!SheetModelProbe::readingWaiting(*model) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(SheetModelProbe::readingWaiting(*model)) << "the beat never read";
+    const int readsBefore = reads.load();
+    const std::int64_t polled = model->pollCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_EQ(reads.load(), readsBefore) << "beats read nothing while a reading waits";
+    EXPECT_TRUE(SheetModelProbe::pollInFlight(*model));
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->pollCounter(), polled + 1) << "one reading was waiting, not one per beat";
+    EXPECT_TRUE(runUntil([&] { return model->pollCounter() >= polled + 2; }, 20)) << "the rhythm goes on";
+    EXPECT_EQ(SheetModelProbe::pendingPollBeats(*model), 1u);
 }
 
 } // namespace norlo

@@ -467,18 +467,18 @@ TEST(SheetModelPoll, RecheckControlActsOnRealHardwareOnly) {
     EXPECT_FALSE(model->controlDenied());
 }
 
-TEST(SheetModelPoll, StartArmsOnePairOfTimersOnce) {
+TEST(SheetModelPoll, StartArmsTheFrameTimerAndOnePollBeatOnce) {
     ModelHarness h;
     auto model = h.make();
+    EXPECT_EQ(SheetModelProbe::pendingPollBeats(*model), 0u);
     model->start();
-    QTimer* poll = SheetModelProbe::pollTimer(*model);
     QTimer* frame = SheetModelProbe::frameTimer(*model);
-    ASSERT_TRUE(poll && frame);
-    EXPECT_EQ(poll->interval(), 1000);
+    ASSERT_TRUE(frame);
     EXPECT_EQ(frame->interval(), 100);
     model->start();
-    EXPECT_EQ(SheetModelProbe::pollTimer(*model), poll);
-    EXPECT_EQ(model->findChildren<QTimer*>().size(), 2);
+    EXPECT_EQ(SheetModelProbe::frameTimer(*model), frame);
+    EXPECT_EQ(model->findChildren<QTimer*>().size(), 1) << "the poll queue keeps the poll's beat";
+    EXPECT_EQ(SheetModelProbe::pendingPollBeats(*model), 1u) << "one beat waits on the poll queue";
     EXPECT_TRUE(SheetModelProbe::pollInFlight(*model)) << "the first poll began";
 }
 
