@@ -235,27 +235,56 @@ QColor TrayIconImage::textColor() {
     return QColor(250, 252, 253);
 }
 
-QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, double scale) {
+namespace {
+
+QImage trayCanvas(int pixels, double scale) {
     const double s = scale > 0 ? scale : MenuBarItemImage::fallbackScale;
     QImage image(int(std::ceil(pixels * s)), int(std::ceil(pixels * s)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(s);
     image.fill(Qt::transparent);
+    return image;
+}
+
+// Light panels and dark panels both: everything stands on a dark plate edged in light.
+void drawPlate(QPainter& p, int pixels) {
+    const QRectF r(0, 0, pixels, pixels);
+    const double radius = r.width() * TrayIconImage::plateRadiusFraction;
+    p.setPen(QPen(TrayIconImage::plateEdgeColor(), 1));
+    p.setBrush(TrayIconImage::plateColor());
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+} // namespace
+
+QImage TrayIconImage::plate(int pixels, double scale) {
+    QImage image = trayCanvas(pixels, scale);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawPlate(p, pixels);
+    return image;
+}
+
+QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, double scale,
+                             const QImage* kept) {
+    QImage image = trayCanvas(pixels, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF square(0, 0, pixels, pixels);
     const Shows what = shows(content, pixels);
 
-    // Light panels and dark panels both: everything stands on a dark plate edged in light.
-    auto plate = [&](const QRectF& r) {
-        const double radius = std::min(r.width(), r.height()) * plateRadiusFraction;
-        p.setPen(QPen(plateEdgeColor(), 1));
-        p.setBrush(plateColor());
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    auto plate = [&] {
+        if (kept && kept->size() == image.size() && kept->devicePixelRatio() == image.devicePixelRatio()) {
+            p.drawImage(QPointF(0, 0), *kept);
+            p.setPen(QPen(plateEdgeColor(), 1)); // what drawing the plate leaves set, for what follows
+            p.setBrush(plateColor());
+        } else {
+            drawPlate(p, pixels);
+        }
     };
 
     if (what == Shows::text) {
-        plate(square);
+        plate();
         const QString label = fittedLabel(text(content), pixels);
         const LabelLayout l = layoutLabel(label, pixels);
         p.setFont(trayFont(l.fontPixels));
@@ -267,7 +296,7 @@ QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, dou
         return image;
     }
     if (what == Shows::mark) {
-        plate(square);
+        plate();
         const double inset = pixels * 0.12;
         drawStatusMark(p, square.adjusted(inset, inset, -inset, -inset), content.markStyle,
                        content.colorfulIcon, textColor());
@@ -278,7 +307,7 @@ QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, dou
     const QSizeF drawn(size.width() * fit, size.height() * fit);
     const QRectF box(square.center().x() - drawn.width() / 2, square.center().y() - drawn.height() / 2,
                      drawn.width(), drawn.height());
-    plate(square);
+    plate();
     p.translate(box.topLeft());
     p.scale(fit, fit);
     MenuBarItemImage::paint(p, QPointF(0, 0), content, true, textColor());

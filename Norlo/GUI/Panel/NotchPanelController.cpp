@@ -623,7 +623,11 @@ void NotchPanelController::drawMenuBarItem() {
         drawnContent_ = content;
         QIcon icon;
         for (int px : trayPixelSizes) {
-            icon.addPixmap(QPixmap::fromImage(TrayIconImage::render(content, px, 1)));
+            QImage& plate = trayPlates_[px];
+            if (plate.isNull()) {
+                plate = TrayIconImage::plate(px, 1);
+            }
+            icon.addPixmap(QPixmap::fromImage(TrayIconImage::render(content, px, 1, &plate)));
         }
         statusItem_->setIcon(icon);
         ++menuBarRenders_;

@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -151,6 +153,7 @@ private:
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;
     std::optional<MenuBarStripContent> drawnContent_;
+    std::map<int, QImage> trayPlates_; // the tray icon's plate per size, drawn once
     std::optional<DisplayID> invokingDisplay_;
     std::optional<DisplayID> panelBuiltForDisplay_;
     std::optional<QPointF> iconAnchor_;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QPainter>
 
@@ -144,6 +146,35 @@ TEST(MenuBarItemImageTest, TrayShowsTheStripOnlyWhileItsTextIsLegible) {
     EXPECT_EQ(TrayIconImage::fittedLabel("62°C", 32), "62°C");
     const QString small = TrayIconImage::fittedLabel("162°F", 22);
     EXPECT_TRUE(small == "162°F" || small == "162°") << small.toStdString();
+}
+
+// The plate a caller keeps gives the same icon as one drawn whole, in every form and size; a plate of
+// another size is not used.
+TEST(MenuBarItemImageTest, TrayIconOnAKeptPlateIsTheIconDrawnWhole) {
+    MenuBarStripContent railOnly;
+    railOnly.stats = {S::rail};
+    railOnly.texts = {""};
+    const MenuBarStripContent forms[] = {temperatureStrip("62°C"), railOnly, MenuBarStripContent{}};
+    for (const auto& content : forms) {
+        for (int px : {16, 22, 32, 64}) {
+            const QImage whole = TrayIconImage::render(content, px, 1);
+            const QImage kept = TrayIconImage::plate(px, 1);
+            const QImage wrongSize = TrayIconImage::plate(px * 2, 1);
+            for (const QImage* plate : {&kept, &wrongSize}) {
+                const QImage drawn = TrayIconImage::render(content, px, 1, plate);
+                ASSERT_EQ(drawn.size(), whole.size());
+                int worst = 0;
+                for (int y = 0; y < px; ++y) {
+                    for (int x = 0; x < px; ++x) {
+                        const QRgb a = whole.pixel(x, y), b = drawn.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    }
+                }
+                EXPECT_LE(worst, 1) << px << " px, form " << int(TrayIconImage::shows(content, px));
+            }
+        }
+    }
 }
 
 TEST(MenuBarItemImageTest, TrayTextIsLegibleOnLightAndDarkPanels) {
