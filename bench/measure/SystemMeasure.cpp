@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -232,7 +234,15 @@ std::vector<std::pair<std::string, ThreadSample>> perName(const ProcessSample& b
 // A desktop with a tray and nothing else: Xvfb with a trayer panel, so the application puts its icon in
 // the tray and opens no window, as on a real desktop. Without a tray host the application opens its main
 // window instead (offscreen), and the idle figures include that window.
+//
+// The application opens its panel once at launch; the tray-only figures are measured with it closed:
+// Escape is sent to it with xdotool (not installed everywhere: then those figures are left out), and the
+// measurement fails unless every window but the icon in the tray is unmapped before and after the stretch.
 struct Desktop {
+    static constexpr int trayHeight = 22; // the panel's height; the icon's window fits inside it
+    static constexpr const char* xdotool = "/usr/bin/xdotool";
+    static constexpr const char* display = ":7";
+
     std::optional<test::Process> server, tray;
     test::Process::Env appEnvironment; // what the application needs to use it
     std::string description = "offscreen, no tray: the main window is open";
@@ -242,8 +252,8 @@ struct Desktop {
             return;
         }
         // Only the socket file in this namespace's private /tmp: no TCP, no abstract socket.
-        auto started = test::Process::start({"/usr/bin/Xvfb", ":7", "-nolisten", "tcp", "-nolisten", "local",
-                                             "-ac", "-screen", "0", "1280x800x24"},
+        auto started = test::Process::start({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-nolisten",
+                                             "local", "-ac", "-screen", "0", "1280x800x24"},
                                             test::Process::inherit({}), m.scratch() + "/xvfb");
         if (started) {
             server.emplace(std::move(*started));
@@ -255,17 +265,98 @@ struct Desktop {
         if (!server || ::access("/tmp/.X11-unix/X7", F_OK) != 0) {
             return;
         }
-        auto panel =
-            test::Process::start({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--height", "22"},
-                                 test::Process::inherit({{"DISPLAY", ":7"}}), m.scratch() + "/trayer");
+        auto panel = test::Process::start(
+            {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--height", std::to_string(trayHeight)},
+            test::Process::inherit({{"DISPLAY", display}}), m.scratch() + "/trayer");
         if (panel) {
             tray.emplace(std::move(*panel));
         }
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the panel claims the tray
         if (tray && tray->running()) {
-            appEnvironment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":7"}};
+            appEnvironment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display}};
             description = "no window: the icon sits in a tray (trayer on Xvfb)";
         }
+    }
+
+    bool hasTray() const { return !appEnvironment.empty(); }
+
+    // Why the tray-only figures cannot be measured here; empty when they can.
+    std::string trayOnlyUnavailable() const {
+        if (hasTray() && ::access(xdotool, X_OK) != 0) {
+            return std::string("not measured: ") + xdotool +
+                   " is not installed (apt install xdotool); it closes the panel the application opens at "
+                   "launch";
+        }
+        return "";
+    }
+
+    // Windows of the process that are mapped, other than its icon in the tray.
+    std::vector<std::string> openWindows(pid_t pid) const {
+        std::vector<std::string> open;
+        const auto env = test::Process::inherit({{"DISPLAY", display}});
+        auto listed = test::Process::run({xdotool, "search", "--onlyvisible", "--pid", std::to_string(pid)},
+                                         env, std::chrono::seconds(10));
+        std::istringstream ids(listed.out);
+        for (std::string id; std::getline(ids, id);) {
+            auto shape = test::Process::run({xdotool, "getwindowgeometry", "--shell", id}, env,
+                                            std::chrono::seconds(10));
+            auto at = shape.out.find("HEIGHT=");
+            // A window gone between the two calls has no geometry: it is not open.
+            if (at != std::string::npos && std::atoi(shape.out.c_str() + at + 7) > trayHeight) {
+                open.push_back(id);
+            }
+        }
+        return open;
+    }
+
+    // Closes what the application opened at launch: waits a moment for the panel, sends it Escape, and
+    // waits until it is unmapped. An error message when a window stays open; empty without a tray.
+    std::string closeWindowsOf(pid_t pid) const {
+        if (!hasTray()) {
+            return "";
+        }
+        auto open = waitFor(
+            pid, [](const auto& windows) { return !windows.empty(); }, std::chrono::seconds(5));
+        if (open.empty()) {
+            return ""; // nothing opened
+        }
+        const auto env = test::Process::inherit({{"DISPLAY", display}});
+        for (const auto& id : open) {
+            test::Process::run({xdotool, "key", "--window", id, "Escape"}, env, std::chrono::seconds(10));
+        }
+        auto left = waitFor(
+            pid, [](const auto& windows) { return windows.empty(); }, std::chrono::seconds(10));
+        return left.empty() ? "" : "still open after Escape: " + windowList(left);
+    }
+
+    // An error message when a window of the process other than the tray icon is mapped.
+    std::string checkClosed(pid_t pid) const {
+        if (!hasTray()) {
+            return "";
+        }
+        auto open = openWindows(pid);
+        return open.empty() ? "" : "open: " + windowList(open);
+    }
+
+private:
+    template <typename Done>
+    std::vector<std::string> waitFor(pid_t pid, Done done, std::chrono::seconds timeout) const {
+        const auto deadline = Clock::now() + timeout;
+        auto windows = openWindows(pid);
+        while (!done(windows) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            windows = openWindows(pid);
+        }
+        return windows;
+    }
+
+    static std::string windowList(const std::vector<std::string>& ids) {
+        std::string out = "window";
+        out += ids.size() == 1 ? " " : "s ";
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            out += (i ? ", " : "") + ids[i];
+        }
+        return out;
     }
 };
 
@@ -297,9 +388,22 @@ int main(int argc, char** argv) {
         return fail("the helper did not install: " + install.err + m.helperLog());
     }
     Desktop desktop(m);
+    // Tray only: what the application opened at launch is closed first; without the means to close it
+    // the idle figures are left out.
+    const std::string trayOnlyUnavailable = desktop.trayOnlyUnavailable();
+    auto closeAtLaunch = [&](const test::Process& started) {
+        std::string error = desktop.closeWindowsOf(started.pid());
+        return error.empty() ? error
+                             : "the panel the application opens at launch did not close (" + error + ")";
+    };
     auto app = m.startApp("app", desktop.appEnvironment);
     if (!app || !m.waitForApp(*app)) {
         return fail("the application did not start: " + m.appErrors("app"));
+    }
+    if (trayOnlyUnavailable.empty()) {
+        if (auto error = closeAtLaunch(*app); !error.empty()) {
+            return fail(error);
+        }
     }
     // The real path, not the simulation: a set must reach the emulated SMC through the daemon.
     if (m.norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"}).status != 0 || m.smc("F0Tg") != 3000.0) {
@@ -312,42 +416,65 @@ int main(int argc, char** argv) {
 
     // Idle: no window, no command, Auto, the fans settled.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    std::cerr << "norlo_measure: idle for " << idleSeconds << " s\n";
-    auto before = sample(app->pid());
-    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    auto after = sample(app->pid());
-    auto threads = perName(before, after);
-    double cpu = 0, wakeups = 0;
-    for (const auto& [name, t] : threads) {
-        cpu += t.cpuSeconds;
-        wakeups += double(t.wakeups);
-    }
-    auto busiest = [&](auto key, auto text) {
-        std::sort(threads.begin(), threads.end(),
-                  [&](const auto& a, const auto& b) { return key(a.second) > key(b.second); });
-        std::string out;
-        for (size_t i = 0; i < threads.size() && i < 3; ++i) {
-            out += (i ? ", " : "") + threads[i].first + " " + text(threads[i].second);
-        }
-        return out;
-    };
     const double seconds = idleSeconds;
     std::string idle = " (" + std::to_string(idleSeconds) + " s; " + desktop.description + ")";
-    row("Idle CPU" + idle,
-        fixed(cpu / seconds * 100, 2) + " % of one core (" +
-            busiest([](const ThreadSample& t) { return t.cpuSeconds; },
+    if (!trayOnlyUnavailable.empty()) {
+        row("Idle CPU" + idle, trayOnlyUnavailable, "< 0.5 %");
+        row("Idle wake-ups" + idle, trayOnlyUnavailable, "<= 12 per second");
+        auto now = sample(app->pid());
+        row("Resident memory", fixed(double(now.rssKB) / 1024, 1) + " MB (the panel open)", "< 100 MB");
+    } else {
+        if (auto open = desktop.checkClosed(app->pid()); !open.empty()) {
+            return fail("a window opened before the idle stretch (" + open + ")");
+        }
+        std::cerr << "norlo_measure: idle for " << idleSeconds << " s\n";
+        auto before = sample(app->pid());
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+        auto after = sample(app->pid());
+        if (auto open = desktop.checkClosed(app->pid()); !open.empty()) {
+            return fail("a window opened during the idle stretch (" + open + ")");
+        }
+        auto threads = perName(before, after);
+        double cpu = 0, wakeups = 0, roundTrips = 0;
+        for (const auto& [name, t] : threads) {
+            cpu += t.cpuSeconds;
+            wakeups += double(t.wakeups);
+            if (name == "norlo-smc-poll") {
+                roundTrips += double(t.wakeups);
+            }
+        }
+        auto busiest = [&](auto key, auto text) {
+            std::sort(threads.begin(), threads.end(),
+                      [&](const auto& a, const auto& b) { return key(a.second) > key(b.second); });
+            std::string out;
+            for (size_t i = 0; i < threads.size() && i < 3; ++i) {
+                out += (i ? ", " : "") + threads[i].first + " " + text(threads[i].second);
+            }
+            return out;
+        };
+        row("Idle CPU" + idle,
+            fixed(cpu / seconds * 100, 2) + " % of one core (" +
+                busiest(
+                    [](const ThreadSample& t) { return t.cpuSeconds; },
                     [&](const ThreadSample& t) { return fixed(t.cpuSeconds / seconds * 100, 2) + " %"; }) +
-            ")",
-        "< 0.5 %");
-    row("Idle wake-ups" + idle,
-        fixed(wakeups / seconds, 1) + " per second, voluntary context switches of all threads (" +
-            busiest([](const ThreadSample& t) { return double(t.wakeups); },
-                    [&](const ThreadSample& t) { return fixed(double(t.wakeups) / seconds, 1); }) +
-            ")",
-        "<= 12 per second");
-    row("Resident memory",
-        fixed(double(after.rssKB) / 1024, 1) + " MB (peak " + fixed(double(after.peakKB) / 1024, 1) + " MB)",
-        "< 100 MB");
+                ")",
+            "< 0.5 %");
+        // The poll thread sleeps in one socket round trip to the emulator per key read; on a Mac each is
+        // a call into the SMC driver. Those are counted apart from the application's own wake-ups.
+        row("Idle wake-ups" + idle,
+            fixed(wakeups / seconds, 1) + " per second, voluntary context switches of all threads (" +
+                busiest([](const ThreadSample& t) { return double(t.wakeups); },
+                        [&](const ThreadSample& t) { return fixed(double(t.wakeups) / seconds, 1); }) +
+                "); without the poll thread, whose sleeps are its socket round trips to the emulator (one "
+                "per "
+                "key read) and its beat: " +
+                fixed((wakeups - roundTrips) / seconds, 1),
+            "<= 12 per second");
+        row("Resident memory",
+            fixed(double(after.rssKB) / 1024, 1) + " MB (peak " + fixed(double(after.peakKB) / 1024, 1) +
+                " MB)",
+            "< 100 MB");
+    }
 
     // The command line: the whole command, and its control-socket exchange alone.
     std::vector<double> status, version;
@@ -444,16 +571,39 @@ int main(int argc, char** argv) {
     if (!simulated || !m.waitForApp(*simulated)) {
         return fail("the simulated application did not start: " + m.appErrors("simulated"));
     }
+    std::string simIdle =
+        " (" + std::to_string(idleSeconds) + " s; simulated machine; " + desktop.description + ")";
+    if (!trayOnlyUnavailable.empty()) {
+        row("Idle CPU" + simIdle, trayOnlyUnavailable, "no higher than the reference");
+        row("Idle wake-ups" + simIdle, trayOnlyUnavailable, "<= 3 per second");
+        simulated->signal(SIGTERM);
+        simulated->wait(std::chrono::seconds(10));
+        return 0;
+    }
+    if (auto error = closeAtLaunch(*simulated); !error.empty()) {
+        return fail("simulated machine: " + error);
+    }
     std::optional<test::Process> reference;
     if (::access("/usr/bin/psensor", X_OK) == 0 && desktop.tray) {
-        auto started = test::Process::start(
-            {"/usr/bin/psensor"}, test::Process::inherit({{"DISPLAY", ":7"}, {"HOME", m.scratch()}}),
-            m.scratch() + "/psensor");
+        // Tray only as well: its settings, in a key file of its own, keep its graph window hidden.
+        const std::string config = m.scratch() + "/psensor-config";
+        std::filesystem::create_directories(config + "/glib-2.0/settings");
+        std::ofstream(config + "/glib-2.0/settings/keyfile")
+            << "[apps/psensor]\ninterface-hide-on-startup=true\n";
+        auto started = test::Process::start({"/usr/bin/psensor"},
+                                            test::Process::inherit({{"DISPLAY", Desktop::display},
+                                                                    {"HOME", m.scratch()},
+                                                                    {"XDG_CONFIG_HOME", config},
+                                                                    {"GSETTINGS_BACKEND", "keyfile"}}),
+                                            m.scratch() + "/psensor");
         if (started) {
             reference.emplace(std::move(*started));
         }
     }
     std::this_thread::sleep_for(std::chrono::seconds(5)); // both settle after their start
+    if (auto open = desktop.checkClosed(simulated->pid()); !open.empty()) {
+        return fail("simulated machine: a window opened before the idle stretch (" + open + ")");
+    }
     std::cerr << "norlo_measure: idle on the simulated machine for " << idleSeconds << " s\n";
     auto simBefore = sample(simulated->pid());
     std::optional<ProcessSample> refBefore;
@@ -462,6 +612,9 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     auto simAfter = sample(simulated->pid());
+    if (auto open = desktop.checkClosed(simulated->pid()); !open.empty()) {
+        return fail("simulated machine: a window opened during the idle stretch (" + open + ")");
+    }
     auto totals = [&](const ProcessSample& a, const ProcessSample& b) {
         double c = 0, w = 0;
         std::string byThread;
@@ -476,8 +629,6 @@ int main(int argc, char** argv) {
         return std::tuple{c / seconds * 100, w / seconds, byThread};
     };
     auto [simCpu, simWakeups, simThreads] = totals(simBefore, simAfter);
-    std::string simIdle =
-        " (" + std::to_string(idleSeconds) + " s; simulated machine; " + desktop.description + ")";
     row("Idle CPU" + simIdle, fixed(simCpu, 2) + " % of one core", "no higher than the reference");
     row("Idle wake-ups" + simIdle, fixed(simWakeups, 2) + " per second (" + simThreads + ")",
         "<= 3 per second");
@@ -485,7 +636,9 @@ int main(int argc, char** argv) {
     if (refBefore && reference->running()) {
         auto refAfter = sample(reference->pid());
         auto [refCpu, refWakeups, refThreads] = totals(*refBefore, refAfter);
-        row("Reference: psensor idle, same display and tray, same stretch",
+        const bool refTrayOnly = desktop.checkClosed(reference->pid()).empty();
+        row(std::string("Reference: psensor idle, ") + (refTrayOnly ? "tray only" : "its graph window open") +
+                ", same display and tray, same stretch",
             fixed(refCpu, 2) + " % of one core, " + fixed(refWakeups, 2) + " wake-ups per second, " +
                 fixed(double(refAfter.rssKB) / 1024, 1) + " MB; Norlo/psensor CPU ratio " +
                 (refCpu > 0 ? fixed(simCpu / refCpu, 2) : std::string("—")),
