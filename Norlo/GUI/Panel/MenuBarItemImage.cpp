@@ -265,7 +265,7 @@ QImage TrayIconImage::plate(int pixels, double scale) {
 }
 
 QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, double scale,
-                             const QImage* kept) {
+                             const QImage* keptPlate) {
     QImage image = trayCanvas(pixels, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -274,8 +274,9 @@ QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, dou
     const Shows what = shows(content, pixels);
 
     auto plate = [&] {
-        if (kept && kept->size() == image.size() && kept->devicePixelRatio() == image.devicePixelRatio()) {
-            p.drawImage(QPointF(0, 0), *kept);
+        if (keptPlate && keptPlate->size() == image.size() &&
+            keptPlate->devicePixelRatio() == image.devicePixelRatio()) {
+            p.drawImage(QPointF(0, 0), *keptPlate);
             p.setPen(QPen(plateEdgeColor(), 1)); // what drawing the plate leaves set, for what follows
             p.setBrush(plateColor());
         } else {

@@ -58,12 +58,12 @@ struct TrayIconImage {
     static std::string text(const MenuBarStripContent& content);
     // The label drawn for a reading: the whole text when it fits legibly, else without its unit letter.
     static QString fittedLabel(const std::string& text, int pixels);
-    // The icon at `pixels` logical pixels square. `plate`, when given, is plate(pixels, scale), kept by a
+    // The icon at `pixels` logical pixels square. `keptPlate`, when given, is plate(pixels, scale), kept by a
     // caller that draws the icon at every change of its reading: Qt's raster engine hands a fill as large
     // as the antialiased plate of the larger sizes to its thread pool, waking two threads and the caller
     // each time, while the kept image is only copied.
     static QImage render(const MenuBarStripContent& content, int pixels, double scale,
-                         const QImage* plate = nullptr);
+                         const QImage* keptPlate = nullptr);
     // The dark plate with its light edge that every form of the icon stands on.
     static QImage plate(int pixels, double scale);
 
