@@ -44,7 +44,11 @@ QTransform MarkGeometry::canvasTo(const QRectF& rect) {
     return QTransform(rect.width() / canvas, 0, 0, rect.height() / canvas, rect.left(), rect.top());
 }
 
-QPainterPath MarkShape::path(const QRectF& rect) const {
+namespace {
+
+// The blades and their bands joined on the design canvas: three unions of curved paths, by far the
+// costliest part of drawing the mark.
+QPainterPath bladesOutline(double weight) {
     QPainterPath right = MarkGeometry::rightBlade();
     QPainterPath left = MarkGeometry::leftBlade();
     QPainterPath mark = MarkGeometry::band(right, weight);
@@ -52,7 +56,17 @@ QPainterPath MarkShape::path(const QRectF& rect) const {
         mark = mark.united(part);
     }
     mark.setFillRule(Qt::WindingFill);
-    return (MarkGeometry::rotation() * MarkGeometry::canvasTo(rect)).map(mark);
+    return mark;
+}
+
+} // namespace
+
+QPainterPath MarkShape::path(const QRectF& rect) const {
+    // The tray and the status strip draw the mark at each new reading: the outline at the standard
+    // weight is joined once (a constant, safe to read from any thread) and only mapped to the rectangle.
+    static const QPainterPath standard = bladesOutline(MarkGeometry::bladeWeight);
+    const QPainterPath outline = weight == MarkGeometry::bladeWeight ? standard : bladesOutline(weight);
+    return (MarkGeometry::rotation() * MarkGeometry::canvasTo(rect)).map(outline);
 }
 
 QPainterPath RingMarkShape::path(const QRectF& rect) const {

@@ -35,6 +35,16 @@ TEST(MarkShapeTest, BladeMarkStretchesToItsRectangle) {
     EXPECT_FALSE(mark.contains(onCircle({512, 512}, 370, 45)));
 }
 
+TEST(MarkShapeTest, AHeavierWeightWidensTheBandsAroundTheSameBlades) {
+    const QRectF canvas(0, 0, 1024, 1024);
+    const QRectF standard = MarkShape{}.path(canvas).boundingRect();
+    const QRectF heavy = MarkShape{70}.path(canvas).boundingRect();
+    const QRectF light = MarkShape{10}.path(canvas).boundingRect();
+    EXPECT_GT(heavy.width(), standard.width() + 20);
+    EXPECT_LT(light.width(), standard.width() - 10);
+    EXPECT_EQ(MarkShape{}.path(canvas), MarkShape{}.path(canvas)) << "drawn again, the same outline";
+}
+
 TEST(MarkShapeTest, RingAndDotAreSizedByTheShorterSide) {
     QRectF wide(0, 0, 200, 100);
     QRectF dot = DotMarkShape{}.path(wide).boundingRect();
