@@ -18,6 +18,17 @@ using test::runFor;
 using test::runUntil;
 using Mode = SheetModel::Mode;
 
+namespace {
+
+// The harness's model on the real clock, for tests that run its timers and poll beat.
+std::unique_ptr<SheetModel> onTheSystemClock(ModelHarness& h) {
+    auto env = h.environmentFor();
+    env.clock = &SystemClock::shared();
+    return std::make_unique<SheetModel>(h.service, env);
+}
+
+} // namespace
+
 TEST(SheetModelLoop, SteersBoostsAndRevertsOnTheSimulatedMachine) {
     test::HeatedModel heated(Mode::sensor);
     SheetModel& model = *heated.model;
@@ -77,9 +88,7 @@ TEST(SheetModelLoop, SteersBoostsAndRevertsOnTheSimulatedMachine) {
 
 TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunning) {
     ModelHarness h;
-    auto env = h.environmentFor();
-    env.clock = &SystemClock::shared();
-    auto model = std::make_unique<SheetModel>(h.service, env);
+    auto model = onTheSystemClock(h);
     std::atomic<int> reading{0};
     std::atomic<int> overlaps{0};
     h.service->onReadTemperature = [&] {
@@ -109,9 +118,7 @@ TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunni
 // 1 s beat and the main thread only takes the readings.
 TEST(SheetModelLoop, PollsOnceASecondWithNoTimerRunningOnTheMainThread) {
     ModelHarness h;
-    auto env = h.environmentFor();
-    env.clock = &SystemClock::shared();
-    auto model = std::make_unique<SheetModel>(h.service, env);
+    auto model = onTheSystemClock(h);
     const auto start = std::chrono::steady_clock::now();
     model->start();
     ASSERT_TRUE(runUntil([&] { return model->pollCounter() >= 3; }, 20)) << "the beat never came";
@@ -127,9 +134,7 @@ TEST(SheetModelLoop, PollsOnceASecondWithNoTimerRunningOnTheMainThread) {
 // beats that pass meanwhile read nothing and queue nothing, and the rhythm goes on afterwards.
 TEST(SheetModelLoop, BeatsThatPassWhileAReadingWaitsAreDroppedNotQueued) {
     ModelHarness h;
-    auto env = h.environmentFor();
-    env.clock = &SystemClock::shared();
-    auto model = std::make_unique<SheetModel>(h.service, env);
+    auto model = onTheSystemClock(h);
     std::atomic<int> reads{0};
     h.service->onReadTemperature = [&] { ++reads; };
     model->start();
