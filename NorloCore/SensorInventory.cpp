@@ -127,18 +127,20 @@ std::vector<SensorSpec> SensorInventory::build(const std::vector<Sampled>& entri
     std::size_t p = 0;
     while (p < kept.size()) {
         const std::string& key = kept[p]->key;
-        if (!isFoldable(key)) {
+        // A foldable key always has a slot; asking for both keeps every dereference checked.
+        const std::optional<int> baseSlot = isFoldable(key) ? slot(key) : std::nullopt;
+        if (!baseSlot) {
             out.push_back({key, name(key), true});
             ++p;
             continue;
         }
         const std::string_view family = std::string_view(key).substr(0, 2);
-        const int base = *slot(key);
+        const int base = *baseSlot;
         std::size_t run = 1;
         while (p + run < kept.size()) {
             const std::string& next = kept[p + run]->key;
-            if (!isFoldable(next) || std::string_view(next).substr(0, 2) != family ||
-                *slot(next) != base + int(run)) {
+            const std::optional<int> nextSlot = isFoldable(next) ? slot(next) : std::nullopt;
+            if (!nextSlot || std::string_view(next).substr(0, 2) != family || *nextSlot != base + int(run)) {
                 break;
             }
             ++run;

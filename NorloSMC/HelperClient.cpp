@@ -148,6 +148,8 @@ std::optional<HelperReply> HelperClient::attempt(const std::string& line) {
         if (ready <= 0)
             return std::nullopt;
         char buffer[maxReplyBytes];
+        // The lock serialises exchanges over the one connection; poll() above bounds the wait.
+        // NOLINTNEXTLINE(clang-analyzer-unix.BlockInCriticalSection): see above
         ssize_t n = ::recv(fd, buffer, maxReplyBytes - received.size(), 0);
         if (n < 0 && errno == EINTR)
             continue;
