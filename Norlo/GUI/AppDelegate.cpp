@@ -1,4 +1,5 @@
 #include "Norlo/GUI/AppDelegate.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <csignal>
 #include <cstdio>
@@ -48,10 +49,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Written to by the signal handler; read by the main loop through a socket notifier.
 int signalPipe[2] = {-1, -1};
@@ -192,30 +189,30 @@ void AppDelegate::installMainMenu(QWidget* window) {
     }
     auto* bar = new QMenuBar(main);
     QMenu* app = bar->addMenu("Norlo");
-    app->addAction(q(L("About Norlo")), this, [] {
+    app->addAction(toQString(L("About Norlo")), this, [] {
         QMessageBox::about(nullptr, "Norlo", "Norlo " + QString::fromStdString(NORLO_VERSION));
     });
     app->addSeparator();
-    app->addAction(q(L("Settings\xE2\x80\xA6")), QKeySequence("Ctrl+,"), this,
+    app->addAction(toQString(L("Settings\xE2\x80\xA6")), QKeySequence("Ctrl+,"), this,
                    &AppDelegate::menuOpenSettings);
-    app->addAction(q(L("Open Norlo")), QKeySequence("Ctrl+0"), this, &AppDelegate::menuOpenWindow);
+    app->addAction(toQString(L("Open Norlo")), QKeySequence("Ctrl+0"), this, &AppDelegate::menuOpenWindow);
     app->addSeparator();
-    app->addAction(q(L("Hide Norlo")), QKeySequence("Ctrl+H"), main, &QWidget::hide);
+    app->addAction(toQString(L("Hide Norlo")), QKeySequence("Ctrl+H"), main, &QWidget::hide);
     app->addSeparator();
-    app->addAction(q(L("Quit Norlo")), QKeySequence("Ctrl+Q"), this, &AppDelegate::requestQuit);
-    QMenu* file = bar->addMenu(q(L("File")));
-    file->addAction(q(L("Close")), QKeySequence("Ctrl+W"), main, &QWidget::close);
-    QMenu* edit = bar->addMenu(q(L("Edit")));
-    edit->addAction(q(L("Undo")), QKeySequence("Ctrl+Z"));
-    edit->addAction(q(L("Redo")), QKeySequence("Ctrl+Shift+Z"));
+    app->addAction(toQString(L("Quit Norlo")), QKeySequence("Ctrl+Q"), this, &AppDelegate::requestQuit);
+    QMenu* file = bar->addMenu(toQString(L("File")));
+    file->addAction(toQString(L("Close")), QKeySequence("Ctrl+W"), main, &QWidget::close);
+    QMenu* edit = bar->addMenu(toQString(L("Edit")));
+    edit->addAction(toQString(L("Undo")), QKeySequence("Ctrl+Z"));
+    edit->addAction(toQString(L("Redo")), QKeySequence("Ctrl+Shift+Z"));
     edit->addSeparator();
-    edit->addAction(q(L("Cut")), QKeySequence("Ctrl+X"));
-    edit->addAction(q(L("Copy")), QKeySequence("Ctrl+C"));
-    edit->addAction(q(L("Paste")), QKeySequence("Ctrl+V"));
-    edit->addAction(q(L("Select All")), QKeySequence("Ctrl+A"));
-    QMenu* win = bar->addMenu(q(L("Window")));
-    win->addAction(q(L("Minimize")), QKeySequence("Ctrl+M"), main, &QWidget::showMinimized);
-    win->addAction(q(L("Zoom")), main,
+    edit->addAction(toQString(L("Cut")), QKeySequence("Ctrl+X"));
+    edit->addAction(toQString(L("Copy")), QKeySequence("Ctrl+C"));
+    edit->addAction(toQString(L("Paste")), QKeySequence("Ctrl+V"));
+    edit->addAction(toQString(L("Select All")), QKeySequence("Ctrl+A"));
+    QMenu* win = bar->addMenu(toQString(L("Window")));
+    win->addAction(toQString(L("Minimize")), QKeySequence("Ctrl+M"), main, &QWidget::showMinimized);
+    win->addAction(toQString(L("Zoom")), main,
                    [main] { main->isMaximized() ? main->showNormal() : main->showMaximized(); });
     main->setMenuBar(bar);
 }
@@ -345,13 +342,13 @@ bool AppDelegate::shouldTerminate() {
         return true;
     }
     QMessageBox box;
-    box.setText(q(L("Quit Norlo?")));
-    box.setInformativeText(q(QuitDecision::explanation(helperInstalled, commanding)));
-    QPushButton* quit = box.addButton(q(L("Quit")), QMessageBox::AcceptRole);
-    QPushButton* remove = helperInstalled
-                              ? box.addButton(q(L("Quit and Remove Helper")), QMessageBox::DestructiveRole)
-                              : nullptr;
-    box.addButton(q(L("Cancel")), QMessageBox::RejectRole);
+    box.setText(toQString(L("Quit Norlo?")));
+    box.setInformativeText(toQString(QuitDecision::explanation(helperInstalled, commanding)));
+    QPushButton* quit = box.addButton(toQString(L("Quit")), QMessageBox::AcceptRole);
+    QPushButton* remove =
+        helperInstalled ? box.addButton(toQString(L("Quit and Remove Helper")), QMessageBox::DestructiveRole)
+                        : nullptr;
+    box.addButton(toQString(L("Cancel")), QMessageBox::RejectRole);
     shell_.activateIgnoringOtherApps();
     box.exec();
     if (box.clickedButton() == quit) {
@@ -371,9 +368,9 @@ bool AppDelegate::removeHelperThenQuit() {
     auto env = HelperInstaller::Environment::current();
     env.askPassword = []() -> std::optional<std::string> {
         bool ok = false;
-        QString password =
-            QInputDialog::getText(nullptr, "Norlo", q(L("Norlo needs your password to remove its helper.")),
-                                  QLineEdit::Password, QString(), &ok);
+        QString password = QInputDialog::getText(
+            nullptr, "Norlo", toQString(L("Norlo needs your password to remove its helper.")),
+            QLineEdit::Password, QString(), &ok);
         return ok ? std::optional<std::string>(password.toStdString()) : std::nullopt;
     };
     auto failure = HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env);
@@ -385,9 +382,10 @@ bool AppDelegate::removeHelperThenQuit() {
     }
     bool onAuto = !model_ || model_->appliedMode() == SheetModel::Mode::automatic;
     QMessageBox box;
-    box.setText(q(L("The helper could not be removed")));
-    box.setInformativeText(q(failure->description() + "\n\n" + QuitDecision::afterFailedRemoval(onAuto)));
-    box.addButton(q(L("OK")), QMessageBox::AcceptRole);
+    box.setText(toQString(L("The helper could not be removed")));
+    box.setInformativeText(
+        toQString(failure->description() + "\n\n" + QuitDecision::afterFailedRemoval(onAuto)));
+    box.addButton(toQString(L("OK")), QMessageBox::AcceptRole);
     box.exec();
     return false;
 }

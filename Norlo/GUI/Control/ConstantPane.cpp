@@ -23,7 +23,7 @@ namespace norlo {
 
 namespace {
 
-using G = ConstantSliderGeometry;
+using SliderG = ConstantSliderGeometry;
 
 constexpr double markerSeconds = 0.6;
 
@@ -99,19 +99,20 @@ CapsuleSlider::CapsuleSlider(SheetModel& model, const Theme& theme, bool darkSch
     setOrientation(Qt::Horizontal);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(saturatingInt(G::markerHeight)); // the marker and thumb overhang the 28-point capsule
+    setFixedHeight(
+        saturatingInt(SliderG::markerHeight)); // the marker and thumb overhang the 28-point capsule
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const auto& grid = model_.grid();
     syncing_ = true;
     setRange(saturatingInt(grid.hardwareMin, Rounding::toNearest),
              saturatingInt(grid.rpmMax, Rounding::toNearest));
-    setSingleStep(saturatingInt(G::accessibilityStep));
-    setPageStep(saturatingInt(G::accessibilityStep));
+    setSingleStep(saturatingInt(SliderG::accessibilityStep));
+    setPageStep(saturatingInt(SliderG::accessibilityStep));
     syncing_ = false;
     fill_ = new SpringAnimation(this);
     marker_ = new EasedAnimation(this, markerSeconds, EasedAnimation::Curve::easeInOut);
-    fill_->jumpTo(G::fraction(model_.constRpm(), grid));
-    marker_->jumpTo(G::fraction(model_.autoRpm(), grid));
+    fill_->jumpTo(SliderG::fraction(model_.constRpm(), grid));
+    marker_->jumpTo(SliderG::fraction(model_.autoRpm(), grid));
     connect(fill_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(marker_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &SheetModel::constRpmChanged, this, &CapsuleSlider::follow);
@@ -120,7 +121,7 @@ CapsuleSlider::CapsuleSlider(SheetModel& model, const Theme& theme, bool darkSch
 }
 
 QSize CapsuleSlider::sizeHint() const {
-    return {500, saturatingInt(G::markerHeight)};
+    return {500, saturatingInt(SliderG::markerHeight)};
 }
 
 double CapsuleSlider::shownFill() const {
@@ -133,11 +134,11 @@ double CapsuleSlider::shownMarker() const {
 
 void CapsuleSlider::follow() {
     const auto& grid = model_.grid();
-    const double f = G::fraction(model_.constRpm(), grid);
+    const double f = SliderG::fraction(model_.constRpm(), grid);
     if (fill_->target() != f) {
         fill_->setTarget(f);
     }
-    const double a = G::fraction(model_.autoRpm(), grid);
+    const double a = SliderG::fraction(model_.autoRpm(), grid);
     if (marker_->target() != a) {
         marker_->animateTo(a);
     }
@@ -150,13 +151,13 @@ void CapsuleSlider::follow() {
 
 void CapsuleSlider::dragTo(double x) {
     // A slider not laid out yet has no width: nothing reaches the model.
-    if (const auto fraction = G::pointerFraction(x, width())) {
+    if (const auto fraction = SliderG::pointerFraction(x, width())) {
         model_.setConstRpm(*fraction);
     }
 }
 
 void CapsuleSlider::step(int direction) {
-    model_.setConstRpm(G::steppedFraction(model_.constRpm(), direction, model_.grid()));
+    model_.setConstRpm(SliderG::steppedFraction(model_.constRpm(), direction, model_.grid()));
 }
 
 void CapsuleSlider::mousePressEvent(QMouseEvent* event) {
@@ -201,7 +202,7 @@ void CapsuleSlider::sliderChange(SliderChange change) {
     // rounds it; the model's answer then moves the slider back to the stored value.
     if (change == SliderValueChange && !syncing_) {
         const auto& grid = model_.grid();
-        model_.setConstRpm(G::fraction(value(), grid));
+        model_.setConstRpm(SliderG::fraction(value(), grid));
     }
     update();
 }
@@ -210,16 +211,18 @@ void CapsuleSlider::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width();
-    const double top = (height() - G::height) / 2;
-    const QRectF track(0, top, w, G::height);
-    p.fillPath(continuousRoundedRect(track, G::radius), theme_.well);
+    const double top = (height() - SliderG::height) / 2;
+    const QRectF track(0, top, w, SliderG::height);
+    p.fillPath(continuousRoundedRect(track, SliderG::radius), theme_.well);
 
     QLinearGradient gradient(track.topLeft(), track.topRight());
     gradient.setColorAt(0.0, Theme::rgb(46, 155, 214));
     gradient.setColorAt(0.48, Theme::rgb(127, 184, 206));
     gradient.setColorAt(1.0, Theme::rgb(228, 179, 99));
     const double f = shownFill();
-    p.fillPath(continuousRoundedRect(QRectF(0, top, G::fillWidth(f, w), G::height), G::radius), gradient);
+    p.fillPath(
+        continuousRoundedRect(QRectF(0, top, SliderG::fillWidth(f, w), SliderG::height), SliderG::radius),
+        gradient);
 
     // The automatic speed: a dashed line, taller than the capsule.
     const double markerX = shownMarker() * w;
@@ -227,17 +230,18 @@ void CapsuleSlider::paintEvent(QPaintEvent* /*event*/) {
     dash.setDashPattern({3, 3});
     dash.setCapStyle(Qt::FlatCap);
     p.setPen(dash);
-    p.drawLine(QPointF(markerX + 0.5, 0), QPointF(markerX + 0.5, G::markerHeight));
+    p.drawLine(QPointF(markerX + 0.5, 0), QPointF(markerX + 0.5, SliderG::markerHeight));
 
     // The thumb, centred on the held speed.
     p.setPen(Qt::NoPen);
     p.fillPath(
-        continuousRoundedRect(QRectF(G::thumbX(f, w), 0, G::thumbWidth, G::thumbHeight), G::thumbRadius),
+        continuousRoundedRect(QRectF(SliderG::thumbX(f, w), 0, SliderG::thumbWidth, SliderG::thumbHeight),
+                              SliderG::thumbRadius),
         theme_.textPrimary);
     if (hasKeyboardFocus(this)) {
         p.setPen(QPen(theme_.accent, 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(track.adjusted(1, 1, -1, -1), G::radius));
+        p.drawPath(continuousRoundedRect(track.adjusted(1, 1, -1, -1), SliderG::radius));
     }
 }
 

@@ -18,7 +18,7 @@ namespace norlo {
 
 namespace {
 
-using G = CurveEditorGeometry;
+using EditorG = CurveEditorGeometry;
 
 QColor withOpacity(QColor c, double opacity) {
     c.setAlphaF(c.alphaF() * opacity);
@@ -45,7 +45,8 @@ CurveEditor::CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent)
 }
 
 QSize CurveEditor::sizeHint() const {
-    return {int(G::canvasWidth + 2 * G::padding), int(G::canvasHeight + 2 * G::padding)};
+    return {int(EditorG::canvasWidth + 2 * EditorG::padding),
+            int(EditorG::canvasHeight + 2 * EditorG::padding)};
 }
 
 void CurveEditor::setTheme(const Theme& theme) {
@@ -87,7 +88,7 @@ QRect CurveEditor::accessibleHandleRect(int index) const {
         return {};
     }
     const QPointF centre = geometry().handleCenter(points[std::size_t(index)]) + canvasOrigin();
-    const double r = G::handleHitRadius;
+    const double r = EditorG::handleHitRadius;
     return QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect();
 }
 
@@ -112,7 +113,7 @@ double CurveEditor::accessibleHandleMaximum() const {
 }
 
 double CurveEditor::accessibleHandleStep() const {
-    return G::keyStep(Qt::Key_Up, false, {0, 0}).value_or(G::KeyStep{}).rpm;
+    return EditorG::keyStep(Qt::Key_Up, false, {0, 0}).value_or(EditorG::KeyStep{}).rpm;
 }
 
 void CurveEditor::updateAccessibleName() {
@@ -128,7 +129,7 @@ bool CurveEditor::handleKey(int key, Qt::KeyboardModifiers modifiers, int index)
     if (index < 0 || index >= int(points.size())) {
         return false;
     }
-    auto step = G::keyStep(key, modifiers.testFlag(Qt::ShiftModifier), points[std::size_t(index)]);
+    auto step = EditorG::keyStep(key, modifiers.testFlag(Qt::ShiftModifier), points[std::size_t(index)]);
     if (!step) {
         return false;
     }
@@ -213,22 +214,24 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     p.translate(canvasOrigin());
 
     // Heat ramp behind the plot area.
-    QLinearGradient ramp(G::left, 0, G::right, 0);
+    QLinearGradient ramp(EditorG::left, 0, EditorG::right, 0);
     ramp.setStops(Theme::rampStops());
     p.save();
     p.setOpacity(dark ? 0.08 : 0.10);
-    p.fillPath(continuousRoundedRect(QRectF(G::left, G::top, G::plotWidth, G::plotHeight), 4), ramp);
+    p.fillPath(continuousRoundedRect(
+                   QRectF(EditorG::left, EditorG::top, EditorG::plotWidth, EditorG::plotHeight), 4),
+               ramp);
     p.restore();
 
     // Grid lines.
     QPainterPath lines;
     for (double temp : g.verticalLineTemps()) {
-        lines.moveTo(g.x(temp), G::top);
-        lines.lineTo(g.x(temp), G::bottom);
+        lines.moveTo(g.x(temp), EditorG::top);
+        lines.lineTo(g.x(temp), EditorG::bottom);
     }
     for (double rpm : g.horizontalLineRpms()) {
-        lines.moveTo(G::left, g.y(rpm));
-        lines.lineTo(G::right, g.y(rpm));
+        lines.moveTo(EditorG::left, g.y(rpm));
+        lines.lineTo(EditorG::right, g.y(rpm));
     }
     p.strokePath(lines, QPen(t.gridline, 1, Qt::SolidLine, Qt::FlatCap));
 
@@ -245,7 +248,7 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     }
     for (double rpm : g.horizontalLineRpms()) {
         p.drawText(QRectF(0, g.y(rpm) - 6, 38, lm.height()), Qt::AlignRight | Qt::AlignTop,
-                   QString::fromStdString(G::speedLabel(rpm)));
+                   QString::fromStdString(EditorG::speedLabel(rpm)));
     }
 
     // Area under the curve.
@@ -253,7 +256,7 @@ void CurveEditor::paintEvent(QPaintEvent*) {
 
     // The release band under the hardware minimum hides what lies below it.
     double yMin = g.floorY();
-    QRectF band(G::left, yMin, G::plotWidth, std::max(0.0, G::bottom - yMin));
+    QRectF band(EditorG::left, yMin, EditorG::plotWidth, std::max(0.0, EditorG::bottom - yMin));
     p.fillRect(band, t.plotWell);
     p.fillRect(band, withOpacity(t.textSecondary, dark ? 0.10 : 0.08));
 
@@ -261,7 +264,7 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     QPen floorPen(withOpacity(t.wheat, dark ? 0.6 : 0.75), 1, Qt::CustomDashLine, Qt::FlatCap);
     floorPen.setDashPattern({3, 4});
     p.setPen(floorPen);
-    p.drawLine(QPointF(G::left, yMin), QPointF(G::right, yMin));
+    p.drawLine(QPointF(EditorG::left, yMin), QPointF(EditorG::right, yMin));
     p.setPen(t.minLabel);
     p.drawText(QRectF(0, yMin + 7, 546, lm.height()), Qt::AlignRight | Qt::AlignTop,
                QString::fromStdString(L("MIN %@", {formatRPM(model_.grid().hardwareMin)})));
@@ -274,8 +277,8 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     if (std::isfinite(op.x()) && std::isfinite(op.y())) {
         QPainterPath drop;
         drop.moveTo(op);
-        drop.lineTo(op.x(), G::bottom);
-        drop.moveTo(G::left, op.y());
+        drop.lineTo(op.x(), EditorG::bottom);
+        drop.moveTo(EditorG::left, op.y());
         drop.lineTo(op);
         QPen dropPen(t.dropLine, 1, Qt::CustomDashLine, Qt::FlatCap);
         dropPen.setDashPattern({2, 3});
@@ -290,11 +293,11 @@ void CurveEditor::paintEvent(QPaintEvent*) {
         QPointF c = g.handleCenter(points[i]);
         p.setBrush(t.pointFill);
         p.setPen(QPen(t.accent, 2));
-        p.drawEllipse(c, G::handleSize / 2, G::handleSize / 2);
+        p.drawEllipse(c, EditorG::handleSize / 2, EditorG::handleSize / 2);
         if (hasFocus() && focused_ == int(i)) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(withOpacity(t.accent, 0.5), 2));
-            p.drawEllipse(c, G::handleSize / 2 + 4, G::handleSize / 2 + 4);
+            p.drawEllipse(c, EditorG::handleSize / 2 + 4, EditorG::handleSize / 2 + 4);
         }
     }
 }

@@ -21,7 +21,7 @@
 namespace norlo {
 
 namespace {
-using G = CurvePlotGeometry;
+using PlotG = CurvePlotGeometry;
 } // namespace
 
 CurvePlot::CurvePlot(const Theme& theme, bool darkScheme, Callbacks callbacks, QWidget* parent)
@@ -50,7 +50,7 @@ QSizeF CurvePlot::plotSize() const {
 }
 
 QPointF CurvePlot::areaOrigin() const {
-    return {margin_ + G::areaLeft, margin_};
+    return {margin_ + PlotG::areaLeft, margin_};
 }
 
 QPointF CurvePlot::toArea(QPointF widgetPoint) const {
@@ -137,9 +137,9 @@ QRect CurvePlot::accessibleHandleRect(int index) const {
     if (index < 0 || index >= static_cast<int>(points_.size())) {
         return {};
     }
-    const G g(plotSize(), grid_.rpmMax);
+    const PlotG g(plotSize(), grid_.rpmMax);
     const QPointF centre = g.at(points_[static_cast<std::size_t>(index)]) + areaOrigin();
-    const double r = G::dotSize / 2 + G::dotHitMargin;
+    const double r = PlotG::dotSize / 2 + PlotG::dotHitMargin;
     return QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect();
 }
 
@@ -191,17 +191,17 @@ void CurvePlot::describeFocus() {
 }
 
 std::optional<int> CurvePlot::dotAt(QPointF areaPoint) const {
-    const G g(plotSize(), grid_.rpmMax);
+    const PlotG g(plotSize(), grid_.rpmMax);
     // A dot's hit shape is its circle grown by 10 on every side; the nearest such dot wins.
     std::optional<int> best;
     double bestDistance = 0;
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const double size = (hovered_ == static_cast<int>(i) || draggedIndex() == static_cast<int>(i))
-                                ? G::activeDotSize
-                                : G::dotSize;
+                                ? PlotG::activeDotSize
+                                : PlotG::dotSize;
         const QPointF c = g.at(points_[i]);
         const double d = std::hypot(c.x() - areaPoint.x(), c.y() - areaPoint.y());
-        if (d <= size / 2 + G::dotHitMargin && (!best || d < bestDistance)) {
+        if (d <= size / 2 + PlotG::dotHitMargin && (!best || d < bestDistance)) {
             best = static_cast<int>(i);
             bestDistance = d;
         }
@@ -233,11 +233,11 @@ void CurvePlot::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPointF translation = at - *pressAt_;
-    if (!dragging_ && std::hypot(translation.x(), translation.y()) < G::dragThreshold) {
+    if (!dragging_ && std::hypot(translation.x(), translation.y()) < PlotG::dragThreshold) {
         return;
     }
     dragging_ = true;
-    const G g(plotSize(), grid_.rpmMax);
+    const PlotG g(plotSize(), grid_.rpmMax);
     if (!drag_) {
         // A drag that starts away from every dot never moves one, however far it goes.
         const auto nearest = g.nearestPoint(points_, *pressAt_);
@@ -282,7 +282,7 @@ void CurvePlot::mouseDoubleClickEvent(QMouseEvent* event) {
         }
         return;
     }
-    const G g(plotSize(), grid_.rpmMax);
+    const PlotG g(plotSize(), grid_.rpmMax);
     if (at.x() < 0 || at.x() > g.areaWidth()) {
         return; // the speed labels left of the area take no double-click
     }
@@ -323,13 +323,13 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
     p.translate(margin_, margin_);
     const double W = plotSize().width();
     const double H = plotSize().height();
-    const G g(plotSize(), grid_.rpmMax);
+    const PlotG g(plotSize(), grid_.rpmMax);
     const double T = g.axisTop;
 
     // Speed marks, 1k…5k at or above the hardware minimum.
     const QFont labelFont = Fonts::number(11);
     p.setFont(labelFont);
-    for (int m : G::gridMarks(grid_.hardwareMin)) {
+    for (int m : PlotG::gridMarks(grid_.hardwareMin)) {
         const double y = g.y(m);
         p.fillRect(QRectF(34, y, W - 34, 1), theme_.gridline);
         p.setPen(theme_.textSecondary);
@@ -348,15 +348,15 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
 
     // The plot area.
     p.save();
-    p.translate(G::areaLeft, 0);
+    p.translate(PlotG::areaLeft, 0);
     const double w = g.areaWidth();
     const QSizeF area(w, H);
     const auto shown = shownPoints();
-    p.fillPath(G::curvePath(shown, area, 0, T, true), theme_.accentSoft);
+    p.fillPath(PlotG::curvePath(shown, area, 0, T, true), theme_.accentSoft);
 
     // The release band under the hardware minimum, its dashed top and its label.
     const double y0 = g.y(grid_.hardwareMin);
-    const QRectF band(0, y0, w, std::max(G::floorDepth * H - y0, 0.0));
+    const QRectF band(0, y0, w, std::max(PlotG::floorDepth * H - y0, 0.0));
     p.fillRect(band, theme_.plotWell);
     p.fillRect(band, faded(theme_.textSecondary, dark_ ? 0.16 : 0.09));
     QPen dash(faded(theme_.wheat, dark_ ? 0.6 : 0.75), 1);
@@ -369,20 +369,20 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
     p.drawText(QRectF(0, y0 + 4, w - 4, 14), Qt::AlignRight | Qt::AlignTop,
                QString::fromStdString("MIN " + formatRPM(grid_.hardwareMin)));
 
-    QPen line(theme_.accent, G::lineWidth);
+    QPen line(theme_.accent, PlotG::lineWidth);
     line.setJoinStyle(Qt::RoundJoin);
     p.setPen(line);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(G::curvePath(shown, area, 0, T, false));
+    p.drawPath(PlotG::curvePath(shown, area, 0, T, false));
 
     // Dots: the dragged one 16 with a wheat ring; a hovered one 16; the rest 12.
     for (std::size_t i = 0; i < points_.size() && i < shown.size(); ++i) {
         const int index = static_cast<int>(i);
         const bool dragged = draggedIndex() == index;
-        const double size = dragged || hovered_ == index ? G::activeDotSize : G::dotSize;
+        const double size = dragged || hovered_ == index ? PlotG::activeDotSize : PlotG::dotSize;
         const QPointF c = g.at(shown[i]);
         p.setBrush(theme_.pointFill);
-        p.setPen(QPen(dragged ? theme_.wheat : theme_.accent, G::lineWidth));
+        p.setPen(QPen(dragged ? theme_.wheat : theme_.accent, PlotG::lineWidth));
         p.drawEllipse(c, size / 2, size / 2);
         if (hasFocus() && focused_ == index) {
             p.setBrush(Qt::NoBrush);
@@ -394,8 +394,8 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
     if (live_) {
         p.setPen(Qt::NoPen);
         p.setBrush(theme_.wheat);
-        p.drawEllipse(QPointF(g.x(live_->temp), g.y(live_->rpm)), G::liveMarkerSize / 2,
-                      G::liveMarkerSize / 2);
+        p.drawEllipse(QPointF(g.x(live_->temp), g.y(live_->rpm)), PlotG::liveMarkerSize / 2,
+                      PlotG::liveMarkerSize / 2);
     }
     p.restore();
 }

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Control/EnableControlSheet.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,10 +20,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 constexpr int padding = 22;
 constexpr int rowSpacing = 16;
@@ -141,7 +138,7 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
       services_(std::move(services)) {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(width);
-    setWindowTitle(q(L("Fan control")));
+    setWindowTitle(toQString(L("Fan control")));
     executable_ = services_.environment ? services_.environment().executablePath : std::nullopt;
 
     auto* column = new QVBoxLayout(this);
@@ -242,38 +239,38 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
 EnableControlSheet::~EnableControlSheet() = default;
 
 QString EnableControlSheet::command() const {
-    return q(ControlStatusRules::command(status_, installFailed_, executable_));
+    return toQString(ControlStatusRules::command(status_, installFailed_, executable_));
 }
 
 void EnableControlSheet::refresh() {
     EnableSheetText t = ControlStatusRules::sheet(status_, busy_);
-    headline_->setText(q(t.headline));
-    paragraph_->setText(q(t.paragraph));
-    install_->setText(q(t.installTitle));
+    headline_->setText(toQString(t.headline));
+    paragraph_->setText(toQString(t.paragraph));
+    install_->setText(toQString(t.installTitle));
     install_->setSymbol(t.installSymbol);
     install_->setAccessibleName(install_->text());
-    remove_->setText(q(t.removeTitle));
+    remove_->setText(toQString(t.removeTitle));
     remove_->setSymbol(t.removeSymbol);
     remove_->setAccessibleName(remove_->text());
     remove_->setVisible(t.showsRemove);
     install_->setEnabled(!busy_);
     remove_->setEnabled(!busy_);
     close_->setEnabled(!busy_);
-    note_->setText(q(t.note));
+    note_->setText(toQString(t.note));
     failureBlock_->setVisible(failure_.has_value());
     failureText_->setText(failure_.value_or(QString()));
-    logText_->setText(q(ControlStatusRules::logLine()));
-    disclosure_->setText(q(L("Rather do it yourself in a terminal")));
+    logText_->setText(toQString(ControlStatusRules::logLine()));
+    disclosure_->setText(toQString(L("Rather do it yourself in a terminal")));
     disclosure_->setSymbol("chevron.right");
     disclosure_->setSymbolRotation(showingCommand_ ? 90 : 0);
     disclosure_->setAccessibleName(disclosure_->text());
     commandBlock_->setVisible(showingCommand_);
     commandText_->setText(command());
-    copy_->setText(q(copied_ ? L("Copied") : L("Copy command")));
+    copy_->setText(toQString(copied_ ? L("Copied") : L("Copy command")));
     copy_->setAccessibleName(copy_->text());
-    terminal_->setText(q(L("Open a terminal")));
+    terminal_->setText(toQString(L("Open a terminal")));
     terminal_->setAccessibleName(terminal_->text());
-    close_->setText(q(t.closeTitle));
+    close_->setText(toQString(t.closeTitle));
     close_->setAccessibleName(close_->text());
     disclosure_->update();
 }
@@ -322,7 +319,7 @@ void EnableControlSheet::finished(const HelperJob::Outcome& outcome) {
         return;
     }
     if (outcome.failure) {
-        failure_ = q(outcome.failureText);
+        failure_ = toQString(outcome.failureText);
         if (outcome.kind == HelperJob::Kind::install) {
             installFailed_ = true;
             showingCommand_ = true;

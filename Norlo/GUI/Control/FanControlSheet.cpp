@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Control/FanControlSheet.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +26,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString html(const QString& text, const QColor& color) {
     return QString("<span style=\"color:%1\">%2</span>")
@@ -70,7 +67,7 @@ protected:
         p.setFont(Fonts::system(9));
         p.setPen(theme_.textSecondary);
         p.drawText(QRectF(12 + m.horizontalAdvance(name_) + 8, 0, 20, height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, q(L("\xE2\x96\xBE")));
+                   Qt::AlignVCenter | Qt::AlignLeft, toQString(L("\xE2\x96\xBE")));
     }
 
 private:
@@ -113,10 +110,10 @@ FanControlSheet::FanControlSheet(SheetModel& model, AppSettings& settings, const
     returnToAuto_ = new SheetButton(SheetButton::Look::plain, 32, 13, footer);
     returnToAuto_->setTextColor(&Theme::textSecondary);
     returnToAuto_->setTheme(theme_);
-    returnToAuto_->setText(q(L("Return to Auto")));
+    returnToAuto_->setText(toQString(L("Return to Auto")));
     apply_ = new SheetButton(SheetButton::Look::accent, 34, 13, footer);
     apply_->setTheme(theme_);
-    apply_->setText(q(L("Apply")));
+    apply_->setText(toQString(L("Apply")));
     row->addWidget(returnToAuto_);
     row->addWidget(apply_);
     column->addWidget(footer);
@@ -144,12 +141,12 @@ QSize FanControlSheet::sizeHint() const {
 QString FanControlSheet::readoutText() const {
     TemperatureUnit unit = settings_.temperatureUnit();
     double t = model_.displayTemp();
-    return q(formatTemperature(unit, t, 1)) + " " + q(L("\xE2\x86\x92")) + " " +
-           q(L("%@ RPM", {formatRPM(model_.curve().rpm(t))}));
+    return toQString(formatTemperature(unit, t, 1)) + " " + toQString(L("\xE2\x86\x92")) + " " +
+           toQString(L("%@ RPM", {formatRPM(model_.curve().rpm(t))}));
 }
 
 QString FanControlSheet::summaryText() const {
-    return q(model_.summary());
+    return toQString(model_.summary());
 }
 
 void FanControlSheet::rebuildPane() {
@@ -187,7 +184,7 @@ void FanControlSheet::rebuildPane() {
         layout->setSpacing(12);
         auto* top = new QHBoxLayout();
         top->setSpacing(12);
-        top->addWidget(new SensorChip(q(model_.service().sensorName()), theme_, holder));
+        top->addWidget(new SensorChip(toQString(model_.service().sensorName()), theme_, holder));
         top->addStretch(1);
         readout_ = label(holder, Fonts::number(13, QFont::Medium), theme_.textPrimary);
         readout_->setTextFormat(Qt::RichText);
@@ -207,10 +204,10 @@ void FanControlSheet::rebuildPane() {
 void FanControlSheet::refresh() {
     rebuildPane();
     const FanInfo& fan = model_.fan();
-    QString name = html(q(SensorNaming::display(fan.name)), theme_.textPrimary);
-    QString key = html(q(fan.smcKey).toUpper(), theme_.textSecondary);
-    QString range = html(q(L("%@ \xE2\x80\x93 %@ RPM",
-                             {formatRPM(model_.grid().hardwareMin), formatRPM(model_.grid().rpmMax)})),
+    QString name = html(toQString(SensorNaming::display(fan.name)), theme_.textPrimary);
+    QString key = html(toQString(fan.smcKey).toUpper(), theme_.textSecondary);
+    QString range = html(toQString(L("%@ \xE2\x80\x93 %@ RPM", {formatRPM(model_.grid().hardwareMin),
+                                                                formatRPM(model_.grid().rpmMax)})),
                          theme_.textSecondary);
     QFont nameFont = Fonts::system(17, QFont::DemiBold);
     QFont keyFont = Fonts::number(10);
@@ -222,9 +219,10 @@ void FanControlSheet::refresh() {
     summary_->setText(summaryText());
     if (readout_) {
         double t = model_.displayTemp();
-        readout_->setText(html(q(formatTemperature(settings_.temperatureUnit(), t, 1)), theme_.textPrimary) +
-                          "&nbsp;&nbsp;" + html(q(L("\xE2\x86\x92")), theme_.textSecondary) + "&nbsp;&nbsp;" +
-                          html(q(L("%@ RPM", {formatRPM(model_.curve().rpm(t))})), theme_.textPrimary));
+        readout_->setText(
+            html(toQString(formatTemperature(settings_.temperatureUnit(), t, 1)), theme_.textPrimary) +
+            "&nbsp;&nbsp;" + html(toQString(L("\xE2\x86\x92")), theme_.textSecondary) + "&nbsp;&nbsp;" +
+            html(toQString(L("%@ RPM", {formatRPM(model_.curve().rpm(t))})), theme_.textPrimary));
     }
 }
 

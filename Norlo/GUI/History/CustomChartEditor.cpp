@@ -1,4 +1,5 @@
 #include "Norlo/GUI/History/CustomChartEditor.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <cmath>
 
@@ -26,10 +27,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QLabel* fieldTitle(const QString& text, const Theme& theme) {
     auto* label = new QLabel(text);
@@ -127,7 +124,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
       settings_(settings != nullptr ? *settings : AppSettings::shared()),
       snapshotMode_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")), readingFade_(new SpringAnimation(this)),
       morph_(new SpringAnimation(this)) {
-    setWindowTitle(q(ChartEditorRules::title(isNew_)));
+    setWindowTitle(toQString(ChartEditorRules::title(isNew_)));
     setFixedWidth(sheetWidth);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -141,12 +138,12 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* title = new QLabel(q(ChartEditorRules::title(isNew_)));
+    auto* title = new QLabel(toQString(ChartEditorRules::title(isNew_)));
     title->setFont(Fonts::system(16, QFont::DemiBold));
     setInk(title, theme_.textPrimary);
     header->addWidget(title);
     header->addStretch(1);
-    auto* close = new GlyphButton("xmark", 12, 28, q(L("Close")), this);
+    auto* close = new GlyphButton("xmark", 12, 28, toQString(L("Close")), this);
     close->setInk(theme_.textSecondary);
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (onCancel) {
@@ -166,15 +163,16 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
             p.setPen(empty ? theme_.textSecondary : theme_.textPrimary);
             p.drawText(QRectF(12, 0, nameBox->width() - 24, nameBox->height()),
                        Qt::AlignLeft | Qt::AlignVCenter,
-                       empty ? q(ChartEditorRules::unnamedPlaceholder(draft_, readings_)) : q(draft_.name));
+                       empty ? toQString(ChartEditorRules::unnamedPlaceholder(draft_, readings_))
+                             : toQString(draft_.name));
         };
     } else {
         auto* row = new QHBoxLayout(nameBox);
         row->setContentsMargins(12, 0, 12, 0);
-        nameField_ = new QLineEdit(q(draft_.name));
+        nameField_ = new QLineEdit(toQString(draft_.name));
         nameField_->setFrame(false);
         nameField_->setFont(Fonts::system(14, QFont::Medium));
-        nameField_->setAccessibleName(q(L("NAME")));
+        nameField_->setAccessibleName(toQString(L("NAME")));
         QPalette np = nameField_->palette();
         np.setColor(QPalette::Base, Qt::transparent);
         np.setColor(QPalette::Text, theme_.textPrimary);
@@ -186,7 +184,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
             refreshStates();
         });
     }
-    layout->addWidget(field(fieldTitle(q(L("NAME")), theme_), nameBox));
+    layout->addWidget(field(fieldTitle(toQString(L("NAME")), theme_), nameBox));
 
     // SENSORS.
     picker_ = new SensorPicker(theme_, snapshotMode_);
@@ -198,13 +196,13 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         refreshSeries(false);
         refreshStates();
     };
-    sensorsTitle_ = fieldTitle(q(ChartEditorRules::sensorsTitle(draft_.keys.size())), theme_);
+    sensorsTitle_ = fieldTitle(toQString(ChartEditorRules::sensorsTitle(draft_.keys.size())), theme_);
     layout->addWidget(field(sensorsTitle_, picker_));
 
     // READING.
     QStringList options;
     for (ChartReading r : ChartReadings::allCases) {
-        options << q(ChartReadings::label(r));
+        options << toQString(ChartReadings::label(r));
     }
     int selected = 0;
     for (std::size_t i = 0; i < ChartReadings::allCases.size(); ++i) {
@@ -218,7 +216,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         }
     });
     readingRow_->setTheme(theme_);
-    readingTitle_ = fieldTitle(q(L("READING")), theme_);
+    readingTitle_ = fieldTitle(toQString(L("READING")), theme_);
     readingField_ = field(readingTitle_, readingRow_);
     readingFade_->jumpTo(ChartEditorRules::readingEnabled(draft_) ? 1 : ChartEditorRules::disabledOpacity);
     applyReadingOpacity();
@@ -227,7 +225,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
 
     // PREVIEW.
     previewCard_ = new PreviewCard(this);
-    layout->addWidget(field(fieldTitle(q(L("PREVIEW")), theme_), previewCard_));
+    layout->addWidget(field(fieldTitle(toQString(L("PREVIEW")), theme_), previewCard_));
     morph_->jumpTo(1);
     connect(morph_, &SpringAnimation::valueChanged, previewCard_, [this] { previewCard_->update(); });
 
@@ -246,7 +244,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(14);
     if (!isNew_) {
-        delete_ = new TextButton(q(L("Delete chart")), Fonts::system(13, QFont::Medium));
+        delete_ = new TextButton(toQString(L("Delete chart")), Fonts::system(13, QFont::Medium));
         delete_->setInk(theme_.hot);
         connect(delete_, &QAbstractButton::clicked, this, [this] {
             if (onDelete) {
@@ -255,13 +253,13 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         });
         buttons->addWidget(delete_);
     }
-    limitNote_ =
-        new QLabel(q(L("%@ charts is the most History holds", {std::to_string(CustomChart::maxCharts)})));
+    limitNote_ = new QLabel(
+        toQString(L("%@ charts is the most History holds", {std::to_string(CustomChart::maxCharts)})));
     limitNote_->setFont(Fonts::system(12));
     setInk(limitNote_, theme_.wheat);
     buttons->addWidget(limitNote_);
     buttons->addStretch(1);
-    cancel_ = new TextButton(q(L("Cancel")), Fonts::system(13, QFont::Medium));
+    cancel_ = new TextButton(toQString(L("Cancel")), Fonts::system(13, QFont::Medium));
     cancel_->setInk(theme_.textSecondary);
     cancel_->setPadding(14, 34);
     connect(cancel_, &QAbstractButton::clicked, this, [this] {
@@ -270,7 +268,8 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         }
     });
     buttons->addWidget(cancel_);
-    save_ = new TextButton(q(ChartEditorRules::saveTitle(isNew_)), Fonts::system(13, QFont::DemiBold));
+    save_ =
+        new TextButton(toQString(ChartEditorRules::saveTitle(isNew_)), Fonts::system(13, QFont::DemiBold));
     save_->setInk(theme_.onAccent);
     save_->setPadding(20, 34);
     connect(save_, &QAbstractButton::clicked, this, [this] {
@@ -327,7 +326,7 @@ void CustomChartEditor::setStoredCharts(std::size_t count) {
 void CustomChartEditor::setName(const std::string& name) {
     draft_.name = name;
     if (nameField_ != nullptr) {
-        nameField_->setText(q(name));
+        nameField_->setText(toQString(name));
     }
     refreshStates();
 }
@@ -374,7 +373,7 @@ std::vector<double> CustomChartEditor::previewLine() const {
 }
 
 QString CustomChartEditor::previewCaption() const {
-    return q(ChartEditorRules::caption(draft_, readings_));
+    return toQString(ChartEditorRules::caption(draft_, readings_));
 }
 
 QString CustomChartEditor::previewValueText() const {
@@ -382,11 +381,11 @@ QString CustomChartEditor::previewValueText() const {
     if (!std::isfinite(value)) {
         return QStringLiteral("\u2014");
     }
-    return q(formatTemperature(settings_.temperatureUnit(), value, 1));
+    return toQString(formatTemperature(settings_.temperatureUnit(), value, 1));
 }
 
 QString CustomChartEditor::previewMessage() const {
-    return series_.size() < 2 ? q(ChartEditorRules::emptyPreviewMessage(draft_)) : QString();
+    return series_.size() < 2 ? toQString(ChartEditorRules::emptyPreviewMessage(draft_)) : QString();
 }
 
 void CustomChartEditor::applyReadingOpacity() {
@@ -409,9 +408,9 @@ double CustomChartEditor::readingOpacity() const {
 }
 
 void CustomChartEditor::refreshStates() {
-    sensorsTitle_->setText(q(ChartEditorRules::sensorsTitle(draft_.keys.size())));
+    sensorsTitle_->setText(toQString(ChartEditorRules::sensorsTitle(draft_.keys.size())));
     if (nameField_ != nullptr) {
-        nameField_->setPlaceholderText(q(ChartEditorRules::unnamedPlaceholder(draft_, readings_)));
+        nameField_->setPlaceholderText(toQString(ChartEditorRules::unnamedPlaceholder(draft_, readings_)));
     }
     const bool readingOn = ChartEditorRules::readingEnabled(draft_);
     readingField_->setEnabled(readingOn);

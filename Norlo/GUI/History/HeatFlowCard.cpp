@@ -1,4 +1,5 @@
 #include "Norlo/GUI/History/HeatFlowCard.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -22,10 +23,6 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QFont titleFont(bool framed) {
     return Fonts::system(framed ? 17 : 13, QFont::DemiBold);
 }
@@ -39,7 +36,7 @@ QFont noteFont() {
 }
 
 QString noteText() {
-    return q(
+    return toQString(
         L("Ribbon width is watts, not decoration. Per-fan heat removal is apportioned from RPM and airflow "
           "curves, so the edge is dashed and the panel says so."));
 }
@@ -54,7 +51,7 @@ HeatFlowCard::HeatFlowCard(SheetModel& model, double width, bool framed, const T
       width_(width), framed_(framed), theme_(theme), half_(new SpringAnimation(this)) {
     setFixedWidth(saturatingInt(width, Rounding::toNearest));
     setFixedHeight(sizeHint().height());
-    setAccessibleName(q(L("Heat flow")));
+    setAccessibleName(toQString(L("Heat flow")));
     half_->jumpTo(HeatFlowRules::ribbonHalfWidth(model_.autoRpm(), model_.grid()));
     connect(half_, &SpringAnimation::valueChanged, this, [this] { update(); });
     connect(&model_, &SheetModel::changed, this, &HeatFlowCard::follow);
@@ -79,12 +76,12 @@ double HeatFlowCard::drawnHalfWidth() const {
 
 HeatFlowCard::Node HeatFlowCard::socNode() const {
     const double t = model_.displayTemp();
-    return {q(L("SoC")), q(formatTemperature(settings_.temperatureUnit(), t, 1)),
-            q(HeatFlowRules::wattsText(t))};
+    return {toQString(L("SoC")), toQString(formatTemperature(settings_.temperatureUnit(), t, 1)),
+            toQString(HeatFlowRules::wattsText(t))};
 }
 
 HeatFlowCard::Node HeatFlowCard::fanNode() const {
-    return {q(SensorNaming::display(model_.fan().name)), q(formatRPM(model_.autoRpm())),
+    return {toQString(SensorNaming::display(model_.fan().name)), toQString(formatRPM(model_.autoRpm())),
             QStringLiteral("RPM")};
 }
 
@@ -182,10 +179,11 @@ void HeatFlowCard::paintEvent(QPaintEvent* /*event*/) {
     const double headerMid = pad + headerHeight() / 2;
     p.setFont(title);
     p.setPen(theme_.textPrimary);
-    p.drawText(QPointF(pad, headerMid - (mt.ascent() + mt.descent()) / 2 + mt.ascent()), q(L("Heat flow")));
+    p.drawText(QPointF(pad, headerMid - (mt.ascent() + mt.descent()) / 2 + mt.ascent()),
+               toQString(L("Heat flow")));
     const QFont tag = tagFont();
     const QFontMetricsF mg(tag);
-    const QString tagText = q(L("ESTIMATED"));
+    const QString tagText = toQString(L("ESTIMATED"));
     const double tagW = mg.horizontalAdvance(tagText) + 12;
     const double tagH = mg.ascent() + mg.descent() + 6;
     const QRectF tagBox(width_ - pad - tagW, headerMid - tagH / 2, tagW, tagH);

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,6 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QRect rounded(const QRectF& r) {
     const int x = saturatingInt(r.left(), Rounding::toNearest);
     const int y = saturatingInt(r.top(), Rounding::toNearest);
@@ -46,7 +43,7 @@ QRectF lerp(const QRectF& a, const QRectF& b, double t) {
 NewChartTile::NewChartTile(QWidget* parent) : QAbstractButton(parent), theme_(Theme::dark()) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(q(L("New chart")));
+    setAccessibleName(toQString(L("New chart")));
 }
 
 void NewChartTile::setTheme(const Theme& theme) {
@@ -67,8 +64,9 @@ void NewChartTile::setPassive(bool passive) {
 }
 
 QString NewChartTile::text() const {
-    return passive_ ? q(L("%@ charts is the most History holds", {std::to_string(CustomChart::maxCharts)}))
-                    : q(L("New chart"));
+    return passive_
+               ? toQString(L("%@ charts is the most History holds", {std::to_string(CustomChart::maxCharts)}))
+               : toQString(L("New chart"));
 }
 
 void NewChartTile::paintEvent(QPaintEvent* /*event*/) {
@@ -468,10 +466,10 @@ void HistoryCardGrid::showContextMenu(const std::string& id, QPoint globalPos) {
     const std::vector<std::string> ids = arrangedIds();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* earlier = menu->addAction(q(L("Move earlier")));
+    QAction* earlier = menu->addAction(toQString(L("Move earlier")));
     earlier->setEnabled(CardDrag::canMove(ids, id, -1));
     connect(earlier, &QAction::triggered, this, [this, id] { moveCard(id, -1); });
-    QAction* later = menu->addAction(q(L("Move later")));
+    QAction* later = menu->addAction(toQString(L("Move later")));
     later->setEnabled(CardDrag::canMove(ids, id, 1));
     connect(later, &QAction::triggered, this, [this, id] { moveCard(id, 1); });
     menu->popup(globalPos);

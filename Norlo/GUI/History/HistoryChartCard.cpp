@@ -1,4 +1,5 @@
 #include "Norlo/GUI/History/HistoryChartCard.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,6 @@ QFont plotMessageFont() {
     return Fonts::system(11);
 }
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 double headerRowHeight() {
     const QFontMetricsF value(valueFont());
     return value.ascent() + value.descent();
@@ -78,11 +75,12 @@ public:
     explicit CardAccessible(HistoryChartCard* card) : QAccessibleWidget(card, QAccessible::Chart) {}
 
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << q(L("Move earlier")) << q(L("Move later"));
+        return QAccessibleWidget::actionNames() << toQString(L("Move earlier")) << toQString(L("Move later"));
     }
     void doAction(const QString& name) override {
         auto* card = static_cast<HistoryChartCard*>(widget());
-        const int by = name == q(L("Move earlier")) ? -1 : (name == q(L("Move later")) ? 1 : 0);
+        const int by =
+            name == toQString(L("Move earlier")) ? -1 : (name == toQString(L("Move later")) ? 1 : 0);
         if (by == 0) {
             QAccessibleWidget::doAction(name);
         } else if (card->moveBy) {
@@ -107,7 +105,7 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
       glideHi_(new SpringAnimation(this)), morph_(new SpringAnimation(this)),
       crossfade_(new SpringAnimation(this)),
       hover_(new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut)),
-      edit_(new GlyphButton("pencil", 11, int(editSide), q(L("Edit chart")), this)) {
+      edit_(new GlyphButton("pencil", 11, int(editSide), toQString(L("Edit chart")), this)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(cardAccessibleFactory);
         return true;
@@ -144,7 +142,7 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
     spec_ = std::move(spec);
     window_ = window;
     theme_ = theme;
-    setAccessibleName(q(spec_.label));
+    setAccessibleName(toQString(spec_.label));
 
     const ChartDomain domain = chartDomain(spec_.strip.points);
     if (!glideTarget_) {
@@ -272,7 +270,7 @@ QRectF HistoryChartCard::plotRect() const {
 void HistoryChartCard::placeEditButton() {
     const Layout l = layout();
     const QFontMetricsF unit(unitFont());
-    const double unitWidth = std::isfinite(headerValue()) ? unit.horizontalAdvance(q(spec_.unit)) : 0;
+    const double unitWidth = std::isfinite(headerValue()) ? unit.horizontalAdvance(toQString(spec_.unit)) : 0;
     const double right = l.content.right() - unitWidth - (unitWidth > 0 ? headerSpacing : 0);
     const double top = l.content.top() + (headerRowHeight() - editSide) / 2;
     edit_->move(saturatingInt(right - editSide, Rounding::toNearest),
@@ -310,7 +308,7 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
 
     p.setFont(labelFont());
     p.setPen(theme_.textSecondary);
-    const QString label = q(spec_.label);
+    const QString label = toQString(spec_.label);
     const QFontMetricsF labelMetrics(labelFont());
     const double labelRoom = std::max(0.0, l.content.width() * 0.55);
     const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, labelRoom);
@@ -320,13 +318,13 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
     if (std::isfinite(v)) {
         p.setFont(valueFont());
         p.setPen(theme_.textPrimary);
-        const QString text = q(spec_.format ? spec_.format(v) : std::string());
+        const QString text = toQString(spec_.format ? spec_.format(v) : std::string());
         p.drawText(QPointF(x, l.baseline), text);
         x += QFontMetricsF(valueFont()).horizontalAdvance(text) + headerSpacing;
     } else {
         p.setFont(messageFont());
         p.setPen(theme_.textSecondary);
-        const QString text = q(L("Not reported"));
+        const QString text = toQString(L("Not reported"));
         p.drawText(QPointF(x, l.baseline), text);
         x += QFontMetricsF(messageFont()).horizontalAdvance(text) + headerSpacing;
     }
@@ -335,13 +333,13 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
         p.setFont(ageFont());
         p.setPen(theme_.textSecondary);
         p.drawText(QPointF(x, l.baseline),
-                   q(ChartGeometry::hoverAge(*hoveredFromEnd_, spec_.strip.secondsPerPoint)));
+                   toQString(ChartGeometry::hoverAge(*hoveredFromEnd_, spec_.strip.secondsPerPoint)));
     }
 
     if (std::isfinite(v)) {
         p.setFont(unitFont());
         p.setPen(theme_.textSecondary);
-        const QString unit = q(spec_.unit);
+        const QString unit = toQString(spec_.unit);
         p.drawText(QPointF(l.content.right() - QFontMetricsF(unitFont()).horizontalAdvance(unit), l.baseline),
                    unit);
     }
@@ -349,8 +347,8 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
     if (l.subtitleLine && spec_.subtitle) {
         p.setFont(subtitleFont());
         p.setPen(theme_.textSecondary);
-        const QString sub =
-            QFontMetricsF(subtitleFont()).elidedText(q(*spec_.subtitle), Qt::ElideRight, l.content.width());
+        const QString sub = QFontMetricsF(subtitleFont())
+                                .elidedText(toQString(*spec_.subtitle), Qt::ElideRight, l.content.width());
         p.drawText(QPointF(l.content.left(), l.subtitleBaseline), sub);
     }
 }
@@ -419,9 +417,9 @@ void HistoryChartCard::paintPlot(QPainter& p, const Layout& l) const {
         p.setPen(theme_.textSecondary);
         const QFontMetricsF m(axisFont());
         const double lineHeight = m.ascent() + m.descent();
-        const QString hi = q(spec_.format(domain.hi));
-        const QString mid = q(spec_.format((domain.lo + domain.hi) * 0.5));
-        const QString lo = q(spec_.format(domain.lo));
+        const QString hi = toQString(spec_.format(domain.hi));
+        const QString mid = toQString(spec_.format((domain.lo + domain.hi) * 0.5));
+        const QString lo = toQString(spec_.format(domain.lo));
         const auto right = [&](const QString& s) { return l.gutter.right() - m.horizontalAdvance(s); };
         p.drawText(QPointF(right(hi), l.gutter.top() + m.ascent()), hi);
         p.drawText(QPointF(right(mid), l.gutter.center().y() - lineHeight / 2 + m.ascent()), mid);
@@ -471,7 +469,7 @@ void HistoryChartCard::paintPlot(QPainter& p, const Layout& l) const {
                                      : ChartGeometry::collecting(spec_.samples, window_.seconds);
         p.setFont(plotMessageFont());
         p.setPen(theme_.textSecondary);
-        p.drawText(l.plot, Qt::AlignCenter | Qt::TextWordWrap, q(text));
+        p.drawText(l.plot, Qt::AlignCenter | Qt::TextWordWrap, toQString(text));
     }
     p.restore();
 }
@@ -483,11 +481,11 @@ void HistoryChartCard::paintAxisRow(QPainter& p, const Layout& l) const {
     const double third = l.axisRow.width() / 3;
     const QRectF row = l.axisRow;
     p.drawText(QRectF(row.left(), row.top(), third, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               q(labels[0]));
+               toQString(labels[0]));
     p.drawText(QRectF(row.left() + third, row.top(), third, row.height()),
-               Qt::AlignHCenter | Qt::AlignVCenter, q(labels[1]));
+               Qt::AlignHCenter | Qt::AlignVCenter, toQString(labels[1]));
     p.drawText(QRectF(row.left() + 2 * third, row.top(), third, row.height()),
-               Qt::AlignRight | Qt::AlignVCenter, q(labels[2]));
+               Qt::AlignRight | Qt::AlignVCenter, toQString(labels[2]));
 }
 
 void HistoryChartCard::mouseMoveEvent(QMouseEvent* event) {

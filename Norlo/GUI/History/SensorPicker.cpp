@@ -1,4 +1,5 @@
 #include "Norlo/GUI/History/SensorPicker.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
 
@@ -26,10 +27,6 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // One sensor: tick box, display name, key and temperature.
 class SensorRow : public QAbstractButton {
 public:
@@ -40,8 +37,8 @@ public:
         setChecked(chosen);
         setFixedHeight(26);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(q(SensorNaming::display(reading.name)));
-        setAccessibleDescription(q(reading.key));
+        setAccessibleName(toQString(SensorNaming::display(reading.name)));
+        setAccessibleDescription(toQString(reading.key));
     }
 
 protected:
@@ -71,18 +68,19 @@ protected:
         const QRectF tempBox(right - 62, 0, 62, height());
         p.setFont(temp);
         p.setPen(theme_.textSecondary);
-        p.drawText(tempBox, Qt::AlignRight | Qt::AlignVCenter, q(formatTemperature(unit_, reading_.temp, 1)));
+        p.drawText(tempBox, Qt::AlignRight | Qt::AlignVCenter,
+                   toQString(formatTemperature(unit_, reading_.temp, 1)));
         const QFontMetricsF mk(key);
-        const double keyWidth = mk.horizontalAdvance(q(reading_.key));
+        const double keyWidth = mk.horizontalAdvance(toQString(reading_.key));
         const QRectF keyBox(tempBox.left() - 9 - keyWidth, 0, keyWidth, height());
         p.setFont(key);
-        p.drawText(keyBox, Qt::AlignLeft | Qt::AlignVCenter, q(reading_.key));
+        p.drawText(keyBox, Qt::AlignLeft | Qt::AlignVCenter, toQString(reading_.key));
         p.setFont(name);
         p.setPen(theme_.textPrimary);
         const QFontMetricsF mn(name);
         const double room = std::max(0.0, keyBox.left() - 9 - x);
         p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   mn.elidedText(q(SensorNaming::display(reading_.name)), Qt::ElideRight, room));
+                   mn.elidedText(toQString(SensorNaming::display(reading_.name)), Qt::ElideRight, room));
     }
 
 private:
@@ -97,7 +95,7 @@ public:
     FoldButton(const Theme& theme, const SensorPickerRules::Section& section, QWidget* parent)
         : QAbstractButton(parent), theme_(theme), section_(section) {
         setCursor(Qt::PointingHandCursor);
-        const QString label = q(SensorGroups::label(section.group));
+        const QString label = toQString(SensorGroups::label(section.group));
         setAccessibleName(label);
         setFixedHeight(18);
         setMinimumWidth(saturatingWidth());
@@ -158,9 +156,9 @@ private:
     }
     QString upperLabel() const {
         return QLocale(QString::fromStdString(Localization::locale()))
-            .toUpper(q(SensorGroups::label(section_.group)));
+            .toUpper(toQString(SensorGroups::label(section_.group)));
     }
-    QString chosenText() const { return q(L("%@ chosen", {std::to_string(section_.chosen)})); }
+    QString chosenText() const { return toQString(L("%@ chosen", {std::to_string(section_.chosen)})); }
 
     Theme theme_;
     SensorPickerRules::Section section_;
@@ -175,7 +173,7 @@ public:
         setFixedSize(int(m.horizontalAdvance(text()) + 24 + 2), 26);
         setAccessibleName(text());
     }
-    QString text() const { return q(L("%@ sensors is the most one chart takes", {"8"})); }
+    QString text() const { return toQString(L("%@ sensors is the most one chart takes", {"8"})); }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
@@ -216,15 +214,16 @@ SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* paren
             const bool empty = query_.empty();
             p.setPen(empty ? theme_.textSecondary : theme_.textPrimary);
             p.drawText(QRectF(30, 0, searchBox->width() - 40, searchBox->height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, empty ? q(L("Search sensors")) : q(query_));
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       empty ? toQString(L("Search sensors")) : toQString(query_));
         }
     };
     if (!snapshotMode_) {
         search_ = new QLineEdit(searchBox);
         search_->setFrame(false);
         search_->setFont(Fonts::system(12));
-        search_->setPlaceholderText(q(L("Search sensors")));
-        search_->setAccessibleName(q(L("Search sensors")));
+        search_->setPlaceholderText(toQString(L("Search sensors")));
+        search_->setAccessibleName(toQString(L("Search sensors")));
         QPalette pal = search_->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Text, theme_.textPrimary);
@@ -297,7 +296,7 @@ void SensorPicker::setUnit(TemperatureUnit unit) {
 void SensorPicker::setQuery(const std::string& query) {
     query_ = query;
     if (search_ != nullptr) {
-        search_->setText(q(query));
+        search_->setText(toQString(query));
     }
     rebuild();
 }
@@ -343,7 +342,7 @@ void SensorPicker::rebuild() {
     }
     const auto all = sections();
     if (all.empty()) {
-        auto* none = new QLabel(q(L("No sensor matches that")));
+        auto* none = new QLabel(toQString(L("No sensor matches that")));
         none->setFont(Fonts::system(12));
         QPalette pal = none->palette();
         pal.setColor(QPalette::WindowText, theme_.textSecondary);
@@ -364,7 +363,7 @@ void SensorPicker::rebuild() {
         connect(fold, &QAbstractButton::clicked, this, [this, group] { toggleFold(group); });
         header->addWidget(fold);
         header->addStretch(1);
-        auto* all = new TextButton(q(L("Select all")), Fonts::system(10), sectionWidget);
+        auto* all = new TextButton(toQString(L("Select all")), Fonts::system(10), sectionWidget);
         all->setInk(theme_.accent);
         connect(all, &QAbstractButton::clicked, this, [this, group] { selectAll(group); });
         header->addWidget(all);

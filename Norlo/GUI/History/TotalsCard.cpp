@@ -1,4 +1,5 @@
 #include "Norlo/GUI/History/TotalsCard.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
 
@@ -15,9 +16,6 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 QFont titleFont() {
     return Fonts::system(14, QFont::DemiBold);
 }
@@ -62,7 +60,7 @@ void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, c
     entries_ = TotalsRules::entries(totals, unit, NumberLocale::current());
     subtitle_ = TotalsRules::subtitle(totals);
     theme_ = theme;
-    setAccessibleName(q(L("Totals")));
+    setAccessibleName(toQString(L("Totals")));
     updateGeometry();
     update();
 }
@@ -77,7 +75,7 @@ void TotalsCard::setCompact(bool compact) {
 
 QString TotalsCard::shownNote(int column) const {
     const auto& e = entries_[std::size_t(column)];
-    return q(hovered_ == column ? e.sense : e.note);
+    return toQString(hovered_ == column ? e.sense : e.note);
 }
 
 double TotalsCard::titleHeight() const {
@@ -176,11 +174,12 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
     const double baseline = verticalPadding + title.ascent();
     p.setFont(titleFont());
     p.setPen(theme_.textPrimary);
-    const QString heading = q(L("Totals"));
+    const QString heading = toQString(L("Totals"));
     p.drawText(QPointF(columnPadding, baseline), heading);
     p.setFont(subtitleFont());
     p.setPen(theme_.textSecondary);
-    p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline), q(subtitle_));
+    p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline),
+               toQString(subtitle_));
 
     const auto columns = columnRects();
     for (int i = 0; i < 4; ++i) {
@@ -193,15 +192,17 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
         p.setFont(labelFont());
         p.setPen(theme_.textSecondary);
         const QFontMetricsF label(labelFont());
-        p.drawText(QPointF(x, y + label.ascent()), label.elidedText(q(e.label), Qt::ElideRight, textWidth));
+        p.drawText(QPointF(x, y + label.ascent()),
+                   label.elidedText(toQString(e.label), Qt::ElideRight, textWidth));
         y += lineHeight(labelFont()) + lineSpacing;
         const QFontMetricsF value(valueFont());
         p.setFont(valueFont());
         p.setPen(theme_.textPrimary);
-        p.drawText(QPointF(x, y + value.ascent()), q(e.value));
+        p.drawText(QPointF(x, y + value.ascent()), toQString(e.value));
         p.setFont(unitFont());
         p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(x + value.horizontalAdvance(q(e.value)) + 6, y + value.ascent()), q(e.unit));
+        p.drawText(QPointF(x + value.horizontalAdvance(toQString(e.value)) + 6, y + value.ascent()),
+                   toQString(e.unit));
         y += lineHeight(valueFont()) + lineSpacing;
         p.setFont(noteFont());
         p.setPen(hovered_ == i ? theme_.accent : theme_.textSecondary);

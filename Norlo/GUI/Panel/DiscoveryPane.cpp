@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/DiscoveryPane.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <cmath>
 
@@ -22,10 +23,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QFont titleFont() {
     QFont f = Fonts::system(28, QFont::DemiBold);
@@ -66,7 +63,7 @@ std::string DiscoveryTexts::temperature(const SensorReading& reading, bool lit, 
 
 DiscoverAgainButton::DiscoverAgainButton(const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), theme_(theme) {
-    setText(q(L("Discover again")));
+    setText(toQString(L("Discover again")));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -120,7 +117,7 @@ QString DiscoveryPane::countText() const {
     if (!discovery_) {
         return {};
     }
-    return q(DiscoveryTexts::count(discovery_->found(), discovery_->sensors().size()));
+    return toQString(DiscoveryTexts::count(discovery_->found(), discovery_->sensors().size()));
 }
 
 double DiscoveryPane::rowProgress(const std::string& key) const {
@@ -200,7 +197,7 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
     p.setFont(titleFont());
     p.setPen(theme_.textPrimary);
     p.drawText(QRectF(paddingH, paddingV, inner, titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-               q(L("This is your Mac right now.")));
+               toQString(L("This is your Mac right now.")));
     const double rowTop = paddingV + titleHeight() + spacing;
     p.setFont(Fonts::system(13));
     p.setPen(theme_.textSecondary);
@@ -240,11 +237,11 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
         p.setFont(nameFont);
         p.setPen(theme_.textPrimary);
         p.drawText(QRectF(x, content.top(), nameWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   elidedRight(q(SensorNaming::display(reading.name)), nameFont, nameWidth));
+                   elidedRight(toQString(SensorNaming::display(reading.name)), nameFont, nameWidth));
         p.setFont(keyFont());
         p.setPen(theme_.textSecondary);
         p.drawText(QRectF(keyLeft, content.top(), keyWidth, content.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, q(reading.key));
+                   Qt::AlignRight | Qt::AlignVCenter, toQString(reading.key));
         p.setFont(Fonts::number(13, QFont::Medium));
         if (lit) {
             const RGB c = ThermalRamp::color(reading.temp);
@@ -253,7 +250,8 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
             p.setPen(theme_.textSecondary);
         }
         p.drawText(QRectF(tempLeft, content.top(), tempWidth, content.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, q(DiscoveryTexts::temperature(reading, lit, unit)));
+                   Qt::AlignRight | Qt::AlignVCenter,
+                   toQString(DiscoveryTexts::temperature(reading, lit, unit)));
         p.restore();
     }
 }

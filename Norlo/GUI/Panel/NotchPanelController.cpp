@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/NotchPanelController.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +31,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QRect frameRect(const QRectF& r) {
     return r.toRect();
@@ -632,11 +629,11 @@ void NotchPanelController::drawMenuBarItem() {
         statusItem_->setIcon(icon);
         ++menuBarRenders_;
     }
-    QString tip =
-        "Norlo \xE2\x80\x94 " + q(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
+    QString tip = "Norlo \xE2\x80\x94 " +
+                  toQString(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
     const auto fans = m.service().fans();
     for (size_t i = 0; i < fans.size() && i < 2; ++i) {
-        tip += "\n" + q(fans[i].displayName()) + ": " + q(menuBarFanText(m, int(i))) + " RPM";
+        tip += "\n" + toQString(fans[i].displayName()) + ": " + toQString(menuBarFanText(m, int(i))) + " RPM";
     }
     if (tip != statusItem_->toolTip()) {
         statusItem_->setToolTip(tip);
@@ -652,24 +649,24 @@ void NotchPanelController::showContextMenu() {
 
 void NotchPanelController::fillContextMenu(QMenu& menu) {
     menu.clear();
-    menu.addAction(q(L("Open Norlo")), this, &NotchPanelController::menuOpenNorlo);
-    menu.addAction(q(L("Settings\xE2\x80\xA6")), this, &NotchPanelController::menuOpenSettings);
+    menu.addAction(toQString(L("Open Norlo")), this, &NotchPanelController::menuOpenNorlo);
+    menu.addAction(toQString(L("Settings\xE2\x80\xA6")), this, &NotchPanelController::menuOpenSettings);
     if (model_ && !model_->service().fans().empty()) {
         menu.addSeparator();
         for (FanPreset preset : allFanPresets) {
-            QAction* a = menu.addAction(q(displayName(preset)));
+            QAction* a = menu.addAction(toQString(displayName(preset)));
             a->setCheckable(true);
             a->setChecked(model_->preset() == preset);
-            a->setData(q(std::string(toString(preset))));
+            a->setData(toQString(std::string(toString(preset))));
             connect(a, &QAction::triggered, this, [this, a] { menuApplyPreset(a->data().toString()); });
         }
         menu.addSeparator();
-        menu.addAction(q(L(model_->leaseActive() ? "Take back" : "Boost for 60 s")), this,
+        menu.addAction(toQString(L(model_->leaseActive() ? "Take back" : "Boost for 60 s")), this,
                        &NotchPanelController::menuToggleBoost);
-        menu.addAction(q(L("Return to Auto")), this, &NotchPanelController::menuReturnToAuto);
+        menu.addAction(toQString(L("Return to Auto")), this, &NotchPanelController::menuReturnToAuto);
     }
     menu.addSeparator();
-    menu.addAction(q(L("Quit Norlo")), this, &NotchPanelController::menuQuit);
+    menu.addAction(toQString(L("Quit Norlo")), this, &NotchPanelController::menuQuit);
 }
 
 void NotchPanelController::menuOpenNorlo() {

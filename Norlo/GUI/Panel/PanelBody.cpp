@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/PanelBody.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,10 +17,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QFont systemFont(double pixels, QFont::Weight weight) {
     QFont f;
@@ -103,7 +100,7 @@ void PlainTextButton::paintEvent(QPaintEvent*) {
 
 PanelTabButton::PanelTabButton(PanelTab tab, const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), tab_(tab), theme_(theme) {
-    setText(q(label(tab)));
+    setText(toQString(label(tab)));
     setAccessibleName(text());
     setCheckable(true);
     setAutoExclusive(true);
@@ -146,7 +143,7 @@ PanelTabRow::PanelTabRow(PanelTab selected, const Theme& theme, QWidget* parent)
         row->addWidget(b, 1);
         buttons_[size_t(t)] = b;
     }
-    setAccessibleName(q(L("Panel tabs")));
+    setAccessibleName(toQString(L("Panel tabs")));
 }
 
 void PanelTabRow::setSelected(PanelTab tab) {
@@ -177,9 +174,10 @@ PanelFooter::PanelFooter(SheetModel& model, const Theme& theme, std::function<vo
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, topInset + 1, 0, 0);
     row->setSpacing(spacing);
-    open_ = new PlainTextButton(q(L("Open Norlo")), systemFont(12, QFont::Medium), theme.accent, this);
-    settings_ =
-        new PlainTextButton(q(L("Settings")), systemFont(12, QFont::Normal), theme.textSecondary, this);
+    open_ =
+        new PlainTextButton(toQString(L("Open Norlo")), systemFont(12, QFont::Medium), theme.accent, this);
+    settings_ = new PlainTextButton(toQString(L("Settings")), systemFont(12, QFont::Normal),
+                                    theme.textSecondary, this);
     connect(open_, &QAbstractButton::clicked, this, [onOpenNorlo = std::move(onOpenNorlo)] {
         if (onOpenNorlo) {
             onOpenNorlo();
@@ -200,7 +198,7 @@ PanelFooter::PanelFooter(SheetModel& model, const Theme& theme, std::function<vo
     if (!model.service().fans().empty() && boostControlFactory()) {
         trailing_ = boostControlFactory()(model, theme, this);
     } else {
-        auto* monitoring = new QLabel(q(L("Monitoring only")), this);
+        auto* monitoring = new QLabel(toQString(L("Monitoring only")), this);
         monitoring->setFont(Fonts::mono(10));
         QPalette pal = monitoring->palette();
         pal.setColor(QPalette::WindowText, theme.textSecondary);

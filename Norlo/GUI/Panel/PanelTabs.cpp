@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/PanelTabs.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QFont systemFont(double pixels, QFont::Weight weight = QFont::Normal) {
     QFont f;
@@ -86,14 +83,15 @@ protected:
         const double w = width();
         p.setFont(systemFont(10));
         p.setPen(theme_.textSecondary);
-        p.drawText(QRectF(0, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, q(L("Headroom to throttle")));
-        p.drawText(QRectF(0, 12, w, 14), Qt::AlignRight | Qt::AlignVCenter, q(L("SoC")));
+        p.drawText(QRectF(0, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   toQString(L("Headroom to throttle")));
+        p.drawText(QRectF(0, 12, w, 14), Qt::AlignRight | Qt::AlignVCenter, toQString(L("SoC")));
         p.setFont(Fonts::mono(24, QFont::Medium));
         p.setPen(theme_.wheat);
-        p.drawText(QRectF(0, 14, w, 30), Qt::AlignLeft | Qt::AlignBottom, q(f.headroom));
+        p.drawText(QRectF(0, 14, w, 30), Qt::AlignLeft | Qt::AlignBottom, toQString(f.headroom));
         p.setFont(Fonts::mono(15, QFont::Medium));
         p.setPen(theme_.textPrimary);
-        p.drawText(QRectF(0, 26, w, 18), Qt::AlignRight | Qt::AlignBottom, q(f.power));
+        p.drawText(QRectF(0, 26, w, 18), Qt::AlignRight | Qt::AlignBottom, toQString(f.power));
         const QRectF spark(0, 54, w, sparklineHeight);
         Sparkline{f.temps, std::nullopt, std::nullopt, theme_.accent}.paint(p, spark);
         if (f.hasFans) {
@@ -102,14 +100,14 @@ protected:
             Sparkline{f.rpms, std::nullopt, std::nullopt, c}.paint(p, spark);
         }
         p.setFont(systemFont(10));
-        const QString cpu = q(L("\xE2\x80\x94 CPU"));
+        const QString cpu = toQString(L("\xE2\x80\x94 CPU"));
         p.setPen(theme_.accent);
         const QRectF legend(0, spark.bottom() + 10, w, 14);
         p.drawText(legend, Qt::AlignLeft | Qt::AlignVCenter, cpu);
         if (f.hasFans) {
             p.setPen(theme_.wheat);
             p.drawText(legend.adjusted(textWidth(cpu, systemFont(10)) + 14, 0, 0, 0),
-                       Qt::AlignLeft | Qt::AlignVCenter, q(L("\xE2\x80\x94 fans")));
+                       Qt::AlignLeft | Qt::AlignVCenter, toQString(L("\xE2\x80\x94 fans")));
         }
     }
 };
@@ -144,13 +142,13 @@ protected:
             const SensorRow& row = rows[i];
             const QRectF line(0, y + 6, width(), 16);
             const QFont titleFont = systemFont(12);
-            const QString title = q(row.title);
+            const QString title = toQString(row.title);
             const double titleW = textWidth(title, titleFont);
             p.setFont(titleFont);
             p.setPen(theme_.textPrimary);
             p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
             const QFont tempFont = Fonts::mono(13, QFont::Medium);
-            const QString temp = q(row.temperature);
+            const QString temp = toQString(row.temperature);
             const double tempW = textWidth(temp, tempFont);
             p.setFont(tempFont);
             p.setPen(fromRGB(row.color));
@@ -158,7 +156,7 @@ protected:
             double right = line.right() - tempW - 8;
             if (!row.count.empty()) {
                 const QFont countFont = Fonts::mono(10);
-                const QString count = q(row.count);
+                const QString count = toQString(row.count);
                 const double countW = textWidth(count, countFont);
                 QColor c = theme_.textSecondary;
                 c.setAlphaF(c.alphaF() * 0.7f);
@@ -174,7 +172,7 @@ protected:
             p.setPen(theme_.textSecondary);
             p.drawText(QRectF(nameLeft, line.top(), std::max(0.0, right - nameLeft), line.height()),
                        Qt::AlignLeft | Qt::AlignVCenter,
-                       elidedRight(q(row.hottestName), nameFont, std::max(0.0, right - nameLeft)));
+                       elidedRight(toQString(row.hottestName), nameFont, std::max(0.0, right - nameLeft)));
             y += rowHeight;
             if (i + 1 < rows.size()) {
                 p.fillRect(QRectF(0, y, width(), 1), theme_.hairline);
@@ -205,10 +203,10 @@ protected:
             const double x = double(i) * (w + 8);
             p.setFont(systemFont(10));
             p.setPen(theme_.textSecondary);
-            p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, q(tiles[i].label));
+            p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, toQString(tiles[i].label));
             p.setFont(Fonts::mono(15, QFont::Medium));
             p.setPen(tiles[i].color ? fromRGB(*tiles[i].color) : theme_.textPrimary);
-            p.drawText(QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter, q(tiles[i].value));
+            p.drawText(QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter, toQString(tiles[i].value));
         }
     }
 };
@@ -230,7 +228,7 @@ public:
         row->addWidget(bar_, 1);
         setFixedHeight(bar_->sizeHint().height());
         const auto fans = model.service().fans();
-        setAccessibleName(q(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
+        setAccessibleName(toQString(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
         connect(&model, &SheetModel::displayChanged, this, [this] { syncImpeller(); });
         syncImpeller();
     }
@@ -252,7 +250,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QFont nameFont = systemFont(11);
-        const QString name = q(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
+        const QString name = toQString(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
         const QFont fitted = fittedFont(nameFont, name, 44, 0.75);
         p.setFont(fitted);
         p.setPen(theme_.textSecondary);
@@ -260,7 +258,7 @@ protected:
                    elidedRight(name, fitted, 44));
         const QRectF speed(width() - 48, 0, 48, height());
         if (v.spinningUp) {
-            const QString waking = q(L("Waking\xE2\x80\xA6"));
+            const QString waking = toQString(L("Waking\xE2\x80\xA6"));
             const QFont f = fittedFont(systemFont(11), waking, 48, 0.6);
             p.setFont(f);
             p.setPen(theme_.wheat);
@@ -268,7 +266,7 @@ protected:
         } else {
             p.setFont(Fonts::mono(12, QFont::Medium));
             p.setPen(v.failed ? theme_.hot : theme_.textPrimary);
-            p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, q(v.speed));
+            p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, toQString(v.speed));
         }
     }
 
@@ -345,7 +343,7 @@ public:
         rows->setSpacing(10 - 2 * PanelFanBar::margin);
         for (int i = 0; i < int(fans.size()); ++i) {
             auto* row = new FanRow(model, settings, theme, i, this);
-            row->setObjectName(q(fans[size_t(i)].smcKey));
+            row->setObjectName(toQString(fans[size_t(i)].smcKey));
             rows->addWidget(row);
         }
         column->addLayout(rows);
@@ -401,7 +399,7 @@ PanelFanBar::PanelFanBar(SheetModel& model, int index, const Theme& theme, QWidg
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const auto fans = model.service().fans();
-    setAccessibleName(q(L("%@ speed", {SensorNaming::shortFanDisplay(fans[size_t(index)].name)})));
+    setAccessibleName(toQString(L("%@ speed", {SensorNaming::shortFanDisplay(fans[size_t(index)].name)})));
     connect(&model, &SheetModel::displayChanged, this, &PanelFanBar::sync);
     connect(&model, &SheetModel::changed, this, &PanelFanBar::sync);
     connect(fraction_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -530,7 +528,7 @@ void PanelFanBar::paintEvent(QPaintEvent*) {
 PanelPresetChip::PanelPresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), auto_(isAuto), theme_(theme) {
     setText(label);
-    setAccessibleName(isAuto ? label : q(L("%@ preset", {label.toStdString()})));
+    setAccessibleName(isAuto ? label : toQString(L("%@ preset", {label.toStdString()})));
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(28);
     setSizePolicy(isAuto ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -572,7 +570,7 @@ PanelPresetRow::PanelPresetRow(SheetModel& model, AppSettings& settings, const T
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(3);
-    auto_ = new PanelPresetChip(q(L("Auto")), true, theme, this);
+    auto_ = new PanelPresetChip(toQString(L("Auto")), true, theme, this);
     connect(auto_, &QAbstractButton::clicked, this, [this] {
         if (model_) {
             model_->returnToAuto();
@@ -606,8 +604,8 @@ void PanelPresetRow::rebuild() {
         delete chip;
     }
     for (const SlotPreset& entry : SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets())) {
-        auto* chip = new PanelPresetChip(q(entry.label), false, theme_, slots_);
-        chip->setObjectName(q(entry.id));
+        auto* chip = new PanelPresetChip(toQString(entry.label), false, theme_, slots_);
+        chip->setObjectName(toQString(entry.id));
         connect(chip, &QAbstractButton::clicked, this, [this, entry] {
             if (model_) {
                 entry.apply(*model_);
@@ -626,7 +624,7 @@ void PanelPresetRow::refresh() {
     const auto entries = SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets());
     for (PanelPresetChip* chip : slotChips()) {
         for (const SlotPreset& entry : entries) {
-            if (q(entry.id) == chip->objectName()) {
+            if (toQString(entry.id) == chip->objectName()) {
                 chip->setSelected(entry.selected(*model_));
             }
         }
@@ -651,7 +649,7 @@ PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* par
         if (model_) {
             const QSignalBlocker quiet(this);
             setChecked(model_->linkedFans());
-            setAccessibleName(q(model_->linkedFans() ? L("linked") : L("independent")));
+            setAccessibleName(toQString(model_->linkedFans() ? L("linked") : L("independent")));
             updateGeometry();
             update();
         }
@@ -667,7 +665,7 @@ PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* par
 
 QSize PanelLinkChip::sizeHint() const {
     const bool linked = model_ && model_->linkedFans();
-    const QString label = q(linked ? L("linked") : L("independent"));
+    const QString label = toQString(linked ? L("linked") : L("independent"));
     return {int(std::ceil(9 + 10 + 6 + textWidth(label, systemFont(10)) + 9)), 22};
 }
 
@@ -687,7 +685,7 @@ void PanelLinkChip::paintEvent(QPaintEvent*) {
     p.setFont(systemFont(10));
     p.setPen(ink);
     p.drawText(QRectF(9 + 10 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-               q(linked ? L("linked") : L("independent")));
+               toQString(linked ? L("linked") : L("independent")));
 }
 
 } // namespace norlo

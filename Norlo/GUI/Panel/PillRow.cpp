@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/PillRow.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <cmath>
 
@@ -26,10 +27,6 @@ namespace {
 
 constexpr int qtDegrees = 16;
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QFont pillFont(QFont::Weight weight = QFont::Normal) {
     return Fonts::system(13, weight);
 }
@@ -56,7 +53,7 @@ PresetPill::PresetPill(SheetModel& model, const Theme& theme, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (FanPreset preset : allFanPresets) {
-        QAction* action = menu_->addAction(q(displayName(preset)));
+        QAction* action = menu_->addAction(toQString(displayName(preset)));
         connect(action, &QAction::triggered, this, [this, preset] {
             if (model_) {
                 model_->applyPreset(preset);
@@ -76,8 +73,8 @@ void PresetPill::refresh() {
     if (!model_) {
         return;
     }
-    const QString name = q(PillRules::presetName(model_->preset()));
-    const QString speed = q(PillRules::presetSpeed(*model_));
+    const QString name = toQString(PillRules::presetName(model_->preset()));
+    const QString speed = toQString(PillRules::presetSpeed(*model_));
     if (name == name_ && speed == speed_) {
         return;
     }
@@ -147,7 +144,7 @@ BoostPill::BoostPill(SheetModel& model, const Theme& theme, QWidget* parent)
 }
 
 QString BoostPill::caption() const {
-    return q(PillRules::caption(state_));
+    return toQString(PillRules::caption(state_));
 }
 
 double BoostPill::wakingBlend() const {
@@ -176,7 +173,7 @@ void BoostPill::refresh() {
                          next.leaseActive != state_.leaseActive;
     state_ = next;
     setText(caption());
-    setAccessibleName(q(PillRules::spokenLabel(state_)));
+    setAccessibleName(toQString(PillRules::spokenLabel(state_)));
     waking_->setTarget(state_.waking ? 1 : 0);
     timeline_->setRunning(state_.waking && !reduceMotion());
     if (resized) {
@@ -248,7 +245,7 @@ void BoostPill::paintEvent(QPaintEvent*) {
 
 AutoPill::AutoPill(SheetModel& model, const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), theme_(theme) {
-    setText(q(L("Auto")));
+    setText(toQString(L("Auto")));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/PopoverHeaderCard.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <cmath>
 
@@ -20,10 +21,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QFont captionFont() {
     return Fonts::system(11);
@@ -52,8 +49,8 @@ void AverageBar::refresh() {
         return;
     }
     const double average = model_->averageRpm();
-    speed_ = q(AverageBarRules::speedText(average));
-    setAccessibleName(q(L("Average fan speed")) + ' ' + speed_);
+    speed_ = toQString(AverageBarRules::speedText(average));
+    setAccessibleName(toQString(L("Average fan speed")) + ' ' + speed_);
     // The text changes at once; the fill follows with the spring.
     fill_->setTarget(AverageBarRules::fraction(average, model_->grid().hardwareMin, model_->grid().rpmMax));
     update();
@@ -85,7 +82,7 @@ void AverageBar::paintEvent(QPaintEvent*) {
     const QRectF caption(0, 0, width(), captionHeight());
     p.setFont(captionFont());
     p.setPen(theme_.textSecondary);
-    p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, q(L("Average fan speed")));
+    p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, toQString(L("Average fan speed")));
     p.setFont(speedFont());
     p.setPen(theme_.textPrimary);
     p.drawText(caption, Qt::AlignRight | Qt::AlignVCenter, speed_);

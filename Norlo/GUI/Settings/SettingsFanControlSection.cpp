@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/HelperActions.h"
@@ -20,10 +21,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 constexpr int buttonHeight = 26;
 constexpr int buttonSpacing = 8;
@@ -99,7 +96,7 @@ QWidget* SettingsView::helperButtons() {
     action->setObjectName("helperAction");
     auto* remove = new HelperButton(false, control);
     remove->setObjectName("helperRemove");
-    remove->setText(q(L("Remove\u2026")));
+    remove->setText(toQString(L("Remove\u2026")));
     line->addWidget(action);
     line->addWidget(remove);
     connect(action, &QAbstractButton::clicked, this, [this] { helper_->install(window()); });
@@ -109,7 +106,7 @@ QWidget* SettingsView::helperButtons() {
         const bool current = status == HelperStatus::current;
         QColor outline = t.accent;
         outline.setAlphaF(float(outlineOpacity));
-        action->setText(q(SettingsTexts::helperActionTitle(status)));
+        action->setText(toQString(SettingsTexts::helperActionTitle(status)));
         action->setLook(current ? t.textPrimary : t.accent, t.well, current ? t.hairline : outline);
         remove->setLook(t.textSecondary, Qt::transparent, Qt::transparent);
         remove->setVisible(SettingsTexts::offersRemove(status));
@@ -123,12 +120,12 @@ QWidget* SettingsView::helperButtons() {
 
 void SettingsView::buildFanControl() {
     AppSettings& s = *settings_;
-    auto* section = group(q(L("FAN CONTROL")));
+    auto* section = group(toQString(L("FAN CONTROL")));
 
     auto* block = new QWidget;
     auto* stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 0, 0, 0);
-    auto* helperRow = rowShell(q(L("Privileged helper")), QString(), true, helperButtons());
+    auto* helperRow = rowShell(toQString(L("Privileged helper")), QString(), true, helperButtons());
     stack->addWidget(helperRow);
     auto* failure = new QLabel(block);
     failure->setObjectName("helperFailure");
@@ -143,13 +140,13 @@ void SettingsView::buildFanControl() {
     section->addRow(block);
     refreshers_.push_back([this, helperRow, failure, stack](const Theme& t) {
         const HelperStatus status = helper_->status();
-        helperRow->setNote(q(SettingsTexts::helperNote(status)));
+        helperRow->setNote(toQString(SettingsTexts::helperNote(status)));
         auto badge = SettingsTexts::helperBadge(status);
-        helperRow->setBadge(badge ? std::optional<QString>(q(*badge)) : std::nullopt);
+        helperRow->setBadge(badge ? std::optional<QString>(toQString(*badge)) : std::nullopt);
         helperRow->setAttention(SettingsTexts::helperNeedsAttention(status));
         std::optional<QString> text = initialFailure_;
         if (!text && helper_->failure()) {
-            text = q(*helper_->failure());
+            text = toQString(*helper_->failure());
         }
         failure->setText(text.value_or(QString()));
         failure->setVisible(text.has_value());
@@ -158,22 +155,24 @@ void SettingsView::buildFanControl() {
     });
 
     section->addRow(toggleRow(
-        q(L("Restore my speeds at login")), q(L("Otherwise every session starts on Auto.")),
+        toQString(L("Restore my speeds at login")), toQString(L("Otherwise every session starts on Auto.")),
         [&s] { return s.restoreAtLogin(); }, [&s](bool on) { s.setRestoreAtLogin(on); }, true));
     auto* safety = toggleRow(
-        q(L("Safety cutoff")), QString(), [&s] { return s.safetyCutoff(); },
+        toQString(L("Safety cutoff")), QString(), [&s] { return s.safetyCutoff(); },
         [&s](bool on) { s.setSafetyCutoff(on); }, true);
-    refreshers_.push_back(
-        [&s, safety](const Theme&) { safety->setNote(q(SettingsTexts::safetyNote(s.temperatureUnit()))); });
+    refreshers_.push_back([&s, safety](const Theme&) {
+        safety->setNote(toQString(SettingsTexts::safetyNote(s.temperatureUnit())));
+    });
     section->addRow(safety);
 
     const auto& smoothings = RampSmoothings::allCases;
     section->addRow(segRow(
-        q(L("Ramp smoothing")),
-        q(L("How hard Norlo resists chasing the sensor: it steers on the controlling temperature averaged "
-            "over 5, "
-            "10 or 20 seconds, and never writes a speed that barely moved.")),
-        {q(L("Off")), q(L("Gentle")), q(L("Heavy"))}, 62,
+        toQString(L("Ramp smoothing")),
+        toQString(
+            L("How hard Norlo resists chasing the sensor: it steers on the controlling temperature averaged "
+              "over 5, "
+              "10 or 20 seconds, and never writes a speed that barely moved.")),
+        {toQString(L("Off")), toQString(L("Gentle")), toQString(L("Heavy"))}, 62,
         [&s, smoothings] {
             for (std::size_t i = 0; i < smoothings.size(); ++i) {
                 if (smoothings[i] == s.rampSmoothing()) {

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
 #include "Norlo/GUI/Settings/SettingsSection.h"
@@ -16,10 +17,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 template <typename T> int positionOf(const std::vector<T>& cases, T value) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -41,37 +38,43 @@ constexpr double languageFontSize = 12;
 
 void SettingsView::buildGeneral() {
     AppSettings& s = *settings_;
-    auto* section = group(q(L("GENERAL")));
+    auto* section = group(toQString(L("GENERAL")));
     section->addRow(toggleRow(
-        q(L("Show in taskbar")), q(L("The app icon appears in the taskbar and the app switcher.")),
+        toQString(L("Show in taskbar")),
+        toQString(L("The app icon appears in the taskbar and the app switcher.")),
         [&s] { return s.showDock(); }, [&s](bool on) { s.setShowDock(on); }, true));
     auto* menuBar = toggleRow(
-        q(L("Show in menu bar")), QString(), [&s] { return s.showMenuBar(); },
+        toQString(L("Show in menu bar")), QString(), [&s] { return s.showMenuBar(); },
         [&s](bool on) { s.setShowMenuBar(on); }, true);
     refreshers_.push_back([menuBar, &s](const Theme&) {
-        menuBar->setNote(q(SettingsTexts::menuBarNote(s.showDock(), s.showMenuBar(), s.notchWidget())));
+        menuBar->setNote(
+            toQString(SettingsTexts::menuBarNote(s.showDock(), s.showMenuBar(), s.notchWidget())));
     });
     section->addRow(menuBar);
     section->addRow(toggleRow(
-        q(L("Launch at login")), q(L("Sensor history starts collecting the moment you log in.")),
+        toQString(L("Launch at login")),
+        toQString(L("Sensor history starts collecting the moment you log in.")),
         [&s] { return s.launchAtLogin(); }, [&s](bool on) { s.setLaunchAtLogin(on); }, true));
 
     const auto appearances = allAppearances();
     QStringList appearanceLabels;
     for (auto a : appearances) {
-        appearanceLabels << q(label(a));
+        appearanceLabels << toQString(label(a));
     }
     section->addRow(segRow(
-        q(L("Appearance")), q(L("System follows the system, including when it switches at sunset.")),
-        appearanceLabels, 58, [&s, appearances] { return positionOf(appearances, s.appearance()); }, true,
+        toQString(L("Appearance")),
+        toQString(L("System follows the system, including when it switches at sunset.")), appearanceLabels,
+        58, [&s, appearances] { return positionOf(appearances, s.appearance()); }, true,
         [&s, appearances](int i) { s.setAppearance(caseAt(appearances, i)); }));
 
-    section->addRow(rowShell(q(L("Language")), q(L("Follows the system unless you pick one here.")), true,
+    section->addRow(rowShell(toQString(L("Language")),
+                             toQString(L("Follows the system unless you pick one here.")), true,
                              languageControl()));
 
     // The unit symbols are the same in every language.
     section->addRow(segRow(
-        q(L("Temperature unit")), q(L("Applies everywhere, including the menu bar and notch.")),
+        toQString(L("Temperature unit")),
+        toQString(L("Applies everywhere, including the menu bar and notch.")),
         {QStringLiteral("°C"), QStringLiteral("°F")}, 52,
         [&s] { return s.temperatureUnit() == TemperatureUnit::celsius ? 0 : 1; }, true,
         [&s](int i) {
@@ -80,8 +83,8 @@ void SettingsView::buildGeneral() {
 
     const auto checks = allUpdateChecks();
     section->addRow(segRow(
-        q(L("Check for updates")), q(L("Norlo never updates itself without telling you.")),
-        {q(L("Daily")), q(L("Weekly")), q(L("Never"))}, 58,
+        toQString(L("Check for updates")), toQString(L("Norlo never updates itself without telling you.")),
+        {toQString(L("Daily")), toQString(L("Weekly")), toQString(L("Never"))}, 58,
         [&s, checks] { return positionOf(checks, s.updateCheck()); }, false,
         [&s, checks](int i) { s.setUpdateCheck(caseAt(checks, i)); }));
 }
@@ -111,7 +114,7 @@ QWidget* SettingsView::languageControl() {
         name->setFont(font);
         line->addWidget(name);
         refreshers_.push_back([name, current](const Theme& t) {
-            name->setText(q(current().name));
+            name->setText(toQString(current().name));
             setLabelColor(name, t.textPrimary);
         });
         return control;
@@ -128,8 +131,8 @@ QWidget* SettingsView::languageControl() {
     line->addWidget(button, 0, Qt::AlignRight);
     auto rebuild = [menu, button, entries, current, &s](const Theme& t) {
         const LanguageChoice::Entry& chosen = current();
-        button->setText(q(chosen.name));
-        button->setAccessibleName(q(L("Language")));
+        button->setText(toQString(chosen.name));
+        button->setAccessibleName(toQString(L("Language")));
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, t.textPrimary);
         button->setPalette(palette);
@@ -137,7 +140,7 @@ QWidget* SettingsView::languageControl() {
         for (const auto& entry : entries) {
             // The check mark and three spaces keep the names lined up.
             const QString prefix = entry == chosen ? QStringLiteral("\u2713 ") : QStringLiteral("   ");
-            QAction* action = menu->addAction(prefix + q(entry.name));
+            QAction* action = menu->addAction(prefix + toQString(entry.name));
             auto tag = entry.tag;
             QObject::connect(action, &QAction::triggered, button, [&s, tag] {
                 if (tag != s.language()) {
@@ -152,30 +155,31 @@ QWidget* SettingsView::languageControl() {
 
 void SettingsView::buildControl() {
     AppSettings& s = *settings_;
-    auto* section = group(q(L("THE CONTROL")));
+    auto* section = group(toQString(L("THE CONTROL")));
     auto* place = segRow(
-        q(L("Where it lives")), QString(), {q(L("Notch band")), q(L("Menu bar"))}, 92,
+        toQString(L("Where it lives")), QString(), {toQString(L("Notch band")), toQString(L("Menu bar"))}, 92,
         [&s] { return s.notchWidget() ? 0 : 1; }, true, [&s](int i) { s.setNotchWidget(i == 0); });
     section->addRow(place);
 
     const auto placements = allPanelPlacements();
     auto* opens = segRow(
-        q(L("Panel opens")),
-        q(L("Sliding out of the notch is Norlo\u2019s own motion, wherever the control lives.")),
-        {q(L("From the notch")), q(L("At the icon"))}, 108,
+        toQString(L("Panel opens")),
+        toQString(L("Sliding out of the notch is Norlo\u2019s own motion, wherever the control lives.")),
+        {toQString(L("From the notch")), toQString(L("At the icon"))}, 108,
         [&s, placements] { return positionOf(placements, s.panelPlacement()); }, true,
         [&s, placements](int i) { s.setPanelPlacement(caseAt(placements, i)); });
     section->addRow(opens);
 
     auto* fullscreen = toggleRow(
-        q(L("Keep the band in fullscreen")),
-        q(L("Off, the band leaves with the menu bar when an app takes the whole screen \u2014 it is menu bar "
+        toQString(L("Keep the band in fullscreen")),
+        toQString(L(
+            "Off, the band leaves with the menu bar when an app takes the whole screen \u2014 it is menu bar "
             "furniture. On, it stays on the notch over fullscreen apps.")),
         [&s] { return s.bandInFullscreen(); }, [&s](bool on) { s.setBandInFullscreen(on); }, false);
     section->addRow(fullscreen);
 
     refreshers_.push_back([&s, place, opens, fullscreen](const Theme&) {
-        place->setNote(q(SettingsTexts::placeNote(s.notchWidget())));
+        place->setNote(toQString(SettingsTexts::placeNote(s.notchWidget())));
         // With the band off the section ends at "Panel opens".
         opens->setDivided(s.notchWidget());
         fullscreen->setVisible(s.notchWidget());

@@ -5,6 +5,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/CopyButton.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
@@ -15,25 +16,22 @@
 namespace norlo {
 
 namespace {
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 constexpr double pathFontSize = 11;
 } // namespace
 
 void SettingsView::buildOtherApps() {
     AppSettings& s = *settings_;
-    auto* section = group(q(L("FROM OTHER APPS")));
+    auto* section = group(toQString(L("FROM OTHER APPS")));
     section->addRow(toggleRow(
-        q(L("Control from other apps")),
-        q(L("Let scripts, Shortcuts and other apps boost the fans, hold a speed, or apply a preset. "
-            "Only processes running as you can connect, and every command hands the fans back "
-            "when it runs out.")),
+        toQString(L("Control from other apps")),
+        toQString(L("Let scripts, Shortcuts and other apps boost the fans, hold a speed, or apply a preset. "
+                    "Only processes running as you can connect, and every command hands the fans back "
+                    "when it runs out.")),
         [&s] { return s.remoteControl(); }, [&s](bool on) { s.setRemoteControl(on); }, true));
-    section->addRow(copyRow(q(L("In a terminal")), QStringLiteral("norlo boost --for 5s")));
+    section->addRow(copyRow(toQString(L("In a terminal")), QStringLiteral("norlo boost --for 5s")));
     // Quoted: an unquoted "?" is a pattern to the shell.
-    section->addRow(
-        copyRow(q(L("From a launcher or script")), QStringLiteral("xdg-open 'norlo://boost?for=5s'")));
+    section->addRow(copyRow(toQString(L("From a launcher or script")),
+                            QStringLiteral("xdg-open 'norlo://boost?for=5s'")));
 
     auto* control = new QWidget;
     auto* line = new QHBoxLayout(control);
@@ -43,7 +41,7 @@ void SettingsView::buildOtherApps() {
     path->setTextFormat(Qt::PlainText);
     path->setFont(Fonts::mono(pathFontSize));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* copy = new CopyButton(QString(), q(L("Copy install command")), control);
+    auto* copy = new CopyButton(QString(), toQString(L("Copy install command")), control);
     line->addWidget(path);
     line->addWidget(copy);
     auto* install = rowShell(QString(), QString(), false, control);
@@ -53,13 +51,13 @@ void SettingsView::buildOtherApps() {
         // Looked up on every redraw, so a link made in a terminal shows the next time.
         auto linked = CommandLink::linkedCommandPath(environment_.commandFolders, environment_.probe);
         if (linked) {
-            install->setTitle(q(L("norlo is on your PATH")));
-            install->setNote(q(L("Installed from a package? It is kept up to date for you.")));
-            path->setText(q(*linked));
+            install->setTitle(toQString(L("norlo is on your PATH")));
+            install->setNote(toQString(L("Installed from a package? It is kept up to date for you.")));
+            path->setText(toQString(*linked));
         } else {
-            install->setTitle(q(L("norlo is not on your PATH yet")));
-            install->setNote(q(L("Run this once in a terminal, then norlo works from anywhere.")));
-            copy->setTextToCopy(q(CommandLink::installCommand(
+            install->setTitle(toQString(L("norlo is not on your PATH yet")));
+            install->setNote(toQString(L("Run this once in a terminal, then norlo works from anywhere.")));
+            copy->setTextToCopy(toQString(CommandLink::installCommand(
                 environment_.executablePath, environment_.commandFolders, environment_.probe)));
         }
         path->setVisible(linked.has_value());

@@ -7,6 +7,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -22,10 +23,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 constexpr int chipSpacing = 6;
 constexpr int chipHeight = 26;
@@ -150,7 +147,8 @@ void SettingsView::buildStats() {
     for (std::size_t i = 0; i < stats.size(); ++i) {
         const NotchStat stat = stats[i].stat;
         auto* shoulder = segRow(
-            q(stats[i].label), std::nullopt, {q(L("Left")), q(L("Off")), q(L("Right"))}, 58,
+            toQString(stats[i].label), std::nullopt,
+            {toQString(L("Left")), toQString(L("Off")), toQString(L("Right"))}, 58,
             [&s, stat] { return StatChoices::shoulderPosition(s.notchAssignment(), stat); },
             i + 1 < stats.size(),
             [&s, stat](int position) {
@@ -160,13 +158,13 @@ void SettingsView::buildStats() {
             });
         notchRows->layout()->addWidget(shoulder);
 
-        QString lowered = QLocale(q(Localization::locale())).toLower(q(stats[i].label));
+        QString lowered = QLocale(toQString(Localization::locale())).toLower(toQString(stats[i].label));
         std::optional<QString> note;
         if (i == 0) {
-            note = q(L("Keep it short \u2014 the menu bar is not a dashboard."));
+            note = toQString(L("Keep it short \u2014 the menu bar is not a dashboard."));
         }
         auto* shown = toggleRow(
-            q(L("Show %@", {lowered.toStdString()})), note,
+            toQString(L("Show %@", {lowered.toStdString()})), note,
             [&s, stat] { return s.menuBarStats().count(stat) != 0; },
             [&s, stat](bool on) {
                 auto set = s.menuBarStats();
@@ -180,14 +178,14 @@ void SettingsView::buildStats() {
             true);
         menuRows->layout()->addWidget(shown);
     }
-    auto* order = rowShell(q(L("Order")), QString(), false, orderChips());
+    auto* order = rowShell(toQString(L("Order")), QString(), false, orderChips());
     menuRows->layout()->addWidget(order);
 
     refreshers_.push_back([&s, section, notchRows, menuRows, order](const Theme&) {
-        section->setTitle(q(s.notchWidget() ? L("ON THE NOTCH") : L("IN THE MENU BAR")));
+        section->setTitle(toQString(s.notchWidget() ? L("ON THE NOTCH") : L("IN THE MENU BAR")));
         notchRows->setVisible(s.notchWidget());
         menuRows->setVisible(!s.notchWidget());
-        order->setNote(q(
+        order->setNote(toQString(
             SettingsTexts::orderNote(StatChoices::visibleOrder(s.menuBarOrder(), s.menuBarStats()).size())));
     });
 }
@@ -211,20 +209,20 @@ QWidget* SettingsView::orderChips() {
         for (std::size_t i = 0; i < visible.size(); ++i) {
             const NotchStat stat = visible[i];
             auto* chip = new StatChip(t, chips);
-            chip->setObjectName(q(std::string(toString(stat))));
+            chip->setObjectName(toQString(std::string(toString(stat))));
             chip->setFixedHeight(chipHeight);
             auto* inner = new QHBoxLayout(chip);
             inner->setContentsMargins(chipPadX, 0, chipPadX, 0);
             inner->setSpacing(chipInnerSpacing);
-            auto* label = new QLabel(q(StatChoices::shortLabel(stat, fanCount_)), chip);
+            auto* label = new QLabel(toQString(StatChoices::shortLabel(stat, fanCount_)), chip);
             label->setFont(font);
             setLabelColor(label, t.textPrimary);
             inner->addWidget(label);
             auto* left = new ChevronButton(true, chip);
             auto* right = new ChevronButton(false, chip);
             const QString name = label->text();
-            left->setAccessibleName(q(L("Move %@ left", {name.toStdString()})));
-            right->setAccessibleName(q(L("Move %@ right", {name.toStdString()})));
+            left->setAccessibleName(toQString(L("Move %@ left", {name.toStdString()})));
+            right->setAccessibleName(toQString(L("Move %@ right", {name.toStdString()})));
             left->setEnabled(i > 0);
             right->setEnabled(i + 1 < visible.size());
             for (auto* arrow : {left, right}) {
@@ -246,11 +244,12 @@ void SettingsView::move(NotchStat stat, int by) {
 
 void SettingsView::buildStyle() {
     AppSettings& s = *settings_;
-    auto* section = group(q(L("STYLE")));
+    auto* section = group(toQString(L("STYLE")));
     const auto marks = allMarkStyles();
     section->addRow(segRow(
-        q(L("Logo")), q(L("Which mark sits in the menu bar is a matter of taste; they all work the same.")),
-        {q(L("Blades")), q(L("Ring")), q(L("Dot"))}, 74,
+        toQString(L("Logo")),
+        toQString(L("Which mark sits in the menu bar is a matter of taste; they all work the same.")),
+        {toQString(L("Blades")), toQString(L("Ring")), toQString(L("Dot"))}, 74,
         [&s, marks] {
             for (std::size_t i = 0; i < marks.size(); ++i) {
                 if (marks[i] == s.markStyle()) {
@@ -261,24 +260,26 @@ void SettingsView::buildStyle() {
         },
         true, [&s, marks](int i) { s.setMarkStyle(marks[std::size_t(std::clamp(i, 0, 2))]); }));
 
-    auto* icon = rowShell(q(L("App icon")), QString(), true, appIconPicker());
-    refreshers_.push_back([&s, icon](const Theme&) { icon->setNote(q(AppIconTexts::note(s.appIcon()))); });
+    auto* icon = rowShell(toQString(L("App icon")), QString(), true, appIconPicker());
+    refreshers_.push_back(
+        [&s, icon](const Theme&) { icon->setNote(toQString(AppIconTexts::note(s.appIcon()))); });
     section->addRow(icon);
 
     section->addRow(segRow(
-        q(L("Logo color")), q(L("The blades stay template black; only the hub takes color.")),
-        {q(L("Monochrome")), q(L("Colorful"))}, 96,
+        toQString(L("Logo color")), toQString(L("The blades stay template black; only the hub takes color.")),
+        {toQString(L("Monochrome")), toQString(L("Colorful"))}, 96,
         [&s] { return s.iconStyle() == MenuBarIconStyle::monochrome ? 0 : 1; }, true,
         [&s](int i) { s.setIconStyle(i == 0 ? MenuBarIconStyle::monochrome : MenuBarIconStyle::colorful); }));
     section->addRow(segRow(
-        q(L("Thermal rail")),
-        q(L("The one colored thing Norlo puts in a menu bar \u2014 unless you would rather it were ink.")),
-        {q(L("Colorful")), q(L("Monochrome"))}, 96,
+        toQString(L("Thermal rail")),
+        toQString(
+            L("The one colored thing Norlo puts in a menu bar \u2014 unless you would rather it were ink.")),
+        {toQString(L("Colorful")), toQString(L("Monochrome"))}, 96,
         [&s] { return s.railTint() == RailTint::colorful ? 0 : 1; }, true,
         [&s](int i) { s.setRailTint(i == 0 ? RailTint::colorful : RailTint::monochrome); }));
     section->addRow(segRow(
-        q(L("Click")), q(L("What a left click does. Right-click always shows the menu.")),
-        {q(L("Open panel")), q(L("Show menu"))}, 88,
+        toQString(L("Click")), toQString(L("What a left click does. Right-click always shows the menu.")),
+        {toQString(L("Open panel")), toQString(L("Show menu"))}, 88,
         [&s] { return s.clickAction() == ClickAction::panel ? 0 : 1; }, false,
         [&s](int i) { s.setClickAction(i == 0 ? ClickAction::panel : ClickAction::menu); }));
 }
@@ -293,9 +294,9 @@ QWidget* SettingsView::appIconPicker() {
     for (AppIconStyle style : allAppIconStyles()) {
         // Drawn once per view: the tiles never change their picture.
         auto* tile = new IconTile(IconRenderer::render(tileRenderSize, 1, style), picker);
-        tile->setObjectName(q(std::string(toString(style))));
-        tile->setToolTip(q(AppIconTexts::label(style)));
-        tile->setAccessibleName(q(L("%@ app icon", {AppIconTexts::label(style)})));
+        tile->setObjectName(toQString(std::string(toString(style))));
+        tile->setToolTip(toQString(AppIconTexts::label(style)));
+        tile->setAccessibleName(toQString(L("%@ app icon", {AppIconTexts::label(style)})));
         connect(tile, &QAbstractButton::clicked, this, [&s, style] { s.setAppIcon(style); });
         line->addWidget(tile);
         tiles.push_back(tile);

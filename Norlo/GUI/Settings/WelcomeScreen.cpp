@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,6 @@ constexpr double markSide = 38;
 constexpr double wordmarkSize = 30;
 constexpr double temperatureWidth = 72;
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QColor color(const RGB& rgb) {
     return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b));
 }
@@ -69,7 +66,7 @@ QLabel* sectionHeading(const std::string& key, const Theme& theme, QWidget* pare
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     QLabel* label = textLabel(font, theme.textSecondary, parent);
     label->setWordWrap(false);
-    label->setText(q(L(key)).toUpper());
+    label->setText(toQString(L(key)).toUpper());
     return label;
 }
 
@@ -81,7 +78,7 @@ public:
         wordmark_.size = wordmarkSize;
         wordmark_.ink = theme.textPrimary;
         wordmark_.dot = dotColor();
-        setAccessibleName(q(L("Norlo")) + QStringLiteral(", ") + machine_);
+        setAccessibleName(toQString(L("Norlo")) + QStringLiteral(", ") + machine_);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
@@ -141,7 +138,7 @@ WelcomeSensorRow::WelcomeSensorRow(const Theme& theme, QWidget* parent)
 
 void WelcomeSensorRow::setReading(const SensorReading& reading) {
     reading_ = reading;
-    setAccessibleName(q(SensorNaming::display(reading.name)));
+    setAccessibleName(toQString(SensorNaming::display(reading.name)));
     update();
 }
 
@@ -165,13 +162,13 @@ double WelcomeSensorRow::reveal() const {
 }
 
 QString WelcomeSensorRow::temperatureText() const {
-    return q(formatTemperature(AppSettings::shared().temperatureUnit(), reading_.temp, 1));
+    return toQString(formatTemperature(AppSettings::shared().temperatureUnit(), reading_.temp, 1));
 }
 
 QSize WelcomeSensorRow::sizeHint() const {
     QFontMetricsF name(Fonts::system(13));
     QFontMetricsF number(Fonts::number(13, QFont::Medium));
-    return {int(std::ceil(20 + name.horizontalAdvance(q(SensorNaming::display(reading_.name))) + 12 +
+    return {int(std::ceil(20 + name.horizontalAdvance(toQString(SensorNaming::display(reading_.name))) + 12 +
                           temperatureWidth)),
             int(std::ceil(12 + std::max(name.height(), number.height())))};
 }
@@ -196,8 +193,8 @@ void WelcomeSensorRow::paintEvent(QPaintEvent*) {
     QFont nameFont = Fonts::system(13);
     painter.setFont(nameFont);
     painter.setPen(theme_->textPrimary);
-    QString name = QFontMetricsF(nameFont).elidedText(q(SensorNaming::display(reading_.name)), Qt::ElideRight,
-                                                      nameBox.width());
+    QString name = QFontMetricsF(nameFont).elidedText(toQString(SensorNaming::display(reading_.name)),
+                                                      Qt::ElideRight, nameBox.width());
     painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.setFont(Fonts::number(13, QFont::Medium));
     if (lit_) {
@@ -286,7 +283,7 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
                                                HelperInstaller::Environment::current(), std::move(done));
         };
     }
-    machineLabel_ = q(WelcomeRules::machineLabel(
+    machineLabel_ = toQString(WelcomeRules::machineLabel(
         model.service().isSimulated(), [] { return SystemInfo::cpuBrand(); },
         [] { return SystemInfo::model(); }));
 
@@ -326,7 +323,7 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
     actions->setSpacing(14);
     primary_ = new WelcomePrimaryButton(theme, this);
     notNow_ = new WelcomeTextButton(theme, this);
-    notNow_->setText(q(L("Not now")));
+    notNow_->setText(toQString(L("Not now")));
     actions->addWidget(primary_);
     actions->addWidget(notNow_);
     actions->addStretch(1);
@@ -422,14 +419,14 @@ void WelcomeScreen::refreshControl() {
         return;
     }
     WelcomeRules::Control c = WelcomeRules::control(model_->controlAvailability(), busy_);
-    controlHeading_->setText(q(c.heading).toUpper());
-    sentence_->setText(q(c.sentence));
-    note_->setText(c.note ? q(*c.note) : QString());
+    controlHeading_->setText(toQString(c.heading).toUpper());
+    sentence_->setText(toQString(c.sentence));
+    note_->setText(c.note ? toQString(*c.note) : QString());
     note_->setVisible(c.note.has_value());
-    failureLabel_->setText(failure_ ? q(*failure_) : QString());
+    failureLabel_->setText(failure_ ? toQString(*failure_) : QString());
     failureLabel_->setVisible(failure_.has_value() && c.primaryInstalls);
-    primary_->setText(q(c.primaryTitle));
-    primary_->setAccessibleName(q(c.primaryTitle));
+    primary_->setText(toQString(c.primaryTitle));
+    primary_->setAccessibleName(toQString(c.primaryTitle));
     primary_->setEnabled(c.primaryEnabled);
     primary_->updateGeometry();
     notNow_->setVisible(c.showsNotNow);

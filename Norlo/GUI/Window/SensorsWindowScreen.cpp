@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Window/SensorsWindowScreen.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,10 +21,6 @@
 namespace norlo {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 constexpr double headerSide = 4;
 constexpr double headerSpacing = 8;
@@ -70,17 +67,18 @@ SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
 
 void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section) {
     section_ = section;
-    QString name = q(SensorGroups::label(section.group));
+    QString name = toQString(SensorGroups::label(section.group));
     setAccessibleName(name + ", " + countText() + ", " + hottestText());
     update();
 }
 
 QString SensorSectionHeader::countText() const {
-    return q(L("%@ sensors", {std::to_string(section_.primaryCount)}));
+    return toQString(L("%@ sensors", {std::to_string(section_.primaryCount)}));
 }
 
 QString SensorSectionHeader::hottestText() const {
-    return q(L("hottest %@", {formatTemperature(screen_.settings().temperatureUnit(), section_.hottest, 1)}));
+    return toQString(
+        L("hottest %@", {formatTemperature(screen_.settings().temperatureUnit(), section_.hottest, 1)}));
 }
 
 void SensorSectionHeader::paintEvent(QPaintEvent*) {
@@ -106,7 +104,7 @@ void SensorSectionHeader::draw(QPainter& p) const {
     name.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     p.setFont(name);
     p.setPen(t.textSecondary);
-    QString title = q(SensorGroups::label(section_.group)).toUpper();
+    QString title = toQString(SensorGroups::label(section_.group)).toUpper();
     QFontMetricsF nm(name);
     p.drawText(QRectF(x, 0, nm.horizontalAdvance(title) + 2, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft,
                title);
@@ -146,9 +144,9 @@ void SensorMoreRow::setSection(const SensorsScreenRules::Section& section) {
 
 QString SensorMoreRow::label() const {
     if (section_.showingAll) {
-        return q(L("Show fewer"));
+        return toQString(L("Show fewer"));
     }
-    return q(L("Show the %@ keys these readings come from", {std::to_string(section_.hidden)}));
+    return toQString(L("Show the %@ keys these readings come from", {std::to_string(section_.hidden)}));
 }
 
 void SensorMoreRow::paintEvent(QPaintEvent*) {
@@ -221,7 +219,7 @@ QByteArray SensorCard::pictureKey() const {
     key << t.card << t.well << t.hairline << t.textPrimary << t.textSecondary
         << int(screen_.settings().temperatureUnit());
     for (const auto& r : section_.rows) {
-        key << q(r.reading.name) << q(r.reading.key) << r.reading.temp << r.divided
+        key << toQString(r.reading.name) << toQString(r.reading.key) << r.reading.temp << r.divided
             << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
         const auto& sparks = screen_.sparks(r.reading.key);
         key << quint64(sparks.size());
@@ -266,15 +264,16 @@ void SensorCard::drawCard(QPainter& p) const {
         p.setFont(nameFont);
         p.setPen(t.textPrimary);
         p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
-                   elidedRight(q(SensorNaming::display(r.reading.name)), nameFont, name.width()));
+                   elidedRight(toQString(SensorNaming::display(r.reading.name)), nameFont, name.width()));
         p.setFont(keyFont);
         p.setPen(t.textSecondary);
         p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
-                   elidedRight(q(r.reading.key), keyFont, key.width()));
+                   elidedRight(toQString(r.reading.key), keyFont, key.width()));
         Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt, c}.paint(p, spark);
         p.setFont(valueFont);
         p.setPen(c);
-        p.drawText(value, Qt::AlignVCenter | Qt::AlignRight, q(formatTemperature(unit, r.reading.temp, 1)));
+        p.drawText(value, Qt::AlignVCenter | Qt::AlignRight,
+                   toQString(formatTemperature(unit, r.reading.temp, 1)));
         if (r.divided) {
             p.fillRect(QRectF(0, row.bottom(), row.width(), 1), t.hairline);
         }

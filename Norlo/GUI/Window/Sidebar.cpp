@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Window/Sidebar.h"
+#include "Norlo/GUI/Kit/QtText.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -20,17 +21,13 @@ namespace norlo {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 constexpr double rowOuter(bool compact) {
     return compact ? 10 : 14;
 }
 constexpr double rowInner = 12;
 constexpr double symbolBox = 18;
 constexpr double symbolSize = 13;
-constexpr double rowSpacing = 11;
+constexpr double symbolGap = 11;
 constexpr double identityIcon(bool compact) {
     return compact ? 40 : 56;
 }
@@ -57,7 +54,7 @@ SidebarNavRow::SidebarNavRow(Sidebar& sidebar, SheetModel::WindowScreen screen)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    QString name = q(label(screen));
+    QString name = toQString(label(screen));
     setText(name);
     setToolTip(name);
     setAccessibleName(name);
@@ -92,7 +89,7 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
     if (!compact) {
         p.setFont(f);
         p.setPen(ink);
-        QRectF textRect(x + symbolBox + rowSpacing, 0, contentWidth - symbolBox - rowSpacing, r.height());
+        QRectF textRect(x + symbolBox + symbolGap, 0, contentWidth - symbolBox - symbolGap, r.height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, elidedRight(name, f, textRect.width()));
     }
 }
@@ -214,18 +211,18 @@ Sidebar::Sidebar(SheetModel& model, AppSettings& settings, const WindowEnvironme
 }
 
 void Sidebar::retranslate() {
-    machineLabel_ = q(SidebarRules::machineLabel(model_.service()));
-    QString appearance = q(label(settings_.appearance()));
+    machineLabel_ = toQString(SidebarRules::machineLabel(model_.service()));
+    QString appearance = toQString(label(settings_.appearance()));
     appearance_->setText(appearance);
     appearance_->setToolTip(appearance);
     appearance_->setAccessibleName(appearance);
-    quit_->setToolTip(q(L("Quit Norlo")));
+    quit_->setToolTip(toQString(L("Quit Norlo")));
     quit_->setAccessibleName(quit_->toolTip());
-    QString collapse = q(L(compact_ ? "Expand sidebar" : "Collapse sidebar"));
+    QString collapse = toQString(L(compact_ ? "Expand sidebar" : "Collapse sidebar"));
     collapse_->setToolTip(collapse);
     collapse_->setAccessibleName(collapse);
     for (auto& [screen, row] : rows_) {
-        QString name = q(label(screen));
+        QString name = toQString(label(screen));
         row->setText(name);
         row->setToolTip(name);
         row->setAccessibleName(name);
@@ -436,7 +433,7 @@ void Sidebar::paintEvent(QPaintEvent*) {
     if (!versionRect_.isNull()) {
         p.setFont(Fonts::number(10));
         p.setPen(t.textSecondary);
-        p.drawText(versionRect_, Qt::AlignRight | Qt::AlignVCenter, q(SidebarRules::version()));
+        p.drawText(versionRect_, Qt::AlignRight | Qt::AlignVCenter, toQString(SidebarRules::version()));
     }
 }
 

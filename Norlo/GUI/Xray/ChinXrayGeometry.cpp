@@ -12,13 +12,13 @@ namespace norlo {
 
 namespace {
 
-constexpr double degrees = 180 / std::numbers::pi;
+constexpr double radiansToDegrees = 180 / std::numbers::pi;
 
 // An arc about a centre from angle `from` to angle `to` (radians, growing towards +y, y down), in Qt's
 // counter-clockwise degrees.
 void arc(QPainterPath& path, QPointF centre, double radius, double from, double to) {
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    path.arcTo(box, -from * degrees, -(to - from) * degrees);
+    path.arcTo(box, -from * radiansToDegrees, -(to - from) * radiansToDegrees);
 }
 
 // A quarter-circle corner of the plate's radius, from the side it arrives on to the side it leaves by.

@@ -27,7 +27,7 @@ namespace norlo {
 
 namespace {
 
-constexpr double canvasWidth = 1000;
+constexpr double canvasWidth = LaptopDrawing::canvasWidth;
 constexpr double canvasHeight = LaptopDrawing::canvasHeight;
 constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
 constexpr double focusedSaturation = 0.72;

@@ -7,10 +7,6 @@
 
 namespace norlo {
 
-namespace {
-constexpr double canvasWidth = 1000;
-} // namespace
-
 bool LaptopAirInputs::sameCanvas(const LaptopAirInputs& other) const {
     return size == other.size && dpr == other.dpr && zoom == other.zoom && anchor == other.anchor &&
            fanCount == other.fanCount && lanes == other.lanes && blades == other.blades &&
@@ -28,7 +24,7 @@ void LaptopAir::paint(QPainter& p, const LaptopAirInputs& in) {
     p.setClipRect(QRectF(0, 0, w, h));
     const double z = in.zoom;
     p.translate((1 - z) * in.anchor.x() * w, (1 - z) * in.anchor.y() * h);
-    p.scale(w / canvasWidth * z, w / canvasWidth * z);
+    p.scale(w / LaptopDrawing::canvasWidth * z, w / LaptopDrawing::canvasWidth * z);
     const XrayInk& ink = XrayInk::of(in.light);
     if (in.lanes) {
         LaptopLanes::draw(p, in.fanCount, in.motion, ink);

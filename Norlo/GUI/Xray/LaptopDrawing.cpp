@@ -23,13 +23,9 @@ namespace norlo {
 
 namespace {
 
-constexpr double degrees = std::numbers::pi / 180;
+constexpr double degreesToRadians = std::numbers::pi / 180;
 const QColor copperLight(228, 179, 99);
 const QColor copperDark(201, 138, 60);
-
-QColor at(const QColor& c, double opacity) {
-    return XrayInk::at(c, opacity);
-}
 
 QPen pen(const QBrush& brush, double width, Qt::PenCapStyle cap = Qt::FlatCap,
          Qt::PenJoinStyle join = Qt::MiterJoin) {
@@ -57,9 +53,9 @@ void fillAndStroke(QPainter& p, const QPainterPath& path, const QBrush& fill, co
 // A package filled top to bottom from a lifted to a plain ramp colour and outlined in it.
 void package(QPainter& p, const QRectF& r, double radius, const QColor& colour) {
     QLinearGradient g(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-    g.setColorAt(0, at(LaptopDrawing::lift(colour, 0.16), 0.55));
-    g.setColorAt(1, at(colour, 0.3));
-    fillAndStroke(p, continuousRoundedRect(r, radius), g, at(colour, 0.75), 1);
+    g.setColorAt(0, XrayInk::at(LaptopDrawing::lift(colour, 0.16), 0.55));
+    g.setColorAt(1, XrayInk::at(colour, 0.3));
+    fillAndStroke(p, continuousRoundedRect(r, radius), g, XrayInk::at(colour, 0.75), 1);
 }
 
 } // namespace
@@ -152,8 +148,8 @@ std::vector<XraySegment> LaptopDrawing::bladeSegments(int seat, const AirflowFra
     std::vector<XraySegment> out;
     out.reserve(18);
     for (int j = 0; j < 18; ++j) {
-        const double theta = (base + 20.0 * j) * degrees;
-        const double tip = theta + lean * degrees;
+        const double theta = (base + 20.0 * j) * degreesToRadians;
+        const double tip = theta + lean * degreesToRadians;
         out.push_back({{cx + 50 * std::cos(theta), seatY + 50 * std::sin(theta)},
                        {cx + 66 * std::cos(tip), seatY + 66 * std::sin(tip)}});
     }
@@ -167,7 +163,7 @@ void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
     p.fillRect(QRectF(0, 0, 1000, 660), ink.body);
     text(p, {500, 48}, QString::fromStdString(L("hinge exhaust")), system(13), ink.label);
     if (n >= 1) {
-        QPen dashed = pen(at(ink.label, 0.5), 7, Qt::RoundCap);
+        QPen dashed = pen(XrayInk::at(ink.label, 0.5), 7, Qt::RoundCap);
         dashed.setDashPattern({12.0 / 7, 16.0 / 7});
         p.setPen(dashed);
         p.drawLine(QPointF(32, 26), QPointF(968, 26));
@@ -178,7 +174,7 @@ void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
             vents.moveTo(974, 268);
             vents.lineTo(974, 382);
         }
-        p.strokePath(vents, pen(at(ink.cool, 0.55), 7, Qt::RoundCap));
+        p.strokePath(vents, pen(XrayInk::at(ink.cool, 0.55), 7, Qt::RoundCap));
     }
     std::vector<double> grilles;
     if (n >= 1) {
@@ -188,8 +184,8 @@ void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
         grilles.push_back(918);
     }
     for (double x : grilles) {
-        fillAndStroke(p, continuousRoundedRect(QRectF(x, 272, 34, 150), 4), at(ink.cool, 0.13),
-                      at(ink.cool, 0.4), 1);
+        fillAndStroke(p, continuousRoundedRect(QRectF(x, 272, 34, 150), 4), XrayInk::at(ink.cool, 0.13),
+                      XrayInk::at(ink.cool, 0.4), 1);
     }
     const QString intake = QString::fromStdString(L("%@ in", {formatTemperature(scene.unit, intakeAir, 0)}));
     const QFont mono = Fonts::mono(15);
@@ -208,14 +204,14 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
     const auto temps = boardTemperatures(t);
     const QColor hot = ramp(t);
     p.save();
-    fillAndStroke(p, continuousRoundedRect(QRectF(404, 252, 192, 150), 12), at(ink.edge, 0.04),
-                  at(ink.edge, 0.12), 1);
+    fillAndStroke(p, continuousRoundedRect(QRectF(404, 252, 192, 150), 12), XrayInk::at(ink.edge, 0.04),
+                  XrayInk::at(ink.edge, 0.12), 1);
 
     const QRectF glowBox(390, 248, 220, 146);
     XrayLayer::paint(p, 24, socGlowOpacity(t), glowBox, [&](QPainter& layer) {
         QRadialGradient g(QPointF(500, 321), 128, QPointF(500, 321), 8);
-        g.setColorAt(0, at(hot, 0.9));
-        g.setColorAt(1, at(hot, 0));
+        g.setColorAt(0, XrayInk::at(hot, 0.9));
+        g.setColorAt(1, XrayInk::at(hot, 0));
         layer.setPen(Qt::NoPen);
         layer.setBrush(g);
         layer.drawEllipse(glowBox);
@@ -254,8 +250,8 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
 
     const QColor battery = ramp(temps.battery);
     for (int k = 0; k < 5; ++k) {
-        fillAndStroke(p, continuousRoundedRect(QRectF(120 + 166.0 * k, 478, 152, 131), 10), at(battery, 0.2),
-                      at(battery, 0.5), 1);
+        fillAndStroke(p, continuousRoundedRect(QRectF(120 + 166.0 * k, 478, 152, 131), 10),
+                      XrayInk::at(battery, 0.2), XrayInk::at(battery, 0.5), 1);
     }
     text(p, {528, 531}, QString::fromStdString(L("battery")), system(15), ink.label);
     text(p, {528, 562}, temperatureText(scene, temps.battery, 1), Fonts::mono(20, QFont::Medium), battery);
@@ -270,13 +266,13 @@ void LaptopDrawing::drawHeatPipe(QPainter& p, const LaptopScene& scene) {
         const QRectF box(392, 238, 216, 126);
         const QPainterPath spreader = continuousRoundedRect(box, 14);
         XrayLayer::paint(p, 18, 0.4, box,
-                         [&](QPainter& layer) { layer.fillPath(spreader, at(copperLight, 0.5)); });
+                         [&](QPainter& layer) { layer.fillPath(spreader, XrayInk::at(copperLight, 0.5)); });
         QRadialGradient fill(QPointF(500, 301), 130, QPointF(500, 301), 10);
-        fill.setColorAt(0, at(copperLight, 0.3));
-        fill.setColorAt(1, at(copperLight, 0.1));
+        fill.setColorAt(0, XrayInk::at(copperLight, 0.3));
+        fill.setColorAt(1, XrayInk::at(copperLight, 0.1));
         QLinearGradient edge(QPointF(500, 238), QPointF(500, 364));
         edge.setColorAt(0, QColor(240, 206, 142, 140));
-        edge.setColorAt(1, at(copperLight, 0.28));
+        edge.setColorAt(1, XrayInk::at(copperLight, 0.28));
         fillAndStroke(p, spreader, fill, edge, 1);
         text(p, {500, 221}, QString::fromStdString(L("heat spreader")), Fonts::mono(12),
              QColor(185, 143, 79));
@@ -301,7 +297,7 @@ void LaptopDrawing::drawHeatPipe(QPainter& p, const LaptopScene& scene) {
     copper.setColorAt(0.5, copperLight);
     copper.setColorAt(1, copperDark);
     p.strokePath(pipe, pen(copper, width, Qt::RoundCap, Qt::RoundJoin));
-    p.strokePath(pipe, pen(at(ink.edge, 0.12), width, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(pipe, pen(XrayInk::at(ink.edge, 0.12), width, Qt::RoundCap, Qt::RoundJoin));
     p.restore();
 }
 
@@ -316,8 +312,8 @@ void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
         const QRectF body(x0 - 4, 68, 232, 84);
         p.fillRect(body, ink.recess);
         QRadialGradient warm(QPointF(jx, 148), 92, QPointF(jx, 148), 4);
-        warm.setColorAt(0, at(hot, 0.18));
-        warm.setColorAt(1, at(hot, 0));
+        warm.setColorAt(0, XrayInk::at(hot, 0.18));
+        warm.setColorAt(1, XrayInk::at(hot, 0));
         p.fillRect(body, warm);
         QPainterPath fins;
         for (int k = 0; k <= 32; ++k) {
@@ -326,22 +322,22 @@ void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
         }
         const QRectF glowBox(x0 - 6, 74, 236, 72);
         XrayLayer::paint(p, 16, sinkGlowOpacity(t), glowBox,
-                         [&](QPainter& layer) { layer.fillRect(glowBox, at(hot, 0.85)); });
+                         [&](QPainter& layer) { layer.fillRect(glowBox, XrayInk::at(hot, 0.85)); });
         const bool fromRight = x0 == 146;
         QLinearGradient finInk(QPointF(fromRight ? x0 + 224 : x0, 110),
                                QPointF(fromRight ? x0 : x0 + 224, 110));
         finInk.setColorAt(0, lift(ramp(t + 4), 0.22));
-        finInk.setColorAt(0.45, at(hot, 0.92));
-        finInk.setColorAt(1, at(shade(ramp(t - 10), 0.24), 0.8));
+        finInk.setColorAt(0.45, XrayInk::at(hot, 0.92));
+        finInk.setColorAt(1, XrayInk::at(shade(ramp(t - 10), 0.24), 0.8));
         p.strokePath(fins, pen(finInk, 2));
         QLinearGradient top(QPointF(x0, 68), QPointF(x0, 88));
-        top.setColorAt(0, at(ink.edge, 0.14));
-        top.setColorAt(1, at(ink.edge, 0));
+        top.setColorAt(0, XrayInk::at(ink.edge, 0.14));
+        top.setColorAt(1, XrayInk::at(ink.edge, 0));
         p.fillRect(QRectF(x0 - 4, 68, 232, 20), top);
         p.setBrush(Qt::NoBrush);
-        p.setPen(pen(at(ink.edge, 0.22), 1));
+        p.setPen(pen(XrayInk::at(ink.edge, 0.22), 1));
         p.drawRect(body);
-        p.fillPath(continuousRoundedRect(QRectF(sink.plateX, 80, 120, 46), 8), at(ink.well, 0.72));
+        p.fillPath(continuousRoundedRect(QRectF(sink.plateX, 80, 120, 46), 8), XrayInk::at(ink.well, 0.72));
         text(p, {sink.plateX + 60, 96}, QString::fromStdString(sink.name), system(11), ink.label);
         text(p, {sink.plateX + 60, 114}, temperatureText(scene, t, 1), Fonts::mono(15, QFont::Medium), hot);
     }
@@ -370,10 +366,10 @@ void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
         }
         QPainterPath housing;
         housing.addEllipse(c, seatRadius, seatRadius);
-        fillAndStroke(p, housing, at(ink.well, 0.72), at(ink.edge, 0.16), 1);
+        fillAndStroke(p, housing, XrayInk::at(ink.well, 0.72), XrayInk::at(ink.edge, 0.16), 1);
         QPainterPath well;
         well.addEllipse(c, 70, 70);
-        fillAndStroke(p, well, at(ink.edge, 0.05), at(ink.edge, 0.12), 1);
+        fillAndStroke(p, well, XrayInk::at(ink.edge, 0.05), XrayInk::at(ink.edge, 0.12), 1);
     }
     p.restore();
 }
@@ -388,7 +384,7 @@ void LaptopDrawing::drawFanBlades(QPainter& p, const LaptopScene& scene, const A
         }
     }
     if (!blades.isEmpty()) {
-        p.strokePath(blades, pen(at(ink.edge, 0.34), 5, Qt::RoundCap));
+        p.strokePath(blades, pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap));
     }
 }
 
@@ -397,7 +393,7 @@ void LaptopDrawing::drawFanForeground(QPainter& p, const LaptopScene& scene) {
     for (int i = 0; i < scene.seats(); ++i) {
         QPainterPath hub;
         hub.addEllipse(seatCenter(i), 46, 46);
-        fillAndStroke(p, hub, at(ink.well, 0.86), at(ink.edge, 0.14), 1);
+        fillAndStroke(p, hub, XrayInk::at(ink.well, 0.86), XrayInk::at(ink.edge, 0.14), 1);
     }
 }
 

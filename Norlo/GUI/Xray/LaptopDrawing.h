@@ -36,6 +36,7 @@ struct LaptopScene {
 };
 
 struct LaptopDrawing {
+    static constexpr double canvasWidth = 1000;
     static constexpr double canvasHeight = 630;
     static constexpr double seatY = 252;
     static constexpr double seatRadius = 112;

@@ -16,7 +16,7 @@ namespace norlo {
 
 namespace {
 
-using G = NeutralXrayGeometry;
+using NeutralG = NeutralXrayGeometry;
 using X = XrayParts;
 
 constexpr double intakeAir = 24;
@@ -68,9 +68,9 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     } else {
         drawSpreader(p, t, ink);
     }
-    const double d = G::deck(layout);
+    const double d = NeutralG::deck(layout);
     const QPointF centre(500, d + 35);
-    XrayLayer::paint(p, 16, G::glow(t, 0.38, 0.30), QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40),
+    XrayLayer::paint(p, 16, NeutralG::glow(t, 0.38, 0.30), QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) {
                          QRadialGradient glow(centre, 116, centre, 8);
                          glow.setColorAt(0, X::ramp(t, 0.9));
@@ -94,8 +94,8 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     gloss.setColorAt(1, Qt::transparent);
     p.fillPath(continuousRoundedRect(QRectF(423, d + 4, 154, 26), 10), gloss);
 
-    const double memory = G::memoryTemperature(telemetry.watts);
-    const auto chips = G::chips(layout);
+    const double memory = NeutralG::memoryTemperature(telemetry.watts);
+    const auto chips = NeutralG::chips(layout);
     for (double x : chips.lefts) {
         const QPainterPath chip = continuousRoundedRect(QRectF(x, d + 12, chips.width, 40), 6);
         QLinearGradient g(QPointF(x + chips.width / 2, d + 12), QPointF(x + chips.width / 2, d + 52));
@@ -108,21 +108,21 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
 }
 
 void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink) {
-    const auto cooler = G::cooler(layout);
+    const auto cooler = NeutralG::cooler(layout);
     if (!cooler) {
         return;
     }
     const QRectF r = cooler->stack;
     const double tc = t + stackWarmer;
-    const double d = G::deck(layout);
+    const double d = NeutralG::deck(layout);
     if (cooler->uPipe) {
-        const QPainterPath pipe = G::uPipe(*cooler, d);
+        const QPainterPath pipe = NeutralG::uPipe(*cooler, d);
         QLinearGradient metal(QPointF(500, d - 4 - 16), QPointF(500, d - 4 + 16));
         metal.setStops(X::copper());
         p.strokePath(pipe, QPen(QBrush(metal), 32, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.strokePath(pipe, QPen(XrayInk::at(ink.edge, 0.12), 32, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else {
-        const auto [left, right] = G::twinPipes(*cooler, d);
+        const auto [left, right] = NeutralG::twinPipes(*cooler, d);
         for (const QPainterPath& pipe : {left, right}) {
             p.strokePath(pipe, QPen(ink.casing, 12, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
             QLinearGradient metal(pipe.elementAt(0), pipe.currentPosition());
@@ -131,7 +131,7 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
         }
     }
     const QRectF glowRect = r.adjusted(-8, -5, 8, 5);
-    XrayLayer::paint(p, 16, G::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40),
+    XrayLayer::paint(p, 16, NeutralG::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) { layer.fillRect(glowRect, X::ramp(tc, 0.75)); });
     const QPainterPath body = continuousRoundedRect(r, 8);
     QLinearGradient fill(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
@@ -150,7 +150,7 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
 void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink) {
     const QRectF plate(300, 208, 400, 244);
     const QPainterPath shape = continuousRoundedRect(plate, 18);
-    XrayLayer::paint(p, 18, G::glow(t, 0.24, 0.34), plate.adjusted(-40, -40, 40, 40),
+    XrayLayer::paint(p, 18, NeutralG::glow(t, 0.24, 0.34), plate.adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) { layer.fillPath(shape, XrayInk::at(ink.warm, 0.5)); });
     QRadialGradient fill(QPointF(500, 330), 180, QPointF(500, 330), 10);
     fill.setColorAt(0, XrayInk::at(ink.warm, 0.3));
@@ -167,7 +167,7 @@ void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink) {
 void NeutralXray::drawLabels(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& telemetry) const {
     const XrayInk& ink = telemetry.palette();
     const double t = telemetry.soc;
-    const double d = G::deck(layout);
+    const double d = NeutralG::deck(layout);
     const QColor k = t > 70 ? QColor(27, 18, 6) : QColor(8, 34, 46);
     p.save();
     LaptopDrawing::text(p, {500, d + 21}, X::text(L("SoC")), LaptopDrawing::system(15, QFont::DemiBold), k);
@@ -175,7 +175,8 @@ void NeutralXray::drawLabels(QPainter& p, const ChassisLayout& layout, const Xra
     p.fillPath(continuousRoundedRect(QRectF(418, d + 70, 164, 28), 7), XrayInk::at(ink.body, 0.86));
     LaptopDrawing::text(
         p, {500, d + 84},
-        X::text(L("memory %@", {X::reading(telemetry.unit, G::memoryTemperature(telemetry.watts), 1)})),
+        X::text(
+            L("memory %@", {X::reading(telemetry.unit, NeutralG::memoryTemperature(telemetry.watts), 1)})),
         LaptopDrawing::system(12), ink.label);
     p.restore();
 }

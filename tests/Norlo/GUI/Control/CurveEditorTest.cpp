@@ -11,7 +11,7 @@
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
-using G = CurveEditorGeometry;
+using EditorG = CurveEditorGeometry;
 
 TEST(CurveEditorGeometryTest, GridStepsLinesAndLabels) {
     struct Case {
@@ -25,21 +25,21 @@ TEST(CurveEditorGeometryTest, GridStepsLinesAndLabels) {
         {5600, 1000, {"1.0k", "2.0k", "3.0k", "4.0k", "5.0k"}},
     };
     for (const auto& c : cases) {
-        G g{{30, 100, c.rpmMax, 1200}};
+        EditorG g{{30, 100, c.rpmMax, 1200}};
         EXPECT_EQ(g.gridStep(), c.step) << c.rpmMax;
         std::vector<std::string> labels;
         for (double r : g.horizontalLineRpms()) {
-            labels.push_back(G::speedLabel(r));
+            labels.push_back(EditorG::speedLabel(r));
         }
         EXPECT_EQ(labels, c.labels) << c.rpmMax;
     }
-    G g{{30, 100, 6000, 1200}};
+    EditorG g{{30, 100, 6000, 1200}};
     EXPECT_EQ(g.verticalLineTemps(), (std::vector<double>{40, 50, 60, 70, 80, 90}));
     EXPECT_EQ(g.temperatureLabels(), (std::vector<int>{30, 40, 50, 60, 70, 80, 90, 100}));
 }
 
 TEST(CurveEditorGeometryTest, MappingsInversesAndDegenerateGrids) {
-    G g{{30, 100, 6000, 1200}};
+    EditorG g{{30, 100, 6000, 1200}};
     EXPECT_DOUBLE_EQ(g.x(30), 44);
     EXPECT_DOUBLE_EQ(g.x(100), 548);
     EXPECT_DOUBLE_EQ(g.y(0), 248);
@@ -49,7 +49,7 @@ TEST(CurveEditorGeometryTest, MappingsInversesAndDegenerateGrids) {
     EXPECT_LT(g.rpmAt(260), 0); // below the plot: a negative speed, for the model to clamp
     // A fan that reports no maximum, or a grid with no span, draws finite geometry.
     for (FanGrid bad : {FanGrid{30, 100, 0, 0}, FanGrid{50, 50, 6000, 1200}, FanGrid{30, 100, -5, 0}}) {
-        G d{bad};
+        EditorG d{bad};
         QPainterPath path = d.curvePath({{40, 1000}, {80, 3000}}, true);
         for (int i = 0; i < path.elementCount(); ++i) {
             EXPECT_TRUE(std::isfinite(path.elementAt(i).x) && std::isfinite(path.elementAt(i).y));
@@ -58,11 +58,11 @@ TEST(CurveEditorGeometryTest, MappingsInversesAndDegenerateGrids) {
         EXPECT_TRUE(std::isfinite(d.tempAt(100)));
     }
     // hardwareMin 0: the floor lies on the bottom edge.
-    EXPECT_DOUBLE_EQ((G{{30, 100, 6000, 0}}).floorY(), 248);
+    EXPECT_DOUBLE_EQ((EditorG{{30, 100, 6000, 0}}).floorY(), 248);
 }
 
 TEST(CurveEditorGeometryTest, OperatingPointClampsTheTemperatureOnly) {
-    G g{{30, 100, 6000, 1200}};
+    EditorG g{{30, 100, 6000, 1200}};
     FanCurve curve({{40, 1500}, {80, 4500}}, g.grid);
     EXPECT_EQ(g.operatingPoint(curve, 20), QPointF(44, g.y(1500)));   // left edge, curve speed there
     EXPECT_EQ(g.operatingPoint(curve, 120), QPointF(548, g.y(4500))); // right edge
@@ -70,7 +70,7 @@ TEST(CurveEditorGeometryTest, OperatingPointClampsTheTemperatureOnly) {
 }
 
 TEST(CurveEditorGeometryTest, HitBandAndKeySteps) {
-    G g{{30, 100, 6000, 1200}};
+    EditorG g{{30, 100, 6000, 1200}};
     std::vector<CurvePoint> points = {{40, 1500}, {80, 4500}};
     QPainterPath band = g.hitPath(points);
     EXPECT_TRUE(band.contains(QPointF(g.x(60), g.y(3000) + 7)));
@@ -91,7 +91,7 @@ TEST(CurveEditorGeometryTest, HitBandAndKeySteps) {
         {Qt::Key_Down, false, std::pair{50.0, 1950.0}}, {Qt::Key_Space, false, std::nullopt},
     };
     for (const auto& c : cases) {
-        auto step = G::keyStep(c.key, c.shift, p);
+        auto step = EditorG::keyStep(c.key, c.shift, p);
         ASSERT_EQ(step.has_value(), c.to.has_value());
         if (step) {
             EXPECT_EQ(step->temp, c.to->first);
@@ -106,11 +106,11 @@ TEST(CurveEditorTest, DoubleClicksAddAndRemoveWithinTheLimits) {
     editor.show();
     EXPECT_EQ(editor.size(), QSize(584, 304));
     auto onLine = [&](double temp) {
-        G g = editor.geometry();
+        EditorG g = editor.geometry();
         return (QPointF(g.x(temp), g.y(f.model->curve().rpm(temp))) + CurveEditor::canvasOrigin()).toPoint();
     };
     auto handle = [&](int i) {
-        G g = editor.geometry();
+        EditorG g = editor.geometry();
         return (g.handleCenter(f.model->curve().points[std::size_t(i)]) + CurveEditor::canvasOrigin())
             .toPoint();
     };
@@ -142,7 +142,7 @@ TEST(CurveEditorTest, KeysAndDragsMoveTheFocusedPoint) {
     QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(f.model->curve().points[0].temp, std::min(first.temp + 5, f.model->curve().points[1].temp - 3));
     // A drag puts the point under the pointer (the model rounds it).
-    G g = editor.geometry();
+    EditorG g = editor.geometry();
     QPoint start = (g.handleCenter(f.model->curve().points[0]) + CurveEditor::canvasOrigin()).toPoint();
     QPoint to = (QPointF(g.x(first.temp), g.y(2000)) + CurveEditor::canvasOrigin()).toPoint();
     QTest::mousePress(&editor, Qt::LeftButton, {}, start);

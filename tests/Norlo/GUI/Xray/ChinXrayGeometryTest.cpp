@@ -7,7 +7,7 @@
 #include "Norlo/GUI/Xray/ChinXrayGeometry.h"
 
 using namespace norlo;
-using G = ChinXrayGeometry;
+using ChinG = ChinXrayGeometry;
 
 namespace {
 const QRectF boardRect(152, 134, 527, 113);
@@ -17,14 +17,14 @@ const QRectF rightLowerRect(679, 134, 183, 113);
 TEST(ChinXrayGeometryTest, PlatesPerFanCount) {
     // Two fans: both plates capped.
     const auto two = ChassisLayout::imacChin(2);
-    auto left = G::leftCapSeat(two), right = G::rightCapSeat(two);
+    auto left = ChinG::leftCapSeat(two), right = ChinG::rightCapSeat(two);
     ASSERT_TRUE(left && right);
     EXPECT_EQ(left->center.x, 218);
     EXPECT_EQ(right->center.x, 800);
-    auto main = G::platePath(boardRect, left, false);
+    auto main = ChinG::platePath(boardRect, left, false);
     EXPECT_NEAR(main.spanStart, 244.6, 0.05);
     EXPECT_EQ(main.spanEnd, 679);
-    auto side = G::platePath(rightLowerRect, right, true);
+    auto side = ChinG::platePath(rightLowerRect, right, true);
     EXPECT_EQ(side.spanStart, 679);
     EXPECT_NEAR(side.spanEnd, 773.4, 0.05);
     // The right cap reaches exactly the plate rectangle's right edge; the left cap reaches past the
@@ -40,16 +40,16 @@ TEST(ChinXrayGeometryTest, PlatesPerFanCount) {
 
     // One fan (at 800): only the right plate has a cap.
     const auto one = ChassisLayout::imacChin(1);
-    EXPECT_FALSE(G::leftCapSeat(one));
-    ASSERT_TRUE(G::rightCapSeat(one));
-    auto plainMain = G::platePath(boardRect, std::nullopt, false);
+    EXPECT_FALSE(ChinG::leftCapSeat(one));
+    ASSERT_TRUE(ChinG::rightCapSeat(one));
+    auto plainMain = ChinG::platePath(boardRect, std::nullopt, false);
     EXPECT_EQ(plainMain.spanStart, 152);
     EXPECT_EQ(plainMain.spanEnd, 679);
     EXPECT_EQ(plainMain.path.boundingRect(), boardRect);
 
     // No fans: both plain.
     const auto none = ChassisLayout::imacChin(0);
-    EXPECT_FALSE(G::leftCapSeat(none) || G::rightCapSeat(none));
+    EXPECT_FALSE(ChinG::leftCapSeat(none) || ChinG::rightCapSeat(none));
 }
 
 // A cap circle that misses an edge of the plate has no crossing to join: the plain plate, never a NaN.
@@ -62,7 +62,7 @@ TEST(ChinXrayGeometryTest, CapThatCannotJoinFallsBackToThePlainPlate) {
         seat.center = {800, c.cy};
         seat.radius = c.radius;
         for (bool trailing : {true, false}) {
-            auto plate = G::platePath(rightLowerRect, seat, trailing);
+            auto plate = ChinG::platePath(rightLowerRect, seat, trailing);
             EXPECT_EQ(plate.spanStart, rightLowerRect.left()) << c.cy << " " << c.radius;
             EXPECT_EQ(plate.spanEnd, rightLowerRect.right());
             EXPECT_EQ(plate.path.boundingRect(), rightLowerRect);
@@ -81,7 +81,7 @@ TEST(ChinXrayGeometryTest, LanesRunFromEachSeatToItsSideOfTheVent) {
         {1, {60, 47, 34, 21, 8}, 516, 630},
     };
     for (const auto& c : cases) {
-        auto lanes = G::lanes(two, c.seat);
+        auto lanes = ChinG::lanes(two, c.seat);
         ASSERT_EQ(lanes.size(), 5u);
         for (std::size_t i = 0; i < 5; ++i) {
             EXPECT_DOUBLE_EQ(lanes[i].a0, c.a0[i]) << c.seat << " " << i;
@@ -93,22 +93,22 @@ TEST(ChinXrayGeometryTest, LanesRunFromEachSeatToItsSideOfTheVent) {
         }
         EXPECT_DOUBLE_EQ(lanes[1].entry.x() - lanes[0].entry.x(), 21);
     }
-    EXPECT_TRUE(G::lanes(two, -1).empty());
-    EXPECT_TRUE(G::lanes(two, 2).empty());
-    EXPECT_TRUE(G::lanes(ChassisLayout::imacChin(0), 0).empty());
+    EXPECT_TRUE(ChinG::lanes(two, -1).empty());
+    EXPECT_TRUE(ChinG::lanes(two, 2).empty());
+    EXPECT_TRUE(ChinG::lanes(ChassisLayout::imacChin(0), 0).empty());
     ChassisLayout ventless = two;
     ventless.vent.reset();
-    EXPECT_TRUE(G::lanes(ventless, 0).empty());
+    EXPECT_TRUE(ChinG::lanes(ventless, 0).empty());
 }
 
 TEST(ChinXrayGeometryTest, InkAndGlow) {
-    EXPECT_EQ(G::partInk(70), QColor(8, 34, 46));
-    EXPECT_EQ(G::partInk(70.1), QColor(27, 18, 6));
-    EXPECT_NEAR(G::glow(45, 0.36, 0.3), 0.30, 1e-9);
-    EXPECT_NEAR(G::glow(90, 0.36, 0.3), 0.66, 1e-9);
-    EXPECT_NEAR(G::glow(34.6 + 10.4, 0.3, 0.26), 0.26, 1e-9);
-    EXPECT_NEAR(G::glow(200, 0.3, 0.26), 0.56, 1e-9);
-    EXPECT_NEAR(G::glow(NAN, 0.3, 0.26), 0.26, 1e-9);
+    EXPECT_EQ(ChinG::partInk(70), QColor(8, 34, 46));
+    EXPECT_EQ(ChinG::partInk(70.1), QColor(27, 18, 6));
+    EXPECT_NEAR(ChinG::glow(45, 0.36, 0.3), 0.30, 1e-9);
+    EXPECT_NEAR(ChinG::glow(90, 0.36, 0.3), 0.66, 1e-9);
+    EXPECT_NEAR(ChinG::glow(34.6 + 10.4, 0.3, 0.26), 0.26, 1e-9);
+    EXPECT_NEAR(ChinG::glow(200, 0.3, 0.26), 0.56, 1e-9);
+    EXPECT_NEAR(ChinG::glow(NAN, 0.3, 0.26), 0.26, 1e-9);
 }
 
 TEST(ChinXrayGeometryTest, RepeatedMarks) {
@@ -119,11 +119,11 @@ TEST(ChinXrayGeometryTest, RepeatedMarks) {
         std::size_t count;
         double first, last;
     } cases[] = {
-        {G::grilleLines(G::speakerRects[0]), 6, 154, 229},
-        {G::ventSlots({500, 116}), 13, 434, 566},
-        {G::intakeSlots(218), 11, 166, 266},
-        {G::fins(), 19, 556, 718},
-        {G::supplyHoles(), 5, 478, 522},
+        {ChinG::grilleLines(ChinG::speakerRects[0]), 6, 154, 229},
+        {ChinG::ventSlots({500, 116}), 13, 434, 566},
+        {ChinG::intakeSlots(218), 11, 166, 266},
+        {ChinG::fins(), 19, 556, 718},
+        {ChinG::supplyHoles(), 5, 478, 522},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.marks.size(), c.count);

@@ -7,7 +7,7 @@
 #include "Norlo/GUI/Xray/MiniSectionXrayGeometry.h"
 
 using namespace norlo;
-using G = MiniSectionXrayGeometry;
+using MiniG = MiniSectionXrayGeometry;
 
 namespace {
 
@@ -23,16 +23,16 @@ std::vector<QPainterPath> painterPaths(const std::vector<XrayPath>& lanes) {
 
 TEST(MiniSectionXrayGeometryTest, RotorBoxAndLanes) {
     const ChassisLayout& layout = ChassisLayout::miniSection();
-    const QRectF box = G::rotorBox(layout.seats.at(0));
+    const QRectF box = MiniG::rotorBox(layout.seats.at(0));
     EXPECT_NEAR(box.x(), 291, 1e-9);
     EXPECT_NEAR(box.y(), 218.9, 0.05);
     EXPECT_NEAR(box.width(), 552, 1e-9);
     EXPECT_NEAR(box.height(), 106.2, 0.05);
 
     for (int seat : {-1, 1, 7}) {
-        EXPECT_TRUE(G::lanes(layout, seat).empty()) << seat;
+        EXPECT_TRUE(MiniG::lanes(layout, seat).empty()) << seat;
     }
-    const auto lanes = painterPaths(G::lanes(layout, 0));
+    const auto lanes = painterPaths(MiniG::lanes(layout, 0));
     ASSERT_EQ(lanes.size(), 6u);
     // Every lane starts and ends below the case; the overhead lanes (first) rise to their decks at 86
     // and 99 and leave through the exhaust span at 0.96 and 0.90 of it.
@@ -59,17 +59,17 @@ TEST(MiniSectionXrayGeometryTest, RotorBoxAndLanes) {
 
 TEST(MiniSectionXrayGeometryTest, BaseMarksAndSpans) {
     const ChassisLayout& layout = ChassisLayout::miniSection();
-    EXPECT_EQ(G::intakeChevrons(layout), (std::vector<double>{140, 222, 304, 386, 468, 550}));
-    EXPECT_EQ(G::exhaustArrows(layout), (std::vector<double>{826, 870, 914}));
+    EXPECT_EQ(MiniG::intakeChevrons(layout), (std::vector<double>{140, 222, 304, 386, 468, 550}));
+    EXPECT_EQ(MiniG::exhaustArrows(layout), (std::vector<double>{826, 870, 914}));
     // Without an exhaust span the whole bottom edge breathes.
     ChassisLayout open = layout;
     open.exhaustSpan.reset();
-    EXPECT_EQ(G::exhaustArrows(open).front(), 26);
-    EXPECT_NEAR(G::lanes(open, 0)[0].toPainterPath().currentPosition().x(), 960, 1e-9);
+    EXPECT_EQ(MiniG::exhaustArrows(open).front(), 26);
+    EXPECT_NEAR(MiniG::lanes(open, 0)[0].toPainterPath().currentPosition().x(), 960, 1e-9);
     // Without seats the shading ends past the canvas centre.
     ChassisLayout empty = layout;
     empty.seats.clear();
-    EXPECT_EQ(G::shadingLine(empty).second, QPointF(empty.width / 2 + 60, empty.height / 2 + 24));
+    EXPECT_EQ(MiniG::shadingLine(empty).second, QPointF(empty.width / 2 + 60, empty.height / 2 + 24));
 }
 
 TEST(MiniSectionXrayGeometryTest, GlowsAndDerivedTemperatures) {
@@ -84,9 +84,9 @@ TEST(MiniSectionXrayGeometryTest, GlowsAndDerivedTemperatures) {
         {150, 0.68, 0.56},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(G::dieGlow(c.t), c.die, 1e-9) << c.t;
-        EXPECT_NEAR(G::radiatorGlow(c.t), c.radiator, 1e-9) << c.t;
+        EXPECT_NEAR(MiniG::dieGlow(c.t), c.die, 1e-9) << c.t;
+        EXPECT_NEAR(MiniG::radiatorGlow(c.t), c.radiator, 1e-9) << c.t;
     }
-    EXPECT_NEAR(G::memoryTemperature(18), 50.2, 1e-9);
-    EXPECT_NEAR(G::ssdTemperature(18), 38.4, 1e-9);
+    EXPECT_NEAR(MiniG::memoryTemperature(18), 50.2, 1e-9);
+    EXPECT_NEAR(MiniG::ssdTemperature(18), 38.4, 1e-9);
 }

@@ -6,7 +6,7 @@
 #include "Norlo/GUI/Xray/StudioSectionXrayGeometry.h"
 
 using namespace norlo;
-using G = StudioSectionXrayGeometry;
+using StudioG = StudioSectionXrayGeometry;
 
 TEST(StudioSectionXrayGeometryTest, OneTwoSeatLayoutForAnyFanCount) {
     const auto& r = StudioSectionXray::shared();
@@ -22,15 +22,18 @@ TEST(StudioSectionXrayGeometryTest, OneTwoSeatLayoutForAnyFanCount) {
 TEST(StudioSectionXrayGeometryTest, LanesRiseFromTheBaseThroughTheRotorToTheRightEdge) {
     struct Case {
         int seat;
-        const std::array<G::Lane, 5>& table;
-    } cases[] = {{0, G::nearLanes()}, {1, G::farLanes()}, {2, G::farLanes()}, {-1, G::farLanes()}};
+        const std::array<StudioG::Lane, 5>& table;
+    } cases[] = {{0, StudioG::nearLanes()},
+                 {1, StudioG::farLanes()},
+                 {2, StudioG::farLanes()},
+                 {-1, StudioG::farLanes()}};
     const auto& r = StudioSectionXray::shared();
     const ChassisLayout layout = r.layout(2);
     for (const auto& c : cases) {
         const auto lanes = r.lanes(layout, c.seat);
         ASSERT_EQ(lanes.size(), 5u) << c.seat;
         for (std::size_t i = 0; i < 5; ++i) {
-            const G::Lane& row = c.table[i];
+            const StudioG::Lane& row = c.table[i];
             const auto& e = lanes[i].elements;
             ASSERT_EQ(e.size(), 5u);
             EXPECT_EQ(e[0].points[0], QPointF(row.entryX, 450)) << c.seat << " " << i;
@@ -63,22 +66,22 @@ TEST(StudioSectionXrayGeometryTest, FadesAtTheRearAndAlongTheIntake) {
 
 TEST(StudioSectionXrayGeometryTest, BaseRingAndRepeatedMarks) {
     const ChassisLayout& layout = ChassisLayout::studioSection();
-    EXPECT_EQ(G::chevrons(layout), (std::vector<double>{136, 258}));
+    EXPECT_EQ(StudioG::chevrons(layout), (std::vector<double>{136, 258}));
     // Without an intake span the ring spans the whole width, and "intake" is centred at 500.
     ChassisLayout open = layout;
     open.intakeSpan.reset();
-    EXPECT_EQ(G::baseSpan(open), (ChassisLayout::Span{0, 1000}));
-    EXPECT_EQ(G::chevrons(open), (std::vector<double>{46, 168, 290, 412, 534, 656, 778, 900}));
+    EXPECT_EQ(StudioG::baseSpan(open), (ChassisLayout::Span{0, 1000}));
+    EXPECT_EQ(StudioG::chevrons(open), (std::vector<double>{46, 168, 290, 412, 534, 656, 778, 900}));
 }
 
 TEST(StudioSectionXrayGeometryTest, RearWallPerforationsAndSinkFins) {
     // 21 rows of dots, alternately 4 and 3, the odd rows set in by 7.
-    const auto dots = G::perforations();
+    const auto dots = StudioG::perforations();
     ASSERT_EQ(dots.size(), 11u * 4 + 10u * 3);
     EXPECT_EQ(dots.front(), QRectF(910, 53, 5, 5));
     EXPECT_EQ(dots[4], QRectF(917, 66, 5, 5));
     EXPECT_EQ(dots.back().y(), 53 + 20 * 13);
-    const auto fins = G::fins();
+    const auto fins = StudioG::fins();
     ASSERT_EQ(fins.size(), 22u);
     EXPECT_EQ(fins.front(), 708);
     EXPECT_EQ(fins.back(), 876);
@@ -98,12 +101,12 @@ TEST(StudioSectionXrayGeometryTest, GlowsAndEstimatedTemperatures) {
         {std::nan(""), 0.26, 0.30},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(G::sinkGlow(G::sinkTemperature(c.soc)), c.sink, 1e-9) << c.soc;
-        EXPECT_NEAR(G::dieGlow(c.soc), c.die, 1e-9) << c.soc;
+        EXPECT_NEAR(StudioG::sinkGlow(StudioG::sinkTemperature(c.soc)), c.sink, 1e-9) << c.soc;
+        EXPECT_NEAR(StudioG::dieGlow(c.soc), c.die, 1e-9) << c.soc;
     }
     // At 0 W the memory is 43 °C and the SSD 33 °C.
-    EXPECT_DOUBLE_EQ(G::memoryTemperature(0), 43);
-    EXPECT_DOUBLE_EQ(G::ssdTemperature(0), 33);
-    EXPECT_NEAR(G::memoryTemperature(18), 50.2, 1e-9);
-    EXPECT_DOUBLE_EQ(G::rearTemperature(62), 70);
+    EXPECT_DOUBLE_EQ(StudioG::memoryTemperature(0), 43);
+    EXPECT_DOUBLE_EQ(StudioG::ssdTemperature(0), 33);
+    EXPECT_NEAR(StudioG::memoryTemperature(18), 50.2, 1e-9);
+    EXPECT_DOUBLE_EQ(StudioG::rearTemperature(62), 70);
 }
