@@ -8,7 +8,7 @@ namespace norlo {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double noValue = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t maxValues = SensorSeriesStore::capacity + SensorSeriesStore::trimChunk;
 
 } // namespace
@@ -64,7 +64,7 @@ ChartAggregate ChartAggregate::rebuilt(const SensorSeriesStore& store, const Cus
     for (std::int64_t i = start; i < total; ++i) {
         for (std::size_t k = 0; k < buffers.size(); ++k) {
             auto v = SensorSeriesStore::valueAt(*buffers[k], i);
-            row[k] = v ? double(*v) : nan;
+            row[k] = v ? double(*v) : noValue;
         }
         out.values_.push_back(reduced(row, row.size(), chart.reading));
     }
@@ -101,7 +101,7 @@ void ChartAggregate::advance(const SensorSeriesStore& store, const CustomChart& 
         }
         for (std::size_t k = 0; k < chart.keys.size(); ++k) {
             auto v = store.value(chart.keys[k], total - 1);
-            row[k] = v ? double(*v) : nan;
+            row[k] = v ? double(*v) : noValue;
         }
         values_.push_back(reduced(row, row.size(), chart.reading));
         trimFront();

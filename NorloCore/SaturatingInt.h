@@ -18,6 +18,11 @@ enum class Rounding {
 // Non-finite values give `ifNonFinite`; values beyond int's range give INT_MIN or INT_MAX.
 int saturatingInt(double value, Rounding rounding = Rounding::towardZero, int ifNonFinite = 0);
 
+// The whole number at or above value, saturating (0 when not finite).
+inline int ceilInt(double value) {
+    return saturatingInt(value, Rounding::up);
+}
+
 // The integer's digits ("-12", no grouping) or "—" for a non-finite value.
 std::string integerText(double value, Rounding rounding = Rounding::towardZero);
 

@@ -9,7 +9,7 @@ namespace norlo {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double noSample = std::numeric_limits<double>::quiet_NaN();
 
 // Floor and ceiling division for a positive divisor.
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -82,7 +82,7 @@ StripSeries stripSeries(const std::vector<double>& values, std::int64_t totalSam
                 ++count;
             }
         }
-        out.points.push_back(count > 0 ? sum / double(count) : nan);
+        out.points.push_back(count > 0 ? sum / double(count) : noSample);
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #include "NorloSMC/EmulatedSmc.h"
+#include "NorloSMC/FanKeyWriting.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,10 +31,6 @@ std::optional<int> fanIndexOf(std::string_view key, std::string_view suffix) {
     if (key.size() != 4 || key[0] != 'F' || key.substr(2) != suffix || key[1] < '0' || key[1] > '9')
         return std::nullopt;
     return key[1] - '0';
-}
-
-std::string fanKey(int i, const char* suffix) {
-    return "F" + std::to_string(i) + suffix;
 }
 
 } // namespace

@@ -9,6 +9,11 @@
 
 namespace norlo {
 
+// A fan's SMC key: "F", the fan's index and the quantity's letters, e.g. fanKey(0, "Ac") is "F0Ac".
+inline std::string fanKey(int index, const char* suffix) {
+    return "F" + std::to_string(index) + suffix;
+}
+
 // A key's raw reading: its SMC data type and bytes (SMCConnection::Reading; decoding lives there).
 struct SMCReading {
     std::string dataType; // four characters, e.g. "flt ", "ui8 "

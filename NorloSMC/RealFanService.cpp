@@ -1,4 +1,5 @@
 #include "NorloSMC/RealFanService.h"
+#include "NorloSMC/FanKeyWriting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +19,6 @@
 namespace norlo {
 
 namespace {
-
-std::string fanKey(int index, const char* suffix) {
-    return "F" + std::to_string(index) + suffix;
-}
 
 std::optional<double> decoded(FanKeyWriting& smc, const std::string& key) {
     auto reading = smc.read(key);

@@ -9,11 +9,11 @@
 
 namespace norlo {
 
-namespace {
-
 std::string errnoText(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
 }
+
+namespace {
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');

@@ -16,4 +16,7 @@ bool writeFileAtomically(const std::string& path, std::string_view text, std::st
 // Reads a whole file. ENOENT and other failures are told apart through errnoOut (0 on success).
 bool readWholeFile(const std::string& path, std::string& text, int& errnoOut);
 
+// "what: " and the system's text for an errno value.
+std::string errnoText(const std::string& what, int err);
+
 } // namespace norlo

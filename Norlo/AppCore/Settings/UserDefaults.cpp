@@ -25,10 +25,6 @@ using json = nlohmann::json;
 
 constexpr const char* dataTag = "$data";
 
-std::string errnoText(const std::string& what, int err) {
-    return what + ": " + std::strerror(err);
-}
-
 // Builds the document like the library's own parser, but remembers which top-level member is being read,
 // so that a file cut off in the middle keeps every member that was complete.
 class TolerantHandler : public json::json_sax_t {

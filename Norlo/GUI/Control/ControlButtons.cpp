@@ -42,10 +42,6 @@ protected:
     }
 };
 
-int ceilInt(double v) {
-    return saturatingInt(v, Rounding::up);
-}
-
 void drawFocusRing(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
     QPen pen(theme.accent, 1.5);
     p.setPen(pen);

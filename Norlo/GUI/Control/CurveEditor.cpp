@@ -20,11 +20,6 @@ namespace {
 
 using EditorG = CurveEditorGeometry;
 
-QColor withOpacity(QColor c, double opacity) {
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
-
 } // namespace
 
 CurveEditor::CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent)

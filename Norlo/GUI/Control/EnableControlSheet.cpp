@@ -21,8 +21,8 @@ namespace norlo {
 
 namespace {
 
-constexpr int padding = 22;
-constexpr int rowSpacing = 16;
+constexpr int sheetPadding = 22;
+constexpr int sheetRowSpacing = 16;
 constexpr double buttonPadding = 18;
 constexpr double buttonRadius = 9;
 constexpr double smallRadius = 8;
@@ -142,8 +142,8 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
     executable_ = services_.environment ? services_.environment().executablePath : std::nullopt;
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(rowSpacing);
+    column->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
+    column->setSpacing(sheetRowSpacing);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     headline_ = textLabel(this, Fonts::system(16, QFont::DemiBold), theme.textPrimary, true);

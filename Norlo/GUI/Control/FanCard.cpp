@@ -30,7 +30,7 @@ constexpr double padTop = 18;
 constexpr double padSide = 20;
 constexpr double padBottom = 16;
 constexpr double titleHeight = 30;
-constexpr double rowSpacing = 12;
+constexpr double cardRowSpacing = 12;
 constexpr double rangeHeight = 16;
 constexpr double iconDiameter = 30;
 constexpr double glyphSize = 16;
@@ -221,7 +221,7 @@ void FanCard::refresh() {
 
 void FanCard::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    const double trackTop = padTop + titleHeight + rowSpacing;
+    const double trackTop = padTop + titleHeight + cardRowSpacing;
     track_->setGeometry(QRectF(padSide - FanTrack::hitMargin, trackTop - FanTrack::hitMargin,
                                width() - 2 * padSide + 2 * FanTrack::hitMargin,
                                FanTrack::trackHeight + 2 * FanTrack::hitMargin)
@@ -297,7 +297,7 @@ void FanCard::paintEvent(QPaintEvent* /*event*/) {
     }
 
     // Range row: minimum, the summary centred in the free width, maximum.
-    const double rowTop = padTop + titleHeight + rowSpacing + FanTrack::trackHeight + rowSpacing;
+    const double rowTop = padTop + titleHeight + cardRowSpacing + FanTrack::trackHeight + cardRowSpacing;
     const QRectF row(padSide, rowTop, width() - 2 * padSide, rangeHeight);
     p.setFont(keyFont);
     p.setPen(theme_.textSecondary);

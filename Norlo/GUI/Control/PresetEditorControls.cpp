@@ -32,10 +32,6 @@ QFont joinFont() {
     return font;
 }
 
-int ceilInt(double value) {
-    return saturatingInt(value, Rounding::up);
-}
-
 // The keyboard focus ring every control here draws inside its face.
 void drawFocus(QPainter& p, const QWidget* widget, const QPainterPath& face, const QColor& ink) {
     if (hasKeyboardFocus(widget)) {

@@ -34,10 +34,10 @@ namespace {
 
 using Mode = SheetModel::Mode;
 
-constexpr double cardRadius = 14;
+constexpr double presetCardRadius = 14;
 constexpr double drawingHeight = 72;
 constexpr double gridSpacing = 14;
-constexpr int editSide = 24;
+constexpr int presetEditSide = 24;
 constexpr double cardPadX = 18;
 constexpr double cardPadY = 16;
 // The new preset's first rule: warm enough to matter, a clearly audible speed.
@@ -120,8 +120,8 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
     setAccessibleName(title);
     if (kind_ == Kind::custom) {
         // The pencil is a button of its own inside the card: its click never applies the preset.
-        edit_ = new GlyphButton("pencil", 12, editSide, QString::fromStdString(L("Edit %@", {custom_->name})),
-                                this);
+        edit_ = new GlyphButton("pencil", 12, presetEditSide,
+                                QString::fromStdString(L("Edit %@", {custom_->name})), this);
         edit_->setInk(theme_.textSecondary);
         connect(edit_, &QAbstractButton::clicked, this, [this, onEdit = std::move(onEdit)] {
             if (onEdit) {
@@ -167,8 +167,8 @@ void PresetCard::resizeEvent(QResizeEvent* /*event*/) {
     if (edit_ != nullptr) {
         // Centred on the title's line, at the card's trailing edge.
         const double titleHeight = QFontMetricsF(Fonts::system(15, QFont::DemiBold)).height();
-        edit_->move(saturatingInt(width() - cardPadX - editSide),
-                    saturatingInt(cardPadY + (titleHeight - editSide) / 2));
+        edit_->move(saturatingInt(width() - cardPadX - presetEditSide),
+                    saturatingInt(cardPadY + (titleHeight - presetEditSide) / 2));
     }
 }
 
@@ -185,7 +185,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool used = inUse();
     const QPainterPath face =
-        continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius);
+        continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), presetCardRadius);
     p.fillPath(face, theme_.card);
     p.setPen(QPen(used ? theme_.accent : theme_.hairline, 1));
     p.drawPath(face);
@@ -195,7 +195,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     const QFontMetricsF tm(titleFont);
     double right = inner.right();
     if (edit_ != nullptr) {
-        right -= editSide + 8;
+        right -= presetEditSide + 8;
     }
     if (used) {
         const QFont tag = Fonts::number(10);
@@ -260,7 +260,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     if (hasKeyboardFocus(this)) {
         p.setPen(QPen(faded(theme_.accent, 0.7), 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), cardRadius - 2));
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), presetCardRadius - 2));
     }
 }
 
@@ -285,7 +285,7 @@ void NewPresetTile::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline =
-        continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius);
+        continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), presetCardRadius);
     QPen dash(hasKeyboardFocus(this) ? theme_.accent : theme_.hairline, 1);
     dash.setDashPattern({5, 5});
     dash.setCapStyle(Qt::FlatCap);
@@ -512,9 +512,9 @@ void PresetsScreen::paintEvent(QPaintEvent* /*event*/) {
         for (int i = 3; i >= 1; --i) {
             shade.setAlphaF(static_cast<float>(alpha / 3));
             const double spread = 10.0 * i / 3 / 2;
-            p.fillPath(
-                continuousRoundedRect(r.adjusted(-spread, -spread, spread, spread), cardRadius + spread),
-                shade);
+            p.fillPath(continuousRoundedRect(r.adjusted(-spread, -spread, spread, spread),
+                                             presetCardRadius + spread),
+                       shade);
         }
     }
     p.fillRect(QRectF(0, slotHeader_->geometry().top() - 18, width(), 1), theme_.hairline);

@@ -87,9 +87,9 @@ private:
 };
 
 // One reading: check mark, display name, key and temperature.
-class SensorRow : public QAbstractButton {
+class ChooserRow : public QAbstractButton {
 public:
-    SensorRow(const SensorReading& r, bool chosen, TemperatureUnit unit, const Theme& theme, QWidget* parent)
+    ChooserRow(const SensorReading& r, bool chosen, TemperatureUnit unit, const Theme& theme, QWidget* parent)
         : QAbstractButton(parent), reading_(r), chosen_(chosen), unit_(unit), theme_(theme) {
         setFixedHeight(26);
         setCursor(Qt::PointingHandCursor);
@@ -293,7 +293,7 @@ void SensorChooser::rebuild() {
         block->addWidget(head);
         if (!folded) {
             for (const auto& r : section.readings) {
-                auto* rowButton = new SensorRow(r, r.name == chosen_, unit, theme_, content_);
+                auto* rowButton = new ChooserRow(r, r.name == chosen_, unit, theme_, content_);
                 const std::string name = r.name;
                 connect(rowButton, &QAbstractButton::clicked, this, [this, name] {
                     if (pick_) {

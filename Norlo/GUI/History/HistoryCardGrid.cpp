@@ -30,12 +30,6 @@ QRect rounded(const QRectF& r) {
             saturatingInt(r.bottom(), Rounding::toNearest) - y};
 }
 
-QRectF lerp(const QRectF& a, const QRectF& b, double t) {
-    auto mix = [t](double x, double y) { return x + (y - x) * t; };
-    return {mix(a.left(), b.left()), mix(a.top(), b.top()), mix(a.width(), b.width()),
-            mix(a.height(), b.height())};
-}
-
 } // namespace
 
 // --- new-chart tile ---
@@ -355,7 +349,7 @@ void HistoryCardGrid::applyPositions() {
     const double t = layoutSpring_->value();
     for (const auto& [id, to] : toFrames_) {
         auto from = fromFrames_.find(id);
-        const QRectF r = from != fromFrames_.end() ? lerp(from->second, to, t) : to;
+        const QRectF r = from != fromFrames_.end() ? mixedRect(from->second, to, t) : to;
         card(id)->setGeometry(rounded(r));
     }
     tile_->setGeometry(rounded(tileFrame_));

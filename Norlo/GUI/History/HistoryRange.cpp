@@ -12,7 +12,7 @@ struct RangeRow {
     std::int64_t slotCount;
 };
 
-constexpr std::array<RangeRow, 7> rows = {{
+constexpr std::array<RangeRow, 7> rangeRows = {{
     {"1m", 60, 60},
     {"5m", 300, 100},
     {"15m", 900, 90},
@@ -23,13 +23,13 @@ constexpr std::array<RangeRow, 7> rows = {{
 }};
 
 const RangeRow& row(HistoryRange range) {
-    return rows[std::size_t(range)];
+    return rangeRows[std::size_t(range)];
 }
 
 } // namespace
 
 std::optional<HistoryRange> HistoryRanges::fromRaw(int raw) {
-    if (raw < 0 || raw >= int(rows.size())) {
+    if (raw < 0 || raw >= int(rangeRows.size())) {
         return std::nullopt;
     }
     return HistoryRange(raw);

@@ -28,9 +28,9 @@ namespace norlo {
 namespace {
 
 // One sensor: tick box, display name, key and temperature.
-class SensorRow : public QAbstractButton {
+class PickerRow : public QAbstractButton {
 public:
-    SensorRow(const Theme& theme, const SensorReading& reading, bool chosen, TemperatureUnit unit,
+    PickerRow(const Theme& theme, const SensorReading& reading, bool chosen, TemperatureUnit unit,
               QWidget* parent)
         : QAbstractButton(parent), theme_(theme), reading_(reading), unit_(unit) {
         setCheckable(true);
@@ -371,7 +371,7 @@ void SensorPicker::rebuild() {
         if (!section.folded) {
             for (const SensorReading& reading : section.readings) {
                 const bool chosen = std::find(keys_.begin(), keys_.end(), reading.key) != keys_.end();
-                auto* row = new SensorRow(theme_, reading, chosen, unit_, sectionWidget);
+                auto* row = new PickerRow(theme_, reading, chosen, unit_, sectionWidget);
                 const std::string key = reading.key;
                 connect(row, &QAbstractButton::clicked, this, [this, key] { toggle(key); });
                 v->addWidget(row);

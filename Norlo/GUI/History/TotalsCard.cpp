@@ -16,28 +16,28 @@ namespace norlo {
 
 namespace {
 
-QFont titleFont() {
+QFont totalsTitleFont() {
     return Fonts::system(14, QFont::DemiBold);
 }
-QFont subtitleFont() {
+QFont totalsSubtitleFont() {
     return Fonts::system(12);
 }
-QFont labelFont() {
+QFont totalsLabelFont() {
     return Fonts::system(12);
 }
-QFont valueFont() {
+QFont totalsValueFont() {
     return Fonts::mono(26, QFont::Medium);
 }
-QFont unitFont() {
+QFont totalsUnitFont() {
     return Fonts::mono(12);
 }
-QFont noteFont() {
+QFont totalsNoteFont() {
     return Fonts::system(11);
 }
 constexpr double lineSpacing = 5;
 constexpr double titleSpacing = 14;
 
-double lineHeight(const QFont& font) {
+double totalsLineHeight(const QFont& font) {
     const QFontMetricsF m(font);
     return m.ascent() + m.descent();
 }
@@ -79,13 +79,13 @@ QString TotalsCard::shownNote(int column) const {
 }
 
 double TotalsCard::titleHeight() const {
-    return std::max(lineHeight(titleFont()), lineHeight(subtitleFont()));
+    return std::max(totalsLineHeight(totalsTitleFont()), totalsLineHeight(totalsSubtitleFont()));
 }
 
 double TotalsCard::columnHeight(int column, double width) const {
     const double text = std::max(1.0, width - 2 * columnPadding);
-    return lineHeight(labelFont()) + lineSpacing + lineHeight(valueFont()) + lineSpacing +
-           wrappedHeight(shownNote(column), noteFont(), text);
+    return totalsLineHeight(totalsLabelFont()) + lineSpacing + totalsLineHeight(totalsValueFont()) +
+           lineSpacing + wrappedHeight(shownNote(column), totalsNoteFont(), text);
 }
 
 std::array<QRectF, 4> TotalsCard::columnsFor(double width) const {
@@ -170,13 +170,13 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
     p.setRenderHint(QPainter::Antialiasing);
     CardChrome::paintCard(p, QRectF(rect()), theme_);
 
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(totalsTitleFont());
     const double baseline = verticalPadding + title.ascent();
-    p.setFont(titleFont());
+    p.setFont(totalsTitleFont());
     p.setPen(theme_.textPrimary);
     const QString heading = toQString(L("Totals"));
     p.drawText(QPointF(columnPadding, baseline), heading);
-    p.setFont(subtitleFont());
+    p.setFont(totalsSubtitleFont());
     p.setPen(theme_.textSecondary);
     p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline),
                toQString(subtitle_));
@@ -189,22 +189,22 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
         const double x = c.left() + columnPadding;
         const double textWidth = std::max(1.0, c.width() - 2 * columnPadding);
         double y = c.top();
-        p.setFont(labelFont());
+        p.setFont(totalsLabelFont());
         p.setPen(theme_.textSecondary);
-        const QFontMetricsF label(labelFont());
+        const QFontMetricsF label(totalsLabelFont());
         p.drawText(QPointF(x, y + label.ascent()),
                    label.elidedText(toQString(e.label), Qt::ElideRight, textWidth));
-        y += lineHeight(labelFont()) + lineSpacing;
-        const QFontMetricsF value(valueFont());
-        p.setFont(valueFont());
+        y += totalsLineHeight(totalsLabelFont()) + lineSpacing;
+        const QFontMetricsF value(totalsValueFont());
+        p.setFont(totalsValueFont());
         p.setPen(theme_.textPrimary);
         p.drawText(QPointF(x, y + value.ascent()), toQString(e.value));
-        p.setFont(unitFont());
+        p.setFont(totalsUnitFont());
         p.setPen(theme_.textSecondary);
         p.drawText(QPointF(x + value.horizontalAdvance(toQString(e.value)) + 6, y + value.ascent()),
                    toQString(e.unit));
-        y += lineHeight(valueFont()) + lineSpacing;
-        p.setFont(noteFont());
+        y += totalsLineHeight(totalsValueFont()) + lineSpacing;
+        p.setFont(totalsNoteFont());
         p.setPen(hovered_ == i ? theme_.accent : theme_.textSecondary);
         p.drawText(QRectF(x, y, textWidth, c.bottom() - y + 1),
                    Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownNote(i));

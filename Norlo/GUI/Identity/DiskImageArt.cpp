@@ -15,7 +15,7 @@ namespace norlo {
 
 namespace {
 
-QColor withOpacity(QColor c, double opacity) {
+QColor atOpacity(QColor c, double opacity) {
     c.setAlphaF(float(opacity));
     return c;
 }
@@ -38,7 +38,7 @@ QByteArray DiskImageArt::layoutFile() {
 
 void DiskImageBackdrop::paintArrow(QPainter& painter, double w, double h) const {
     painter.save();
-    QPen shaft(withOpacity(rime, 0.6), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    QPen shaft(atOpacity(rime, 0.6), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     painter.setPen(shaft);
     painter.drawLine(QPointF(0, h / 2), QPointF(w - 2, h / 2));
     QPen head(wheat, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -63,7 +63,7 @@ void DiskImageBackdrop::paint(QPainter& painter) const {
 
     QLinearGradient sheen(0, 0, w, h);
     sheen.setColorAt(0, Qt::transparent);
-    sheen.setColorAt(0.42, withOpacity(rime, 0.07));
+    sheen.setColorAt(0.42, atOpacity(rime, 0.07));
     sheen.setColorAt(0.85, Qt::transparent);
     sheen.setColorAt(1, Qt::transparent);
     painter.fillRect(all, sheen);
@@ -74,19 +74,19 @@ void DiskImageBackdrop::paint(QPainter& painter) const {
     QRadialGradient vignette(all.center(), end);
     vignette.setColorAt(0, Qt::transparent);
     vignette.setColorAt(start / end, Qt::transparent);
-    vignette.setColorAt(1, withOpacity(Qt::black, 0.16));
+    vignette.setColorAt(1, atOpacity(Qt::black, 0.16));
     painter.fillRect(all, vignette);
 
     QRectF markBox(w - 62 - 54, h - 58 - 54, 108, 108);
-    painter.fillPath(MarkShape{MarkGeometry::bladeWeight}.path(markBox), withOpacity(rime, 0.1));
+    painter.fillPath(MarkShape{MarkGeometry::bladeWeight}.path(markBox), atOpacity(rime, 0.1));
 
     const double well = DiskImageArt::iconSize + 22;
     for (QPointF centre : {DiskImageArt::appWell(), DiskImageArt::applicationsWell()}) {
         QRectF box(centre.x() - well / 2, centre.y() - well / 2, well, well);
-        painter.fillPath(continuousRoundedRect(box, 28), withOpacity(rime, 0.06));
+        painter.fillPath(continuousRoundedRect(box, 28), atOpacity(rime, 0.06));
         // The border lies inside the edge: stroke a shape inset by half the line width.
         painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 27.5),
-                           QPen(withOpacity(rime, 0.1), 1));
+                           QPen(atOpacity(rime, 0.1), 1));
     }
 
     painter.save();

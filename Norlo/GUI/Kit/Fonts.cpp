@@ -57,6 +57,13 @@ QFont Fonts::system(double size, QFont::Weight weight) {
     return font;
 }
 
+QFont Fonts::plain(double pixels, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(int(pixels));
+    font.setWeight(weight);
+    return font;
+}
+
 QFont Fonts::display(double size, QFont::Weight weight) {
     QFont font = system(size, weight);
     if (const auto& family = displayFamily()) {

@@ -24,6 +24,8 @@ struct Fonts {
     static QFont number(double size, QFont::Weight weight = QFont::Normal) { return mono(size, weight); }
     // The system (interface) font at a size in logical pixels.
     static QFont system(double size, QFont::Weight weight = QFont::Normal);
+    // The toolkit's default font at a pixel size (cut to whole pixels).
+    static QFont plain(double pixels, QFont::Weight weight = QFont::Normal);
     // The family of the wordmark when installed, else the system font, at a size in logical pixels.
     static QFont display(double size, QFont::Weight weight = QFont::Bold);
 

@@ -65,4 +65,9 @@ QPainterPath capsule(const QRectF& rect) {
     return path;
 }
 
+QRectF mixedRect(const QRectF& a, const QRectF& b, double t) {
+    auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    return {mix(a.x(), b.x()), mix(a.y(), b.y()), mix(a.width(), b.width()), mix(a.height(), b.height())};
+}
+
 } // namespace norlo

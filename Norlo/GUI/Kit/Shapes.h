@@ -14,4 +14,7 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 // A rectangle whose shorter sides are full half-circles.
 QPainterPath capsule(const QRectF& rect);
 
+// The rectangle a fraction t of the way from a to b (each edge and size mixed linearly).
+QRectF mixedRect(const QRectF& a, const QRectF& b, double t);
+
 } // namespace norlo

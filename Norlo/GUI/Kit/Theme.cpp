@@ -150,4 +150,9 @@ QPalette Theme::palette() const {
     return p;
 }
 
+QColor withOpacity(QColor colour, double opacity) {
+    colour.setAlphaF(colour.alphaF() * float(opacity));
+    return colour;
+}
+
 } // namespace norlo

@@ -70,4 +70,7 @@ struct Theme {
     QPalette palette() const;
 };
 
+// The colour with its opacity scaled by `opacity` (0…1).
+QColor withOpacity(QColor colour, double opacity);
+
 } // namespace norlo

@@ -24,7 +24,7 @@ namespace norlo {
 
 namespace {
 
-QFont titleFont() {
+QFont discoveryTitleFont() {
     QFont f = Fonts::system(28, QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -0.42);
     return f;
@@ -36,7 +36,7 @@ QFont keyFont() {
     return f;
 }
 
-double lineHeight(const QFont& font) {
+double discoveryLineHeight(const QFont& font) {
     return std::ceil(QFontMetricsF(font).height());
 }
 
@@ -46,7 +46,7 @@ constexpr double rowPadV = 7;
 constexpr double rowPadH = 10;
 constexpr double rowGap = 12;
 constexpr double symbolWidth = 16;
-constexpr double keyWidth = 48;
+constexpr double discoveryKeyWidth = 48;
 constexpr double tempWidth = 72;
 
 } // namespace
@@ -70,7 +70,8 @@ DiscoverAgainButton::DiscoverAgainButton(const Theme& theme, QWidget* parent)
 
 QSize DiscoverAgainButton::sizeHint() const {
     const QFont f = Fonts::system(11);
-    return {int(std::ceil(buttonPadH * 2 + textWidth(text(), f))), int(buttonPadV * 2 + lineHeight(f))};
+    return {int(std::ceil(buttonPadH * 2 + textWidth(text(), f))),
+            int(buttonPadV * 2 + discoveryLineHeight(f))};
 }
 
 bool DiscoverAgainButton::hitButton(const QPoint& pos) const {
@@ -156,16 +157,16 @@ void DiscoveryPane::refresh() {
 }
 
 double DiscoveryPane::titleHeight() const {
-    return lineHeight(titleFont());
+    return discoveryLineHeight(discoveryTitleFont());
 }
 
 double DiscoveryPane::countRowHeight() const {
-    return std::max(lineHeight(Fonts::system(13)), double(button_->sizeHint().height()));
+    return std::max(discoveryLineHeight(Fonts::system(13)), double(button_->sizeHint().height()));
 }
 
 double DiscoveryPane::rowHeight() const {
-    return rowPadV * 2 +
-           std::max(lineHeight(Fonts::system(13)), lineHeight(Fonts::number(13, QFont::Medium)));
+    return rowPadV * 2 + std::max(discoveryLineHeight(Fonts::system(13)),
+                                  discoveryLineHeight(Fonts::number(13, QFont::Medium)));
 }
 
 QRectF DiscoveryPane::listRect() const {
@@ -194,7 +195,7 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.fillPath(continuousRoundedRect(rect(), radius), theme_.card);
     const double inner = width() - 2.0 * paddingH;
-    p.setFont(titleFont());
+    p.setFont(discoveryTitleFont());
     p.setPen(theme_.textPrimary);
     p.drawText(QRectF(paddingH, paddingV, inner, titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                toQString(L("This is your Mac right now.")));
@@ -231,7 +232,7 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
                       QRectF(symbol.center() - QPointF(5.5, 5.5), QSizeF(11, 11)), theme_.textSecondary);
         x += symbolWidth + rowGap;
         const double tempLeft = content.right() - tempWidth;
-        const double keyLeft = tempLeft - rowGap - keyWidth;
+        const double keyLeft = tempLeft - rowGap - discoveryKeyWidth;
         const QFont nameFont = Fonts::system(13);
         const double nameWidth = std::max(0.0, keyLeft - rowGap - x);
         p.setFont(nameFont);
@@ -240,7 +241,7 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
                    elidedRight(toQString(SensorNaming::display(reading.name)), nameFont, nameWidth));
         p.setFont(keyFont());
         p.setPen(theme_.textSecondary);
-        p.drawText(QRectF(keyLeft, content.top(), keyWidth, content.height()),
+        p.drawText(QRectF(keyLeft, content.top(), discoveryKeyWidth, content.height()),
                    Qt::AlignRight | Qt::AlignVCenter, toQString(reading.key));
         p.setFont(Fonts::number(13, QFont::Medium));
         if (lit) {

@@ -16,17 +16,6 @@
 
 namespace norlo {
 
-namespace {
-
-QFont systemFont(double pixels, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(pixels));
-    f.setWeight(weight);
-    return f;
-}
-
-} // namespace
-
 std::string_view toString(PanelTab tab) {
     switch (tab) {
     case PanelTab::fans:
@@ -110,7 +99,7 @@ PanelTabButton::PanelTabButton(PanelTab tab, const Theme& theme, QWidget* parent
 }
 
 QSize PanelTabButton::sizeHint() const {
-    return {int(textWidth(text(), systemFont(11, QFont::DemiBold))) + 12, height};
+    return {int(textWidth(text(), Fonts::plain(11, QFont::DemiBold))) + 12, height};
 }
 
 void PanelTabButton::paintEvent(QPaintEvent*) {
@@ -120,7 +109,7 @@ void PanelTabButton::paintEvent(QPaintEvent*) {
     if (selected) {
         p.fillPath(continuousRoundedRect(QRectF(rect()), radius), theme_.accentSoft);
     }
-    const QFont f = systemFont(11, selected ? QFont::DemiBold : QFont::Normal);
+    const QFont f = Fonts::plain(11, selected ? QFont::DemiBold : QFont::Normal);
     p.setFont(f);
     p.setPen(selected ? theme_.textPrimary : theme_.textSecondary);
     p.drawText(rect(), Qt::AlignCenter, elidedRight(text(), f, width() - 4));
@@ -175,8 +164,8 @@ PanelFooter::PanelFooter(SheetModel& model, const Theme& theme, std::function<vo
     row->setContentsMargins(0, topInset + 1, 0, 0);
     row->setSpacing(spacing);
     open_ =
-        new PlainTextButton(toQString(L("Open Norlo")), systemFont(12, QFont::Medium), theme.accent, this);
-    settings_ = new PlainTextButton(toQString(L("Settings")), systemFont(12, QFont::Normal),
+        new PlainTextButton(toQString(L("Open Norlo")), Fonts::plain(12, QFont::Medium), theme.accent, this);
+    settings_ = new PlainTextButton(toQString(L("Settings")), Fonts::plain(12, QFont::Normal),
                                     theme.textSecondary, this);
     connect(open_, &QAbstractButton::clicked, this, [onOpenNorlo = std::move(onOpenNorlo)] {
         if (onOpenNorlo) {

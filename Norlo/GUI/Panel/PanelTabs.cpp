@@ -31,13 +31,6 @@ namespace norlo {
 
 namespace {
 
-QFont systemFont(double pixels, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setPixelSize(int(pixels));
-    f.setWeight(weight);
-    return f;
-}
-
 QColor fromRGB(const RGB& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
 }
@@ -81,7 +74,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const double w = width();
-        p.setFont(systemFont(10));
+        p.setFont(Fonts::plain(10));
         p.setPen(theme_.textSecondary);
         p.drawText(QRectF(0, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter,
                    toQString(L("Headroom to throttle")));
@@ -99,14 +92,14 @@ protected:
             c.setAlphaF(0.8f);
             Sparkline{f.rpms, std::nullopt, std::nullopt, c}.paint(p, spark);
         }
-        p.setFont(systemFont(10));
+        p.setFont(Fonts::plain(10));
         const QString cpu = toQString(L("\xE2\x80\x94 CPU"));
         p.setPen(theme_.accent);
         const QRectF legend(0, spark.bottom() + 10, w, 14);
         p.drawText(legend, Qt::AlignLeft | Qt::AlignVCenter, cpu);
         if (f.hasFans) {
             p.setPen(theme_.wheat);
-            p.drawText(legend.adjusted(textWidth(cpu, systemFont(10)) + 14, 0, 0, 0),
+            p.drawText(legend.adjusted(textWidth(cpu, Fonts::plain(10)) + 14, 0, 0, 0),
                        Qt::AlignLeft | Qt::AlignVCenter, toQString(L("\xE2\x80\x94 fans")));
         }
     }
@@ -141,7 +134,7 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i) {
             const SensorRow& row = rows[i];
             const QRectF line(0, y + 6, width(), 16);
-            const QFont titleFont = systemFont(12);
+            const QFont titleFont = Fonts::plain(12);
             const QString title = toQString(row.title);
             const double titleW = textWidth(title, titleFont);
             p.setFont(titleFont);
@@ -166,7 +159,7 @@ protected:
                            Qt::AlignRight | Qt::AlignVCenter, count);
                 right -= countW + 8;
             }
-            const QFont nameFont = systemFont(11);
+            const QFont nameFont = Fonts::plain(11);
             const double nameLeft = titleW + 8;
             p.setFont(nameFont);
             p.setPen(theme_.textSecondary);
@@ -201,7 +194,7 @@ protected:
         const double w = (width() - 8.0 * double(tiles.size() - 1)) / double(tiles.size());
         for (size_t i = 0; i < tiles.size(); ++i) {
             const double x = double(i) * (w + 8);
-            p.setFont(systemFont(10));
+            p.setFont(Fonts::plain(10));
             p.setPen(theme_.textSecondary);
             p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, toQString(tiles[i].label));
             p.setFont(Fonts::mono(15, QFont::Medium));
@@ -249,7 +242,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QFont nameFont = systemFont(11);
+        const QFont nameFont = Fonts::plain(11);
         const QString name = toQString(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
         const QFont fitted = fittedFont(nameFont, name, 44, 0.75);
         p.setFont(fitted);
@@ -259,7 +252,7 @@ protected:
         const QRectF speed(width() - 48, 0, 48, height());
         if (v.spinningUp) {
             const QString waking = toQString(L("Waking\xE2\x80\xA6"));
-            const QFont f = fittedFont(systemFont(11), waking, 48, 0.6);
+            const QFont f = fittedFont(Fonts::plain(11), waking, 48, 0.6);
             p.setFont(f);
             p.setPen(theme_.wheat);
             p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, elidedRight(waking, f, 48));
@@ -542,7 +535,7 @@ void PanelPresetChip::setSelected(bool selected) {
 }
 
 QSize PanelPresetChip::sizeHint() const {
-    return {int(std::ceil(textWidth(text(), systemFont(11, QFont::DemiBold)))) + 20, 28};
+    return {int(std::ceil(textWidth(text(), Fonts::plain(11, QFont::DemiBold)))) + 20, 28};
 }
 
 void PanelPresetChip::paintEvent(QPaintEvent*) {
@@ -551,7 +544,7 @@ void PanelPresetChip::paintEvent(QPaintEvent*) {
     if (selected_) {
         p.fillPath(continuousRoundedRect(QRectF(rect()), 7), auto_ ? theme_.accent : theme_.accentSoft);
     }
-    QFont f = systemFont(11, selected_ ? QFont::DemiBold : QFont::Normal);
+    QFont f = Fonts::plain(11, selected_ ? QFont::DemiBold : QFont::Normal);
     if (!auto_) {
         f = fittedFont(f, text(), width() - 4, 0.85);
     }
@@ -666,7 +659,7 @@ PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* par
 QSize PanelLinkChip::sizeHint() const {
     const bool linked = model_ && model_->linkedFans();
     const QString label = toQString(linked ? L("linked") : L("independent"));
-    return {int(std::ceil(9 + 10 + 6 + textWidth(label, systemFont(10)) + 9)), 22};
+    return {int(std::ceil(9 + 10 + 6 + textWidth(label, Fonts::plain(10)) + 9)), 22};
 }
 
 void PanelLinkChip::paintEvent(QPaintEvent*) {
@@ -682,7 +675,7 @@ void PanelLinkChip::paintEvent(QPaintEvent*) {
     p.drawPath(capsule(box));
     const QColor ink = linked ? theme_.textPrimary : theme_.textSecondary;
     Symbols::draw(p, linked ? "link" : "link.badge.plus", QRectF(9, height() / 2.0 - 5, 10, 10), ink);
-    p.setFont(systemFont(10));
+    p.setFont(Fonts::plain(10));
     p.setPen(ink);
     p.drawText(QRectF(9 + 10 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                toQString(linked ? L("linked") : L("independent")));

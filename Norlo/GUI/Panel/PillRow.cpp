@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/PillRow.h"
+#include "Norlo/GUI/Kit/Angles.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
 #include <cmath>
@@ -24,8 +25,6 @@
 namespace norlo {
 
 namespace {
-
-constexpr int qtDegrees = 16;
 
 QFont pillFont(QFont::Weight weight = QFont::Normal) {
     return Fonts::system(13, weight);

@@ -10,7 +10,7 @@
 namespace norlo {
 
 namespace {
-QFont labelFont() {
+QFont copyLabelFont() {
     QFont font;
     font.setPixelSize(int(CopyButton::fontSize));
     font.setWeight(QFont::Medium);
@@ -22,7 +22,7 @@ CopyButton::CopyButton(const QString& textToCopy, const QString& label, QWidget*
     : QAbstractButton(parent), copied_(textToCopy), theme_(&Theme::dark()) {
     setText(label);
     setAccessibleName(label);
-    setFont(labelFont());
+    setFont(copyLabelFont());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

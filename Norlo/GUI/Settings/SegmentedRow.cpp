@@ -22,16 +22,11 @@ QFont segmentFont(bool selected) {
     return font;
 }
 
-QRectF lerp(const QRectF& a, const QRectF& b, double t) {
-    auto mix = [t](double x, double y) { return x + (y - x) * t; };
-    return {mix(a.x(), b.x()), mix(a.y(), b.y()), mix(a.width(), b.width()), mix(a.height(), b.height())};
-}
-
 // One segment: a real button (keyboard focus, click, accessible name) that draws only its label; the row
 // draws the well and the pill beneath it.
-class SegmentButton : public QAbstractButton {
+class RowSegment : public QAbstractButton {
 public:
-    SegmentButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    RowSegment(const QString& text, QWidget* parent) : QAbstractButton(parent) {
         setText(text);
         setAccessibleName(text);
         setFocusPolicy(Qt::TabFocus);
@@ -102,7 +97,7 @@ SegmentedRow::SegmentedRow(QStringList options, double minWidth, int selectedInd
       select_(std::move(select)), theme_(&Theme::dark()) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (int i = 0; i < options_.size(); ++i) {
-        auto* button = new SegmentButton(options_[i], this);
+        auto* button = new RowSegment(options_[i], this);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             // No check against the current choice: tapping the chosen segment reports it again.
             if (select_) {
@@ -149,7 +144,7 @@ std::optional<QRectF> SegmentedRow::shownPillRect() const {
     if (!target || !pillFrom_) {
         return target;
     }
-    return lerp(*pillFrom_, *target, pillSpring_->value());
+    return mixedRect(*pillFrom_, *target, pillSpring_->value());
 }
 
 QAbstractButton* SegmentedRow::segmentButton(int index) const {
@@ -181,7 +176,7 @@ void SegmentedRow::relayout() {
 void SegmentedRow::restyleButtons() {
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const bool selected = int(i) == selected_;
-        static_cast<SegmentButton*>(buttons_[i])
+        static_cast<RowSegment*>(buttons_[i])
             ->setLook(selected, selected ? theme_->textPrimary : theme_->textSecondary);
     }
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr int buttonHeight = 26;
 constexpr int buttonSpacing = 8;
 constexpr double buttonFontSize = 12;
-constexpr double buttonRadius = 7;
+constexpr double sectionButtonRadius = 7;
 constexpr double outlineOpacity = 0.6;
 constexpr double disabledOpacity = 0.45;
 constexpr int failureSpacing = 6;
@@ -65,7 +65,7 @@ protected:
         }
         if (framed_) {
             const QPainterPath shape =
-                continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), buttonRadius);
+                continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), sectionButtonRadius);
             p.fillPath(shape, fill_);
             p.setPen(QPen(outline_, 1));
             p.drawPath(shape);
@@ -76,7 +76,8 @@ protected:
         if (showsFocusRing(this)) {
             p.setPen(QPen(ink_, 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
-            p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), buttonRadius));
+            p.drawPath(
+                continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), sectionButtonRadius));
         }
     }
 

@@ -16,13 +16,6 @@ namespace norlo {
 
 namespace {
 
-QFont systemFont(double size, QFont::Weight weight) {
-    QFont font;
-    font.setPixelSize(int(size));
-    font.setWeight(weight);
-    return font;
-}
-
 QFont badgeFont() {
     QFont font = Fonts::mono(SettingsBadge::fontSize, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, SettingsBadge::tracking);
@@ -87,7 +80,7 @@ SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& not
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(titleSpacing);
     title_ = new QLabel(title, labels_);
-    title_->setFont(systemFont(titleSize, QFont::Medium));
+    title_->setFont(Fonts::plain(titleSize, QFont::Medium));
     title_->setTextFormat(Qt::PlainText);
     badge_ = new SettingsBadge(labels_);
     badge_->hide();
@@ -97,7 +90,7 @@ SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& not
     column->addLayout(titleLine);
 
     note_ = new QLabel(labels_);
-    note_->setFont(systemFont(noteSize, QFont::Normal));
+    note_->setFont(Fonts::plain(noteSize, QFont::Normal));
     note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
     note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

@@ -25,7 +25,7 @@ namespace norlo {
 namespace {
 
 constexpr int chipSpacing = 6;
-constexpr int chipHeight = 26;
+constexpr int statChipHeight = 26;
 constexpr int chipPadX = 8;
 constexpr int chipInnerSpacing = 4;
 constexpr double chipFontSize = 11;
@@ -40,7 +40,7 @@ constexpr int tileRenderSize = 128;
 class ChevronButton : public QAbstractButton {
 public:
     ChevronButton(bool left, QWidget* parent) : QAbstractButton(parent), left_(left) {
-        setFixedSize(int(chevronSize) + 4, chipHeight - 6);
+        setFixedSize(int(chevronSize) + 4, statChipHeight - 6);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
@@ -210,7 +210,7 @@ QWidget* SettingsView::orderChips() {
             const NotchStat stat = visible[i];
             auto* chip = new StatChip(t, chips);
             chip->setObjectName(toQString(std::string(toString(stat))));
-            chip->setFixedHeight(chipHeight);
+            chip->setFixedHeight(statChipHeight);
             auto* inner = new QHBoxLayout(chip);
             inner->setContentsMargins(chipPadX, 0, chipPadX, 0);
             inner->setSpacing(chipInnerSpacing);

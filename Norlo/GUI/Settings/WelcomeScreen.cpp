@@ -29,7 +29,7 @@ namespace norlo {
 
 namespace {
 
-constexpr int padding = 32;
+constexpr int welcomePadding = 32;
 constexpr int blockSpacing = 20;
 constexpr int lockupSpacing = 14;
 constexpr double markSide = 38;
@@ -288,7 +288,7 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
         [] { return SystemInfo::model(); }));
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(padding, padding, padding, padding);
+    outer->setContentsMargins(welcomePadding, welcomePadding, welcomePadding, welcomePadding);
     outer->addStretch(1);
     auto* column = new QVBoxLayout;
     column->setSpacing(blockSpacing);

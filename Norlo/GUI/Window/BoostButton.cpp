@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Window/BoostButton.h"
+#include "Norlo/GUI/Kit/Angles.h"
 
 #include <cmath>
 
@@ -17,7 +18,6 @@ namespace norlo {
 namespace {
 
 constexpr double ringLine = 2;
-constexpr int qtDegrees = 16;
 
 QFont captionFont(bool active) {
     // The interface fonts here (DejaVu Sans, Noto Sans) draw their digits at one width already, so the

@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Window/SensorsWindowScreen.h"
 #include "Norlo/GUI/Kit/QtText.h"
+#include "Norlo/GUI/Kit/Theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,13 +24,13 @@ namespace norlo {
 namespace {
 
 constexpr double headerSide = 4;
-constexpr double headerSpacing = 8;
+constexpr double screenHeaderSpacing = 8;
 constexpr double rowVertical = 11;
 constexpr double rowSide = 20;
 constexpr double rowSpacing = 14;
-constexpr double tileSize = 26;
-constexpr double tileRadius = 7;
-constexpr double keyWidth = 64;
+constexpr double sensorTileSize = 26;
+constexpr double sensorTileRadius = 7;
+constexpr double sensorKeyWidth = 64;
 constexpr double sparkWidth = 120;
 constexpr double sparkHeight = 18;
 constexpr double valueWidth = 76;
@@ -43,11 +44,6 @@ void drawChevron(QPainter& p, const QRectF& box, double degrees, const QColor& i
     p.translate(-box.center());
     Symbols::draw(p, "chevron.down", box, ink);
     p.restore();
-}
-
-QColor withOpacity(QColor c, double opacity) {
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
 }
 
 } // namespace
@@ -96,10 +92,10 @@ void SensorSectionHeader::draw(QPainter& p) const {
     double x = headerSide;
     double cy = fixedHeight / 2;
     drawChevron(p, QRectF(x, cy - 4.5, 9, 9), section_.folded ? -90 : 0, t.textSecondary);
-    x += 9 + headerSpacing;
+    x += 9 + screenHeaderSpacing;
     Symbols::draw(p, SensorsScreenRules::groupSymbol(section_.group), QRectF(x, cy - 5.5, 11, 11),
                   t.textSecondary);
-    x += 11 + headerSpacing;
+    x += 11 + screenHeaderSpacing;
     QFont name = Fonts::number(11);
     name.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     p.setFont(name);
@@ -108,7 +104,7 @@ void SensorSectionHeader::draw(QPainter& p) const {
     QFontMetricsF nm(name);
     p.drawText(QRectF(x, 0, nm.horizontalAdvance(title) + 2, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft,
                title);
-    x += nm.horizontalAdvance(title) + headerSpacing;
+    x += nm.horizontalAdvance(title) + screenHeaderSpacing;
     QFont small = Fonts::system(11);
     p.setFont(small);
     p.setPen(withOpacity(t.textSecondary, 0.7));
@@ -251,15 +247,15 @@ void SensorCard::drawCard(QPainter& p) const {
         const QColor& c = t.*SensorsScreenRules::temperatureColor(r.reading.temp);
         double cy = row.top() + rowHeight / 2;
         double x = rowSide;
-        QRectF tile(x, cy - tileSize / 2, tileSize, tileSize);
-        p.fillPath(continuousRoundedRect(tile, tileRadius), t.well);
+        QRectF tile(x, cy - sensorTileSize / 2, sensorTileSize, sensorTileSize);
+        p.fillPath(continuousRoundedRect(tile, sensorTileRadius), t.well);
         Symbols::draw(p, sensorSymbol(r.reading.key), QRectF(tile.center() - QPointF(6, 6), QSizeF(12, 12)),
                       c);
-        x += tileSize + rowSpacing;
+        x += sensorTileSize + rowSpacing;
         double right = row.width() - rowSide;
         QRectF value(right - valueWidth, row.top(), valueWidth, rowHeight);
         QRectF spark(value.left() - rowSpacing - sparkWidth, cy - sparkHeight / 2, sparkWidth, sparkHeight);
-        QRectF key(spark.left() - rowSpacing - keyWidth, row.top(), keyWidth, rowHeight);
+        QRectF key(spark.left() - rowSpacing - sensorKeyWidth, row.top(), sensorKeyWidth, rowHeight);
         QRectF name(x, row.top(), std::max(0.0, key.left() - rowSpacing - x), rowHeight);
         p.setFont(nameFont);
         p.setPen(t.textPrimary);
@@ -370,7 +366,7 @@ void SensorsWindowScreen::rebuild() {
             auto* section = new QWidget(this);
             auto* column = new QVBoxLayout(section);
             column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(headerSpacing);
+            column->setSpacing(screenHeaderSpacing);
             auto* header = new SensorSectionHeader(*this, s);
             auto* card = new SensorCard(*this, s);
             column->addWidget(header);

@@ -27,7 +27,7 @@ constexpr double rowOuter(bool compact) {
 constexpr double rowInner = 12;
 constexpr double symbolBox = 18;
 constexpr double symbolSize = 13;
-constexpr double symbolGap = 11;
+constexpr double sidebarSymbolGap = 11;
 constexpr double identityIcon(bool compact) {
     return compact ? 40 : 56;
 }
@@ -89,7 +89,8 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
     if (!compact) {
         p.setFont(f);
         p.setPen(ink);
-        QRectF textRect(x + symbolBox + symbolGap, 0, contentWidth - symbolBox - symbolGap, r.height());
+        QRectF textRect(x + symbolBox + sidebarSymbolGap, 0, contentWidth - symbolBox - sidebarSymbolGap,
+                        r.height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, elidedRight(name, f, textRect.width()));
     }
 }

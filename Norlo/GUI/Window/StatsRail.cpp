@@ -23,10 +23,10 @@ constexpr double boostLeading = 10;
 constexpr double compactRowSpacing = 10;
 constexpr double compactRowPadding = 14;
 
-QFont labelFont() {
+QFont railLabelFont() {
     return Fonts::system(12);
 }
-QFont valueFont() {
+QFont railValueFont() {
     return Fonts::number(13, QFont::Medium);
 }
 
@@ -115,8 +115,8 @@ void StatsRail::refresh() {
 }
 
 double StatsRail::segmentWidth(const RailSegment& s) const {
-    QFontMetricsF lm(labelFont());
-    QFontMetricsF vm(valueFont());
+    QFontMetricsF lm(railLabelFont());
+    QFontMetricsF vm(railValueFont());
     return segmentPadding + lm.horizontalAdvance(QString::fromStdString(s.label)) + labelValueSpacing +
            vm.horizontalAdvance(QString::fromStdString(s.value)) + segmentPadding;
 }
@@ -150,7 +150,8 @@ void StatsRail::relayout() {
                            int(windHeight));
     } else {
         // Two lines: the segments, then the wind lines across the width beside the button.
-        double lineH = std::max(QFontMetricsF(valueFont()).height(), QFontMetricsF(labelFont()).height());
+        double lineH =
+            std::max(QFontMetricsF(railValueFont()).height(), QFontMetricsF(railLabelFont()).height());
         double secondH = std::max(windHeight, double(boostSize.height()));
         double total = lineH + compactSpacing + secondH;
         double top = (h - total) / 2;
@@ -189,8 +190,8 @@ void StatsRail::paintEvent(QPaintEvent*) {
     });
     p.setRenderHint(QPainter::Antialiasing);
 
-    QFont lf = labelFont();
-    QFont vf = valueFont();
+    QFont lf = railLabelFont();
+    QFont vf = railValueFont();
     QFontMetricsF lm(lf);
     QFontMetricsF vm(vf);
     for (std::size_t i = 0; i < segments_.size() && i < segmentRects_.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Xray/ChinXrayGeometry.h"
+#include "Norlo/GUI/Kit/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace norlo {
 
 namespace {
-
-constexpr double radiansToDegrees = 180 / std::numbers::pi;
 
 // An arc about a centre from angle `from` to angle `to` (radians, growing towards +y, y down), in Qt's
 // counter-clockwise degrees.

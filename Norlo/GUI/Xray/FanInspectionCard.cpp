@@ -33,7 +33,7 @@ QFont monoFont(double size, QFont::Weight weight, double letterSpacing = 0) {
     return f;
 }
 
-QFont systemFont(const QFont& base, int size) {
+QFont sizedFont(const QFont& base, int size) {
     QFont f = base;
     f.setPixelSize(size);
     return f;
@@ -277,7 +277,7 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
         right -= auto_->sizeHint().width() + 10;
     }
     const QString mode = QString::fromStdString(shortLabel(values_.mode));
-    right -= drawAt(p, right, row1, mode, systemFont(font(), 10), ink.label, true) + 10;
+    right -= drawAt(p, right, row1, mode, sizedFont(font(), 10), ink.label, true) + 10;
     const QString speed =
         values_.failed ? QStringLiteral("—") : QString::fromStdString(formatRPM(values_.display));
     drawAt(p, right, row1, speed, monoFont(20, QFont::Medium), ink.air, true);
@@ -293,7 +293,7 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     const QString hint =
         QString::fromStdString(values_.failed ? L("Commanded but not spinning — check the blower.")
                                               : L("drag to hold a speed · soft floor at the minimum"));
-    const QFont hintFont = systemFont(font(), 10);
+    const QFont hintFont = sizedFont(font(), 10);
     const double hw = QFontMetricsF(hintFont).horizontalAdvance(hint);
     drawAt(p, (cardWidth - hw) / 2, row3, hint, hintFont, ink.label);
 }

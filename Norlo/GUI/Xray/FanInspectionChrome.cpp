@@ -22,7 +22,7 @@ QRectF FanInspectionChrome::row(QSizeF view) {
 
 namespace {
 
-QFont pillFont() {
+QFont chromePillFont() {
     QFont f = Fonts::mono(10, QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     return f;
@@ -36,7 +36,7 @@ QString hintText() {
 
 std::pair<QRectF, QRectF> FanInspectionChrome::parts(QSizeF view, const QString& title) {
     const QRectF r = row(view);
-    const double textWidth = QFontMetricsF(pillFont()).horizontalAdvance(title);
+    const double textWidth = QFontMetricsF(chromePillFont()).horizontalAdvance(title);
     const QRectF pill(r.left(), r.top(), 12 + 6 + 8 + textWidth + 12, height);
     const double hintWidth = QFontMetricsF(Fonts::mono(10)).horizontalAdvance(hintText());
     return {pill, QRectF(r.right() - hintWidth, r.top(), hintWidth, r.height())};
@@ -45,7 +45,7 @@ std::pair<QRectF, QRectF> FanInspectionChrome::parts(QSizeF view, const QString&
 void FanInspectionChrome::paint(QPainter& p, QSizeF view, const QString& title, const XrayInk& ink,
                                 bool light) {
     const QRectF r = row(view);
-    const QFont titleFont = pillFont();
+    const QFont titleFont = chromePillFont();
     const double textWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
     const QRectF pill = parts(view, title).first;
     p.save();

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
+#include "Norlo/GUI/Kit/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ namespace norlo {
 
 namespace {
 
-constexpr double degreesToRadians = std::numbers::pi / 180;
 const QColor copperLight(228, 179, 99);
 const QColor copperDark(201, 138, 60);
 

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Xray/XrayFan.h"
+#include "Norlo/GUI/Kit/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@
 namespace norlo {
 
 namespace {
-constexpr double degrees = std::numbers::pi / 180;
 
 QPen pen(const QColor& colour, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
     QPen p(colour, width, Qt::SolidLine, cap, Qt::MiterJoin);
@@ -64,8 +64,8 @@ std::vector<XraySegment> XrayFan::discBlades(const Seat& seat, double phase) {
     std::vector<XraySegment> out;
     out.reserve(discBladeCount);
     for (int k = 0; k < discBladeCount; ++k) {
-        const double theta = (rho + 20.0 * k) * degrees;
-        const double tip = theta + lean * degrees;
+        const double theta = (rho + 20.0 * k) * degreesToRadians;
+        const double tip = theta + lean * degreesToRadians;
         out.push_back({c + 0.446 * r * QPointF(std::cos(theta), std::sin(theta)),
                        c + 0.589 * r * QPointF(std::cos(tip), std::sin(tip))});
     }
@@ -79,7 +79,7 @@ XrayFan::CutRotorBlades XrayFan::cutRotorBlades(const Seat& seat, double phase) 
     const double rho = rotation(seat, phase);
     CutRotorBlades out;
     for (int k = 0; k < n; ++k) {
-        const double theta = (rho + 360.0 * k / n) * degrees;
+        const double theta = (rho + 360.0 * k / n) * degreesToRadians;
         const double s = std::sin(theta);
         const double co = std::cos(theta);
         const double x = seat.center.x + (r - 20) * co;

@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Xray/XrayLanes.h"
+#include "Norlo/GUI/Kit/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@
 namespace norlo {
 
 namespace {
-
-constexpr double degrees = std::numbers::pi / 180;
 
 QPen solidPen(const QBrush& brush, double width) {
     QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
@@ -49,7 +48,7 @@ std::array<QPointF, XrayLanes::spiralPoints> XrayLanes::spiral(QPointF center, b
     const double s = clockwise ? -sweep : sweep;
     for (int i = 0; i < spiralPoints; ++i) {
         const double t = static_cast<double>(i) / (spiralPoints - 1);
-        const double theta = (a0 + s * t) * degrees;
+        const double theta = (a0 + s * t) * degreesToRadians;
         const double rho = r0 + (r1 - r0) * t;
         out[static_cast<std::size_t>(i)] = {center.x() + rho * std::cos(theta),
                                             center.y() + rho * std::sin(theta)};
