@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -19,10 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readFile;
 
 TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
     test::TempDir dir;

@@ -4,13 +4,14 @@
 
 #include "NorloCore/CommandGate.h"
 #include "NorloCore/RampSmoothing.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using test::inf;
+using test::nan;
 
 TEST(CommandGateTest, AllowedAndRefusedWritesOverTime) {
     CommandGate gate = commandGate(RampSmoothing::light);

@@ -2,6 +2,7 @@
 
 #include "NorloCore/CustomChart.h"
 #include "support/LanguageGuard.h"
+#include "support/Numbers.h"
 
 #include <cmath>
 #include <limits>
@@ -10,7 +11,7 @@ using namespace norlo;
 
 namespace {
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 Uuid idOf(int n) {
     std::array<std::uint8_t, 16> bytes{};

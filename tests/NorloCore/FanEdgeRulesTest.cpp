@@ -7,13 +7,14 @@
 #include "NorloCore/FanHandoff.h"
 #include "NorloCore/SafetyRule.h"
 #include "NorloCore/SpinUp.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using test::inf;
+using test::nan;
 
 TEST(SpinUpTest, WatchGivesUpAndIsTrustedAgainOnceTurning) {
     SpinUp spin;

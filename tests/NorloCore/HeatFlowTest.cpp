@@ -5,26 +5,27 @@
 
 #include "NorloCore/HeatFlow.h"
 #include "NorloCore/Sankey.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-const FanGrid grid{30, 100, 6200, 1200};
+using test::inf;
+using test::nan;
+const FanGrid heatFlowGrid{30, 100, 6200, 1200};
 
 TEST(HeatFlowTest, Estimates) {
     EXPECT_DOUBLE_EQ(HeatFlow::watts(62), 18);
     EXPECT_NEAR(HeatFlow::watts(85), 27.66, 1e-9);
     EXPECT_NEAR(HeatFlow::watts(40), 8.76, 1e-9);
     EXPECT_LT(HeatFlow::watts(19), 0); // not clamped
-    EXPECT_DOUBLE_EQ(HeatFlow::equilibriumTemp(3700, grid), 75);
-    EXPECT_DOUBLE_EQ(HeatFlow::equilibriumTemp(1200, grid), 88);
-    EXPECT_DOUBLE_EQ(HeatFlow::equilibriumTemp(6200, grid), 62);
-    EXPECT_GT(HeatFlow::equilibriumTemp(0, grid), 88); // not clamped
-    EXPECT_DOUBLE_EQ(HeatFlow::ribbonHalfWidth(0, grid), 8);
-    EXPECT_DOUBLE_EQ(HeatFlow::ribbonHalfWidth(6200, grid), 54);
+    EXPECT_DOUBLE_EQ(HeatFlow::equilibriumTemp(3700, heatFlowGrid), 75);
+    EXPECT_DOUBLE_EQ(HeatFlow::equilibriumTemp(1200, heatFlowGrid), 88);
+    EXPECT_DOUBLE_EQ(HeatFlow::equilibriumTemp(6200, heatFlowGrid), 62);
+    EXPECT_GT(HeatFlow::equilibriumTemp(0, heatFlowGrid), 88); // not clamped
+    EXPECT_DOUBLE_EQ(HeatFlow::ribbonHalfWidth(0, heatFlowGrid), 8);
+    EXPECT_DOUBLE_EQ(HeatFlow::ribbonHalfWidth(6200, heatFlowGrid), 54);
 }
 
 TEST(HeatFlowTest, Lag) {
@@ -44,7 +45,7 @@ TEST(HeatFlowTest, GridWithoutARangeStaysFinite) {
     EXPECT_EQ(HeatFlow::equilibriumTemp(2000, flat), 88);
     const FanGrid none{30, 100, 0, 0};
     EXPECT_EQ(HeatFlow::ribbonHalfWidth(0, none), 8);
-    EXPECT_EQ(HeatFlow::ribbonHalfWidth(inf, grid), 8);
+    EXPECT_EQ(HeatFlow::ribbonHalfWidth(inf, heatFlowGrid), 8);
 }
 
 TEST(SankeyTest, FanHeat) {
@@ -52,7 +53,7 @@ TEST(SankeyTest, FanHeat) {
         double rpm, watts;
     } cases[] = {{1200, 8}, {3700, 17}, {6200, 26}, {9000, 26}, {500, 8}, {nan, 8}};
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(Sankey::fanHeat(c.rpm, grid), c.watts) << c.rpm;
+        EXPECT_DOUBLE_EQ(Sankey::fanHeat(c.rpm, heatFlowGrid), c.watts) << c.rpm;
     }
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "support/Numbers.h"
+
 namespace norlo {
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::inf;
+using test::nan;
 
 TEST(SaturatingIntTest, RoundsEachWayAndSaturates) {
     struct Case {

@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "NorloCore/SmoothCurve.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 using Segments = std::vector<SmoothCurve::Segment>;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using test::inf;
+using test::nan;
 
 TEST(SmoothCurveTest, WorkedExamples) {
     const double root26 = std::sqrt(26.0);

@@ -7,13 +7,14 @@
 #include "NorloCore/ReadingDebouncer.h"
 #include "NorloCore/SensorAverage.h"
 #include "NorloCore/Spring.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using test::inf;
+using test::nan;
 
 TEST(SensorAverageTest, WindowKeepsSamplesExactlyItsLengthOld) {
     SensorAverage avg(10);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NorloCore/StripSeries.h"
+#include "support/Numbers.h"
 
 #include <cmath>
 #include <numeric>
@@ -9,7 +10,7 @@ using namespace norlo;
 
 namespace {
 
-const double nan = std::nan("");
+using test::nan;
 
 std::vector<double> ramp(int n, int start = 0) {
     std::vector<double> v(static_cast<std::size_t>(n));

@@ -5,13 +5,14 @@
 
 #include "NorloCore/ThermalRamp.h"
 #include "NorloCore/XrayRamp.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using test::inf;
+using test::nan;
 
 // Channels given as values of 255.
 void expectColor(const RGB& c, double r, double g, double b, double at) {

@@ -28,13 +28,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct TempDir {
+// A short folder under /tmp for a control socket, whose path must fit the 107 bytes of an address.
+struct SocketDir {
     std::string path;
-    TempDir() {
+    SocketDir() {
         char pattern[] = "/tmp/norlo-cs-XXXXXX";
         path = ::mkdtemp(pattern);
     }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    ~SocketDir() { std::filesystem::remove_all(path); }
     std::string socket() const { return path + "/norlo-control.sock"; }
 };
 
@@ -143,7 +144,7 @@ RemoteReply replyOf(const std::variant<RemoteReply, ControlClientError>& result)
 }
 
 TEST(ControlSocketTest, ClientAndListenerExchangeCommands) {
-    TempDir dir;
+    SocketDir dir;
     RecordingHandler recording;
     ControlListener listener(dir.socket(), recording.handler(), quietLog());
     startAndWait(listener);
@@ -175,7 +176,7 @@ TEST(ControlSocketTest, ClientAndListenerExchangeCommands) {
 }
 
 TEST(ControlSocketTest, SocketIsPrivateReplacesLeftoversAndBindsOnce) {
-    TempDir dir;
+    SocketDir dir;
     std::ofstream(dir.socket()) << "left behind";
     RecordingHandler recording;
     ControlListener listener(dir.socket(), recording.handler(), quietLog());
@@ -194,7 +195,7 @@ TEST(ControlSocketTest, SocketIsPrivateReplacesLeftoversAndBindsOnce) {
 }
 
 TEST(ControlSocketTest, StopWakesTheAcceptThreadAndRemovesTheSocket) {
-    TempDir dir;
+    SocketDir dir;
     RecordingHandler recording;
     ControlListener listener(dir.socket(), recording.handler(), quietLog());
     startAndWait(listener);
@@ -209,7 +210,7 @@ TEST(ControlSocketTest, StopWakesTheAcceptThreadAndRemovesTheSocket) {
 }
 
 TEST(ControlSocketTest, StopBeforeTheThreadHasBoundLeavesNothingBehind) {
-    TempDir dir;
+    SocketDir dir;
     RecordingHandler recording;
     for (int i = 0; i < 25; ++i) {
         ControlListener listener(dir.socket(), recording.handler(), quietLog());
@@ -221,7 +222,7 @@ TEST(ControlSocketTest, StopBeforeTheThreadHasBoundLeavesNothingBehind) {
 }
 
 TEST(ControlSocketTest, ClientFindsNothingToTalkTo) {
-    TempDir dir;
+    SocketDir dir;
     ControlClient client(dir.socket());
     EXPECT_EQ(errorOf(client.send(statusCommand())), ControlClientError::notRunning);
 
@@ -244,7 +245,7 @@ TEST(ControlSocketTest, ClientFindsNothingToTalkTo) {
 // A peer that is alive but never accepts (a hung application) fills its queue; a connect with a
 // time-out then fails instead of waiting for ever.
 TEST(ControlSocketTest, ConnectToAFullQueueGivesUpAtTheTimeOut) {
-    TempDir dir;
+    SocketDir dir;
     int listener = UnixSocket::listen(dir.socket(), 0);
     ASSERT_GE(listener, 0);
     std::vector<int> queued;
@@ -265,7 +266,7 @@ TEST(ControlSocketTest, ConnectToAFullQueueGivesUpAtTheTimeOut) {
 }
 
 // A directory inside dir whose socket path is exactly the given length.
-std::string socketPathOfLength(const TempDir& dir, std::size_t length) {
+std::string socketPathOfLength(const SocketDir& dir, std::size_t length) {
     std::string name = "/norlo-control.sock";
     std::size_t folder = length - dir.path.size() - 1 - name.size();
     std::string path = dir.path + "/" + std::string(folder, 'd');
@@ -274,7 +275,7 @@ std::string socketPathOfLength(const TempDir& dir, std::size_t length) {
 }
 
 TEST(ControlSocketTest, PathsThatDoNotFitTheAddressAreRefusedNotTruncated) {
-    TempDir dir;
+    SocketDir dir;
     ASSERT_EQ(UnixSocket::maxPathLength(), 107u);
 
     std::string longest = socketPathOfLength(dir, 107);
@@ -310,7 +311,7 @@ TEST(ControlSocketTest, PathsThatDoNotFitTheAddressAreRefusedNotTruncated) {
 }
 
 TEST(ControlSocketTest, ListenerReadsOneRequestLine) {
-    TempDir dir;
+    SocketDir dir;
     RecordingHandler recording;
     ControlListener listener(dir.socket(), recording.handler(), quietLog(), 300ms);
     startAndWait(listener);
@@ -380,7 +381,7 @@ private:
 };
 
 TEST(ControlSocketTest, ClientReadsOneReplyLine) {
-    TempDir dir;
+    SocketDir dir;
     auto exchange = [&](std::function<void(int)> answer, std::chrono::milliseconds limit = 2000ms) {
         FakeApplication application(dir.socket(), std::move(answer));
         return ControlClient(dir.socket(), limit).send(boostFor(60));
@@ -412,7 +413,7 @@ TEST(ControlSocketTest, ClientReadsOneReplyLine) {
 }
 
 TEST(ControlSocketTest, ASlowCommandTimesOutAtTheClientButStillRuns) {
-    TempDir dir;
+    SocketDir dir;
     std::atomic<bool> carriedOut = false;
     ControlListener listener(
         dir.socket(),
@@ -428,7 +429,7 @@ TEST(ControlSocketTest, ASlowCommandTimesOutAtTheClientButStillRuns) {
 }
 
 TEST(ControlSocketTest, UnanswerableCommandsLeaveTheListenerServing) {
-    TempDir dir;
+    SocketDir dir;
     ControlListener listener(
         dir.socket(),
         [](const RemoteCommand& command) {
@@ -467,7 +468,7 @@ TEST(ControlSocketTest, AnotherUsersProcessIsRefused) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to run a child process as another user";
     }
-    TempDir dir;
+    SocketDir dir;
     ::chmod(dir.path.c_str(), 0711);
     int go[2];
     int result[2];
@@ -542,7 +543,7 @@ namespace {
 // After stop() returns no connection thread of the listener runs the handler any more: the owner may
 // then destroy what the handler reaches. A client connected but silent does not hold the stop up.
 TEST(ControlSocketTest, StopEndsEveryConnectionThread) {
-    TempDir dir;
+    SocketDir dir;
     std::atomic<bool> stopped = false;
     std::atomic<int> callsAfterStop = 0, calls = 0;
     ControlListener listener(

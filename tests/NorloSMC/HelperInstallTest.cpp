@@ -10,18 +10,14 @@
 #include <unistd.h>
 
 #include "NorloSMC/HelperInstall.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 using namespace norlo;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::readFile;
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
     std::ofstream(path) << text;

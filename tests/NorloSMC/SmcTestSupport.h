@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "NorloSMC/UnixSocket.h"
+#include "support/TempDir.h"
 
 // NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
@@ -24,25 +25,7 @@ extern char** environ;
 namespace norlo {
 namespace {
 
-// A fresh folder under /tmp, removed with its contents afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = "/tmp/norlo-smc-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using test::TempDir;
 
 // Waits (up to a generous bound) until something accepts connections at path.
 inline bool waitForSocket(const std::string& path) {

@@ -8,42 +8,36 @@
 
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/UserPrivateDirectory.h"
+#include "support/TempDir.h"
 
 using namespace norlo;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/norlo-upd-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
+using test::TempDir;
 
 std::string fallbackIn(const TempDir& root) {
-    return root.path + "/norlo-" + std::to_string(::getuid());
+    return root.path() + "/norlo-" + std::to_string(::getuid());
 }
 
 TEST(UserPrivateDirectoryTest, TakesAPrivateRuntimeDirectory) {
     TempDir runtime, root;
-    EXPECT_EQ(UserPrivateDirectory::find(runtime.path.c_str(), root.path), runtime.path);
-    EXPECT_EQ(UserPrivateDirectory::find((runtime.path + "//").c_str(), root.path), runtime.path);
+    EXPECT_EQ(UserPrivateDirectory::find(runtime.path().c_str(), root.path()), runtime.path());
+    EXPECT_EQ(UserPrivateDirectory::find((runtime.path() + "//").c_str(), root.path()), runtime.path());
     EXPECT_FALSE(std::filesystem::exists(fallbackIn(root)));
 
-    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1), 0);
-    EXPECT_EQ(ControlListener::defaultSocketPath(), runtime.path + "/norlo-control.sock");
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
+    EXPECT_EQ(ControlListener::defaultSocketPath(), runtime.path() + "/norlo-control.sock");
 }
 
 TEST(UserPrivateDirectoryTest, FallsBackToAPrivateFolderItMakes) {
     TempDir runtime, root;
-    ::chmod(runtime.path.c_str(), 0755);
-    const std::string unsuitable[] = {runtime.path, "relative/dir", "", root.path + "/missing"};
+    ::chmod(runtime.path().c_str(), 0755);
+    const std::string unsuitable[] = {runtime.path(), "relative/dir", "", root.path() + "/missing"};
     for (const std::string& value : unsuitable) {
-        EXPECT_EQ(UserPrivateDirectory::find(value.c_str(), root.path), fallbackIn(root)) << value;
+        EXPECT_EQ(UserPrivateDirectory::find(value.c_str(), root.path()), fallbackIn(root)) << value;
     }
-    EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path), fallbackIn(root));
+    EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path()), fallbackIn(root));
     struct stat st {};
     ASSERT_EQ(::lstat(fallbackIn(root).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -54,23 +48,23 @@ TEST(UserPrivateDirectoryTest, RefusesAFallbackThatIsNotPrivate) {
         TempDir root;
         ASSERT_EQ(::mkdir(fallbackIn(root).c_str(), 0755), 0);
         ::chmod(fallbackIn(root).c_str(), 0755);
-        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path), std::nullopt);
+        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path()), std::nullopt);
     }
     {
         TempDir root, elsewhere;
-        ASSERT_EQ(::symlink(elsewhere.path.c_str(), fallbackIn(root).c_str()), 0);
-        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path), std::nullopt);
+        ASSERT_EQ(::symlink(elsewhere.path().c_str(), fallbackIn(root).c_str()), 0);
+        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path()), std::nullopt);
     }
     {
         TempDir root;
         std::ofstream(fallbackIn(root)) << "x";
-        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path), std::nullopt);
+        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path()), std::nullopt);
     }
     if (::geteuid() == 0) {
         TempDir root;
         ASSERT_EQ(::mkdir(fallbackIn(root).c_str(), 0700), 0);
         ASSERT_EQ(::chown(fallbackIn(root).c_str(), 65534, 65534), 0);
-        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path), std::nullopt);
+        EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path()), std::nullopt);
     }
 }
 

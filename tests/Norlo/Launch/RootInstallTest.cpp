@@ -26,12 +26,12 @@ std::string readAll(int fd) {
     return out;
 }
 
-struct Fixture {
+struct RootInstallFixture {
     test::TempDir dir;
     RootInstall::Context ctx;
     int err = -1;
 
-    Fixture() {
+    RootInstallFixture() {
         std::string systemctl = dir.file("systemctl");
         std::ofstream(systemctl) << "#!/bin/sh\nexit 0\n";
         ::chmod(systemctl.c_str(), 0755);
@@ -42,12 +42,12 @@ struct Fixture {
         err = ::open(dir.file("stderr").c_str(), O_RDWR | O_CREAT, 0600);
         ctx.errorFd = err;
     }
-    ~Fixture() { ::close(err); }
+    ~RootInstallFixture() { ::close(err); }
     std::string errors() { return readAll(err); }
 };
 
 TEST(RootInstallTest, RefusesWithoutRoot) {
-    Fixture f;
+    RootInstallFixture f;
     f.ctx.effectiveUID = 501;
     f.ctx.executablePath = "/opt/norlo/norlo";
     EXPECT_EQ(RootInstall::run(RootInstall::Action::install, f.ctx), 77);
@@ -59,14 +59,14 @@ TEST(RootInstallTest, RefusesWithoutRoot) {
 }
 
 TEST(RootInstallTest, NeedsAnOwnerAndABinary) {
-    Fixture f;
+    RootInstallFixture f;
     f.ctx.realUID = 0;
     f.ctx.sudoUID.reset();
     EXPECT_EQ(RootInstall::run(RootInstall::Action::install, f.ctx), 64);
     EXPECT_EQ(f.errors(),
               "norlo: run this with sudo from your own account — the helper needs to know which user it "
               "may take commands from.\n");
-    Fixture g;
+    RootInstallFixture g;
     g.ctx.sudoUID = "501";
     g.ctx.executablePath.reset();
     EXPECT_EQ(RootInstall::run(RootInstall::Action::install, g.ctx), 70);
@@ -77,7 +77,7 @@ TEST(RootInstallTest, InstallsForTheSudoUserAndRemoves) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root: the install script sets root ownership";
     }
-    Fixture f;
+    RootInstallFixture f;
     f.ctx.sudoUID = "501";
     EXPECT_EQ(RootInstall::run(RootInstall::Action::install, f.ctx), 0);
     EXPECT_NE(f.errors().find("norlo: helper installed. Fan control is on now and after a reboot.\n"),
@@ -96,7 +96,7 @@ TEST(RootInstallTest, InstallsForTheSudoUserAndRemoves) {
 }
 
 TEST(RootInstallTest, FailedCopyReturnsTheScriptsStatus) {
-    Fixture f;
+    RootInstallFixture f;
     f.ctx.sudoUID = "501";
     f.ctx.executablePath = f.dir.file("missing");
     int status = RootInstall::run(RootInstall::Action::install, f.ctx);

@@ -14,17 +14,13 @@
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Platform/SingleInstance.h"
 #include "NorloSMC/UserPrivateDirectory.h"
+#include "support/Files.h"
 
 using namespace norlo;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::readFile;
 
 // Runs claim() in a child process (a lock held by this process blocks it there) and returns its result:
 // 1 claimed, 0 refused; 10 + 0/1 when it refused and the activation callback ran.

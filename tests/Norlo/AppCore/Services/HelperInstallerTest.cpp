@@ -19,13 +19,13 @@ void script(const std::string& path, const std::string& body) {
     ::chmod(path.c_str(), 0755);
 }
 
-struct Fixture {
+struct HelperInstallerFixture {
     test::TempDir dir;
     HelperInstaller::Environment env;
     int passwordAsked = 0;
     double now = 0;
 
-    Fixture() {
+    HelperInstallerFixture() {
         env.layout = HelperLayout::under(dir.path(), "/bin/true");
         env.executablePath = dir.file("norlo");
         env.effectiveUID = 501;
@@ -57,21 +57,21 @@ TEST(HelperInstallerTest, RunAsRootThroughPolkit) {
         {"exec \"$@\"; exit 0", std::nullopt, true},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        HelperInstallerFixture f;
         script(f.env.pkexec, c.pkexec);
         auto result = HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env);
         EXPECT_EQ(result, c.expected) << c.pkexec;
         EXPECT_EQ(f.ran(), c.scriptRuns) << c.pkexec;
         EXPECT_EQ(f.passwordAsked, 0) << "no fallback after polkit answered";
     }
-    Fixture f;
+    HelperInstallerFixture f;
     script(f.env.pkexec, "exec \"$@\"");
     EXPECT_EQ(HelperInstaller::runAsRoot("exit 3", f.env),
               Failure{Failure::Failed{"The script failed (exit 3)."}});
 }
 
 TEST(HelperInstallerTest, FallsBackToSudoWithTheApplicationsOwnPrompt) {
-    Fixture f; // no pkexec stand-in: polkit is not there
+    HelperInstallerFixture f; // no pkexec stand-in: polkit is not there
     EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env), Failure{Failure::Cancelled{}});
     EXPECT_EQ(f.passwordAsked, 1);
     EXPECT_FALSE(f.ran());
@@ -86,7 +86,7 @@ TEST(HelperInstallerTest, FallsBackToSudoWithTheApplicationsOwnPrompt) {
 }
 
 TEST(HelperInstallerTest, InstallWaitsForACurrentHelper) {
-    Fixture f;
+    HelperInstallerFixture f;
     script(f.env.pkexec, "exit 0");
     int asked = 0;
     int announced = 0;
@@ -98,7 +98,7 @@ TEST(HelperInstallerTest, InstallWaitsForACurrentHelper) {
 }
 
 TEST(HelperInstallerTest, SilentHelperFailsAfterTheWaitWithTheLogTail) {
-    Fixture f;
+    HelperInstallerFixture f;
     script(f.env.pkexec, "exit 0");
     std::filesystem::create_directories(std::filesystem::path(f.env.layout.logPath).parent_path());
     std::ofstream(f.env.layout.logPath)
@@ -114,11 +114,11 @@ TEST(HelperInstallerTest, SilentHelperFailsAfterTheWaitWithTheLogTail) {
 }
 
 TEST(HelperInstallerTest, RefusesBeforeRunningAnythingWithoutBinaryOrOwner) {
-    Fixture f;
+    HelperInstallerFixture f;
     script(f.env.pkexec, "touch '" + f.marker() + "'");
     f.env.executablePath.reset();
     EXPECT_EQ(HelperInstaller::install(f.env), Failure{Failure::NoExecutable{}});
-    Fixture g;
+    HelperInstallerFixture g;
     script(g.env.pkexec, "touch '" + g.marker() + "'");
     g.env.realUID = 0;
     g.env.effectiveUID = 0;

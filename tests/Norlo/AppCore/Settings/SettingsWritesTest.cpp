@@ -17,6 +17,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/CoalescingWriter.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "support/Files.h"
 #include "support/Sanitizers.h"
 #include "support/SettingsFixture.h"
 #include "support/WaitUntil.h"
@@ -26,16 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using test::readFile;
+using test::writeFile;
 
 TEST(CoalescingWriterTest, RequestsDuringAWriteCostOneMoreWriteAndNoneIsLeftBehind) {
     std::mutex m;

@@ -10,22 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "support/Files.h"
 
 using namespace norlo;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test::readFile;
+using test::writeFile;
 
 struct TempDir {
     QTemporaryDir dir;

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "support/ColourProbe.h"
+
 namespace norlo::test {
 
 inline void settle() {
@@ -34,20 +36,6 @@ inline void drag(QWidget* widget, QPoint from, std::initializer_list<QPoint> pat
         last = to;
     }
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, last);
-}
-
-// Whether two colours agree within a few steps per channel (antialiasing, rounding).
-inline bool near(QColor a, QColor b, int tolerance = 3) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// `top` composited over an opaque `bottom`.
-inline QColor over(QColor top, QColor bottom) {
-    const double a = top.alphaF();
-    return QColor::fromRgbF(static_cast<float>(top.redF() * a + bottom.redF() * (1 - a)),
-                            static_cast<float>(top.greenF() * a + bottom.greenF() * (1 - a)),
-                            static_cast<float>(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
 inline QColor pixel(QWidget& widget, QPoint at) {

@@ -20,7 +20,7 @@ using Mode = SheetModel::Mode;
 
 namespace {
 
-struct Fixture {
+struct ControlWidgetsFixture {
     test::LanguageGuard english{"en"};
     test::ModelHarness harness;
     std::unique_ptr<SheetModel> model = harness.make();
@@ -29,7 +29,7 @@ struct Fixture {
 } // namespace
 
 TEST(ModePickerWidget, ASegmentClickOnlyChoosesTheMode) {
-    Fixture f;
+    ControlWidgetsFixture f;
     f.model->setGlobalMode(Mode::automatic);
     const auto appliedBefore = f.model->appliedMode();
     f.harness.service->clearRecord();
@@ -54,7 +54,7 @@ TEST(ModePickerWidget, ASegmentClickOnlyChoosesTheMode) {
 }
 
 TEST(PresetChipsWidget, ChipsApplyTheirPresetAndShowTheChoice) {
-    Fixture f;
+    ControlWidgetsFixture f;
     CustomPreset mine;
     mine.id = Uuid::random();
     mine.name = "Quiet desk";
@@ -107,7 +107,7 @@ TEST(PresetChipsWidget, ChipsApplyTheirPresetAndShowTheChoice) {
 }
 
 TEST(ConstantPaneWidget, SliderDragsAndStepsOnAFiveHundredPointTrack) {
-    Fixture f;
+    ControlWidgetsFixture f;
     ASSERT_EQ(f.model->grid().hardwareMin, 1200);
     ASSERT_EQ(f.model->grid().rpmMax, 6200);
     CapsuleSlider slider(*f.model, Theme::dark(), true);
@@ -143,7 +143,7 @@ TEST(ConstantPaneWidget, SliderDragsAndStepsOnAFiveHundredPointTrack) {
 }
 
 TEST(AutoPaneWidget, TakeControlOnlyChoosesSensorBased) {
-    Fixture f;
+    ControlWidgetsFixture f;
     f.model->setGlobalMode(Mode::automatic);
     f.harness.service->clearRecord();
     const auto applied = f.model->appliedMode();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Control/FansScreenRules.h"
+#include "support/Fans.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -10,9 +11,7 @@ using namespace norlo;
 using Mode = SheetModel::Mode;
 
 namespace {
-FanInfo fan(int index, const char* name, double lo, double hi) {
-    return {index, name, "F" + std::to_string(index) + "Ac", lo, hi};
-}
+using test::fan;
 } // namespace
 
 TEST(FansScreenRules, HeaderWithOneTwoAndThreeFans) {

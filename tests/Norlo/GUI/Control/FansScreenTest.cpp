@@ -18,13 +18,13 @@ using Mode = SheetModel::Mode;
 
 namespace {
 
-struct ScreenFixture {
+struct FansScreenFixture {
     test::LanguageGuard english{"en"};
     test::ModelHarness harness;
     std::unique_ptr<SheetModel> model;
     std::unique_ptr<FansScreen> screen;
 
-    explicit ScreenFixture(std::vector<FanInfo> fans = test::twoFans(), Mode mode = Mode::automatic)
+    explicit FansScreenFixture(std::vector<FanInfo> fans = test::twoFans(), Mode mode = Mode::automatic)
         : harness(std::make_shared<test::FakeFanService>(std::move(fans))) {
         // Turning fans: nothing is waking or failed unless a test says so.
         const auto listed = harness.service->fans();
@@ -61,7 +61,7 @@ struct ScreenFixture {
 } // namespace
 
 TEST(FansScreenWidget, SegmentsSwitchAutoConstantSensorAndBack) {
-    ScreenFixture f;
+    FansScreenFixture f;
     auto* segments = f.find<ModeSegments>();
     ASSERT_NE(segments, nullptr);
     EXPECT_NE(f.find<FansAutoPane>(), nullptr);
@@ -92,7 +92,7 @@ TEST(FansScreenWidget, SegmentsSwitchAutoConstantSensorAndBack) {
 }
 
 TEST(FansScreenWidget, TrackDragsHoldEachFanAloneOrLinked) {
-    ScreenFixture f(test::twoFans(), Mode::constant);
+    FansScreenFixture f(test::twoFans(), Mode::constant);
     f.model->setLinkedFans(false);
     auto cards = f.cards();
     ASSERT_EQ(cards.size(), 2U);
@@ -127,7 +127,7 @@ TEST(FansScreenWidget, TrackDragsHoldEachFanAloneOrLinked) {
 }
 
 TEST(FansScreenWidget, ATrackWithNoWidthIgnoresTheDrag) {
-    ScreenFixture f(test::twoFans(), Mode::constant);
+    FansScreenFixture f(test::twoFans(), Mode::constant);
     auto cards = f.cards();
     ASSERT_FALSE(cards.empty());
     FanTrack* track = cards[0]->track();
@@ -140,7 +140,7 @@ TEST(FansScreenWidget, ATrackWithNoWidthIgnoresTheDrag) {
 }
 
 TEST(FansScreenWidget, TabsCardsAndHeaderFollowTheSelection) {
-    ScreenFixture f(test::twoFans(), Mode::sensor);
+    FansScreenFixture f(test::twoFans(), Mode::sensor);
     auto* header = f.find<FansHeader>();
     ASSERT_NE(header, nullptr);
     ASSERT_TRUE(header->tabs()->isVisible()) << "two fans in Sensor-based mode show the tabs";
@@ -169,7 +169,7 @@ TEST(FansScreenWidget, TabsCardsAndHeaderFollowTheSelection) {
 
 TEST(FansScreenWidget, OneFanAndThreeFans) {
     {
-        ScreenFixture one({FanInfo{0, "Fan", "F0Ac", 1000, 5000}}, Mode::constant);
+        FansScreenFixture one({FanInfo{0, "Fan", "F0Ac", 1000, 5000}}, Mode::constant);
         EXPECT_EQ(one.cards().size(), 1U);
         EXPECT_EQ(one.find<LinkChip>(), nullptr);
         EXPECT_EQ(one.find<FansHeader>()->fanLabel(), "Fan");
@@ -181,7 +181,7 @@ TEST(FansScreenWidget, OneFanAndThreeFans) {
     {
         auto fans = test::twoFans();
         fans.push_back(FanInfo{2, "Fan 3", "F2Ac", 900, 4000});
-        ScreenFixture three(fans, Mode::constant);
+        FansScreenFixture three(fans, Mode::constant);
         auto cards = three.cards();
         ASSERT_EQ(cards.size(), 3U) << "a card for every listed fan";
         three.model->setLinkedFans(false);
@@ -193,7 +193,7 @@ TEST(FansScreenWidget, OneFanAndThreeFans) {
 }
 
 TEST(FansScreenWidget, SensorPaneEditsTheCurveAndAppliesPresets) {
-    ScreenFixture f(test::twoFans(), Mode::sensor);
+    FansScreenFixture f(test::twoFans(), Mode::sensor);
     auto* chips = f.find<PresetChips>();
     ASSERT_NE(chips, nullptr);
     QTest::mouseClick(chips->chips()[3], Qt::LeftButton);

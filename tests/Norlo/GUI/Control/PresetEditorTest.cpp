@@ -24,19 +24,19 @@ namespace {
 
 constexpr RpmRange range{1200, 5800};
 
-const std::vector<SensorReading> readings{
+const std::vector<SensorReading> editorReadings{
     {"CPU die average", "TC0D", 61, true}, {"GPU cluster", "Tg0f", 55, true}, {"SSD", "TH0x", 41, true}};
 
 // An editor over a draft with the callbacks recorded.
-struct EditorFixture {
+struct PresetEditorFixture {
     test::LanguageGuard english{"en"};
     test::ModelHarness harness;
     std::vector<CustomPreset> saved;
     int cancels = 0;
     std::unique_ptr<PresetEditor> editor;
 
-    explicit EditorFixture(CustomPreset draft, bool isNew = false,
-                           std::vector<SensorReading> list = readings) {
+    explicit PresetEditorFixture(CustomPreset draft, bool isNew = false,
+                                 std::vector<SensorReading> list = editorReadings) {
         editor = std::make_unique<PresetEditor>(
             std::move(draft), Theme::dark(), std::move(list), isNew, range, [this] { ++cancels; },
             [this](const CustomPreset& p) { saved.push_back(p); }, *harness.settings);
@@ -62,7 +62,7 @@ CustomPreset named(const std::string& name) {
 } // namespace
 
 TEST(PresetEditorWidget, BaseCurveOrOwnCurve) {
-    EditorFixture f(named("Quiet"));
+    PresetEditorFixture f(named("Quiet"));
     PresetEditor& e = *f.editor;
     EXPECT_EQ(e.curveSectionTitle(), "BASE CURVE");
     EXPECT_EQ(e.modeButton()->text(), "Draw my own\u2026");
@@ -103,7 +103,7 @@ TEST(PresetEditorWidget, BaseCurveOrOwnCurve) {
 TEST(PresetEditorWidget, PlotDoubleClicksAddUpToSixPointsAndKeepTwo) {
     CustomPreset draft = named("Drawn");
     draft.curve = std::vector<CurvePoint>{{30, 0}, {56, 900}, {74, 2800}, {95, 9000}};
-    EditorFixture f(draft);
+    PresetEditorFixture f(draft);
     PresetEditor& e = *f.editor;
     e.resize(e.sizeHint());
     test::settle();
@@ -130,12 +130,12 @@ TEST(PresetEditorWidget, PlotDoubleClicksAddUpToSixPointsAndKeepTwo) {
 }
 
 TEST(PresetEditorWidget, RuleRowsEditTheDraft) {
-    EditorFixture f(named("Rules"), true, {});
+    PresetEditorFixture f(named("Rules"), true, {});
     PresetEditor& e = *f.editor;
     EXPECT_EQ(e.titleText(), "New preset");
     f.click(e.addRuleButton());
     ASSERT_EQ(e.ruleRowCount(), 1U);
-    EXPECT_EQ(e.draft().rules[0].sensor, "CPU die average") << "no readings: the fallback sensor";
+    EXPECT_EQ(e.draft().rules[0].sensor, "CPU die average") << "no editorReadings: the fallback sensor";
     EXPECT_EQ(e.titleText(), "Edit preset");
     f.click(e.addRuleButton());
     f.click(e.addRuleButton());
@@ -199,9 +199,9 @@ TEST(PresetEditorWidget, RuleRowsEditTheDraft) {
 
 TEST(PresetEditorWidget, OneSensorChooserAtATimeAndAPickStoresTheName) {
     CustomPreset draft = named("Pick");
-    draft.rules = {PresetEditorRules::newRule(readings), PresetEditorRules::newRule(readings),
-                   PresetEditorRules::newRule(readings)};
-    EditorFixture f(draft);
+    draft.rules = {PresetEditorRules::newRule(editorReadings), PresetEditorRules::newRule(editorReadings),
+                   PresetEditorRules::newRule(editorReadings)};
+    PresetEditorFixture f(draft);
     PresetEditor& e = *f.editor;
     f.click(f.rule(0).sensorChip());
     EXPECT_EQ(e.choosing(), 0U);
@@ -234,9 +234,9 @@ TEST(PresetEditorWidget, OneSensorChooserAtATimeAndAPickStoresTheName) {
 
 TEST(PresetEditorWidget, ControlsOfAnEntryThatIsGoneChangeNothing) {
     CustomPreset draft = named("Gone");
-    draft.rules = {PresetEditorRules::newRule(readings), PresetEditorRules::newRule(readings)};
+    draft.rules = {PresetEditorRules::newRule(editorReadings), PresetEditorRules::newRule(editorReadings)};
     draft.timed = {PresetEditorRules::newBurst(range)};
-    EditorFixture f(draft);
+    PresetEditorFixture f(draft);
     PresetEditor& e = *f.editor;
     // The chooser of row 1 is open when row 1 goes; a pick that still arrives from it is ignored.
     e.openChooser(1);
@@ -271,7 +271,7 @@ TEST(PresetEditorWidget, ControlsOfAnEntryThatIsGoneChangeNothing) {
 }
 
 TEST(PresetEditorWidget, BurstRowsStepAndRemove) {
-    EditorFixture f(named("Bursts"));
+    PresetEditorFixture f(named("Bursts"));
     PresetEditor& e = *f.editor;
     EXPECT_EQ(e.burstRowCount(), 0U);
     for (int i = 0; i < 3; ++i) {
@@ -306,7 +306,7 @@ TEST(PresetEditorWidget, BurstRowsStepAndRemove) {
 TEST(PresetEditorWidget, SaveHandsOnePresetAndCancelNone) {
     CustomPreset draft = named("Before");
     draft.base = FanPreset::silent;
-    EditorFixture f(draft);
+    PresetEditorFixture f(draft);
     PresetEditor& e = *f.editor;
     ASSERT_NE(e.nameField(), nullptr);
     EXPECT_EQ(e.nameText(), nullptr);
@@ -335,9 +335,9 @@ TEST(PresetEditorWidget, SnapshotModeShowsTheNameAsText) {
     qputenv("NORLO_SNAPSHOT", "");
     CustomPreset draft = named("Dust purge");
     draft.curve = std::vector<CurvePoint>{{30, 1400}, {55, 1900}, {75, 3200}, {95, 5200}};
-    draft.rules = {PresetEditorRules::newRule(readings)};
+    draft.rules = {PresetEditorRules::newRule(editorReadings)};
     draft.timed = {PresetEditorRules::newBurst(range)};
-    EditorFixture f(draft);
+    PresetEditorFixture f(draft);
     qunsetenv("NORLO_SNAPSHOT");
     PresetEditor& e = *f.editor;
     EXPECT_TRUE(e.snapshotMode());
@@ -381,7 +381,7 @@ TEST(PresetEditorWidget, ChipsCutLongNamesInTheMiddleAndSteppersGrow) {
 }
 
 TEST(PresetEditorWidget, NewRowsAndThePlotUnfoldUnlessMotionIsReduced) {
-    EditorFixture f(named("Motion"));
+    PresetEditorFixture f(named("Motion"));
     PresetEditor& e = *f.editor;
     f.click(e.addBurstButton());
     ASSERT_EQ(e.burstRowCount(), 1U);

@@ -12,7 +12,7 @@ using namespace norlo;
 
 namespace {
 
-std::vector<SensorReading> readings() {
+std::vector<SensorReading> chooserReadings() {
     return {{"CPU die average", "TC0D", 61.5, true},
             {"CPU performance core 1", "Tp01", 64, true},
             {"GPU cluster", "Tg0f", 55, true},
@@ -32,7 +32,7 @@ std::vector<std::string> names(const std::vector<SensorReading>& rs) {
 
 TEST(SensorChooserRules, SearchIsBlankTolerantAccentAndCaseInsensitive) {
     test::LanguageGuard english("en");
-    const auto all = readings();
+    const auto all = chooserReadings();
     EXPECT_EQ(sensorChooserMatches(all, "  \t ").size(), all.size()) << "blanks neither filter nor unfold";
     EXPECT_EQ(names(sensorChooserMatches(all, "airflow")), std::vector<std::string>{"Airflow left"});
     EXPECT_EQ(names(sensorChooserMatches(all, "resume")), std::vector<std::string>{"Résumé sensor"});
@@ -47,7 +47,7 @@ TEST(SensorChooserWidget, OpensOnTheChosenGroupAndPicksRawNames) {
     test::LanguageGuard english("en");
     test::ModelHarness h;
     std::vector<std::string> picked;
-    SensorChooser chooser(readings(), "GPU cluster", Theme::dark(), *h.settings,
+    SensorChooser chooser(chooserReadings(), "GPU cluster", Theme::dark(), *h.settings,
                           [&](const std::string& name) { picked.push_back(name); });
     test::showAt(chooser, {340, 340});
     const SensorGroup gpu = SensorGroups::of("Tg0f", "GPU cluster");

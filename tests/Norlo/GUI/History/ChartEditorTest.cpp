@@ -32,7 +32,7 @@ std::vector<SensorReading> sensors() {
             {"GPU Cluster", "TG0D", 52, true}};
 }
 
-struct EditorFixture {
+struct ChartEditorFixture {
     QTemporaryDir folder;
     std::string path = (folder.path() + "/defaults.json").toStdString();
     std::unique_ptr<UserDefaults> file = std::make_unique<UserDefaults>(path);
@@ -42,7 +42,7 @@ struct EditorFixture {
     QWidget window;
     HistoryScreen* screen = nullptr;
 
-    EditorFixture() {
+    ChartEditorFixture() {
         AppSettings::Platform platform;
         platform.events = &harness.events;
         platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
@@ -74,7 +74,7 @@ struct EditorFixture {
 
 TEST(ChartEditorTest, AddingAndDeletingAChartThroughTheSheet) {
     test::LanguageGuard english(std::string("en"));
-    EditorFixture f;
+    ChartEditorFixture f;
     f.screen->grid()->tile()->click();
     CustomChartEditor* editor = f.editor();
     ASSERT_NE(editor, nullptr);
@@ -127,7 +127,7 @@ TEST(ChartEditorTest, AddingAndDeletingAChartThroughTheSheet) {
 
 TEST(ChartEditorTest, ANewChartWithSixStoredCannotBeAddedAndTheSheetStaysOpen) {
     test::LanguageGuard english(std::string("en"));
-    EditorFixture f;
+    ChartEditorFixture f;
     std::vector<CustomChart> charts;
     for (int i = 0; i < 6; ++i) {
         charts.emplace_back(Uuid::random(), "", std::vector<std::string>{"TC1C"}, ChartReading::average, i);
@@ -147,7 +147,7 @@ TEST(ChartEditorTest, ANewChartWithSixStoredCannotBeAddedAndTheSheetStaysOpen) {
 }
 
 TEST(ChartEditorTest, PreviewHoldsTheLastMinuteInCelsius) {
-    EditorFixture f;
+    ChartEditorFixture f;
     f.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
     const CustomChart chart(Uuid::random(), "", {"TC1C"}, ChartReading::average, 0);
     const auto values = f.screen->preview(chart);

@@ -9,12 +9,13 @@
 #include "Norlo/GUI/History/ChartGeometry.h"
 #include "Norlo/GUI/History/HistoryRange.h"
 #include "support/LanguageGuard.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 TEST(HistoryRangeTest, BucketsSlotsAndLabels) {
     struct Row {

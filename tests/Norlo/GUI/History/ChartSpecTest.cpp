@@ -8,22 +8,23 @@
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 CustomChart chart(const std::vector<std::string>& keys, ChartReading reading, std::int64_t palette = 0,
                   std::string name = "") {
     return CustomChart(Uuid::random(), std::move(name), keys, reading, palette);
 }
 
-struct Fixture {
+struct ChartSpecFixture {
     HistoryBuffers history;
     ChartSpecInputs in;
-    Fixture() {
+    ChartSpecFixture() {
         in.history = &history;
         in.displayTemp = 62;
     }
@@ -35,7 +36,7 @@ struct Fixture {
 
 TEST(ChartSpecTest, BuiltInsInNaturalOrderWithTheirUnitsAndFormats) {
     test::LanguageGuard english(std::string("en"));
-    Fixture f;
+    ChartSpecFixture f;
     f.in.displayTemp = 72;
     const auto specs = f.specs();
     ASSERT_EQ(specs.size(), 4u);
@@ -58,7 +59,7 @@ TEST(ChartSpecTest, BuiltInsInNaturalOrderWithTheirUnitsAndFormats) {
 }
 
 TEST(ChartSpecTest, LocaleRulesOfTheFormats) {
-    Fixture f;
+    ChartSpecFixture f;
     f.in.displayTemp = 62;
     f.in.locale = NumberLocale{","};
     const auto specs = f.specs();
@@ -68,7 +69,7 @@ TEST(ChartSpecTest, LocaleRulesOfTheFormats) {
 }
 
 TEST(ChartSpecTest, FahrenheitConvertsLiveValuesAndSeriesBeforeAveraging) {
-    Fixture f;
+    ChartSpecFixture f;
     f.in.unit = TemperatureUnit::fahrenheit;
     f.in.displayTemp = 50;
     // Five-minute range: buckets of three samples.
@@ -89,7 +90,7 @@ TEST(ChartSpecTest, FahrenheitConvertsLiveValuesAndSeriesBeforeAveraging) {
 }
 
 TEST(ChartSpecTest, GpuFallsBackToTheCpuEstimateOnlyForAnEmptySeries) {
-    Fixture f;
+    ChartSpecFixture f;
     f.in.displayTemp = 60;
     EXPECT_EQ(f.specs()[1].live, 48.0);
     f.history.append(60, 0, 18, nan, 1);
@@ -117,7 +118,7 @@ TEST(ChartSpecTest, FanCardAveragesOverRespondingFans) {
 
 TEST(ChartSpecTest, CustomChartsReadTheirSensorsFirstReadingWinning) {
     test::LanguageGuard english(std::string("en"));
-    Fixture f;
+    ChartSpecFixture f;
     f.in.sensors = {
         {"CPU Core 1", "TC1C", 40, true}, {"CPU Core 2", "TC2C", 55, true}, {"Duplicate", "TC1C", 99, true}};
     f.in.charts = {chart({"TC1C", "GONE", "TC2C"}, ChartReading::max, 7),

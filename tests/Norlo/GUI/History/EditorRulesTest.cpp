@@ -17,7 +17,7 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-std::vector<SensorReading> readings() {
+std::vector<SensorReading> pickerReadings() {
     return {{"CPU Performance Core 1", "TC1C", 61, true},
             {"CPU Performance Core 2", "TC2C", 64, true},
             {"GPU Cluster", "TG0D", 52, true},
@@ -29,9 +29,9 @@ std::vector<SensorReading> readings() {
 TEST(SensorPickerRulesTest, BlankSearchListsEverySensorAndKeepsFolds) {
     const std::set<SensorGroup> collapsed = {SensorGroup::cpu};
     for (const std::string& query : {std::string(""), std::string("   "), std::string("\t ")}) {
-        EXPECT_EQ(SensorPickerRules::matches(readings(), query).size(), readings().size())
+        EXPECT_EQ(SensorPickerRules::matches(pickerReadings(), query).size(), pickerReadings().size())
             << "'" << query << "'";
-        const auto sections = SensorPickerRules::sections(readings(), query, collapsed, {});
+        const auto sections = SensorPickerRules::sections(pickerReadings(), query, collapsed, {});
         ASSERT_FALSE(sections.empty());
         EXPECT_EQ(sections[0].group, SensorGroup::cpu);
         EXPECT_TRUE(sections[0].folded);
@@ -41,19 +41,19 @@ TEST(SensorPickerRulesTest, BlankSearchListsEverySensorAndKeepsFolds) {
 TEST(SensorPickerRulesTest, SearchOpensMatchingSectionsAndCountsOnlyMatches) {
     test::LanguageGuard english(std::string("en"));
     const std::set<SensorGroup> collapsed = {SensorGroup::cpu, SensorGroup::airflow};
-    auto sections = SensorPickerRules::sections(readings(), "core 2", collapsed, {"TC1C", "TC2C"});
+    auto sections = SensorPickerRules::sections(pickerReadings(), "core 2", collapsed, {"TC1C", "TC2C"});
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_FALSE(sections[0].folded);
     EXPECT_EQ(sections[0].readings.size(), 1u);
     EXPECT_EQ(sections[0].chosen, 1u);
     // A group identifier lists the whole group, also sensors whose names do not contain it.
-    sections = SensorPickerRules::sections(readings(), "airflow", {}, {});
+    sections = SensorPickerRules::sections(pickerReadings(), "airflow", {}, {});
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].group, SensorGroup::airflow);
     EXPECT_EQ(sections[0].readings.size(), 2u);
     // The key matches although the display name does not.
-    EXPECT_EQ(SensorPickerRules::matches(readings(), "tg0d").size(), 1u);
-    EXPECT_TRUE(SensorPickerRules::matches(readings(), "zzz").empty());
+    EXPECT_EQ(SensorPickerRules::matches(pickerReadings(), "tg0d").size(), 1u);
+    EXPECT_TRUE(SensorPickerRules::matches(pickerReadings(), "zzz").empty());
 }
 
 TEST(SensorPickerRulesTest, TheCapOfEight) {
@@ -101,31 +101,31 @@ TEST(ChartEditorRulesTest, StatesForNoneOneAndTwoChosenKeys) {
     EXPECT_EQ(ChartEditorRules::sensorsTitle(0), "SENSORS \u00B7 0 of 8");
     EXPECT_FALSE(ChartEditorRules::readingEnabled(draft));
     EXPECT_FALSE(ChartEditorRules::saveEnabled(draft, true, 0));
-    EXPECT_EQ(ChartEditorRules::caption(draft, readings()), "Name this chart");
-    EXPECT_TRUE(std::isnan(ChartEditorRules::previewValue(draft, readings())));
+    EXPECT_EQ(ChartEditorRules::caption(draft, pickerReadings()), "Name this chart");
+    EXPECT_TRUE(std::isnan(ChartEditorRules::previewValue(draft, pickerReadings())));
     EXPECT_EQ(ChartEditorRules::emptyPreviewMessage(draft), "Pick a sensor to chart");
 
     draft.keys = {"TC1C"};
     EXPECT_FALSE(ChartEditorRules::readingEnabled(draft));
     EXPECT_TRUE(ChartEditorRules::saveEnabled(draft, true, 5));
-    EXPECT_EQ(ChartEditorRules::caption(draft, readings()), "CPU Performance Core 1");
+    EXPECT_EQ(ChartEditorRules::caption(draft, pickerReadings()), "CPU Performance Core 1");
     draft.name = "Mine";
-    EXPECT_EQ(ChartEditorRules::caption(draft, readings()), "Mine");
+    EXPECT_EQ(ChartEditorRules::caption(draft, pickerReadings()), "Mine");
     EXPECT_EQ(ChartEditorRules::emptyPreviewMessage(draft),
               "Collecting \u2014 this chart has no history yet");
 
     draft.keys = {"TC1C", "TC2C"};
     draft.reading = ChartReading::max;
     EXPECT_TRUE(ChartEditorRules::readingEnabled(draft));
-    EXPECT_EQ(ChartEditorRules::caption(draft, readings()), "Hottest of 2 sensors");
-    EXPECT_EQ(ChartEditorRules::previewValue(draft, readings()), 64);
+    EXPECT_EQ(ChartEditorRules::caption(draft, pickerReadings()), "Hottest of 2 sensors");
+    EXPECT_EQ(ChartEditorRules::previewValue(draft, pickerReadings()), 64);
     draft.reading = ChartReading::min;
-    EXPECT_EQ(ChartEditorRules::previewValue(draft, readings()), 61);
+    EXPECT_EQ(ChartEditorRules::previewValue(draft, pickerReadings()), 61);
     // A key no reading carries drops out; none left reads NaN.
     draft.keys = {"GONE", "TC2C"};
-    EXPECT_EQ(ChartEditorRules::previewValue(draft, readings()), 64);
+    EXPECT_EQ(ChartEditorRules::previewValue(draft, pickerReadings()), 64);
     draft.keys = {"GONE"};
-    EXPECT_TRUE(std::isnan(ChartEditorRules::previewValue(draft, readings())));
+    EXPECT_TRUE(std::isnan(ChartEditorRules::previewValue(draft, pickerReadings())));
 }
 
 TEST(ChartEditorRulesTest, ANewChartCannotBeAddedWhileSixAreStored) {

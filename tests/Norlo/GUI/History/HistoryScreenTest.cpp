@@ -26,7 +26,7 @@ using Ids = std::vector<std::string>;
 const Ids natural = {"cpuTemp", "gpuTemp", "socPower", "fanSpeed"};
 
 // A model and a history screen over a settings file in a temporary folder.
-struct ScreenFixture {
+struct HistoryScreenFixture {
     QTemporaryDir folder;
     std::string path = (folder.path() + "/defaults.json").toStdString();
     std::unique_ptr<UserDefaults> file = std::make_unique<UserDefaults>(path);
@@ -36,7 +36,7 @@ struct ScreenFixture {
     QWidget window;
     HistoryScreen* screen = nullptr;
 
-    ScreenFixture() {
+    HistoryScreenFixture() {
         AppSettings::Platform platform;
         platform.events = &harness.events;
         platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
@@ -78,7 +78,7 @@ struct ScreenFixture {
 };
 
 TEST(HistoryScreenTest, DraggingTheFirstCardOntoTheThirdSlotStoresTheOrder) {
-    ScreenFixture f;
+    HistoryScreenFixture f;
     ASSERT_EQ(f.grid().arrangedIds(), natural);
     HistoryChartCard* cpu = f.card("cpuTemp");
     const QPoint start = cpu->rect().center();
@@ -113,19 +113,19 @@ TEST(HistoryScreenTest, DraggingTheFirstCardOntoTheThirdSlotStoresTheOrder) {
 TEST(HistoryScreenTest, ACancelledDragIsAPutDown) {
     struct Row {
         const char* what;
-        std::function<void(ScreenFixture&)> cancel;
+        std::function<void(HistoryScreenFixture&)> cancel;
     };
     const std::vector<Row> rows = {
         {"window deactivated",
-         [](ScreenFixture& f) {
+         [](HistoryScreenFixture& f) {
              QEvent deactivate(QEvent::WindowDeactivate);
              QApplication::sendEvent(&f.window, &deactivate);
          }},
-        {"screen hidden", [](ScreenFixture& f) { f.screen->hide(); }},
-        {"held card hidden", [](ScreenFixture& f) { f.card("cpuTemp")->hide(); }},
+        {"screen hidden", [](HistoryScreenFixture& f) { f.screen->hide(); }},
+        {"held card hidden", [](HistoryScreenFixture& f) { f.card("cpuTemp")->hide(); }},
     };
     for (const Row& row : rows) {
-        ScreenFixture f;
+        HistoryScreenFixture f;
         HistoryChartCard* cpu = f.card("cpuTemp");
         const QPoint start = cpu->rect().center();
         test::press(cpu, start);
@@ -150,7 +150,7 @@ TEST(HistoryScreenTest, ACancelledDragIsAPutDown) {
 }
 
 TEST(HistoryScreenTest, AccessibilityMoveActions) {
-    ScreenFixture f;
+    HistoryScreenFixture f;
     QAccessibleInterface* first = QAccessible::queryAccessibleInterface(f.card("cpuTemp"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->actionInterface(), nullptr);
@@ -167,7 +167,7 @@ TEST(HistoryScreenTest, AccessibilityMoveActions) {
 
 TEST(HistoryScreenTest, RefreshTimerRunsOnlyWhileShownAndNotMinimised) {
     ReduceMotionOverride motion(false);
-    ScreenFixture f;
+    HistoryScreenFixture f;
     f.screen->hide();
     f.screen->show();
     QApplication::processEvents();
@@ -187,13 +187,13 @@ TEST(HistoryScreenTest, RefreshTimerRunsOnlyWhileShownAndNotMinimised) {
 }
 
 TEST(HistoryScreenTest, RefreshTimerStaysOffUnderReduceMotion) {
-    ScreenFixture f; // the test main turns reduce motion on
+    HistoryScreenFixture f; // the test main turns reduce motion on
     EXPECT_FALSE(f.screen->refreshing());
 }
 
 TEST(HistoryScreenTest, TileTurnsPassiveAtSixCharts) {
     test::LanguageGuard english(std::string("en"));
-    ScreenFixture f;
+    HistoryScreenFixture f;
     EXPECT_FALSE(f.grid().tile()->passive());
     std::vector<CustomChart> charts;
     for (int i = 0; i < 6; ++i) {
@@ -211,7 +211,7 @@ TEST(HistoryScreenTest, TileTurnsPassiveAtSixCharts) {
 }
 
 TEST(HistoryScreenTest, RangeChangeRebuildsTheWindowAndChartsAdvanceWithTheClock) {
-    ScreenFixture f;
+    HistoryScreenFixture f;
     f.screen->setRange(HistoryRange::day);
     const ChartWindow window = f.screen->chartWindow();
     EXPECT_EQ(window.bucket, 900);

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/SeriesMorph.h"
+#include "support/Numbers.h"
 
 using namespace norlo;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 struct Element {
     QPainterPath::ElementType type;

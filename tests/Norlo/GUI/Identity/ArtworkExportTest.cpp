@@ -9,6 +9,7 @@
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/IconTheme.h"
 #include "Norlo/GUI/Identity/Lockup.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 using namespace norlo;
@@ -19,10 +20,7 @@ QSize pixelSize(const std::string& path) {
     return QImage(QString::fromStdString(path)).size();
 }
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::readFile;
 
 TEST(ArtworkExportTest, IconExportWritesEverySizeInItsTier) {
     test::TempDir dir;
@@ -78,7 +76,7 @@ TEST(ArtworkExportTest, LockupAndDiskImageArt) {
         "DMG_WIDTH=640\nDMG_HEIGHT=400\nDMG_ICON_SIZE=128\nDMG_APP_X=168\nDMG_APP_Y=208\n"
         "DMG_APPLICATIONS_X=472\nDMG_APPLICATIONS_Y=208";
     EXPECT_EQ(layout.size(), 120u);
-    EXPECT_EQ(contents(dir.file("dmg/dmg-layout.sh")), layout);
+    EXPECT_EQ(readFile(dir.file("dmg/dmg-layout.sh")), layout);
     EXPECT_EQ(DiskImageArt::layoutFile().toStdString(), layout);
 }
 

@@ -11,6 +11,7 @@
 #include "Norlo/GUI/Panel/PanelTabs.h"
 #include "Norlo/GUI/Window/WindLines.h"
 #include "support/CommaLocale.h"
+#include "support/Fans.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -22,9 +23,7 @@ SensorReading reading(const char* key, const char* name, double temp) {
     return SensorReading{name, key, temp, true};
 }
 
-FanInfo fan(int index, const char* name, double minRPM, double maxRPM) {
-    return FanInfo{index, name, "F" + std::to_string(index) + "Ac", minRPM, maxRPM};
-}
+using test::fan;
 
 } // namespace
 

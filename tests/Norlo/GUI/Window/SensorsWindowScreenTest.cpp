@@ -11,7 +11,7 @@ using namespace norlo;
 
 namespace {
 
-std::vector<SensorReading> readings() {
+std::vector<SensorReading> windowReadings() {
     std::vector<SensorReading> out;
     for (int i = 0; i < 10; ++i) {
         out.push_back({"CPU Performance Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a",
@@ -31,7 +31,7 @@ TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
     screen.show();
     test::WindowFixture::settle();
     EXPECT_TRUE(screen.sections().empty()); // nothing until the feed publishes
-    f.model->sensorsFeed().update(readings(), {{"Tp0a", std::vector<double>(14, 60)}});
+    f.model->sensorsFeed().update(windowReadings(), {{"Tp0a", std::vector<double>(14, 60)}});
     test::WindowFixture::settle();
     ASSERT_EQ(screen.sections().size(), 2u);
     SensorSectionHeader* cpu = screen.header(SensorGroup::cpu);

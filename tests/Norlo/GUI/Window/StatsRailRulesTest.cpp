@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Window/StatsRailRules.h"
+#include "support/Fans.h"
 #include "support/LanguageGuard.h"
 
 using namespace norlo;
 
 namespace {
 
-FanInfo fan(int index, const std::string& name) {
-    return {index, name, "F" + std::to_string(index) + "Ac", 1200, 6000};
-}
+using test::fan;
 
 } // namespace
 

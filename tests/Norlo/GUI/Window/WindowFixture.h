@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/Theme.h"
+#include "support/ColourProbe.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -35,20 +36,6 @@ struct WindowFixture {
 inline QColor pixel(QWidget& w, QPointF at) {
     QImage image = w.grab().toImage();
     return image.pixelColor(at.toPoint());
-}
-
-// Whether two colours are within a tolerance per channel.
-inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// `top` painted over `bottom` (source-over), as an opaque colour.
-inline QColor over(const QColor& top, const QColor& bottom) {
-    double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
-                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
-                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
 // Whether any pixel of a rectangle of the rendering is near a colour.

@@ -15,32 +15,32 @@
 namespace norlo {
 namespace {
 
-using Mode = SheetModel::AirflowMode;
+using AirflowMode = SheetModel::AirflowMode;
 
 TEST(ChassisXrayViewRulesTest, LayersBySituation) {
     struct Case {
         bool snapshot;
-        Mode mode;
+        AirflowMode mode;
         bool reduceMotion;
         int seats;
         ChassisHostLayers expected; // gpu, air, airRuns, lanes, blades
         bool gpuAvailable = true;
     };
     const Case cases[] = {
-        {false, Mode::simple, false, 2, {false, true, true, true, true}},
+        {false, AirflowMode::simple, false, 2, {false, true, true, true, true}},
         // Airflow off: blades still drawn, no lanes, the clock paused.
-        {false, Mode::off, false, 2, {false, true, false, false, true}},
-        {false, Mode::advanced, false, 2, {true, false, false, false, false}},
+        {false, AirflowMode::off, false, 2, {false, true, false, false, true}},
+        {false, AirflowMode::advanced, false, 2, {true, false, false, false, false}},
         // Reduce motion: no GPU layer, a frozen air layer.
-        {false, Mode::advanced, true, 2, {false, true, false, true, true}},
-        {false, Mode::simple, true, 2, {false, true, false, true, true}},
+        {false, AirflowMode::advanced, true, 2, {false, true, false, true, true}},
+        {false, AirflowMode::simple, true, 2, {false, true, false, true, true}},
         // Snapshots never use the GPU layer and never run.
-        {true, Mode::advanced, false, 2, {false, true, false, true, true}},
-        {true, Mode::simple, false, 2, {false, true, false, true, true}},
+        {true, AirflowMode::advanced, false, 2, {false, true, false, true, true}},
+        {true, AirflowMode::simple, false, 2, {false, true, false, true, true}},
         // No seats: nothing of the air is drawn and nothing runs.
-        {false, Mode::simple, false, 0, {false, true, false, false, false}},
+        {false, AirflowMode::simple, false, 0, {false, true, false, false, false}},
         // Without OpenGL the advanced mode's air is drawn and run on the canvas.
-        {false, Mode::advanced, false, 2, {false, true, true, true, true}, false},
+        {false, AirflowMode::advanced, false, 2, {false, true, true, true, true}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChassisHostLayers::of(c.snapshot, c.mode, c.reduceMotion, c.seats, c.gpuAvailable),

@@ -25,8 +25,8 @@
 namespace norlo {
 namespace {
 
-constexpr int viewWidth = 1000;
-constexpr int viewHeight = 520;
+constexpr int hostWidth = 1000;
+constexpr int hostHeight = 520;
 
 struct Host {
     test::XrayFixture fx;
@@ -34,7 +34,7 @@ struct Host {
 
     explicit Host(int fans, bool light = false)
         : fx(fans), view(*fx.model, fx.settings(), NeutralXray::shared(), light) {
-        view.resize(viewWidth, viewHeight);
+        view.resize(hostWidth, hostHeight);
     }
     QPoint centreOf(QWidget* w) const { return w->geometry().center(); }
 };
@@ -62,8 +62,8 @@ TEST(ChassisXrayViewTest, ClickingASeatInspectsItAndABackdropClickEndsIt) {
     EXPECT_DOUBLE_EQ(h.view.saturation(), ChassisXrayView::focusedSaturation);
     ASSERT_NE(h.view.card(), nullptr);
     // Seat 1 of a layout that is not wide: the card sits at the bottom, trailing.
-    EXPECT_EQ(h.view.card()->geometry().right(), viewWidth - 18 - 1);
-    EXPECT_EQ(h.view.card()->geometry().bottom(), viewHeight - 18 - 1);
+    EXPECT_EQ(h.view.card()->geometry().right(), hostWidth - 18 - 1);
+    EXPECT_EQ(h.view.card()->geometry().bottom(), hostHeight - 18 - 1);
 
     // Clicks on the card keep the inspection; a second inspect is ignored.
     QTest::mouseClick(h.view.card(), Qt::LeftButton, {}, QPoint(200, 20));

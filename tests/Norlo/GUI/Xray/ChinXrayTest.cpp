@@ -14,19 +14,19 @@ using namespace norlo;
 
 namespace {
 
-const ChinXray& renderer() {
+const ChinXray& chinRenderer() {
     return ChinXray::shared();
 }
 
 // The layers under the housings only: the case and the furniture.
 QImage under(int fans) {
-    const ChassisLayout layout = renderer().layout(fans);
+    const ChassisLayout layout = chinRenderer().layout(fans);
     const XrayTelemetry telemetry = test::telemetryAt(62, false);
     QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    renderer().drawChassis(p, layout, telemetry);
-    renderer().drawFurniture(p, layout, telemetry);
+    chinRenderer().drawChassis(p, layout, telemetry);
+    chinRenderer().drawFurniture(p, layout, telemetry);
     return image;
 }
 
@@ -36,8 +36,8 @@ TEST(ChinXrayTest, DrawsEveryFanCountInBothInks) {
     test::LanguageGuard english("en");
     for (bool light : {false, true}) {
         for (int fans : {0, 1, 2}) {
-            const ChassisLayout layout = renderer().layout(fans);
-            const QImage image = test::drawAsHost(renderer(), layout, test::telemetryAt(62, light));
+            const ChassisLayout layout = chinRenderer().layout(fans);
+            const QImage image = test::drawAsHost(chinRenderer(), layout, test::telemetryAt(62, light));
             image.save(QString::fromStdString(test::artefactPath("xray-chin-" + std::to_string(fans) +
                                                                  (light ? "-light" : "-dark") + ".png")
                                                   .string()));
@@ -66,7 +66,7 @@ TEST(ChinXrayTest, GrillesAndPlatesFollowTheSeats) {
 }
 
 TEST(ChinXrayTest, LanesRunFromTheGrilleToTheVent) {
-    const auto& r = renderer();
+    const auto& r = chinRenderer();
     struct Case {
         int fans;
         std::size_t lanes;
@@ -96,8 +96,8 @@ TEST(ChinXrayTest, LanesRunFromTheGrilleToTheVent) {
 }
 
 TEST(ChinXrayTest, FadesAtTheBottomAndAroundTheVent) {
-    const ChassisLayout layout = renderer().layout(2);
-    const auto fades = renderer().fades(layout);
+    const ChassisLayout layout = chinRenderer().layout(2);
+    const auto fades = chinRenderer().fades(layout);
     ASSERT_EQ(fades.size(), 2u);
     EXPECT_EQ(fades[0].rect, QRectF(0, 254, 1000, 46));
     EXPECT_EQ(fades[0].from, QPointF(0, 294));
@@ -109,14 +109,14 @@ TEST(ChinXrayTest, FadesAtTheBottomAndAroundTheVent) {
     EXPECT_DOUBLE_EQ(fades[1].erasure({500, 116 + 80}), 0);
     ChassisLayout ventless = layout;
     ventless.vent.reset();
-    EXPECT_EQ(renderer().fades(ventless).size(), 1u);
+    EXPECT_EQ(chinRenderer().fades(ventless).size(), 1u);
 }
 
 TEST(ChinXrayTest, LabelTextsUnitsAndInks) {
     test::LanguageGuard english("en");
-    const ChassisLayout none = renderer().layout(0);
+    const ChassisLayout none = chinRenderer().layout(0);
     test::TextRecorder celsius;
-    test::labelTexts(renderer(), none, test::telemetryAt(62, false), celsius);
+    test::labelTexts(chinRenderer(), none, test::telemetryAt(62, false), celsius);
     // Both incoming-air labels stand even without fans.
     std::vector<double> airX;
     for (const auto& t : celsius.texts) {
@@ -135,15 +135,16 @@ TEST(ChinXrayTest, LabelTextsUnitsAndInks) {
     EXPECT_EQ(celsius.find("MEM").colour, QColor(8, 34, 46));
 
     test::TextRecorder fahrenheit;
-    test::labelTexts(renderer(), none, test::telemetryAt(62, false, TemperatureUnit::fahrenheit), fahrenheit);
+    test::labelTexts(chinRenderer(), none, test::telemetryAt(62, false, TemperatureUnit::fahrenheit),
+                     fahrenheit);
     for (const char* text : {"75°F in", "143.6°F", "162.3°F", "101.1°F", "memory 122.4°F"}) {
         EXPECT_TRUE(fahrenheit.has(text)) << text;
     }
 
     test::TextRecorder at70;
-    test::labelTexts(renderer(), none, test::telemetryAt(70, false), at70);
+    test::labelTexts(chinRenderer(), none, test::telemetryAt(70, false), at70);
     test::TextRecorder above;
-    test::labelTexts(renderer(), none, test::telemetryAt(70.1, false), above);
+    test::labelTexts(chinRenderer(), none, test::telemetryAt(70.1, false), above);
     EXPECT_EQ(at70.find("SoC").colour, QColor(8, 34, 46));
     EXPECT_EQ(at70.find("70.0°C").colour, QColor(8, 34, 46));
     EXPECT_EQ(above.find("SoC").colour, QColor(27, 18, 6));

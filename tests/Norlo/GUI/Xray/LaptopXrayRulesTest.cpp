@@ -10,29 +10,29 @@
 namespace norlo {
 namespace {
 
-using Mode = SheetModel::AirflowMode;
+using AirflowMode = SheetModel::AirflowMode;
 
 TEST(LaptopXrayRulesTest, LayersBySituation) {
     struct Case {
         bool snapshot;
-        Mode mode;
+        AirflowMode mode;
         bool reduce;
         int fans;
         LaptopLayers expected; // gpu, air, airRuns, lanes, movingBlades, restingBlades
     };
     const Case cases[] = {
-        {false, Mode::off, false, 2, {false, false, false, false, false, true}},
-        {false, Mode::simple, false, 2, {false, true, true, true, true, false}},
-        {false, Mode::simple, true, 2, {false, true, false, true, false, true}},
-        {false, Mode::advanced, false, 2, {true, false, false, false, false, false}},
-        {false, Mode::advanced, true, 2, {true, false, false, false, false, true}},
+        {false, AirflowMode::off, false, 2, {false, false, false, false, false, true}},
+        {false, AirflowMode::simple, false, 2, {false, true, true, true, true, false}},
+        {false, AirflowMode::simple, true, 2, {false, true, false, true, false, true}},
+        {false, AirflowMode::advanced, false, 2, {true, false, false, false, false, false}},
+        {false, AirflowMode::advanced, true, 2, {true, false, false, false, false, true}},
         // Without fans the air layer always exists and draws the fanless lanes unless off.
-        {false, Mode::advanced, false, 0, {true, true, true, true, false, false}},
-        {false, Mode::off, false, 0, {false, true, false, false, false, true}},
+        {false, AirflowMode::advanced, false, 0, {true, true, true, true, false, false}},
+        {false, AirflowMode::off, false, 0, {false, true, false, false, false, true}},
         // Snapshots: never a GPU layer, the air layer in every mode, still.
-        {true, Mode::advanced, false, 2, {false, true, false, true, false, true}},
-        {true, Mode::simple, false, 2, {false, true, false, true, true, true}},
-        {true, Mode::off, false, 1, {false, true, false, false, false, true}},
+        {true, AirflowMode::advanced, false, 2, {false, true, false, true, false, true}},
+        {true, AirflowMode::simple, false, 2, {false, true, false, true, true, true}},
+        {true, AirflowMode::off, false, 1, {false, true, false, false, false, true}},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(LaptopLayers::of(k.snapshot, k.mode, k.reduce, k.fans), k.expected)

@@ -15,16 +15,16 @@ using namespace norlo;
 
 namespace {
 
-const MiniSectionXray& renderer() {
+const MiniSectionXray& miniRenderer() {
     return MiniSectionXray::shared();
 }
 
-QImage draw(double soc, bool light) {
-    return test::drawAsHost(renderer(), renderer().layout(1), test::telemetryAt(soc, light));
+QImage drawMini(double soc, bool light) {
+    return test::drawAsHost(miniRenderer(), miniRenderer().layout(1), test::telemetryAt(soc, light));
 }
 
-void labels(double soc, TemperatureUnit unit, test::TextRecorder& recorder) {
-    test::labelTexts(renderer(), renderer().layout(1), test::telemetryAt(soc, false, unit), recorder);
+void miniLabels(double soc, TemperatureUnit unit, test::TextRecorder& recorder) {
+    test::labelTexts(miniRenderer(), miniRenderer().layout(1), test::telemetryAt(soc, false, unit), recorder);
 }
 
 double advance(const std::string& text, const QFont& font) {
@@ -34,7 +34,7 @@ double advance(const std::string& text, const QFont& font) {
 } // namespace
 
 TEST(MiniSectionXrayTest, ProtocolAnswers) {
-    const auto& r = renderer();
+    const auto& r = miniRenderer();
     for (int fans : {0, 1, 3}) {
         EXPECT_EQ(r.layout(fans), ChassisLayout::miniSection()) << fans;
     }
@@ -62,7 +62,7 @@ TEST(MiniSectionXrayTest, ProtocolAnswers) {
 TEST(MiniSectionXrayTest, DrawsInBothInks) {
     test::LanguageGuard english("en");
     for (bool light : {false, true}) {
-        const QImage image = draw(62, light);
+        const QImage image = drawMini(62, light);
         image.save(QString::fromStdString(
             test::artefactPath(std::string("xray-mini-") + (light ? "light" : "dark") + ".png").string()));
         const QColor body = XrayInk::of(light).body;
@@ -74,8 +74,8 @@ TEST(MiniSectionXrayTest, DrawsInBothInks) {
 }
 
 TEST(MiniSectionXrayTest, RadiatorAndDieFollowTheTemperature) {
-    const QImage cool = draw(35, false);
-    const QImage hot = draw(95, false);
+    const QImage cool = drawMini(35, false);
+    const QImage hot = drawMini(95, false);
     const QPoint inRadiator(920, 330);
     EXPECT_GT(hot.pixelColor(inRadiator).red(), cool.pixelColor(inRadiator).red());
     const QPoint onDie(560, 145);
@@ -86,7 +86,7 @@ TEST(MiniSectionXrayTest, RadiatorAndDieFollowTheTemperature) {
 TEST(MiniSectionXrayTest, LabelTextsAnchorsAndUnits) {
     test::LanguageGuard english("en");
     test::TextRecorder celsius;
-    labels(62, TemperatureUnit::celsius, celsius);
+    miniLabels(62, TemperatureUnit::celsius, celsius);
     for (const char* text : {"heatsink", "73.0°C", "SoC", "62.0°C", "logic board", "memory 50.2°C", "SSD",
                              "38.4°C", "24°C in"}) {
         EXPECT_TRUE(celsius.has(text)) << text;
@@ -97,16 +97,16 @@ TEST(MiniSectionXrayTest, LabelTextsAnchorsAndUnits) {
     EXPECT_NEAR(reading.at.x() + advance("62.0°C", Fonts::mono(15, QFont::Medium)), 618, 1.0);
 
     test::TextRecorder fahrenheit;
-    labels(62, TemperatureUnit::fahrenheit, fahrenheit);
+    miniLabels(62, TemperatureUnit::fahrenheit, fahrenheit);
     for (const char* text : {"163.4°F", "143.6°F", "memory 122.4°F", "101.1°F", "75°F in"}) {
         EXPECT_TRUE(fahrenheit.has(text)) << text;
     }
     EXPECT_EQ(fahrenheit.find("163.4°F").colour, celsius.find("73.0°C").colour);
 
     test::TextRecorder at70;
-    labels(70, TemperatureUnit::celsius, at70);
+    miniLabels(70, TemperatureUnit::celsius, at70);
     test::TextRecorder above;
-    labels(70.1, TemperatureUnit::celsius, above);
+    miniLabels(70.1, TemperatureUnit::celsius, above);
     EXPECT_EQ(at70.find("SoC").colour, QColor(8, 34, 46));
     EXPECT_EQ(above.find("SoC").colour, QColor(27, 18, 6));
     EXPECT_EQ(above.find("70.1°C").colour, QColor(27, 18, 6));

@@ -15,16 +15,17 @@ using namespace norlo;
 
 namespace {
 
-const StudioSectionXray& renderer() {
+const StudioSectionXray& studioRenderer() {
     return StudioSectionXray::shared();
 }
 
-QImage draw(double soc, bool light) {
-    return test::drawAsHost(renderer(), renderer().layout(2), test::telemetryAt(soc, light));
+QImage drawStudio(double soc, bool light) {
+    return test::drawAsHost(studioRenderer(), studioRenderer().layout(2), test::telemetryAt(soc, light));
 }
 
-std::vector<test::DrawnText> labels(double soc, TemperatureUnit unit, test::TextRecorder& recorder) {
-    return test::labelTexts(renderer(), renderer().layout(2), test::telemetryAt(soc, false, unit), recorder);
+std::vector<test::DrawnText> studioLabels(double soc, TemperatureUnit unit, test::TextRecorder& recorder) {
+    return test::labelTexts(studioRenderer(), studioRenderer().layout(2), test::telemetryAt(soc, false, unit),
+                            recorder);
 }
 
 } // namespace
@@ -32,7 +33,7 @@ std::vector<test::DrawnText> labels(double soc, TemperatureUnit unit, test::Text
 TEST(StudioSectionXrayTest, DrawsInBothInks) {
     test::LanguageGuard english("en");
     for (bool light : {false, true}) {
-        const QImage image = draw(62, light);
+        const QImage image = drawStudio(62, light);
         image.save(QString::fromStdString(
             test::artefactPath(std::string("xray-studio-") + (light ? "light" : "dark") + ".png").string()));
         const QColor body = XrayInk::of(light).body;
@@ -45,8 +46,8 @@ TEST(StudioSectionXrayTest, DrawsInBothInks) {
 }
 
 TEST(StudioSectionXrayTest, PartsFollowTheDieTemperature) {
-    const QImage cool = draw(35, false);
-    const QImage hot = draw(95, false);
+    const QImage cool = drawStudio(35, false);
+    const QImage hot = drawStudio(95, false);
     // The die's rim, beside its texts, takes the ramp colour.
     const QPoint onDie(440, 296);
     EXPECT_GT(hot.pixelColor(onDie).red(), cool.pixelColor(onDie).red());
@@ -68,7 +69,7 @@ TEST(StudioSectionXrayTest, LabelTextsUnitsAndInks) {
     std::vector<QColor> sinkColours;
     for (const auto& c : cases) {
         test::TextRecorder recorder;
-        labels(62, c.unit, recorder);
+        studioLabels(62, c.unit, recorder);
         for (const char* text : {"heatsink", "SoC", "SSD", c.die, c.sink, c.memory, c.ssd, c.intake}) {
             EXPECT_TRUE(recorder.has(text)) << text;
         }
@@ -79,16 +80,16 @@ TEST(StudioSectionXrayTest, LabelTextsUnitsAndInks) {
 
     // 70 °C keeps the die's text teal; above it turns dark brown.
     test::TextRecorder at70;
-    labels(70, TemperatureUnit::celsius, at70);
+    studioLabels(70, TemperatureUnit::celsius, at70);
     test::TextRecorder above;
-    labels(70.1, TemperatureUnit::celsius, above);
+    studioLabels(70.1, TemperatureUnit::celsius, above);
     EXPECT_EQ(at70.find("SoC").colour, QColor(8, 34, 46));
     EXPECT_EQ(at70.find("70.0°C").colour, QColor(8, 34, 46));
     EXPECT_EQ(above.find("SoC").colour, QColor(27, 18, 6));
     EXPECT_EQ(above.find("70.1°C").colour, QColor(27, 18, 6));
     // At 0 W (soc ≈ 19.1 °C) memory and SSD sit at 43 and 33 °C.
     test::TextRecorder idle;
-    labels(62 - 18 / 0.42, TemperatureUnit::celsius, idle);
+    studioLabels(62 - 18 / 0.42, TemperatureUnit::celsius, idle);
     EXPECT_TRUE(idle.has("memory 43.0°C"));
     EXPECT_TRUE(idle.has("33.0°C"));
 }
@@ -96,13 +97,13 @@ TEST(StudioSectionXrayTest, LabelTextsUnitsAndInks) {
 TEST(StudioSectionXrayTest, NoReadingDrawsADashNotANumber) {
     test::LanguageGuard english("en");
     test::TextRecorder recorder;
-    labels(std::nan(""), TemperatureUnit::celsius, recorder);
+    studioLabels(std::nan(""), TemperatureUnit::celsius, recorder);
     EXPECT_TRUE(recorder.has("\xE2\x80\x94"));
     for (const auto& t : recorder.texts) {
         EXPECT_EQ(t.text.find("nan"), std::string::npos) << t.text;
     }
     // The picture itself still draws.
-    const QImage image = draw(std::nan(""), false);
+    const QImage image = drawStudio(std::nan(""), false);
     EXPECT_NE(image.pixelColor(520, 281).alpha(), 0);
 }
 

@@ -7,13 +7,14 @@
 
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayCase.h"
+#include "support/Numbers.h"
 
 namespace norlo {
 namespace {
 
 using Seat = ChassisLayout::Seat;
 using Style = ChassisLayout::SeatStyle;
-constexpr double kDeg = std::numbers::pi / 180;
+using test::kDeg;
 
 TEST(XrayFanTest, HousingGlowByHighlight) {
     EXPECT_FALSE(XrayFan::glow(0).has_value());

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Numbers.h"
+
 namespace norlo {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+using test::kDeg;
 
 ChassisLayout sideLayout() {
     // Air enters at the leading edge along y 200…400 and leaves at the top.
