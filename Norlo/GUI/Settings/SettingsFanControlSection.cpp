@@ -166,7 +166,6 @@ void SettingsView::buildFanControl() {
     });
     section->addRow(safety);
 
-    const auto& smoothings = RampSmoothings::allCases;
     section->addRow(segRow(
         toQString(L("Ramp smoothing")),
         toQString(
@@ -174,7 +173,8 @@ void SettingsView::buildFanControl() {
               "over 5, "
               "10 or 20 seconds, and never writes a speed that barely moved.")),
         {toQString(L("Off")), toQString(L("Gentle")), toQString(L("Heavy"))}, 62,
-        [&s, smoothings] {
+        [&s] {
+            const auto& smoothings = RampSmoothings::allCases;
             for (std::size_t i = 0; i < smoothings.size(); ++i) {
                 if (smoothings[i] == s.rampSmoothing()) {
                     return int(i);
@@ -183,7 +183,8 @@ void SettingsView::buildFanControl() {
             return -1;
         },
         false,
-        [&s, smoothings](int i) {
+        [&s](int i) {
+            const auto& smoothings = RampSmoothings::allCases;
             s.setRampSmoothing(smoothings[std::size_t(std::clamp(i, 0, int(smoothings.size()) - 1))]);
         }));
 }
