@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include "Norlo/GUI/Catalogue/Snapshot.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
-#include "Norlo/GUI/Identity/Snapshot.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/PanelState.h"
-#include "Norlo/GUI/Window/WindowModelFixture.h"
 
 namespace {
 

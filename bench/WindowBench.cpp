@@ -12,11 +12,11 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/StatsRail.h"
-#include "Norlo/GUI/Window/WindLines.h"
-#include "Norlo/GUI/Window/WindowModelFixture.h"
 
 namespace {
 

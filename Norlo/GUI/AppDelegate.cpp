@@ -160,7 +160,11 @@ void AppDelegate::didFinishLaunching() {
         return;
     }
     settings.applyDockPolicy();
-    controller_ = new NotchPanelController(*model_, this);
+    NotchPanelController::Environment panelEnvironment;
+    panelEnvironment.mainWindow = [](SheetModel& model, std::function<void()> quit) {
+        return makeMainWindow(model, quit);
+    };
+    controller_ = new NotchPanelController(*model_, this, std::move(panelEnvironment));
     controller_->requestQuit = [this] { requestQuit(); };
     controller_->applySettings();
     controller_->show();

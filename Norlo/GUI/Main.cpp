@@ -12,7 +12,7 @@
 #include "Norlo/AppCore/Platform/SingleInstance.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/AppDelegate.h"
-#include "Norlo/GUI/Identity/ArtworkJobs.h"
+#include "Norlo/GUI/Catalogue/ArtworkJobs.h"
 
 namespace norlo {
 

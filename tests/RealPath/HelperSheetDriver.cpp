@@ -25,9 +25,9 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Services/HelperInstaller.h"
-#include "Norlo/GUI/Control/ControlStatusBand.h"
-#include "Norlo/GUI/Control/ControlStatusRules.h"
-#include "Norlo/GUI/Control/EnableControlSheet.h"
+#include "Norlo/GUI/Kit/ControlStatusBand.h"
+#include "Norlo/GUI/Kit/ControlStatusRules.h"
+#include "Norlo/GUI/Kit/EnableControlSheet.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloSMC/RealFanService.h"
 

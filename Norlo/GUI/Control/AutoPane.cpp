@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "Norlo/GUI/Control/ConstantSliderGeometry.h"
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/Localization.h"

@@ -1,14 +1,14 @@
 // The fan-control views of the snapshot catalogue: the rows of the control area.
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Control/ControlSnapshots.h"
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Control/EnableControlSheet.h"
 #include "Norlo/GUI/Control/FanControlSheet.h"
 #include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/SensorChooser.h"
-#include "Norlo/GUI/Identity/SnapshotFixtures.h"
-#include "Norlo/GUI/Identity/SnapshotPass.h"
-#include "Norlo/GUI/Window/WindowModelFixture.h"
+#include "Norlo/GUI/Kit/EnableControlSheet.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotPass.h"
+#include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 
 namespace norlo {
 

@@ -8,12 +8,12 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Control/ConstantSliderGeometry.h"
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/FansScreenRules.h"
-#include "Norlo/GUI/Control/LiveImpeller.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Identity/LiveImpeller.h"
 #include "Norlo/GUI/Identity/MarkShape.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"

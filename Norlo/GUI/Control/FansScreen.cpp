@@ -7,10 +7,10 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/FansScreenParts.h"
 #include "Norlo/GUI/Control/SchemedScreenHost.h"
+#include "Norlo/GUI/Kit/ScreenContext.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
-#include "Norlo/GUI/Window/ScreenFactory.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 
 namespace norlo {
 
@@ -139,7 +139,7 @@ void FansScreen::paintEvent(QPaintEvent* /*event*/) {
 QWidget* makeFansScreen(const ScreenContext& context, QWidget* parent) {
     return new SchemedScreenHost(
         context.environment,
-        [&model = context.model, &settings = context.settings](const WindowEnvironment& environment,
+        [&model = context.model, &settings = context.settings](const ScreenEnvironment& environment,
                                                                QWidget* host) {
             return new FansScreen(model, settings, environment.theme(), host);
         },

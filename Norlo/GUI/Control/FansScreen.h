@@ -10,7 +10,7 @@
 namespace norlo {
 
 class AppSettings;
-class WindowEnvironment;
+class ScreenEnvironment;
 struct ScreenContext;
 struct Theme;
 

@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/FlowLayout.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"

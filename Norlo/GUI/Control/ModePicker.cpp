@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/ModePickerGeometry.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 

@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/FlowChips.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "Norlo/GUI/History/WellBox.h"
+#include "Norlo/GUI/Kit/WellBox.h"
 
 #include "NorloCore/CustomPreset.h"
 #include "NorloCore/TemperatureUnit.h"

@@ -9,20 +9,20 @@
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/FlowChips.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/PresetsRules.h"
 #include "Norlo/GUI/Control/SchemedScreenHost.h"
-#include "Norlo/GUI/History/GlyphButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/GlyphButton.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/ScreenContext.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
-#include "Norlo/GUI/Window/ScreenFactory.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/Reorder.h"
@@ -523,11 +523,11 @@ void PresetsScreen::paintEvent(QPaintEvent* /*event*/) {
 QWidget* makePresetsScreen(const ScreenContext& context, QWidget* parent) {
     return new SchemedScreenHost(
         context.environment,
-        [&model = context.model, &settings = context.settings](const WindowEnvironment& environment,
+        [&model = context.model, &settings = context.settings](const ScreenEnvironment& environment,
                                                                QWidget* host) {
             auto* screen = new PresetsScreen(model, settings, environment.theme(),
                                              environment.compactWindowLayout(), host);
-            QObject::connect(&environment, &WindowEnvironment::compactWindowLayoutChanged, screen,
+            QObject::connect(&environment, &ScreenEnvironment::compactWindowLayoutChanged, screen,
                              &PresetsScreen::setCompact);
             return screen;
         },

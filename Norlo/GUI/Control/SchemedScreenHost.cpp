@@ -2,16 +2,16 @@
 
 #include <QVBoxLayout>
 
-#include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 
 namespace norlo {
 
-SchemedScreenHost::SchemedScreenHost(const WindowEnvironment& environment, Build build, QWidget* parent)
+SchemedScreenHost::SchemedScreenHost(const ScreenEnvironment& environment, Build build, QWidget* parent)
     : QWidget(parent), environment_(environment), build_(std::move(build)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    connect(&environment_, &WindowEnvironment::themeChanged, this, &SchemedScreenHost::rebuild);
+    connect(&environment_, &ScreenEnvironment::themeChanged, this, &SchemedScreenHost::rebuild);
 }
 
 void SchemedScreenHost::rebuild() {

@@ -9,20 +9,20 @@
 
 namespace norlo {
 
-class WindowEnvironment;
+class ScreenEnvironment;
 
 class SchemedScreenHost : public QWidget {
 public:
     // Builds the screen as a child of the host, with the environment's current theme.
-    using Build = std::function<QWidget*(const WindowEnvironment& environment, QWidget* host)>;
+    using Build = std::function<QWidget*(const ScreenEnvironment& environment, QWidget* host)>;
 
-    SchemedScreenHost(const WindowEnvironment& environment, Build build, QWidget* parent);
+    SchemedScreenHost(const ScreenEnvironment& environment, Build build, QWidget* parent);
     QWidget* screen() const { return screen_; }
 
 private:
     void rebuild();
 
-    const WindowEnvironment& environment_;
+    const ScreenEnvironment& environment_;
     Build build_;
     QPointer<QWidget> screen_;
 };

@@ -17,11 +17,11 @@
 #include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/SensorSymbols.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
-#include "Norlo/GUI/Window/SensorsScreenRules.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SensorNaming.h"
 #include "NorloCore/SensorSearch.h"
@@ -58,7 +58,7 @@ protected:
         Symbols::draw(p, "chevron.right", QRectF(-4, -4, 8, 8), ink);
         p.restore();
         x += 8 + 8;
-        Symbols::draw(p, SensorsScreenRules::groupSymbol(group_), QRectF(x, mid - 5, 10, 10), ink);
+        Symbols::draw(p, sensorGroupSymbol(group_), QRectF(x, mid - 5, 10, 10), ink);
         x += 10 + 8;
         QFont label = Fonts::number(10);
         label.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);

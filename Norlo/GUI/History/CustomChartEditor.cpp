@@ -12,15 +12,15 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/History/ChartEditorRules.h"
-#include "Norlo/GUI/History/GlyphButton.h"
 #include "Norlo/GUI/History/SensorPicker.h"
 #include "Norlo/GUI/History/SeriesMorph.h"
 #include "Norlo/GUI/History/TextButton.h"
-#include "Norlo/GUI/History/WellBox.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Settings/SegmentedRow.h"
+#include "Norlo/GUI/Kit/WellBox.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/StripSeries.h"
 

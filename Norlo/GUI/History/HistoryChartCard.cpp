@@ -12,8 +12,8 @@
 #include <QPainter>
 
 #include "Norlo/GUI/History/CardChrome.h"
-#include "Norlo/GUI/History/GlyphButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"

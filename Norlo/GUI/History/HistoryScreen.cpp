@@ -11,7 +11,7 @@
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/TotalsCard.h"
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Settings/SegmentedRow.h"
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "NorloCore/NumberFormat.h"
 
 namespace norlo {

@@ -11,7 +11,7 @@
 #include "Norlo/GUI/History/CustomChartEditor.h"
 #include "Norlo/GUI/History/HeatFlowCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/History/HistorySnapshots.h"
 #include "NorloSMC/SimulatedFanService.h"
 
 namespace norlo {

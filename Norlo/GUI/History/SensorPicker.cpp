@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 
 #include "Norlo/GUI/History/TextButton.h"
-#include "Norlo/GUI/History/WellBox.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
+#include "Norlo/GUI/Kit/WellBox.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SensorNaming.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Norlo/GUI/Window/SensorsScreenRules.h"
+#include "Norlo/GUI/Kit/SensorSymbols.h"
 #include "NorloCore/CustomChart.h"
 #include "NorloCore/SensorNaming.h"
 #include "NorloCore/SensorSearch.h"
@@ -85,7 +85,7 @@ void SensorPickerRules::selectAll(std::vector<std::string>& keys, bool& capped,
 
 const char* SensorPickerRules::symbol(SensorGroup group) {
     // The literals behind the window's table end in a NUL.
-    return SensorsScreenRules::groupSymbol(group).data();
+    return sensorGroupSymbol(group).data();
 }
 
 } // namespace norlo

@@ -1,5 +1,5 @@
 // The identity views of the snapshot catalogue: the rows of the identity area.
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Identity/IdentitySnapshots.h"
 
 namespace norlo {
 

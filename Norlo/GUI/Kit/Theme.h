@@ -73,4 +73,7 @@ struct Theme {
 // The colour with its opacity scaled by `opacity` (0…1).
 QColor withOpacity(QColor colour, double opacity);
 
+// A colour of the theme, named by its role.
+using ThemeRole = QColor Theme::*;
+
 } // namespace norlo

@@ -5,8 +5,8 @@
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/DiscoveryPane.h"
 #include "Norlo/GUI/Kit/Theme.h"
-#include "Norlo/GUI/Panel/DiscoveryPane.h"
 
 namespace norlo {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Norlo/GUI/Window/BoostRules.h"
+#include "Norlo/GUI/Kit/BoostRules.h"
 #include "NorloCore/FanPreset.h"
 
 namespace norlo {

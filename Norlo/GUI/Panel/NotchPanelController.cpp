@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Panel/NotchPanelController.h"
+#include "Norlo/GUI/Kit/MainWindowSize.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include "Norlo/GUI/Panel/MenuBarPresenceWatch.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
 #include "Norlo/GUI/Panel/PanelFrames.h"
-#include "Norlo/GUI/Window/MainWindow.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -70,7 +70,7 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
         applyBandVisibility();
         applySettings();
         if (model_ && !model_->showingWelcome()) {
-            sizeMainWindow(QSize(MainWindow::contentWidth, MainWindow::contentHeight), true);
+            sizeMainWindow(QSize(MainWindowSize::contentWidth, MainWindowSize::contentHeight), true);
         }
     });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &NotchPanelController::focusChanged);
@@ -111,7 +111,7 @@ NotchPanelView* NotchPanelController::panelView() const {
     return panel_ ? qobject_cast<NotchPanelView*>(panel_->content()) : nullptr;
 }
 
-MainWindow* NotchPanelController::mainWindow() const {
+QWidget* NotchPanelController::mainWindow() const {
     return mainWindow_;
 }
 
@@ -508,12 +508,17 @@ void NotchPanelController::openMainWindow() {
         return;
     }
     if (!mainWindow_) {
-        mainWindow_ = makeMainWindow(*model_);
-        connect(mainWindow_, &MainWindow::quitRequested, this, [this] {
-            if (requestQuit) {
-                requestQuit();
+        if (!env_.mainWindow) {
+            return;
+        }
+        mainWindow_ = env_.mainWindow(*model_, [self = QPointer<NotchPanelController>(this)] {
+            if (self && self->requestQuit) {
+                self->requestQuit();
             }
         });
+        if (!mainWindow_) {
+            return;
+        }
     }
     if (model_->showingWelcome()) {
         sizeMainWindow(welcomeWindowSize, false);
@@ -527,7 +532,7 @@ void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
     if (!mainWindow_) {
         return;
     }
-    MainWindow* w = mainWindow_;
+    QWidget* w = mainWindow_;
     const QRect current = w->geometry();
     w->setMinimumSize(contentSize);
     const QRect target(current.center().x() - contentSize.width() / 2,
@@ -535,7 +540,7 @@ void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
                        contentSize.height());
     const QSize lasting = model_ && model_->showingWelcome()
                               ? contentSize
-                              : QSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+                              : QSize(MainWindowSize::minimumWidth, MainWindowSize::minimumHeight);
     if (animated && !reduceMotion() && w->isVisible()) {
         auto* grow = new QPropertyAnimation(w, "geometry", w);
         grow->setDuration(250);

@@ -21,7 +21,6 @@
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
 #include "Norlo/GUI/Panel/PanelState.h"
-#include "Norlo/GUI/Window/MainWindow.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -44,6 +43,9 @@ struct NotchPanelEnvironment {
     std::function<void(int, std::function<void()>)> after;
     AppEvents* events = nullptr;     // none: the process's notifications
     bool systemPresenceWatch = true; // false: the watch reads nothing (tests)
+    // Builds (without showing) the main window over the model, its quit button wired to `quit`; it is not
+    // deleted when closed. None: the controller opens no window. The application hands in the window's.
+    std::function<QWidget*(SheetModel& model, std::function<void()> quit)> mainWindow;
 };
 
 class NotchPanelController : public QObject {
@@ -79,7 +81,7 @@ public:
     NotchPanelView* panelView() const;
     QSystemTrayIcon* statusItem() const { return statusItem_; }
     bool hasStatusItem() const { return statusItem_ != nullptr; }
-    MainWindow* mainWindow() const;
+    QWidget* mainWindow() const;
     MenuBarPresenceWatch* menuBarWatch() const { return menuBarWatch_; }
     std::optional<DisplayID> invokingDisplay() const { return invokingDisplay_; }
     std::optional<DisplayID> panelBuiltForDisplay() const { return panelBuiltForDisplay_; }
@@ -146,7 +148,7 @@ private:
     QPointer<NotchPanelWindow> panel_;
     QSystemTrayIcon* statusItem_ = nullptr;
     QPointer<QMenu> trayMenu_;
-    QPointer<MainWindow> mainWindow_;
+    QPointer<QWidget> mainWindow_;
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings

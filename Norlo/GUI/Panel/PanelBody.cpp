@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
-#include "Norlo/GUI/Window/BoostButton.h"
 #include "NorloCore/Localization.h"
 
 namespace norlo {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Control/ControlStatusBand.h"
+#include "Norlo/GUI/Kit/ControlStatusBand.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "NorloCore/SaturatingInt.h"
 

@@ -9,16 +9,16 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Control/ControlButtons.h"
+#include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/SchemeInk.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Panel/HeaderCardRules.h"
-#include "Norlo/GUI/Panel/SchemeInk.h"
-#include "Norlo/GUI/Window/BoostButton.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/Localization.h"
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Norlo/GUI/Window/BoostRules.h"
+#include "Norlo/GUI/Kit/BoostRules.h"
 
 class QMenu;
 

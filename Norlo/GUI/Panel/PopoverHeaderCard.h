@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Norlo/GUI/Panel/CardShadow.h"
+#include "Norlo/GUI/Kit/CardShadow.h"
 
 namespace norlo {
 

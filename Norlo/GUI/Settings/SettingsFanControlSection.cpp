@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"

@@ -98,7 +98,5 @@ private:
 
 // Sets a label's text colour.
 void setLabelColor(QLabel* label, const QColor& color);
-// Whether a control draws its focus ring: focused, and reached from the keyboard.
-bool showsFocusRing(const QWidget* widget);
 
 } // namespace norlo

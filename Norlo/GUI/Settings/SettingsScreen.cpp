@@ -4,9 +4,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "Norlo/GUI/Kit/ScreenContext.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Settings/SettingsView.h"
-#include "Norlo/GUI/Window/ScreenFactory.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 
 namespace norlo {
 
@@ -26,10 +26,10 @@ public:
 QWidget* makeSettingsScreen(const ScreenContext& context, QWidget* parent) {
     const int fanCount = int(context.model.service().fans().size());
     SettingsView::Environment env = SettingsView::Environment::current();
-    const WindowEnvironment* window = &context.environment;
+    const ScreenEnvironment* window = &context.environment;
     env.theme = [window]() -> const Theme& { return window->theme(); };
     auto follow = [window](SettingsView* view) {
-        QObject::connect(window, &WindowEnvironment::themeChanged, view, &SettingsView::refresh);
+        QObject::connect(window, &ScreenEnvironment::themeChanged, view, &SettingsView::refresh);
         return view;
     };
     if (context.environment.snapshotMode()) {

@@ -3,11 +3,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 
 namespace norlo {
 
@@ -39,7 +39,7 @@ void SettingsCard::paintShadow(QPainter& painter, const QRectF& cardRect, double
             p.scale(devicePixelRatio, devicePixelRatio);
             p.fillPath(continuousRoundedRect(QRectF(QPointF(pad, pad), cardRect.size()), radius), colour);
         }
-        XrayBlur::blur(image, sigma * devicePixelRatio);
+        Blur::blur(image, sigma * devicePixelRatio);
         image.setDevicePixelRatio(devicePixelRatio);
         shadow_ = image;
         shadowSize_ = cardRect.size();

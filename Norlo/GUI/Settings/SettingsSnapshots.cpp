@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
-#include "Norlo/GUI/Identity/SnapshotFixtures.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
 #include "Norlo/GUI/Settings/HelperActions.h"
+#include "Norlo/GUI/Settings/SettingsSnapshots.h"
 #include "Norlo/GUI/Settings/SettingsView.h"
 
 namespace norlo {

@@ -9,10 +9,10 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/CopyButton.h"
 #include "Norlo/GUI/Settings/HelperActions.h"
-#include "Norlo/GUI/Settings/SegmentedRow.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
 #include "Norlo/GUI/Settings/SettingsSection.h"
 #include "Norlo/GUI/Settings/ThemedSwitch.h"

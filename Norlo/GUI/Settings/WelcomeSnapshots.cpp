@@ -1,8 +1,8 @@
 // The welcome screen's rows of the snapshot catalogue: the first-run screen waiting for the helper and
 // ready, at the welcome window's size.
 #include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
-#include "Norlo/GUI/Identity/SnapshotFixtures.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
+#include "Norlo/GUI/Settings/SettingsSnapshots.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
 
 namespace norlo {
@@ -25,7 +25,7 @@ SnapshotShot welcomeSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     SnapshotFixtures::pinAvailability(*model, *availability);
     // The window's root view shows the welcome while it is up; until that view exists the welcome
     // screen itself is drawn.
-    if (auto root = windowRootView(*model, pass)) {
+    if (auto root = pass.windowRootView(*model)) {
         return {std::move(root), nullptr};
     }
     return {std::make_unique<WelcomeScreen>(*model, model->welcomeDiscovery(), pass.theme(), [] {}), nullptr};

@@ -11,13 +11,13 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Window/BoostButton.h"
+#include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
-#include "Norlo/GUI/Window/WindLines.h"
 
 namespace norlo {
 
@@ -31,7 +31,7 @@ constexpr double shadowSpread = 14; // the widest layer reaches this much beyond
 
 // --- content pane ---
 
-ContentPane::ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment,
+ContentPane::ContentPane(SheetModel& model, AppSettings& settings, ScreenEnvironment& environment,
                          QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), environment_(environment),
       rail_(new StatsRail(model, settings, environment.theme(), environment.compactWindowLayout(), this)),
@@ -57,8 +57,8 @@ ContentPane::ContentPane(SheetModel& model, AppSettings& settings, WindowEnviron
     connect(&model_, &SheetModel::windowNavChanged, this, &ContentPane::showScreen);
     connect(&model_, &SheetModel::controlAvailabilityChanged, this, &ContentPane::refreshBand);
     connect(&model_, &SheetModel::revertBannerVisibleChanged, this, &ContentPane::refreshBanner);
-    connect(&environment_, &WindowEnvironment::compactWindowLayoutChanged, this, &ContentPane::applyCompact);
-    connect(&environment_, &WindowEnvironment::themeChanged, this, [this] {
+    connect(&environment_, &ScreenEnvironment::compactWindowLayoutChanged, this, &ContentPane::applyCompact);
+    connect(&environment_, &ScreenEnvironment::themeChanged, this, [this] {
         rail_->setTheme(environment_.theme());
         update();
     });

@@ -8,7 +8,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Window/WindowLayoutRules.h"
 
 class QScrollArea;
@@ -33,7 +33,7 @@ public:
     static constexpr double bannerSeconds = 0.38;
     static constexpr double screenSeconds = 0.3;
 
-    ContentPane(SheetModel& model, AppSettings& settings, WindowEnvironment& environment,
+    ContentPane(SheetModel& model, AppSettings& settings, ScreenEnvironment& environment,
                 QWidget* parent = nullptr);
 
     StatsRail* statsRail() const { return rail_; }
@@ -55,7 +55,7 @@ private:
 
     SheetModel& model_;
     AppSettings& settings_;
-    WindowEnvironment& environment_;
+    ScreenEnvironment& environment_;
     StatsRail* rail_;
     QScrollArea* scroll_ = nullptr;
     QWidget* host_;
@@ -76,7 +76,7 @@ public:
     const WindowLayout& layoutState() const { return layout_; }
     bool sidebarCollapsedByUser() const { return sidebarCollapsed_; }
     void toggleSidebar();
-    const WindowEnvironment& environment() const { return environment_; }
+    const ScreenEnvironment& environment() const { return environment_; }
     // Draws in one colour set whatever the appearance setting says (the snapshot export).
     void setForcedTheme(const Theme& theme);
     Sidebar* sidebar() const { return sidebar_; }
@@ -100,7 +100,7 @@ private:
 
     SheetModel& model_;
     AppSettings& settings_;
-    WindowEnvironment environment_;
+    ScreenEnvironment environment_;
     bool sidebarCollapsed_ = false;
     bool themeForced_ = false;
     WindowLayout layout_;

@@ -34,4 +34,10 @@ MainWindow* makeMainWindow(SheetModel& model) {
     return w;
 }
 
+QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit) {
+    MainWindow* w = makeMainWindow(model);
+    QObject::connect(w, &MainWindow::quitRequested, w, quit);
+    return w;
+}
+
 } // namespace norlo

@@ -2,8 +2,12 @@
 // The application's large, resizable window: 1200 × 820 at open, never smaller than 720 × 620 of
 // content. It hosts the root view; closing it only hides it.
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QPointer>
+
+#include "Norlo/GUI/Kit/MainWindowSize.h"
 
 namespace norlo {
 
@@ -14,10 +18,10 @@ class SheetModel;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int contentWidth = 1200;
-    static constexpr int contentHeight = 820;
-    static constexpr int minimumWidth = 720;
-    static constexpr int minimumHeight = 620;
+    static constexpr int contentWidth = MainWindowSize::contentWidth;
+    static constexpr int contentHeight = MainWindowSize::contentHeight;
+    static constexpr int minimumWidth = MainWindowSize::minimumWidth;
+    static constexpr int minimumHeight = MainWindowSize::minimumHeight;
 
     explicit MainWindow(SheetModel& model, QWidget* parent = nullptr);
     MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent = nullptr);
@@ -35,5 +39,7 @@ private:
 // Builds (without showing) the main window over the model, centred on the primary screen; it is not
 // deleted when closed.
 MainWindow* makeMainWindow(SheetModel& model);
+// The same with its quit button wired to `quit`: the window the panel's controller opens.
+QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit);
 
 } // namespace norlo

@@ -3,15 +3,15 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/Fonts.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 
 namespace norlo {
 
-PlaceholderPanel::PlaceholderPanel(const QString& name, const WindowEnvironment& environment, QWidget* parent)
+PlaceholderPanel::PlaceholderPanel(const QString& name, const ScreenEnvironment& environment, QWidget* parent)
     : QWidget(parent), name_(name), environment_(environment) {
     setMinimumHeight(panelHeight);
     setAccessibleName(name);
-    connect(&environment, &WindowEnvironment::themeChanged, this, qOverload<>(&QWidget::update));
+    connect(&environment, &ScreenEnvironment::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 void PlaceholderPanel::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 
 namespace norlo {
 
-class WindowEnvironment;
+class ScreenEnvironment;
 
 class PlaceholderPanel : public QWidget {
     Q_OBJECT
@@ -13,7 +13,7 @@ public:
     static constexpr int panelHeight = 220;
     static constexpr double radius = 14;
 
-    PlaceholderPanel(const QString& name, const WindowEnvironment& environment, QWidget* parent = nullptr);
+    PlaceholderPanel(const QString& name, const ScreenEnvironment& environment, QWidget* parent = nullptr);
     QString name() const { return name_; }
     QSize sizeHint() const override { return {480, panelHeight}; }
 
@@ -22,7 +22,7 @@ protected:
 
 private:
     QString name_;
-    const WindowEnvironment& environment_;
+    const ScreenEnvironment& environment_;
 };
 
 } // namespace norlo

@@ -1,16 +1,16 @@
 // One line per screen: each screen's owner replaces its own placeholder line with its screen.
 #include "Norlo/GUI/Window/ScreenFactory.h"
 
-#include "Norlo/GUI/Control/ControlStatusBand.h"
 #include "Norlo/GUI/Control/FansScreen.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/History/HistoryScreenFactory.h"
+#include "Norlo/GUI/Kit/ControlStatusBand.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
+#include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
 #include "Norlo/GUI/Window/PlaceholderPanel.h"
-#include "Norlo/GUI/Window/SensorsWindowScreen.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
 #include "NorloCore/Localization.h"
 
@@ -42,14 +42,14 @@ QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& c, QWi
 QWidget* makeWelcomeScreen(const ScreenContext& c, const std::function<void()>& done, QWidget* parent) {
     auto* screen =
         new WelcomeScreen(c.model, c.model.welcomeDiscovery(), c.environment.theme(), done, {}, parent);
-    QObject::connect(&c.environment, &WindowEnvironment::themeChanged, screen,
+    QObject::connect(&c.environment, &ScreenEnvironment::themeChanged, screen,
                      [screen, &environment = c.environment] { screen->setTheme(environment.theme()); });
     return screen;
 }
 
 QWidget* makeControlStatusBand(const ScreenContext& c, QWidget* parent) {
     auto* band = new ControlStatusBand(c.model, c.environment.theme(), false, parent);
-    QObject::connect(&c.environment, &WindowEnvironment::themeChanged, band,
+    QObject::connect(&c.environment, &ScreenEnvironment::themeChanged, band,
                      [band, &env = c.environment] { band->setTheme(env.theme()); });
     return band;
 }

@@ -7,19 +7,9 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/ScreenContext.h"
 
 namespace norlo {
-
-class AppSettings;
-class WindowEnvironment;
-
-// What every screen (and the pieces the content pane hosts) is built with.
-struct ScreenContext {
-    SheetModel& model;
-    AppSettings& settings;
-    // Theme, compact layout and demo switch, with signals when the theme or the layout changes.
-    const WindowEnvironment& environment;
-};
 
 // The screen for a navigation entry, parented to `parent`.
 QWidget* makeScreen(SheetModel::WindowScreen screen, const ScreenContext& context, QWidget* parent);

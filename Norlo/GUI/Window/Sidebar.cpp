@@ -10,11 +10,11 @@
 #include "Norlo/GUI/Identity/Wordmark.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Window/SidebarRules.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "NorloCore/Localization.h"
 
 namespace norlo {
@@ -176,7 +176,7 @@ bool SidebarButton::hitButton(const QPoint& pos) const {
 
 // --- rail ---
 
-Sidebar::Sidebar(SheetModel& model, AppSettings& settings, const WindowEnvironment& environment,
+Sidebar::Sidebar(SheetModel& model, AppSettings& settings, const ScreenEnvironment& environment,
                  std::function<void()> toggleCompact, QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), environment_(environment),
       toggleCompact_(std::move(toggleCompact)) {
@@ -201,7 +201,7 @@ Sidebar::Sidebar(SheetModel& model, AppSettings& settings, const WindowEnvironme
         icon_ = QImage();
         update();
     });
-    connect(&environment_, &WindowEnvironment::themeChanged, this, [this] {
+    connect(&environment_, &ScreenEnvironment::themeChanged, this, [this] {
         update();
         for (auto* child : findChildren<QWidget*>()) {
             child->update();

@@ -18,7 +18,7 @@ namespace norlo {
 
 class AppSettings;
 class SpringAnimation;
-class WindowEnvironment;
+class ScreenEnvironment;
 class Sidebar;
 
 // One row of the rail: a symbol and, when expanded, the screen's name.
@@ -73,7 +73,7 @@ public:
     static constexpr double footerRadius = 8;
     static constexpr double wordmarkSize = 23;
 
-    Sidebar(SheetModel& model, AppSettings& settings, const WindowEnvironment& environment,
+    Sidebar(SheetModel& model, AppSettings& settings, const ScreenEnvironment& environment,
             std::function<void()> toggleCompact, QWidget* parent = nullptr);
 
     void setCompact(bool compact, bool canExpand);
@@ -98,7 +98,7 @@ public:
     void rowLeft(SheetModel::WindowScreen screen);
     void navigate(SheetModel::WindowScreen screen);
 
-    const WindowEnvironment& environment() const { return environment_; }
+    const ScreenEnvironment& environment() const { return environment_; }
     SheetModel& model() const { return model_; }
     AppSettings& settings() const { return settings_; }
     QSize sizeHint() const override;
@@ -119,7 +119,7 @@ private:
 
     SheetModel& model_;
     AppSettings& settings_;
-    const WindowEnvironment& environment_;
+    const ScreenEnvironment& environment_;
     std::function<void()> toggleCompact_;
     bool compact_ = false;
     bool canExpand_ = true;

@@ -4,10 +4,10 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Window/BoostButton.h"
-#include "Norlo/GUI/Window/WindLines.h"
+#include "Norlo/GUI/Kit/WindLines.h"
 
 namespace norlo {
 

@@ -13,9 +13,6 @@
 
 namespace norlo {
 
-// A colour of the theme, named by its role.
-using ThemeRole = QColor Theme::*;
-
 struct RailSegment {
     std::string id; // stable identity: "cpu", "gpu", the fan's SMC key, "cooling", "soc"
     std::string label;

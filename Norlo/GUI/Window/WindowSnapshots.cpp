@@ -1,14 +1,14 @@
 // The main-window views of the snapshot catalogue: the rows of the window area, and the window's root
 // view that other areas' window shots draw.
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Window/WindowSnapshots.h"
 
 #include <algorithm>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/SnapshotFixtures.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
+#include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
-#include "Norlo/GUI/Window/WindowModelFixture.h"
 #include "NorloCore/SaturatingInt.h"
 #include "NorloCore/SpinUp.h"
 

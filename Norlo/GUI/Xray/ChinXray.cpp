@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/ChinXrayGeometry.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -144,7 +144,7 @@ void ChinXray::drawSpreader(QPainter& p, double soc) {
     const double ts = soc + ChinG::sinkOffset;
     const QRectF sink = ChinG::sinkRect;
     const QRectF glow = sink.adjusted(-6, -4, 6, 4);
-    XrayLayer::paint(p, 14, ChinG::glow(ts, 0.3, 0.26), glow,
+    GlowLayer::paint(p, 14, ChinG::glow(ts, 0.3, 0.26), glow,
                      [&](QPainter& layer) { layer.fillRect(glow, X::ramp(ts, 0.8)); });
     const QPainterPath body = continuousRoundedRect(sink, 7);
     p.fillPath(body, X::vertical(sink, X::ramp(ts, 0.36), XrayInk::at(X::shade(X::ramp(ts), 0.3), 0.82)));

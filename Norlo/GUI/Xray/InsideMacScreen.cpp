@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Blur.h"
+#include "Norlo/GUI/Kit/ScreenContext.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
-#include "Norlo/GUI/Window/ScreenFactory.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayChipRow.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
@@ -142,10 +142,10 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
 }
 
 InsideMacScreen* InsideMacScreen::forWindow(const ScreenContext& context, QWidget* parent) {
-    const WindowEnvironment& environment = context.environment;
+    const ScreenEnvironment& environment = context.environment;
     auto* screen = new InsideMacScreen(context.model, context.settings, ChassisSelectionModel::shared(),
                                        environment.darkScheme(), environment.demo(), parent);
-    QObject::connect(&environment, &WindowEnvironment::themeChanged, screen,
+    QObject::connect(&environment, &ScreenEnvironment::themeChanged, screen,
                      [screen, &environment] { screen->setDarkScheme(environment.darkScheme()); });
     return screen;
 }
@@ -277,7 +277,7 @@ void InsideMacScreen::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF card = QRectF(card_->geometry()).translated(0, 8);
     const QColor shadow = Theme::of(dark_).cardShadow;
-    XrayLayer::paint(p, 7, 1, card, [&](QPainter& layer) {
+    GlowLayer::paint(p, 7, 1, card, [&](QPainter& layer) {
         layer.fillPath(continuousRoundedRect(card, cardCorner), shadow);
     });
 }

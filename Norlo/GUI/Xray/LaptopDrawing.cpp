@@ -12,9 +12,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "NorloCore/HeatFlow.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
@@ -208,7 +208,7 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
                   XrayInk::at(ink.edge, 0.12), 1);
 
     const QRectF glowBox(390, 248, 220, 146);
-    XrayLayer::paint(p, 24, socGlowOpacity(t), glowBox, [&](QPainter& layer) {
+    GlowLayer::paint(p, 24, socGlowOpacity(t), glowBox, [&](QPainter& layer) {
         QRadialGradient g(QPointF(500, 321), 128, QPointF(500, 321), 8);
         g.setColorAt(0, XrayInk::at(hot, 0.9));
         g.setColorAt(1, XrayInk::at(hot, 0));
@@ -265,7 +265,7 @@ void LaptopDrawing::drawHeatPipe(QPainter& p, const LaptopScene& scene) {
     if (n <= 0) {
         const QRectF box(392, 238, 216, 126);
         const QPainterPath spreader = continuousRoundedRect(box, 14);
-        XrayLayer::paint(p, 18, 0.4, box,
+        GlowLayer::paint(p, 18, 0.4, box,
                          [&](QPainter& layer) { layer.fillPath(spreader, XrayInk::at(copperLight, 0.5)); });
         QRadialGradient fill(QPointF(500, 301), 130, QPointF(500, 301), 10);
         fill.setColorAt(0, XrayInk::at(copperLight, 0.3));
@@ -321,7 +321,7 @@ void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
             fins.lineTo(x0 + 7.0 * k, 152);
         }
         const QRectF glowBox(x0 - 6, 74, 236, 72);
-        XrayLayer::paint(p, 16, sinkGlowOpacity(t), glowBox,
+        GlowLayer::paint(p, 16, sinkGlowOpacity(t), glowBox,
                          [&](QPainter& layer) { layer.fillRect(glowBox, XrayInk::at(hot, 0.85)); });
         const bool fromRight = x0 == 146;
         QLinearGradient finInk(QPointF(fromRight ? x0 + 224 : x0, 110),
@@ -354,7 +354,7 @@ void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
         if (focused || hover > 0) {
             const QRectF box(c.x() - 108, 144, 216, 216);
             const double strength = focused ? 0.34 : 0.2 * hover;
-            XrayLayer::paint(p, focused ? 22 : 14, 1, box, [&](QPainter& layer) {
+            GlowLayer::paint(p, focused ? 22 : 14, 1, box, [&](QPainter& layer) {
                 QRadialGradient g(c, 112, c, 28);
                 g.setColorAt(0, QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F,
                                                  static_cast<float>(strength)));

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Norlo/GUI/Xray/XrayBlur.h"
+#include "Norlo/GUI/Kit/Blur.h"
 
 namespace norlo {
 
@@ -139,10 +139,10 @@ void LaptopLanes::drawPassive(QPainter& p, double phase, const XrayInk& ink) {
     auto colourOf = [&](const PassiveLanes::Lane& lane) {
         return lane.warm ? XrayInk::at(ink.warm, 0.55) : XrayInk::at(ink.laneMid, 0.45);
     };
-    XrayLayer layer(p, bounds);
+    GlowLayer layer(p, bounds);
     QPainter& q = layer.painter();
     q.setBrush(Qt::NoBrush);
-    XrayLayer::paint(q, 8, 0.5, bounds, [&](QPainter& glow) {
+    GlowLayer::paint(q, 8, 0.5, bounds, [&](QPainter& glow) {
         glow.setBrush(Qt::NoBrush);
         for (const auto& entry : paths) {
             glow.setPen(

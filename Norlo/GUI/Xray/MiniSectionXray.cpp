@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/MiniSectionXrayGeometry.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -126,7 +126,7 @@ void MiniSectionXray::drawRadiator(QPainter& p, double tr, const XrayInk& ink) {
     heat.setColorAt(1, Qt::transparent);
     p.fillPath(outline, heat);
     // The glow's opacity follows the die's temperature, of which the radiator's is a fixed offset.
-    XrayLayer::paint(p, 16, MiniG::radiatorGlow(tr - MiniG::radiatorOffset), outline.boundingRect(),
+    GlowLayer::paint(p, 16, MiniG::radiatorGlow(tr - MiniG::radiatorOffset), outline.boundingRect(),
                      [&](QPainter& layer) { layer.fillPath(outline, X::ramp(tr, 0.7)); });
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);

@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/NeutralXrayGeometry.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -70,7 +70,7 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     }
     const double d = NeutralG::deck(layout);
     const QPointF centre(500, d + 35);
-    XrayLayer::paint(p, 16, NeutralG::glow(t, 0.38, 0.30), QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40),
+    GlowLayer::paint(p, 16, NeutralG::glow(t, 0.38, 0.30), QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) {
                          QRadialGradient glow(centre, 116, centre, 8);
                          glow.setColorAt(0, X::ramp(t, 0.9));
@@ -131,7 +131,7 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
         }
     }
     const QRectF glowRect = r.adjusted(-8, -5, 8, 5);
-    XrayLayer::paint(p, 16, NeutralG::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40),
+    GlowLayer::paint(p, 16, NeutralG::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) { layer.fillRect(glowRect, X::ramp(tc, 0.75)); });
     const QPainterPath body = continuousRoundedRect(r, 8);
     QLinearGradient fill(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
@@ -150,7 +150,7 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
 void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink) {
     const QRectF plate(300, 208, 400, 244);
     const QPainterPath shape = continuousRoundedRect(plate, 18);
-    XrayLayer::paint(p, 18, NeutralG::glow(t, 0.24, 0.34), plate.adjusted(-40, -40, 40, 40),
+    GlowLayer::paint(p, 18, NeutralG::glow(t, 0.24, 0.34), plate.adjusted(-40, -40, 40, 40),
                      [&](QPainter& layer) { layer.fillPath(shape, XrayInk::at(ink.warm, 0.5)); });
     QRadialGradient fill(QPointF(500, 330), 180, QPointF(500, 330), 10);
     fill.setColorAt(0, XrayInk::at(ink.warm, 0.3));

@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/StudioSectionXrayGeometry.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -116,7 +116,7 @@ void StudioSectionXray::drawSink(QPainter& p, double soc, const XrayInk& ink) {
     heat.setColorAt(1, Qt::transparent);
     p.fillRect(sink, heat);
     const QRectF glow = sink.adjusted(8, 10, -8, -10);
-    XrayLayer::paint(p, 18, StudioG::sinkGlow(t), glow,
+    GlowLayer::paint(p, 18, StudioG::sinkGlow(t), glow,
                      [&](QPainter& layer) { layer.fillRect(glow, X::ramp(t, 0.85)); });
     QPainterPath fins;
     for (double x : StudioG::fins()) {

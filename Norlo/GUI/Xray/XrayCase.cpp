@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 
 namespace norlo {
 
@@ -48,7 +48,7 @@ void XrayCase::drawPlinth(QPainter& painter, const Shell& shell, const XrayInk& 
     painter.strokePath(plinth, edge);
     const QRectF shadow(shell.rect.left() + shell.plinthInset, shell.rect.bottom(),
                         shell.rect.width() - 2 * shell.plinthInset, 7);
-    XrayLayer::paint(painter, 4, 0.6, shadow, [&](QPainter& p) { p.fillRect(shadow, Qt::black); });
+    GlowLayer::paint(painter, 4, 0.6, shadow, [&](QPainter& p) { p.fillRect(shadow, Qt::black); });
     painter.restore();
 }
 

@@ -11,8 +11,8 @@
 #include <QPen>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -97,7 +97,7 @@ void XrayFan::housing(QPainter& painter, const Seat& seat, double highlight, con
     const QRectF box(c.x() - r, c.y() - hh, 2 * r, 2 * hh);
     painter.save();
     if (const auto g = glow(highlight)) {
-        XrayLayer::paint(painter, g->blur, 1, box, [&](QPainter& p) {
+        GlowLayer::paint(painter, g->blur, 1, box, [&](QPainter& p) {
             QRadialGradient gradient(c, r, c, 0.25 * std::min(hh, r));
             gradient.setColorAt(0, XrayInk::at(ink.coolLabel, g->innerOpacity));
             gradient.setColorAt(1, XrayInk::at(ink.coolLabel, 0));

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "Norlo/GUI/Xray/XrayBlur.h"
+#include "Norlo/GUI/Kit/Blur.h"
 
 namespace norlo {
 
@@ -256,11 +256,11 @@ void XrayLanes::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups
     }
     bounds.adjust(-30, -30, 30, 30);
 
-    XrayLayer layer(painter, bounds);
+    GlowLayer layer(painter, bounds);
     QPainter& p = layer.painter();
     p.setBrush(Qt::NoBrush);
 
-    XrayLayer::paint(p, light ? 5 : 9, light ? 0.1 : 0.34, bounds, [&](QPainter& glow) {
+    GlowLayer::paint(p, light ? 5 : 9, light ? 0.1 : 0.34, bounds, [&](QPainter& glow) {
         glow.setBrush(Qt::NoBrush);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const QBrush brush(groups[g].shading.gradient());

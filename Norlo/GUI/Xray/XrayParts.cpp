@@ -8,9 +8,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
-#include "Norlo/GUI/Xray/XrayBlur.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 
 namespace norlo {
@@ -128,7 +128,7 @@ void XrayParts::gloss(QPainter& p, const QRectF& r, double corner) {
 
 void XrayParts::glowEllipse(QPainter& p, const QRectF& ellipse, QPointF centre, double r0, double r1,
                             double celsius, double blur, double opacity) {
-    XrayLayer::paint(p, blur, opacity, ellipse, [&](QPainter& layer) {
+    GlowLayer::paint(p, blur, opacity, ellipse, [&](QPainter& layer) {
         QRadialGradient g(centre, r1, centre, r0);
         g.setColorAt(0, ramp(celsius, 0.9));
         g.setColorAt(1, ramp(celsius, 0));

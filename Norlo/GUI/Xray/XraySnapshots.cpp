@@ -4,9 +4,9 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
+#include "Norlo/GUI/Xray/XraySnapshots.h"
 #include "NorloCore/ChassisSelection.h"
 #include "NorloCore/SaturatingInt.h"
 #include "NorloSMC/SimulatedFanService.h"
@@ -69,7 +69,7 @@ SnapshotShot xraySnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     auto& selection = ChassisSelectionModel::shared();
     selection.setPreview(*family);
     SnapshotShot shot;
-    shot.view = windowRootView(*model, pass);
+    shot.view = pass.windowRootView(*model);
     if (!shot.view) {
         shot.view = overviewOnCanvas(*model, pass);
     }

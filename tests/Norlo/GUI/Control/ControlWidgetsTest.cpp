@@ -5,11 +5,11 @@
 
 #include "Norlo/GUI/Control/AutoPane.h"
 #include "Norlo/GUI/Control/ConstantPane.h"
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/ModePicker.h"
 #include "Norlo/GUI/Control/ModePickerGeometry.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Control/PresetChips.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Control/CurveEditor.h"
-#include "Norlo/GUI/Control/EnableControlSheet.h"
 #include "Norlo/GUI/Control/FanControlSheet.h"
+#include "Norlo/GUI/Kit/EnableControlSheet.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 

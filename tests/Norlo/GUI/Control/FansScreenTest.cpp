@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/Control/ControlButtons.h"
 #include "Norlo/GUI/Control/CurvePlot.h"
 #include "Norlo/GUI/Control/FanCard.h"
 #include "Norlo/GUI/Control/FansScreen.h"
 #include "Norlo/GUI/Control/FansScreenParts.h"
 #include "Norlo/GUI/Control/PresetChips.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"

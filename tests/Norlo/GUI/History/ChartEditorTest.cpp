@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/CustomChartEditor.h"
-#include "Norlo/GUI/History/GlyphButton.h"
 #include "Norlo/GUI/History/HeatFlowCard.h"
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
@@ -18,7 +17,8 @@
 #include "Norlo/GUI/History/SensorPicker.h"
 #include "Norlo/GUI/History/TextButton.h"
 #include "Norlo/GUI/History/TotalsCard.h"
-#include "Norlo/GUI/Settings/SegmentedRow.h"
+#include "Norlo/GUI/Kit/GlyphButton.h"
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 

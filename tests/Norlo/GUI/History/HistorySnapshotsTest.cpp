@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Catalogue/AreaSnapshots.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Settings/IdentityStyles.h"
+#include "Norlo/GUI/Catalogue/Snapshot.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
-#include "Norlo/GUI/Identity/Snapshot.h"
 #include "Norlo/GUI/Settings/AppIconTexts.h"
 #include "support/Artefacts.h"
 

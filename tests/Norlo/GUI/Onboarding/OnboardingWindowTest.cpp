@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
+#include "Norlo/GUI/Kit/DiscoveryPane.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Onboarding/OnboardingWindow.h"
-#include "Norlo/GUI/Panel/DiscoveryPane.h"
 #include "support/LanguageGuard.h"
 #include "support/SettingsFixture.h"
 #include "tests/Norlo/AppCore/Model/FakeFanService.h"

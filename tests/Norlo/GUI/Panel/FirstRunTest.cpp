@@ -20,7 +20,8 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
         ControlAvailability availability;
         bool pressPrimary; // "Get started" when control is ready, else "Not now"
     };
-    for (Case c : {Case{ControlAvailability::available, true}, Case{ControlAvailability::needsHelper, false}}) {
+    for (Case c :
+         {Case{ControlAvailability::available, true}, Case{ControlAvailability::needsHelper, false}}) {
         test::PanelHarness h;
         ASSERT_FALSE(h.settings().hasSeenWelcome());
         // The window's views announce the end of the welcome on the application's own channel.
@@ -34,7 +35,7 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
         ASSERT_TRUE(h.model->showingWelcome());
         EXPECT_TRUE(h.settings().hasSeenWelcome()) << "stored as soon as it is shown";
         controller.openMainWindow();
-        MainWindow* w = controller.mainWindow();
+        QWidget* w = controller.mainWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->size(), WelcomeScreen::windowSize());
         const QPoint centre = w->geometry().center();

@@ -266,7 +266,7 @@ TEST(NotchPanelControllerTest, WelcomeSizesTheMainWindowThenItGrowsBack) {
     NotchPanelController& controller = h.make();
     h.model->setShowingWelcome(true);
     controller.openMainWindow();
-    MainWindow* w = controller.mainWindow();
+    QWidget* w = controller.mainWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->size(), QSize(620, 470));
     EXPECT_EQ(w->minimumSize(), QSize(620, 470));

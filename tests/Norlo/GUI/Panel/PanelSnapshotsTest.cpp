@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Catalogue/AreaSnapshots.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "support/LanguageGuard.h"
 

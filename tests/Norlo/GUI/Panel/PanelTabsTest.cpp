@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/Control/LiveImpeller.h"
+#include "Norlo/GUI/Identity/LiveImpeller.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Panel/PanelTabRules.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
-#include "Norlo/GUI/Window/WindLines.h"
 #include "support/CommaLocale.h"
 #include "support/Fans.h"
 #include "support/LanguageGuard.h"

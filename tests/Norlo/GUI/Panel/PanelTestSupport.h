@@ -9,6 +9,7 @@
 
 #include "Norlo/GUI/Kit/ScreenInfo.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
+#include "Norlo/GUI/Window/MainWindow.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 namespace norlo::test {
@@ -68,6 +69,9 @@ struct PanelHarness {
         };
         env.after = [this](int ms, std::function<void()> step) { steps.add(ms, std::move(step)); };
         env.events = &models.events;
+        env.mainWindow = [](SheetModel& model, std::function<void()> quit) {
+            return makeMainWindow(model, quit);
+        };
         env.systemPresenceWatch = false;
         controller = std::make_unique<NotchPanelController>(*model, nullptr, env);
         return *controller;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/GUI/Control/ControlStatusBand.h"
-#include "Norlo/GUI/Control/EnableControlSheet.h"
+#include "Norlo/GUI/Kit/BoostButton.h"
+#include "Norlo/GUI/Kit/ControlStatusBand.h"
+#include "Norlo/GUI/Kit/EnableControlSheet.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Panel/NotchBand.h"
 #include "Norlo/GUI/Panel/NotchMorph.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
@@ -17,9 +19,7 @@
 #include "Norlo/GUI/Panel/PanelState.h"
 #include "Norlo/GUI/Panel/PanelStatusSlot.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
-#include "Norlo/GUI/Window/BoostButton.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "NorloCore/SaturatingInt.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
@@ -296,7 +296,7 @@ TEST(PanelViewTest, TheMainWindowGetsTheSameBanner) {
     test::ModelHarness h;
     auto model = h.make();
     model->simulateCritical();
-    WindowEnvironment environment;
+    ScreenEnvironment environment;
     ScreenContext context{*model, *h.settings, environment};
     std::unique_ptr<QWidget> banner(makeRevertBanner(context, nullptr));
     auto* revert = qobject_cast<RevertBanner*>(banner.get());

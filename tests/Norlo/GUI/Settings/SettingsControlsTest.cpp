@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/CopyButton.h"
-#include "Norlo/GUI/Settings/SegmentedRow.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
 #include "Norlo/GUI/Settings/ThemedSwitch.h"
 

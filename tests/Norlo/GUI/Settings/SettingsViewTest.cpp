@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/CopyButton.h"
 #include "Norlo/GUI/Settings/HelperActions.h"
-#include "Norlo/GUI/Settings/SegmentedRow.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
 #include "Norlo/GUI/Settings/SettingsSection.h"
 #include "Norlo/GUI/Settings/SettingsView.h"

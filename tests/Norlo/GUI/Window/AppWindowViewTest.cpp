@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
-#include "Norlo/GUI/Window/SensorsWindowScreen.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Window/Sidebar.h"
-#include "Norlo/GUI/Window/WindowEnvironment.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -13,7 +13,7 @@ using WS = SheetModel::WindowScreen;
 namespace {
 
 struct SidebarFixture : test::WindowFixture {
-    WindowEnvironment environment;
+    ScreenEnvironment environment;
     int toggles = 0;
     std::unique_ptr<Sidebar> sidebar;
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Window/BoostButton.h"
+#include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/StatsRail.h"
-#include "Norlo/GUI/Window/WindLines.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/GUI/Identity/Snapshot.h"
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Catalogue/AreaSnapshots.h"
+#include "Norlo/GUI/Catalogue/Snapshot.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 

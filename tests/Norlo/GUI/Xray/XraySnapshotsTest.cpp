@@ -1,7 +1,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/Identity/SnapshotFactories.h"
+#include "Norlo/GUI/Catalogue/AreaSnapshots.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 
 namespace norlo {
@@ -16,7 +16,7 @@ TEST(XraySnapshotsTest, ChassisRowsDrawInBothSchemes) {
             if (row.area != SnapshotArea::xray) {
                 continue;
             }
-            SnapshotShot shot = xraySnapshot(row, pass);
+            SnapshotShot shot = makeSnapshot(row, pass);
             ASSERT_TRUE(shot.view) << row.stem;
             EXPECT_TRUE(shot.windowModel) << row.stem;
             shot.view->resize(1200, 820);

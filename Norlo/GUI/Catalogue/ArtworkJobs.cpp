@@ -1,0 +1,30 @@
+#include "Norlo/GUI/Catalogue/ArtworkJobs.h"
+
+#include <cstdio>
+
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Catalogue/Snapshot.h"
+#include "Norlo/GUI/Identity/DiskImageArt.h"
+#include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Identity/Lockup.h"
+
+namespace norlo {
+
+int ArtworkJobs::run(std::string_view which, const std::string& folder) {
+    if (which == "NORLO_EXPORT_ICON") {
+        return IconRenderer::exportTo(folder, AppSettings::shared().appIcon()) ? 0 : 1;
+    }
+    if (which == "NORLO_EXPORT_DMG_BACKGROUND") {
+        return DiskImageArt::exportTo(folder) ? 0 : 1;
+    }
+    if (which == "NORLO_EXPORT_LOCKUP") {
+        return LockupArt::exportTo(folder) ? 0 : 1;
+    }
+    if (which == "NORLO_SNAPSHOT") {
+        return Snapshot::run(folder);
+    }
+    std::fprintf(stderr, "norlo: %.*s is not an artwork job\n", int(which.size()), which.data());
+    return 1;
+}
+
+} // namespace norlo

@@ -1,0 +1,54 @@
+#pragma once
+// A Gaussian-like blur for the drawing's glow and shadow layers (QPainter has none of its own), and the
+// offscreen layer that the X-ray paints such glows into before compositing them.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
+namespace norlo {
+
+struct Blur {
+    // Blurs interleaved channels (`channels` floats per pixel, row after row) in place with three box
+    // passes per axis, close to a Gaussian of standard deviation `sigma` pixels. Outside the buffer
+    // counts as zero, so the sum is kept while the spread stays inside it; the result is symmetric.
+    static void blur(std::vector<float>& pixels, int width, int height, int channels, double sigma);
+    // The same on a premultiplied ARGB image.
+    static void blur(QImage& image, double sigma);
+    // The three box widths (odd) whose passes approximate the Gaussian.
+    static std::vector<int> boxWidths(double sigma);
+};
+
+// Paints into an offscreen copy of the target's device with the target's transform, then composites
+// the result, blurred and at an opacity, onto the target. `bounds` (in the target's current
+// coordinates) limits the layer to where something is drawn.
+class GlowLayer {
+public:
+    explicit GlowLayer(QPainter& target, std::optional<QRectF> bounds = std::nullopt, double blurRadius = 0);
+    GlowLayer(const GlowLayer&) = delete;
+    GlowLayer& operator=(const GlowLayer&) = delete;
+    ~GlowLayer();
+
+    QPainter& painter() { return painter_; }
+    // Blurs (radius in the target's current units), composites at the opacity and ends the layer.
+    void finish(double opacity = 1);
+
+    // Paints one blurred layer in one call.
+    static void paint(QPainter& target, double blurRadius, double opacity,
+                      const std::optional<QRectF>& bounds, const std::function<void(QPainter&)>& draw);
+
+private:
+    QPainter& target_;
+    QImage image_;
+    QPainter painter_;
+    QPointF origin_; // device-independent top left of the layer in the target's device
+    double downscale_ = 1;
+    double blurPixels_ = 0;
+    bool finished_ = false;
+};
+
+} // namespace norlo

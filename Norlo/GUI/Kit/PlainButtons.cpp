@@ -1,0 +1,166 @@
+#include "Norlo/GUI/Kit/PlainButtons.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+
+// Remembers which widget last took focus from the keyboard.
+class KeyboardFocusWatch : public QObject {
+public:
+    static KeyboardFocusWatch& shared() {
+        static auto* watch = [] {
+            auto* w = new KeyboardFocusWatch;
+            qApp->installEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+    QPointer<QWidget> widget;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool fromKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                  reason == Qt::ShortcutFocusReason;
+            widget = fromKeys ? static_cast<QWidget*>(watched) : nullptr;
+        }
+        return false;
+    }
+};
+
+void drawFocusRing(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
+    QPen pen(theme.accent, 1.5);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(continuousRoundedRect(rect.adjusted(1, 1, -1, -1), radius));
+}
+
+} // namespace
+
+bool hasKeyboardFocus(const QWidget* widget) {
+    return widget->hasFocus() && KeyboardFocusWatch::shared().widget == widget;
+}
+
+AccentButton::AccentButton(const QString& text, const Theme& theme, double horizontalPadding, double height,
+                           double radius, QWidget* parent)
+    : QAbstractButton(parent), theme_(theme), padding_(horizontalPadding), height_(height), radius_(radius) {
+    setText(text);
+    setAccessibleName(text);
+    setFont(Fonts::system(13, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize AccentButton::sizeHint() const {
+    const QFontMetricsF fm(font());
+    return {ceilInt(fm.horizontalAdvance(text()) + 2 * padding_), ceilInt(height_)};
+}
+
+void AccentButton::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QColor fill = theme_.accent;
+    if (isDown()) {
+        fill = fill.darker(110);
+    }
+    p.fillPath(continuousRoundedRect(r, radius_), fill);
+    p.setFont(font());
+    p.setPen(theme_.onAccent);
+    p.drawText(r, Qt::AlignCenter, text());
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, r, radius_, theme_);
+    }
+}
+
+SegmentButton::SegmentButton(const QString& text, const Theme& theme, Look look, QWidget* parent)
+    : QAbstractButton(parent), theme_(theme), look_(look) {
+    setText(text);
+    setAccessibleName(text);
+    setCheckable(false);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(look.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SegmentButton::setSelected(bool selected) {
+    if (selected == selected_) {
+        return;
+    }
+    selected_ = selected;
+    setAccessibleDescription(selected ? tr("selected") : QString());
+    updateGeometry();
+    update();
+}
+
+QFont SegmentButton::font(bool selected) const {
+    return Fonts::system(look_.fontSize, selected ? QFont::DemiBold : QFont::Normal);
+}
+
+QSize SegmentButton::sizeHint() const {
+    const QFontMetricsF fm(font(true));
+    return {ceilInt(fm.horizontalAdvance(text()) + 2 * look_.horizontalPadding), ceilInt(look_.height)};
+}
+
+QSize SegmentButton::minimumSizeHint() const {
+    return look_.expands ? QSize(0, ceilInt(look_.height)) : sizeHint();
+}
+
+void SegmentButton::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (selected_ && look_.fillsWhenSelected) {
+        p.fillPath(continuousRoundedRect(r, look_.radius), theme_.accentSoft);
+    }
+    p.setFont(font(selected_));
+    p.setPen(selected_ ? theme_.textPrimary : theme_.textSecondary);
+    p.drawText(r, Qt::AlignCenter, text());
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, r, look_.radius, theme_);
+    }
+}
+
+QuietButton::QuietButton(const QString& text, const Theme& theme, double horizontalPadding, double height,
+                         QWidget* parent)
+    : QAbstractButton(parent), theme_(theme), padding_(horizontalPadding), height_(height) {
+    setText(text);
+    setAccessibleName(text);
+    setFont(Fonts::system(13, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize QuietButton::sizeHint() const {
+    const QFontMetricsF fm(font());
+    return {ceilInt(fm.horizontalAdvance(text()) + 2 * padding_), ceilInt(height_)};
+}
+
+void QuietButton::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    p.setPen(isDown() ? theme_.textPrimary : theme_.textSecondary);
+    p.drawText(rect(), Qt::AlignCenter, text());
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, rect(), 9, theme_);
+    }
+}
+
+} // namespace norlo

@@ -1,0 +1,83 @@
+#pragma once
+// The plain-style buttons of the fan controls and the panel: only the drawn face shows, never system chrome.
+// Each is a real QAbstractButton, so it takes focus, clicks with the keyboard and carries an accessible name.
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+
+namespace norlo {
+
+struct Theme;
+
+// Whether the widget has focus that came from the keyboard (Tab, Backtab, a shortcut): focus rings show
+// only then, not on a widget that merely got focus first or from a click.
+bool hasKeyboardFocus(const QWidget* widget);
+
+// A filled accent face with the label in the on-accent colour ("Take control", "Apply").
+class AccentButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    AccentButton(const QString& text, const Theme& theme, double horizontalPadding, double height,
+                 double radius = 9, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Theme& theme_;
+    double padding_;
+    double height_;
+    double radius_;
+};
+
+// A text on a face that is filled while `selected` (segments, tabs); or no fill at all when the host
+// draws its own sliding highlight.
+class SegmentButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Look {
+        double fontSize = 13;
+        double height = 32;
+        double horizontalPadding = 0;
+        double radius = 8;
+        bool fillsWhenSelected = true;
+        bool expands = true; // takes an equal share of the row
+    };
+    SegmentButton(const QString& text, const Theme& theme, Look look, QWidget* parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font(bool selected) const;
+
+    const Theme& theme_;
+    Look look_;
+    bool selected_ = false;
+};
+
+// A quiet text button with no fill ("Return to Auto").
+class QuietButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    QuietButton(const QString& text, const Theme& theme, double horizontalPadding, double height,
+                QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Theme& theme_;
+    double padding_;
+    double height_;
+};
+
+} // namespace norlo

@@ -1,0 +1,126 @@
+#include "Norlo/GUI/Kit/WindLines.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "Norlo/GUI/Kit/FrameTimeline.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Theme.h"
+
+namespace norlo {
+
+const std::array<WindLine, 3>& WindLinesPainter::lines() {
+    static const std::array<WindLine, 3> table = {{
+        {{2, 7}, {{{26, 3}, {52, 3}, {76, 7}}, {{92, 9.5}, {104, 9}, {114, 6}}}, 20, 26, 1.15, 0, 1.8, 0.75},
+        {{2, 14},
+         {{{30, 10.5}, {60, 10.5}, {88, 14}}, {{100, 15.5}, {108, 15}, {118, 13}}},
+         26,
+         22,
+         0.92,
+         9,
+         2.2,
+         0.95},
+        {{4, 21},
+         {{{28, 18}, {56, 18}, {80, 21}}, {{94, 22.5}, {106, 22}, {116, 19.5}}},
+         16,
+         30,
+         1.34,
+         4,
+         1.4,
+         0.55},
+    }};
+    return table;
+}
+
+QPainterPath WindLinesPainter::path(const WindLine& line, const QRectF& rect) {
+    const double sx = rect.width() / designWidth;
+    const double sy = rect.height() / designHeight;
+    auto map = [&](QPointF p) { return QPointF(rect.left() + p.x() * sx, rect.top() + p.y() * sy); };
+    QPainterPath path(map(line.start));
+    for (const auto& s : line.segments) {
+        path.cubicTo(map(s.control1), map(s.control2), map(s.end));
+    }
+    return path;
+}
+
+double WindLinesPainter::dashPhase(const WindLine& line, double flow, double scale) {
+    return (flow * line.speed + line.offset) * scale;
+}
+
+void WindLinesPainter::paint(QPainter& painter, const QRectF& rect, double flow, const Theme& theme) {
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    const double s = rect.width() / designWidth;
+    QLinearGradient gradient(rect.topLeft(), rect.topRight());
+    QColor clearAccent = theme.accent;
+    clearAccent.setAlphaF(0);
+    gradient.setColorAt(0, clearAccent);
+    gradient.setColorAt(0.35, theme.accent);
+    gradient.setColorAt(1, theme.wheat);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& line : lines()) {
+        // Qt's dash lengths and offset are in pen widths; the line width itself is never scaled.
+        QPen pen(QBrush(gradient), line.width, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        pen.setDashPattern({line.dash * s / line.width, line.gap * s / line.width});
+        pen.setDashOffset(dashPhase(line, flow, s) / line.width);
+        painter.setOpacity(line.opacity);
+        painter.strokePath(path(line, rect), pen);
+    }
+    painter.restore();
+}
+
+WindLines::WindLines(const Theme& theme, QWidget* parent)
+    : QWidget(parent), theme_(&theme), timeline_(new FrameTimeline(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(timeline_, &FrameTimeline::tick, this, &WindLines::advance);
+}
+
+bool WindLines::animating() const {
+    return input_.running && !reduceMotion();
+}
+
+void WindLines::setInput(const Input& input) {
+    if (input == input_) {
+        return;
+    }
+    input_ = input;
+    timeline_->setRunning(animating());
+}
+
+void WindLines::setTheme(const Theme& theme) {
+    theme_ = &theme;
+    update();
+}
+
+void WindLines::setBackground(const std::optional<QColor>& colour) {
+    background_ = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.has_value());
+    update();
+}
+
+void WindLines::advance(double date) {
+    double before = clock_.frame().flow;
+    clock_.sample(date, input_.leftRPM, input_.rightRPM, input_.maxRPM, input_.hasFans, animating());
+    if (clock_.frame().flow != before) {
+        update();
+    }
+}
+
+void WindLines::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double flow = clock_.frame().flow;
+    PaintKey key;
+    key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent
+        << theme_->wheat;
+    picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this, flow](QPainter& q) {
+        if (background_) {
+            q.fillRect(rect(), *background_);
+        }
+        WindLinesPainter::paint(q, rect(), flow, *theme_);
+    });
+}
+
+} // namespace norlo

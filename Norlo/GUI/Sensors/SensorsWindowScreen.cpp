@@ -1,0 +1,385 @@
+#include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
+#include "Norlo/GUI/Kit/QtText.h"
+#include "Norlo/GUI/Kit/Theme.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
+#include "Norlo/GUI/Kit/SensorSymbols.h"
+#include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/Sparkline.h"
+#include "Norlo/GUI/Kit/Symbols.h"
+#include "Norlo/GUI/Kit/TextFit.h"
+#include "NorloCore/Localization.h"
+#include "NorloCore/SensorNaming.h"
+#include "NorloCore/TemperatureUnit.h"
+
+namespace norlo {
+
+namespace {
+
+constexpr double headerSide = 4;
+constexpr double screenHeaderSpacing = 8;
+constexpr double rowVertical = 11;
+constexpr double rowSide = 20;
+constexpr double rowSpacing = 14;
+constexpr double sensorTileSize = 26;
+constexpr double sensorTileRadius = 7;
+constexpr double sensorKeyWidth = 64;
+constexpr double sparkWidth = 120;
+constexpr double sparkHeight = 18;
+constexpr double valueWidth = 76;
+constexpr double moreSide = 18;
+
+// Draws a symbol rotated about its centre.
+void drawChevron(QPainter& p, const QRectF& box, double degrees, const QColor& ink) {
+    p.save();
+    p.translate(box.center());
+    p.rotate(degrees);
+    p.translate(-box.center());
+    Symbols::draw(p, "chevron.down", box, ink);
+    p.restore();
+}
+
+} // namespace
+
+// --- header ---
+
+SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
+                                         const SensorsScreenRules::Section& section)
+    : QAbstractButton(nullptr), screen_(screen) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(int(fixedHeight));
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { screen_.toggleFold(section_.group, section_.folded); });
+    setSection(section);
+}
+
+void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section) {
+    section_ = section;
+    QString name = toQString(SensorGroups::label(section.group));
+    setAccessibleName(name + ", " + countText() + ", " + hottestText());
+    update();
+}
+
+QString SensorSectionHeader::countText() const {
+    return toQString(L("%@ sensors", {std::to_string(section_.primaryCount)}));
+}
+
+QString SensorSectionHeader::hottestText() const {
+    return toQString(
+        L("hottest %@", {formatTemperature(screen_.settings().temperatureUnit(), section_.hottest, 1)}));
+}
+
+void SensorSectionHeader::paintEvent(QPaintEvent*) {
+    const Theme& t = screen_.theme();
+    PaintKey key;
+    key << t.textSecondary << t.accent << t.*SensorsScreenRules::temperatureColor(section_.hottest)
+        << int(section_.group) << section_.folded << countText() << hottestText() << hasFocus();
+    QPainter p(this);
+    picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
+}
+
+void SensorSectionHeader::draw(QPainter& p) const {
+    const Theme& t = screen_.theme();
+    p.setRenderHint(QPainter::Antialiasing);
+    double x = headerSide;
+    double cy = fixedHeight / 2;
+    drawChevron(p, QRectF(x, cy - 4.5, 9, 9), section_.folded ? -90 : 0, t.textSecondary);
+    x += 9 + screenHeaderSpacing;
+    Symbols::draw(p, sensorGroupSymbol(section_.group), QRectF(x, cy - 5.5, 11, 11), t.textSecondary);
+    x += 11 + screenHeaderSpacing;
+    QFont name = Fonts::number(11);
+    name.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
+    p.setFont(name);
+    p.setPen(t.textSecondary);
+    QString title = toQString(SensorGroups::label(section_.group)).toUpper();
+    QFontMetricsF nm(name);
+    p.drawText(QRectF(x, 0, nm.horizontalAdvance(title) + 2, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               title);
+    x += nm.horizontalAdvance(title) + screenHeaderSpacing;
+    QFont small = Fonts::system(11);
+    p.setFont(small);
+    p.setPen(withOpacity(t.textSecondary, 0.7));
+    p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
+    p.setFont(Fonts::number(11));
+    p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
+    p.drawText(QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
+               hottestText());
+    if (hasFocus()) {
+        p.setPen(QPen(t.accent, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5));
+    }
+}
+
+// --- more-row ---
+
+SensorMoreRow::SensorMoreRow(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section,
+                             QWidget* parent)
+    : QAbstractButton(parent), screen_(screen) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { screen_.toggleExpand(section_.group, section_.showingAll); });
+    setSection(section);
+}
+
+void SensorMoreRow::setSection(const SensorsScreenRules::Section& section) {
+    section_ = section;
+    setAccessibleName(label());
+    update();
+}
+
+QString SensorMoreRow::label() const {
+    if (section_.showingAll) {
+        return toQString(L("Show fewer"));
+    }
+    return toQString(L("Show the %@ keys these readings come from", {std::to_string(section_.hidden)}));
+}
+
+void SensorMoreRow::paintEvent(QPaintEvent*) {
+    const Theme& t = screen_.theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(0, 0, width(), 1), t.divider);
+    double cy = fixedHeight / 2;
+    drawChevron(p, QRectF(moreSide, cy - 4.5, 9, 9), section_.showingAll ? 180 : 0, t.textSecondary);
+    p.setFont(Fonts::system(12));
+    p.setPen(t.textSecondary);
+    double x = moreSide + 9 + 8;
+    p.drawText(QRectF(x, 0, width() - x - moreSide, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, label());
+    if (hasFocus()) {
+        p.setPen(QPen(t.accent, 1));
+        p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+}
+
+// --- card ---
+
+SensorCard::SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section)
+    : QWidget(nullptr), screen_(screen) {
+    more_ = new SensorMoreRow(screen, section, this);
+    setSection(section);
+}
+
+void SensorCard::setSection(const SensorsScreenRules::Section& section) {
+    bool reshape =
+        section.rows.size() != section_.rows.size() || (section.hidden > 0) != (section_.hidden > 0);
+    section_ = section;
+    more_->setSection(section);
+    more_->setVisible(section.hidden > 0);
+    if (reshape) {
+        updateGeometry();
+        more_->setGeometry(0, int(rowsHeight()), width(), int(SensorMoreRow::fixedHeight));
+    }
+    update();
+}
+
+double SensorCard::rowsHeight() const {
+    double h = 0;
+    for (const auto& r : section_.rows) {
+        h += rowHeight + (r.divided ? 1 : 0);
+    }
+    return h;
+}
+
+QSize SensorCard::sizeHint() const {
+    double h = rowsHeight() + (section_.hidden > 0 ? SensorMoreRow::fixedHeight : 0);
+    return {600, int(std::ceil(h))};
+}
+
+QRectF SensorCard::rowRect(std::size_t i) const {
+    double y = 0;
+    for (std::size_t k = 0; k < i && k < section_.rows.size(); ++k) {
+        y += rowHeight + (section_.rows[k].divided ? 1 : 0);
+    }
+    return {0, y, double(width()), rowHeight};
+}
+
+void SensorCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    more_->setGeometry(0, int(rowsHeight()), width(), int(SensorMoreRow::fixedHeight));
+}
+
+QByteArray SensorCard::pictureKey() const {
+    const Theme& t = screen_.theme();
+    PaintKey key;
+    key << t.card << t.well << t.hairline << t.textPrimary << t.textSecondary
+        << int(screen_.settings().temperatureUnit());
+    for (const auto& r : section_.rows) {
+        key << toQString(r.reading.name) << toQString(r.reading.key) << r.reading.temp << r.divided
+            << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
+        const auto& sparks = screen_.sparks(r.reading.key);
+        key << quint64(sparks.size());
+        for (double v : sparks) {
+            key << v;
+        }
+    }
+    return key.bytes();
+}
+
+void SensorCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    picture_.paint(p, QPointF(0, 0), size(), pictureKey(), [this](QPainter& painter) { drawCard(painter); });
+}
+
+void SensorCard::drawCard(QPainter& p) const {
+    const Theme& t = screen_.theme();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape = continuousRoundedRect(rect(), radius);
+    p.fillPath(shape, t.card);
+    p.setClipPath(shape);
+    const TemperatureUnit unit = screen_.settings().temperatureUnit();
+    QFont nameFont = Fonts::system(13);
+    QFont keyFont = Fonts::number(11);
+    QFont valueFont = Fonts::number(13, QFont::Medium);
+    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
+        QRectF row = rowRect(i);
+        const auto& r = section_.rows[i];
+        const QColor& c = t.*SensorsScreenRules::temperatureColor(r.reading.temp);
+        double cy = row.top() + rowHeight / 2;
+        double x = rowSide;
+        QRectF tile(x, cy - sensorTileSize / 2, sensorTileSize, sensorTileSize);
+        p.fillPath(continuousRoundedRect(tile, sensorTileRadius), t.well);
+        Symbols::draw(p, sensorSymbol(r.reading.key), QRectF(tile.center() - QPointF(6, 6), QSizeF(12, 12)),
+                      c);
+        x += sensorTileSize + rowSpacing;
+        double right = row.width() - rowSide;
+        QRectF value(right - valueWidth, row.top(), valueWidth, rowHeight);
+        QRectF spark(value.left() - rowSpacing - sparkWidth, cy - sparkHeight / 2, sparkWidth, sparkHeight);
+        QRectF key(spark.left() - rowSpacing - sensorKeyWidth, row.top(), sensorKeyWidth, rowHeight);
+        QRectF name(x, row.top(), std::max(0.0, key.left() - rowSpacing - x), rowHeight);
+        p.setFont(nameFont);
+        p.setPen(t.textPrimary);
+        p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
+                   elidedRight(toQString(SensorNaming::display(r.reading.name)), nameFont, name.width()));
+        p.setFont(keyFont);
+        p.setPen(t.textSecondary);
+        p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
+                   elidedRight(toQString(r.reading.key), keyFont, key.width()));
+        Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt, c}.paint(p, spark);
+        p.setFont(valueFont);
+        p.setPen(c);
+        p.drawText(value, Qt::AlignVCenter | Qt::AlignRight,
+                   toQString(formatTemperature(unit, r.reading.temp, 1)));
+        if (r.divided) {
+            p.fillRect(QRectF(0, row.bottom(), row.width(), 1), t.hairline);
+        }
+    }
+    p.setClipping(false);
+    p.setPen(QPen(t.hairline, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape); // clipped to the card, so only the inner half shows
+}
+
+// --- screen ---
+
+SensorsWindowScreen::SensorsWindowScreen(SheetModel& model, AppSettings& settings,
+                                         const ScreenEnvironment& environment, QWidget* parent)
+    : QWidget(parent), model_(model), feed_(model.sensorsFeed()), settings_(settings),
+      environment_(environment), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(sectionSpacing);
+    layout_->addStretch(1);
+    connect(&feed_, &SensorsFeed::readingsChanged, this, &SensorsWindowScreen::rebuild);
+    connect(&feed_, &SensorsFeed::sparksChanged, this, [this] {
+        for (auto& part : parts_) {
+            part.card->update();
+        }
+    });
+    connect(&settings_, &AppSettings::temperatureUnitChanged, this, &SensorsWindowScreen::rebuild);
+    connect(&environment_, &ScreenEnvironment::themeChanged, this, [this] {
+        for (auto* w : findChildren<QWidget*>()) {
+            w->update();
+        }
+    });
+    rebuild();
+}
+
+const Theme& SensorsWindowScreen::theme() const {
+    return environment_.theme();
+}
+
+const std::vector<double>& SensorsWindowScreen::sparks(const std::string& key) const {
+    static const std::vector<double> none;
+    auto it = feed_.sparks().find(key);
+    return it == feed_.sparks().end() ? none : it->second;
+}
+
+SensorSectionHeader* SensorsWindowScreen::header(SensorGroup group) const {
+    for (const auto& part : parts_) {
+        if (part.group == group) {
+            return part.header;
+        }
+    }
+    return nullptr;
+}
+
+SensorCard* SensorsWindowScreen::card(SensorGroup group) const {
+    for (const auto& part : parts_) {
+        if (part.group == group) {
+            return part.card;
+        }
+    }
+    return nullptr;
+}
+
+void SensorsWindowScreen::toggleFold(SensorGroup group, bool wasFolded) {
+    if (wasFolded) {
+        collapsed_.erase(group);
+    } else {
+        collapsed_.insert(group);
+    }
+    rebuild();
+}
+
+void SensorsWindowScreen::toggleExpand(SensorGroup group, bool wasShowingAll) {
+    if (wasShowingAll) {
+        expanded_.erase(group);
+    } else {
+        expanded_.insert(group);
+    }
+    rebuild();
+}
+
+void SensorsWindowScreen::rebuild() {
+    sections_ = SensorsScreenRules::sections(feed_.readings(), collapsed_, expanded_);
+    bool same = sections_.size() == parts_.size();
+    for (std::size_t i = 0; same && i < sections_.size(); ++i) {
+        same = sections_[i].group == parts_[i].group;
+    }
+    if (!same) {
+        for (auto& part : parts_) {
+            layout_->removeWidget(part.section);
+            delete part.section;
+        }
+        parts_.clear();
+        for (const auto& s : sections_) {
+            auto* section = new QWidget(this);
+            auto* column = new QVBoxLayout(section);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(screenHeaderSpacing);
+            auto* header = new SensorSectionHeader(*this, s);
+            auto* card = new SensorCard(*this, s);
+            column->addWidget(header);
+            column->addWidget(card);
+            layout_->insertWidget(layout_->count() - 1, section);
+            parts_.push_back({s.group, section, header, card});
+        }
+    }
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        parts_[i].header->setSection(sections_[i]);
+        parts_[i].card->setSection(sections_[i]);
+        parts_[i].card->setVisible(!sections_[i].folded);
+    }
+}
+
+} // namespace norlo

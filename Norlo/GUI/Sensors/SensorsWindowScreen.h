@@ -1,0 +1,137 @@
+#pragma once
+// The window's page of every live temperature: one card per sensor group with its primary readings (at
+// most five), a row that shows every key the group reads from, and a header that folds the card away.
+
+#include <set>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include "Norlo/GUI/Kit/PaintCache.h"
+#include "Norlo/GUI/Sensors/SensorsScreenRules.h"
+
+class QVBoxLayout;
+
+namespace norlo {
+
+class AppSettings;
+class SheetModel;
+class SensorsFeed;
+class ScreenEnvironment;
+class SensorsWindowScreen;
+
+// A group's header: chevron, symbol, name, count and hottest value. Clicking folds the card.
+class SensorSectionHeader : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double fixedHeight = 20;
+    SensorSectionHeader(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section);
+    void setSection(const SensorsScreenRules::Section& section);
+    const SensorsScreenRules::Section& section() const { return section_; }
+    QString countText() const;
+    QString hottestText() const;
+    QSize sizeHint() const override { return {400, int(fixedHeight)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void draw(QPainter& p) const;
+    SensorsWindowScreen& screen_;
+    SensorsScreenRules::Section section_;
+    PaintCache picture_;
+};
+
+// The row under a group's readings that shows or hides every key.
+class SensorMoreRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double fixedHeight = 38;
+    SensorMoreRow(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section, QWidget* parent);
+    void setSection(const SensorsScreenRules::Section& section);
+    QString label() const;
+    QSize sizeHint() const override { return {400, int(fixedHeight)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SensorsWindowScreen& screen_;
+    SensorsScreenRules::Section section_;
+};
+
+// A group's card: the rows, painted, and the more-row.
+class SensorCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double radius = 14;
+    static constexpr double rowHeight = 48;
+    SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section);
+    void setSection(const SensorsScreenRules::Section& section);
+    SensorMoreRow* moreRow() const { return more_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+    // The rectangle of row i, and its parts.
+    QRectF rowRect(std::size_t i) const;
+    // The card's picture, drawn again only when a row, a sparkline, the unit or the colours change.
+    const PaintCache& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double rowsHeight() const;
+    QByteArray pictureKey() const;
+    void drawCard(QPainter& p) const;
+    PaintCache picture_;
+    SensorsWindowScreen& screen_;
+    SensorsScreenRules::Section section_;
+    SensorMoreRow* more_ = nullptr;
+};
+
+class SensorsWindowScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int sectionSpacing = 14;
+    static constexpr int headerSpacing = 8;
+
+    SensorsWindowScreen(SheetModel& model, AppSettings& settings, const ScreenEnvironment& environment,
+                        QWidget* parent = nullptr);
+
+    const std::vector<SensorsScreenRules::Section>& sections() const { return sections_; }
+    const std::set<SensorGroup>& collapsed() const { return collapsed_; }
+    const std::set<SensorGroup>& expanded() const { return expanded_; }
+    SensorSectionHeader* header(SensorGroup group) const;
+    SensorCard* card(SensorGroup group) const;
+
+    // Toggles act on the state the tapped view was drawn with.
+    void toggleFold(SensorGroup group, bool wasFolded);
+    void toggleExpand(SensorGroup group, bool wasShowingAll);
+
+    const Theme& theme() const;
+    AppSettings& settings() const { return settings_; }
+    const std::vector<double>& sparks(const std::string& key) const;
+
+private:
+    void rebuild();
+
+    SheetModel& model_;
+    SensorsFeed& feed_;
+    AppSettings& settings_;
+    const ScreenEnvironment& environment_;
+    std::set<SensorGroup> collapsed_;
+    std::set<SensorGroup> expanded_;
+    std::vector<SensorsScreenRules::Section> sections_;
+    QVBoxLayout* layout_;
+    struct Parts {
+        SensorGroup group;
+        QWidget* section;
+        SensorSectionHeader* header;
+        SensorCard* card;
+    };
+    std::vector<Parts> parts_;
+};
+
+} // namespace norlo

@@ -1,0 +1,15 @@
+#pragma once
+// The settings and welcome screens' rows of the snapshot catalogue.
+
+#include "Norlo/GUI/Kit/Snapshots/SnapshotCatalogue.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotPass.h"
+
+namespace norlo {
+
+// The view of a catalogue row of this area, built on the pass's objects; an empty shot when the area cannot
+// draw the row yet.
+SnapshotShot settingsSnapshot(const SnapshotRow& row, SnapshotPass& pass);
+// Settings/WelcomeSnapshots.cpp: the first-run screen's rows.
+SnapshotShot welcomeSnapshot(const SnapshotRow& row, SnapshotPass& pass);
+
+} // namespace norlo

@@ -1,0 +1,289 @@
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/GUI/Kit/ControlStatusBand.h"
+#include "Norlo/GUI/Kit/EnableControlSheet.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+using Failure = HelperInstaller::Failure;
+
+namespace {
+
+// The installer as the sheet's thread sees it: scripted outcomes, optionally held at a gate.
+struct ScriptedInstaller {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool gateOpen = true;
+    std::optional<Failure> installFailure;
+    std::optional<Failure> removeFailure;
+    HelperStatus status = HelperStatus::notInstalled;
+    std::atomic<int> installs = 0;
+    std::atomic<int> removals = 0;
+
+    void close() {
+        std::lock_guard lock(mutex);
+        gateOpen = false;
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            gateOpen = true;
+        }
+        opened.notify_all();
+    }
+
+    EnableControlSheet::Services services() {
+        EnableControlSheet::Services s;
+        s.environment = [] {
+            HelperInstaller::Environment env;
+            env.executablePath = "/opt/norlo/norlo";
+            return env;
+        };
+        s.work = [this](HelperJob::Kind kind, const HelperInstaller::Environment&) {
+            {
+                std::unique_lock lock(mutex);
+                opened.wait(lock, [this] { return gateOpen; });
+            }
+            HelperJob::Outcome out;
+            std::lock_guard lock(mutex);
+            switch (kind) {
+            case HelperJob::Kind::install:
+                ++installs;
+                out.failure = installFailure;
+                if (!out.failure) {
+                    status = HelperStatus::current;
+                    out.status = status;
+                }
+                break;
+            case HelperJob::Kind::remove:
+                ++removals;
+                out.failure = removeFailure;
+                if (!out.failure) {
+                    status = HelperStatus::notInstalled;
+                }
+                break;
+            case HelperJob::Kind::status:
+                out.status = status;
+                break;
+            }
+            if (out.failure) {
+                out.failureText = std::holds_alternative<Failure::Failed>(out.failure->kind)
+                                      ? std::get<Failure::Failed>(out.failure->kind).text
+                                      : "failed";
+            }
+            return out;
+        };
+        s.openTerminal = [] {};
+        return s;
+    }
+};
+
+// Lets the job's thread finish and its outcome arrive (bounded: a stuck job fails the test, no timing check).
+template <typename Done> bool waitFor(Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+struct SheetFixture : test::WindowFixture {
+    ScriptedInstaller installer;
+    int closes = 0;
+    std::unique_ptr<EnableControlSheet> sheet;
+
+    void open(HelperStatus status) {
+        installer.status = status;
+        sheet = std::make_unique<EnableControlSheet>(
+            *model, Theme::dark(), status, [this] { ++closes; }, nullptr, installer.services());
+        sheet->show();
+        waitFor([&] { return sheet->status() == status; });
+        settle();
+    }
+};
+
+} // namespace
+
+TEST(EnableControlSheetTest, InstallSucceedsOrIsCancelledOrFails) {
+    SheetFixture f;
+    f.open(HelperStatus::notInstalled);
+    EXPECT_FALSE(f.sheet->removeButton()->isVisible());
+    EXPECT_EQ(f.sheet->installButton()->text(), "Install the helper");
+    EXPECT_EQ(f.sheet->closeButton()->text(), "Not now");
+
+    // Success: the sheet stays open, reads the helper as current and commands the fans again.
+    f.harness.service->clearRecord();
+    QTest::mouseClick(f.sheet->installButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.sheet->status(), HelperStatus::current);
+    EXPECT_EQ(f.sheet->headlineLabel()->text(), "Fan control is on");
+    EXPECT_EQ(f.sheet->closeButton()->text(), "Done");
+    EXPECT_TRUE(f.sheet->removeButton()->isVisible());
+    EXPECT_FALSE(f.harness.service->calls().empty());
+    EXPECT_EQ(f.closes, 0);
+
+    // Failure: its text, and the fallback opened with the install command though the helper was current.
+    f.installer.installFailure = Failure{Failure::Failed{"The script stopped."}};
+    QTest::mouseClick(f.sheet->installButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.sheet->failure(), QString("The script stopped."));
+    EXPECT_TRUE(f.sheet->isShowingCommand());
+    EXPECT_TRUE(f.sheet->command().contains("--install-helper")) << f.sheet->command().toStdString();
+
+    // Cancelled at the password prompt: the sheet closes, nothing shown.
+    f.installer.installFailure = Failure{Failure::Cancelled{}};
+    QTest::mouseClick(f.sheet->installButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.closes, 1);
+    EXPECT_EQ(f.sheet->failure(), std::nullopt); // a new attempt cleared the old failure
+}
+
+TEST(EnableControlSheetTest, RemovalOutcomes) {
+    SheetFixture f;
+    f.open(HelperStatus::current);
+    EXPECT_TRUE(f.sheet->command().contains("--remove-helper"));
+
+    f.installer.removeFailure = Failure{Failure::Cancelled{}};
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.closes, 0);
+    EXPECT_EQ(f.sheet->status(), HelperStatus::current);
+    EXPECT_EQ(f.sheet->failure(), std::nullopt);
+
+    f.installer.removeFailure = Failure{Failure::Failed{"Still there."}};
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.sheet->failure(), QString("Still there."));
+    EXPECT_FALSE(f.sheet->isShowingCommand()); // a failed removal leaves the fallback as it was
+
+    f.installer.removeFailure.reset();
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.sheet->status(), HelperStatus::notInstalled);
+    EXPECT_FALSE(f.sheet->removeButton()->isVisible());
+    EXPECT_EQ(f.sheet->installButton()->text(), "Install the helper");
+}
+
+// Without the daemon no one can release a held fan, so the removal hands the fans back first.
+TEST(EnableControlSheetTest, RemovalHandsTheFansBackBeforeTheDaemonGoes) {
+    SheetFixture f;
+    f.open(HelperStatus::current);
+    f.model->setGlobalMode(SheetModel::Mode::constant);
+    f.harness.service->clearRecord();
+    f.installer.close(); // the removal waits at the gate
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.sheet->isBusy());
+    EXPECT_EQ(f.model->mode(), SheetModel::Mode::automatic);
+    EXPECT_EQ(f.harness.service->calls(), (std::vector<test::FanCall>{test::toAuto(0), test::toAuto(1)}));
+    EXPECT_EQ(f.installer.removals, 0) << "handed back before the removal ran";
+    f.installer.open();
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    EXPECT_EQ(f.sheet->status(), HelperStatus::notInstalled);
+
+    // A boost running at that moment ends instead of keeping the fans at their maximum.
+    f.open(HelperStatus::current);
+    f.model->armLease(LeaseKind::boost, 60.0);
+    ASSERT_TRUE(f.model->boostActive());
+    f.harness.service->clearRecord();
+    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.model->leaseActive());
+    EXPECT_EQ(f.harness.service->calls(), (std::vector<test::FanCall>{test::toAuto(0), test::toAuto(1)}));
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+}
+
+TEST(EnableControlSheetTest, BusyDisablesEverythingAndALateOutcomeIsDropped) {
+    SheetFixture f;
+    f.open(HelperStatus::stale);
+    f.installer.close();
+    QTest::mouseClick(f.sheet->installButton(), Qt::LeftButton);
+    SheetFixture::settle();
+    EXPECT_TRUE(f.sheet->isBusy());
+    EXPECT_EQ(f.sheet->installButton()->text(), "Installing…");
+    EXPECT_EQ(f.sheet->removeButton()->text(), "Removing…");
+    EXPECT_FALSE(f.sheet->installButton()->isEnabled());
+    EXPECT_FALSE(f.sheet->removeButton()->isEnabled());
+    EXPECT_FALSE(f.sheet->closeButton()->isEnabled());
+    f.sheet->reject(); // Escape does nothing meanwhile
+    EXPECT_EQ(f.closes, 0);
+    // The sheet goes away while the install still runs; its outcome must not reach it.
+    f.sheet.reset();
+    f.installer.open();
+    // Wait under the installer's lock for the last thing the install writes, so the job's thread is done
+    // with the fixture before the fixture goes away.
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard lock(f.installer.mutex);
+        return f.installer.status == HelperStatus::current;
+    }));
+    EXPECT_EQ(f.installer.installs.load(), 1);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(f.closes, 0);
+}
+
+TEST(EnableControlSheetTest, CopyIsStickyAndTheClipboardHoldsOnlyTheCommand) {
+    SheetFixture f;
+    f.open(HelperStatus::notInstalled);
+    EXPECT_FALSE(f.sheet->isShowingCommand());
+    QTest::mouseClick(f.sheet->disclosureButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.sheet->isShowingCommand());
+    EXPECT_EQ(f.sheet->copyButton()->text(), "Copy command");
+    QTest::mouseClick(f.sheet->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(f.sheet->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(f.sheet->copyButton()->text(), "Copied");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.sheet->command());
+    EXPECT_EQ(f.sheet->command(), "sudo /opt/norlo/norlo --install-helper");
+}
+
+TEST(EnableControlSheetTest, OpeningReappliesWhenTheLastWriteWasRefusedButTheHelperIsCurrent) {
+    SheetFixture f;
+    f.model->setControlDenied(true);
+    f.harness.service->clearRecord();
+    f.open(HelperStatus::current);
+    EXPECT_TRUE(waitFor([&] { return !f.harness.service->calls().empty(); }));
+}
+
+TEST(ControlStatusBandTest, PanelBandPostsSettingsWindowBandOpensTheSheet) {
+    test::WindowFixture f;
+    ScriptedInstaller installer;
+    f.model->setControlAvailability(ControlAvailability::needsHelper);
+    ControlStatusBand panel(*f.model, Theme::dark(), true, nullptr, installer.services());
+    EXPECT_EQ(panel.actionButton()->text(), "Set up…");
+    QSignalSpy settings(&AppEvents::shared(), &AppEvents::norloShowSettings);
+    QTest::mouseClick(panel.actionButton(), Qt::LeftButton);
+    test::WindowFixture::settle();
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_FALSE(panel.isExplaining());
+
+    QWidget host;
+    auto* band = new ControlStatusBand(*f.model, Theme::dark(), false, &host, installer.services());
+    host.resize(900, 60);
+    band->resize(900, band->sizeHint().height());
+    host.show();
+    QTest::mouseClick(band->actionButton(), Qt::LeftButton);
+    test::WindowFixture::settle();
+    ASSERT_TRUE(band->isExplaining());
+    EXPECT_EQ(settings.count(), 1);
+    // The availability changes underneath: the band follows, the sheet stays.
+    f.model->setControlAvailability(ControlAvailability::available);
+    EXPECT_EQ(band->actionButton()->text(), "Details…");
+    EXPECT_TRUE(band->isExplaining());
+    band->setInPanel(false); // the same value: nothing
+    EXPECT_TRUE(band->isExplaining());
+    band->setInPanel(true);
+    EXPECT_FALSE(band->isExplaining());
+}

@@ -1,0 +1,118 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
+#include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+
+namespace {
+
+std::vector<SensorReading> windowReadings() {
+    std::vector<SensorReading> out;
+    for (int i = 0; i < 10; ++i) {
+        out.push_back({"CPU Performance Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a",
+                       60.0 + i, i < 3});
+    }
+    out.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
+    return out;
+}
+
+} // namespace
+
+TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
+    test::WindowFixture f;
+    ScreenEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    screen.resize(900, 800);
+    screen.show();
+    test::WindowFixture::settle();
+    EXPECT_TRUE(screen.sections().empty()); // nothing until the feed publishes
+    f.model->sensorsFeed().update(windowReadings(), {{"Tp0a", std::vector<double>(14, 60)}});
+    test::WindowFixture::settle();
+    ASSERT_EQ(screen.sections().size(), 2u);
+    SensorSectionHeader* cpu = screen.header(SensorGroup::cpu);
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->countText(), "3 sensors");
+    EXPECT_EQ(cpu->hottestText(), "hottest 69.0°C");
+    SensorCard* card = screen.card(SensorGroup::cpu);
+    EXPECT_EQ(card->moreRow()->label(), "Show the 7 keys these readings come from");
+    EXPECT_EQ(card->height(), 3 * (48 + 1) + 38);
+
+    QTest::mouseClick(card->moreRow(), Qt::LeftButton);
+    test::WindowFixture::settle();
+    EXPECT_EQ(screen.sections()[0].rows.size(), 10u);
+    EXPECT_EQ(screen.card(SensorGroup::cpu)->moreRow()->label(), "Show fewer");
+
+    QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
+    test::WindowFixture::settle();
+    EXPECT_TRUE(screen.collapsed().contains(SensorGroup::cpu));
+    EXPECT_FALSE(screen.card(SensorGroup::cpu)->isVisible());
+    // Unfolding shows the rows as they were: still every key.
+    QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
+    test::WindowFixture::settle();
+    EXPECT_TRUE(screen.card(SensorGroup::cpu)->isVisible());
+    EXPECT_EQ(screen.sections()[0].rows.size(), 10u);
+
+    // Pixel probe: the GPU header's hottest value is in the hot colour.
+    SensorSectionHeader* gpu = screen.header(SensorGroup::gpu);
+    QImage image = gpu->grab().toImage();
+    EXPECT_TRUE(test::contains(image, QRect(gpu->width() - 90, 0, 90, gpu->height()), Theme::dark().hot));
+}
+
+TEST(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
+    test::WindowFixture f;
+    ScreenEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    f.model->sensorsFeed().update({{"GPU Cluster 1", "Tg0f", 88.0, true}}, {});
+    f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
+    EXPECT_EQ(screen.header(SensorGroup::gpu)->hottestText(), "hottest 190.4°F");
+    EXPECT_TRUE(SensorsScreenRules::temperatureColor(screen.sections()[0].hottest) == &Theme::wheat);
+}
+
+TEST(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
+    test::WindowFixture f;
+    ScreenEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    screen.resize(900, 800);
+    screen.show();
+    auto& feed = f.model->sensorsFeed();
+    std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60, true}};
+    feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::gpu);
+    ASSERT_NE(card, nullptr);
+    auto valueArea = [&] {
+        QRectF row = card->rowRect(0);
+        return QRect(int(row.right()) - 100, int(row.top()), 100, int(row.height()));
+    };
+    auto drawn = [&] {
+        test::WindowFixture::settle();
+        return card->grab().toImage();
+    };
+    EXPECT_FALSE(test::contains(drawn(), valueArea(), Theme::dark().hot));
+    const int first = card->picture().redraws();
+
+    // Repainting what did not change copies the picture.
+    card->repaint();
+    screen.repaint();
+    EXPECT_EQ(card->picture().redraws(), first);
+
+    // Each input of the picture draws it again: the reading with its sparkline, the unit, the colours.
+    gpu[0].temp = 95;
+    feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
+    EXPECT_TRUE(test::contains(drawn(), valueArea(), Theme::dark().hot));
+    EXPECT_GT(card->picture().redraws(), first);
+    int count = card->picture().redraws();
+    f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
+    drawn();
+    EXPECT_GT(card->picture().redraws(), count);
+    count = card->picture().redraws();
+    environment.setTheme(Theme::light());
+    QImage light = drawn();
+    EXPECT_GT(card->picture().redraws(), count);
+    EXPECT_TRUE(test::near(light.pixelColor(card->width() / 2, 2), Theme::light().card, 4));
+}
