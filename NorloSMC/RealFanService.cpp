@@ -132,6 +132,9 @@ std::vector<SensorReading> RealFanService::sensors() {
 }
 
 bool RealFanService::canControl() const {
+    // A driver that keeps the fans to itself takes no speeds from root either.
+    if (smc_->fanControlUnavailable())
+        return false;
     return environment_.isRoot() || environment_.helper->isAvailable();
 }
 

@@ -168,6 +168,11 @@ void SMCConnection::write(const std::string& key, float value) {
           std::vector<uint8_t>{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
 }
 
+std::optional<std::string> SMCConnection::fanControlUnavailable() {
+    std::lock_guard lock(mutex_);
+    return transport_->fanControlUnavailable();
+}
+
 std::vector<std::string> SMCConnection::allKeys() {
     std::lock_guard lock(mutex_);
     auto count = readLocked(keyCountKey);

@@ -45,6 +45,8 @@ public:
     void write(const std::string& key, float value) override;
     // Every key the SMC lists, in its own index order.
     std::vector<std::string> allKeys();
+    // Why the hardware takes no fan speeds at all (SmcTransport::fanControlUnavailable).
+    std::optional<std::string> fanControlUnavailable();
 
     // The first four UTF-8 bytes of a key, first byte highest.
     static uint32_t fourCC(std::string_view key);

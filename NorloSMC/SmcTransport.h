@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace norlo {
@@ -79,6 +81,9 @@ public:
     virtual int32_t callStructMethod(uint32_t connection, uint32_t selector, const SMCParamStruct& input,
                                      SMCParamStruct& output) = 0;
     virtual void closeService(uint32_t connection) = 0;
+    // Why this SMC takes no fan speeds at all, as a sentence for the user (a driver that keeps the fans
+    // to itself); absent when writes may be tried.
+    virtual std::optional<std::string> fanControlUnavailable() const { return std::nullopt; }
 };
 
 // The transport this machine offers: the socket named by NORLO_SMC_SOCKET; else the emulator's default

@@ -1,22 +1,8 @@
 #include "NorloSMC/SocketSmcTransport.h"
 
-#include <cstdlib>
-#include <sys/stat.h>
-
 #include "NorloSMC/UnixSocket.h"
 
 namespace norlo {
-
-std::unique_ptr<SmcTransport> makeDefaultSmcTransport() {
-    const char* named = std::getenv(SmcSocketFraming::socketVariable);
-    if (named && *named)
-        return std::make_unique<SocketSmcTransport>(named);
-    // Only a root-owned socket is trusted at the shared default path: anyone could plant one otherwise.
-    struct stat st;
-    if (::lstat(SmcSocketFraming::defaultSocketPath, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == 0)
-        return std::make_unique<SocketSmcTransport>(SmcSocketFraming::defaultSocketPath);
-    return nullptr;
-}
 
 SocketSmcTransport::~SocketSmcTransport() {
     UnixSocket::close(fd_);

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "NorloSMC/SysfsRoot.h"
+
 namespace norlo {
 
 struct SystemInfoPaths {
     std::string cpuinfo = "/proc/cpuinfo";
-    std::string dmiProductName = "/sys/class/dmi/id/product_name";
+    std::string dmiProductName = SysfsRoot::under("/sys/class/dmi/id/product_name");
     std::string deviceTreeModel = "/proc/device-tree/model";
 };
 

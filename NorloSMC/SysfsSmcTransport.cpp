@@ -1,0 +1,488 @@
+#include "NorloSMC/SysfsSmcTransport.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "NorloSMC/SMCConnection.h"
+
+namespace norlo {
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\0'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// A decimal whole number with an optional minus sign, nothing else.
+std::optional<int64_t> wholeNumber(const std::string& text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string rooted(const std::string& root, const char* absolute) {
+    if (root.empty() || root == "/")
+        return absolute;
+    return (root.back() == '/' ? root.substr(0, root.size() - 1) : root) + absolute;
+}
+
+bool isKeyText(const std::string& text) {
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+void putFloat(SMCParamStruct& output, double value) {
+    uint32_t bits = std::bit_cast<uint32_t>(float(value));
+    auto bytes = output.bytes();
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(i)] = uint8_t(bits >> (8 * i));
+}
+
+std::optional<double> takeFloat(const SMCParamStruct& input) {
+    auto bytes = input.bytes();
+    uint32_t bits =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    double value = double(std::bit_cast<float>(bits));
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+int readWholeFile(const std::string& path, std::string& contents) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buffer[SysfsSmcTransport::maxFileBytes];
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    int error = n < 0 ? errno : 0;
+    ::close(fd);
+    if (error == 0)
+        contents.assign(buffer, size_t(n));
+    return error;
+}
+
+} // namespace
+
+std::optional<SysfsSmcDevice> SysfsSmcDevice::find(const std::string& root) {
+    auto nameOf = [](const std::string& folder) {
+        std::string text;
+        if (readWholeFile(folder + "/name", text) != 0)
+            return std::string();
+        return trimmed(text);
+    };
+    std::string applesmc = rooted(root, applesmcFolder);
+    if (nameOf(applesmc) == applesmcName)
+        return SysfsSmcDevice{Driver::applesmc, applesmc, {}};
+    std::string hwmon = rooted(root, hwmonClassFolder);
+    std::vector<std::string> entries;
+    if (DIR* dir = ::opendir(hwmon.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::string_view(entry->d_name).starts_with("hwmon"))
+                entries.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    // hwmon2 before hwmon10.
+    std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const auto& entry : entries) {
+        std::string folder = hwmon + "/" + entry;
+        if (nameOf(folder) == appleSiliconName)
+            return SysfsSmcDevice{Driver::appleSiliconHwmon, folder, rooted(root, fanControlParameter)};
+    }
+    return std::nullopt;
+}
+
+SysfsSmcTransport::Files SysfsSmcTransport::Files::system() {
+    Files files;
+    files.read = readWholeFile;
+    files.write = [](const std::string& path, const std::string& contents) {
+        // Truncating matters only to the regular files of a test tree; sysfs ignores it.
+        int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return errno;
+        ssize_t n;
+        do {
+            n = ::write(fd, contents.data(), contents.size());
+        } while (n < 0 && errno == EINTR);
+        int error = n < 0 ? errno : (size_t(n) == contents.size() ? 0 : EIO);
+        // sysfs reports some refusals only when the file is closed.
+        if (::close(fd) != 0 && error == 0 && errno != EINTR)
+            error = errno;
+        return error;
+    };
+    files.hasWriteBits = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
+    };
+    return files;
+}
+
+SysfsSmcTransport::SysfsSmcTransport(SysfsSmcDevice device, Files files, Log log)
+    : device_(std::move(device)), files_(std::move(files)), log_(std::move(log)) {
+    if (!log_) {
+        log_ = [](const std::string& line) {
+            std::string text = "norlo: " + line + "\n";
+            // One write per line, so that lines of different threads never mix.
+            [[maybe_unused]] auto written = ::write(STDERR_FILENO, text.data(), text.size());
+        };
+    }
+}
+
+int32_t SysfsSmcTransport::ioKitCode(int error) {
+    switch (error) {
+    case 0:
+        return IOKitReturn::success;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return IOKitReturn::notPrivileged;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return IOKitReturn::notFound;
+    case EIO:
+    case EBUSY:
+    case ETIMEDOUT:
+    case EAGAIN:
+        return IOKitReturn::notResponding;
+    case EINVAL:
+    case ERANGE:
+    case EOPNOTSUPP:
+        return IOKitReturn::badArgument;
+    default:
+        return IOKitReturn::error;
+    }
+}
+
+std::string SysfsSmcTransport::fanFile(int number, const char* quantity) const {
+    if (device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon && std::strcmp(quantity, "output") == 0)
+        quantity = "target";
+    return "fan" + std::to_string(number) + "_" + quantity;
+}
+
+void SysfsSmcTransport::logFailure(const std::string& file, const std::string& what, int error) {
+    std::string line = path(file) + ": " + what;
+    if (error != 0)
+        line += ": " + std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
+    auto& last = logged_[file];
+    if (last == line)
+        return;
+    last = line;
+    log_(line);
+}
+
+void SysfsSmcTransport::logRecovered(const std::string& file) {
+    if (!logged_.empty())
+        logged_.erase(file);
+}
+
+std::optional<std::string> SysfsSmcTransport::readText(const std::string& file) {
+    std::string contents;
+    int error = files_.read(path(file), contents);
+    if (error != 0) {
+        logFailure(file, "cannot read", error);
+        return std::nullopt;
+    }
+    return contents;
+}
+
+std::optional<int64_t> SysfsSmcTransport::readNumber(const std::string& file) {
+    auto text = readText(file);
+    if (!text)
+        return std::nullopt;
+    auto value = wholeNumber(trimmed(*text));
+    if (!value) {
+        logFailure(file, "not a number: \"" + trimmed(*text).substr(0, 32) + "\"", 0);
+        return std::nullopt;
+    }
+    logRecovered(file);
+    return value;
+}
+
+void SysfsSmcTransport::scan() {
+    keys_.clear();
+    forced_.clear();
+    fanCount_ = 0;
+    auto exists = [&](const std::string& file) {
+        std::string contents;
+        int error = files_.read(path(file), contents);
+        return error != ENOENT && error != ENOTDIR;
+    };
+    for (int n = 1; n <= maxFanNumber; ++n)
+        if (exists(fanFile(n, "input")))
+            fanCount_ = n;
+    keys_.push_back({SMCConnection::keyCountKey, "ui32", Source::keyCount, 0});
+    keys_.push_back({"FNum", "ui8 ", Source::fanCount, 0});
+    bool appleSilicon = device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon;
+    for (int n = 1; n <= fanCount_; ++n) {
+        if (!exists(fanFile(n, "input")))
+            continue;
+        int i = n - 1;
+        keys_.push_back({fanKey(i, "Ac"), "flt ", Source::fanActual, n});
+        if (exists(fanFile(n, "min")))
+            keys_.push_back({fanKey(i, "Mn"), "flt ", Source::fanMin, n});
+        if (exists(fanFile(n, "max")))
+            keys_.push_back({fanKey(i, "Mx"), "flt ", Source::fanMax, n});
+        if (exists(fanFile(n, appleSilicon ? "output" : "manual")))
+            keys_.push_back({fanKey(i, "Md"), "ui8 ", Source::fanMode, n});
+        if (exists(fanFile(n, "output")))
+            keys_.push_back({fanKey(i, "Tg"), "flt ", Source::fanTarget, n});
+        // The driver's name for the fan, for whoever reads the log.
+        std::string label;
+        if (files_.read(path(fanFile(n, "label")), label) == 0 && !trimmed(label).empty())
+            log_(path(fanFile(n, "label")) + ": fan " + std::to_string(i) + " is \"" + trimmed(label) + "\"");
+    }
+    // A temperature is known by the SMC key its label names; the Apple-silicon driver labels some sensors
+    // with names instead, and those get keys of their own ("Tx" and the sensor's number in hex) that no
+    // naming rule knows, so they are shown by key and their label goes to the log.
+    int missing = 0;
+    for (int n = 1; n <= maxTemperatureNumber; ++n) {
+        std::string input = "temp" + std::to_string(n) + "_input";
+        if (!exists(input)) {
+            // Numbers run without gaps; a few missing in a row end the list.
+            if (++missing >= 8)
+                break;
+            continue;
+        }
+        missing = 0;
+        std::string labelFile = "temp" + std::to_string(n) + "_label";
+        std::string label;
+        if (files_.read(path(labelFile), label) != 0) {
+            logFailure(labelFile, "no label, so no SMC key: temperature left out", ENOENT);
+            continue;
+        }
+        label = trimmed(label);
+        std::string key = label;
+        if (!isKeyText(key) || key.front() != 'T') {
+            if (!appleSilicon) {
+                logFailure(labelFile,
+                           "\"" + label.substr(0, 32) + "\" is not an SMC key: temperature left out", 0);
+                continue;
+            }
+            char hex[8];
+            auto end = std::to_chars(hex, hex + sizeof hex, n, 16).ptr;
+            key = "Tx" + std::string(2 - std::min<size_t>(2, size_t(end - hex)), '0') + std::string(hex, end);
+            if (key.size() != 4)
+                continue;
+            log_(path(labelFile) + ": \"" + label.substr(0, 32) + "\" is read as " + key);
+        }
+        uint32_t code = SMCConnection::fourCC(key);
+        if (find(code))
+            continue; // two sensors naming one key: the first one stands
+        keys_.push_back({key, "flt ", Source::temperature, n});
+    }
+}
+
+std::vector<std::string> SysfsSmcTransport::keys() const {
+    std::vector<std::string> names;
+    for (const auto& key : keys_)
+        names.push_back(key.name);
+    return names;
+}
+
+const SysfsSmcTransport::Key* SysfsSmcTransport::find(uint32_t code) const {
+    for (const auto& key : keys_)
+        if (SMCConnection::fourCC(key.name) == code)
+            return &key;
+    return nullptr;
+}
+
+std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
+    if (device_.driver != SysfsSmcDevice::Driver::appleSiliconHwmon)
+        return std::nullopt;
+    std::string value;
+    bool on =
+        files_.read(device_.fanControlPath, value) == 0 && (trimmed(value) == "Y" || trimmed(value) == "1");
+    if (!on)
+        return std::string("The kernel's SMC driver keeps the fans to itself: load macsmc_hwmon with "
+                           "fan_control=1 to let Norlo set their speeds.");
+    for (int n = 1; n <= fanCount_; ++n)
+        if (files_.hasWriteBits(path(fanFile(n, "output"))))
+            return std::nullopt;
+    return std::string("The kernel's SMC driver offers no fan speed to set on this machine.");
+}
+
+uint32_t SysfsSmcTransport::matchingService(std::string_view className) {
+    // The drivers are the SMC itself; there is no second endpoint to fall back to.
+    if (className != SMCConnection::classNames[0])
+        return 0;
+    std::string name;
+    if (files_.read(path("name"), name) != 0)
+        return 0;
+    return handle;
+}
+
+int32_t SysfsSmcTransport::openService(uint32_t service, uint32_t type, uint32_t& connection) {
+    if (service != handle || type != 0)
+        return IOKitReturn::badArgument;
+    scan();
+    opened_ = true;
+    connection = handle;
+    return IOKitReturn::success;
+}
+
+void SysfsSmcTransport::releaseObject(uint32_t) {}
+
+void SysfsSmcTransport::closeService(uint32_t connection) {
+    if (connection == handle)
+        opened_ = false;
+}
+
+int32_t SysfsSmcTransport::callStructMethod(uint32_t connection, uint32_t selector,
+                                            const SMCParamStruct& input, SMCParamStruct& output) {
+    if (connection != handle || !opened_ || selector != smcSelector)
+        return IOKitReturn::badArgument;
+    output = SMCParamStruct{};
+    output.setKeyCode(input.keyCode());
+    switch (input.command()) {
+    case SMCParamStruct::keyAtIndex:
+        if (input.index() >= keys_.size()) {
+            output.setResult(unknownKeyResult);
+            return IOKitReturn::success;
+        }
+        output.setKeyCode(SMCConnection::fourCC(keys_[input.index()].name));
+        return IOKitReturn::success;
+    case SMCParamStruct::readKeyInfo:
+    case SMCParamStruct::readBytes:
+    case SMCParamStruct::writeBytes:
+        break;
+    default:
+        return IOKitReturn::badArgument;
+    }
+    const Key* key = find(input.keyCode());
+    if (!key) {
+        output.setResult(unknownKeyResult);
+        return IOKitReturn::success;
+    }
+    uint32_t size = key->type == "flt " || key->type == "ui32" ? 4 : 1;
+    if (input.command() == SMCParamStruct::readKeyInfo) {
+        output.setDataSize(size);
+        output.setDataType(SMCConnection::fourCC(key->type));
+        return IOKitReturn::success;
+    }
+    if (input.dataSize() != size) {
+        output.setResult(badSizeResult);
+        return IOKitReturn::success;
+    }
+    output.setDataSize(size);
+    return input.command() == SMCParamStruct::readBytes ? readKey(*key, output)
+                                                        : writeKey(*key, input, output);
+}
+
+int32_t SysfsSmcTransport::readKey(const Key& key, SMCParamStruct& output) {
+    auto bytes = output.bytes();
+    switch (key.source) {
+    case Source::keyCount: {
+        uint32_t count = uint32_t(keys_.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(i)] = uint8_t(count >> (8 * (3 - i)));
+        return IOKitReturn::success;
+    }
+    case Source::fanCount:
+        bytes[0] = uint8_t(std::min(fanCount_, 255));
+        return IOKitReturn::success;
+    case Source::fanMode:
+        if (device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon) {
+            bytes[0] = forced_[key.number] ? 1 : 0;
+            return IOKitReturn::success;
+        }
+        break;
+    default:
+        break;
+    }
+    const char* quantity = key.source == Source::fanActual ? "input"
+                           : key.source == Source::fanMin  ? "min"
+                           : key.source == Source::fanMax  ? "max"
+                           : key.source == Source::fanMode ? "manual"
+                                                           : "output";
+    std::string file = key.source == Source::temperature ? "temp" + std::to_string(key.number) + "_input"
+                                                         : fanFile(key.number, quantity);
+    auto value = readNumber(file);
+    if (!value)
+        return IOKitReturn::notResponding;
+    switch (key.source) {
+    case Source::fanMode:
+        bytes[0] = *value == 0 ? 0 : 1;
+        break;
+    case Source::temperature:
+        putFloat(output, double(*value) / 1000.0); // millidegrees
+        break;
+    default:
+        putFloat(output, double(*value));
+        break;
+    }
+    return IOKitReturn::success;
+}
+
+int32_t SysfsSmcTransport::writeFile(const std::string& file, const std::string& contents) {
+    int error = files_.hasWriteBits(path(file)) ? files_.write(path(file), contents) : EACCES;
+    if (error != 0) {
+        logFailure(file, "cannot write " + contents, error);
+        return ioKitCode(error);
+    }
+    logRecovered(file);
+    return IOKitReturn::success;
+}
+
+int32_t SysfsSmcTransport::writeKey(const Key& key, const SMCParamStruct& input, SMCParamStruct& output) {
+    bool appleSilicon = device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon;
+    if (key.source == Source::fanMode) {
+        uint8_t mode = input.bytes()[0];
+        if (mode > 1)
+            return IOKitReturn::badArgument;
+        if (!appleSilicon)
+            return writeFile(fanFile(key.number, "manual"), std::to_string(mode));
+        if (mode == 1) {
+            // Forced by the target write that follows; here only whether the driver allows it at all.
+            if (auto why = fanControlUnavailable()) {
+                logFailure(fanFile(key.number, "output"), *why, 0);
+                return IOKitReturn::notPrivileged;
+            }
+            return IOKitReturn::success;
+        }
+        if (!forced_[key.number])
+            return IOKitReturn::success; // never taken: nothing to hand back
+        int32_t rc = writeFile(fanFile(key.number, "output"), "0");
+        if (rc == IOKitReturn::success)
+            forced_[key.number] = false;
+        return rc;
+    }
+    if (key.source != Source::fanTarget) {
+        output.setResult(readOnlyKeyResult);
+        return IOKitReturn::success;
+    }
+    auto rpm = takeFloat(input);
+    if (!rpm)
+        return IOKitReturn::badArgument;
+    // The SMC takes whatever it is given; the speed is kept within the fan's own limits here.
+    auto low = readNumber(fanFile(key.number, "min"));
+    auto high = readNumber(fanFile(key.number, "max"));
+    if (!low || !high || *low > *high)
+        return IOKitReturn::notResponding;
+    auto target = std::clamp(int64_t(std::llround(*rpm)), *low, *high);
+    int32_t rc = writeFile(fanFile(key.number, "output"), std::to_string(target));
+    if (rc == IOKitReturn::success && appleSilicon)
+        forced_[key.number] = true;
+    return rc;
+}
+
+} // namespace norlo
