@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -52,8 +53,48 @@ int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath
         [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
         return 1;
     }
+    // A stop (the service manager's TERM, or the helper being removed) hands the fans back first.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stopSignals, signal);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // every thread started from here inherits it
+    std::thread([server = server.get(), stopSignals] {
+        int signal = 0;
+        while (sigwait(&stopSignals, &signal) != 0) {
+        }
+        server->stop(std::string("stopping on ") + sigabbrev_np(signal));
+        ::_exit(0);
+    }).detach();
     server->run();
+    server->stop("stopping: the socket failed");
     return 1;
+}
+
+void HelperServer::stop(const std::string& why) {
+    std::lock_guard hardware(hardware_);
+    if (stopped_)
+        return;
+    stopped_ = true;
+    int handedBack = 0;
+    for (int index : taken_) {
+        try {
+            RealFanService::writeAuto(index, *smc_);
+            ++handedBack;
+        } catch (const std::exception& e) {
+            log("could not hand fan " + std::to_string(index) + " back: " + detail(e));
+        }
+    }
+    if (!taken_.empty())
+        RealFanService::releaseWake(std::nullopt, fans_, *smc_);
+    taken_.clear();
+    log(why + "; " + std::to_string(handedBack) + (handedBack == 1 ? " fan" : " fans") +
+        " handed back to the system");
+}
+
+std::set<int> HelperServer::takenFans() {
+    std::lock_guard hardware(hardware_);
+    return taken_;
 }
 
 HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc,
@@ -96,6 +137,8 @@ std::string HelperServer::detail(const std::exception& failure) {
 
 HelperReply HelperServer::perform(const HelperCommand& command) {
     std::lock_guard hardware(hardware_);
+    if (stopped_)
+        return HelperReply::err("stopping");
     auto findFan = [&](int64_t index) -> const FanInfo* {
         for (const auto& fan : fans_)
             if (fan.index == index)
@@ -114,6 +157,8 @@ HelperReply HelperServer::perform(const HelperCommand& command) {
             if (!fan)
                 return noFan(set->fan);
             double clamped = std::min(fan->maxRPM, std::max(fan->minRPM, set->rpm));
+            // Taken from the first write on: a failed target can still leave the mode forced.
+            taken_.insert(fan->index);
             RealFanService::writeTarget(fan->index, clamped, *smc_);
             return HelperReply::ok(std::to_string(int64_t(std::trunc(clamped))));
         }
@@ -122,6 +167,7 @@ HelperReply HelperServer::perform(const HelperCommand& command) {
             if (!fan)
                 return noFan(fanAuto->fan);
             RealFanService::writeAuto(fan->index, *smc_);
+            taken_.erase(fan->index);
             RealFanService::releaseWake(fan->index, fans_, *smc_);
             return HelperReply::ok();
         }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
 
     // One command under the hardware lock, as a connection would have it carried out.
     HelperReply perform(const HelperCommand& command);
+    // Hands every fan a "set" took back to the firmware and carries out no command after it, so that a
+    // helper that stops never leaves a fan held at a fixed speed with nobody watching. Idempotent.
+    void stop(const std::string& why);
+    // The fans a "set" holds, by index.
+    std::set<int> takenFans();
     // The reason text of a failed key write.
     static std::string detail(const std::exception& failure);
     const std::vector<FanInfo>& fans() const { return fans_; }
@@ -66,7 +72,9 @@ private:
     Options options_;
     std::mutex clients_; // guards clientCount_ only
     int clientCount_ = 0;
-    std::mutex hardware_; // held for the whole of every command
+    std::mutex hardware_;  // held for the whole of every command
+    std::set<int> taken_;  // under hardware_
+    bool stopped_ = false; // under hardware_
 };
 
 } // namespace norlo

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "NorloSMC/EmulatedSmc.h"
 #include "NorloSMC/FanControlError.h"
 #include "NorloSMC/HelperClient.h"
 #include "NorloSMC/HelperServer.h"
@@ -310,6 +311,34 @@ TEST(HelperServerTest, ReasonTextsOfFailedWrites) {
     EXPECT_EQ(HelperServer::detail(FanControlError::permissionDenied()), "not permitted by the SMC");
     EXPECT_EQ(HelperServer::detail(FanControlError::waking()), "waking");
     EXPECT_EQ(HelperServer::detail(std::runtime_error("disk on fire")), "write failed");
+}
+
+// A helper that stops hands back exactly the fans it holds, and carries out nothing after that.
+TEST(HelperServerTest, StoppingHandsTheTakenFansBack) {
+    auto smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    std::vector<std::string> log;
+    HelperServer::Options options;
+    options.log = [&](const std::string& line) { log.push_back(line); };
+    auto server = HelperServer::make(
+        owner, "/tmp/unused.sock", SMCConnection::open(std::make_unique<EmulatedSmcTransport>(smc)), options);
+    ASSERT_TRUE(server);
+    auto mode = [&](const char* key) { return smc->value(key); };
+    EXPECT_EQ(server->perform(HelperCommand::set(0, 3000)), HelperReply::ok("3000"));
+    EXPECT_EQ(server->perform(HelperCommand::set(1, 3000)), HelperReply::ok("3000"));
+    EXPECT_EQ(server->perform(HelperCommand::autoMode(1)), HelperReply::ok());
+    EXPECT_EQ(server->takenFans(), std::set<int>{0});
+    // Fan 1 is forced by someone else since: not the helper's to hand back.
+    RealFanService::writeTarget(1, 2500, *SMCConnection::open(std::make_unique<EmulatedSmcTransport>(smc)));
+
+    server->stop("stopping on TERM");
+    EXPECT_EQ(mode("F0Md"), 0);
+    EXPECT_EQ(mode("F1Md"), 1);
+    EXPECT_EQ(log,
+              std::vector<std::string>{"norlo-helper: stopping on TERM; 1 fan handed back to the system"});
+    EXPECT_EQ(server->perform(HelperCommand::set(0, 3000)), HelperReply::err("stopping"));
+    EXPECT_EQ(mode("F0Md"), 0);
+    server->stop("again");
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST(HelperServerTest, NoSmcNoServer) {
