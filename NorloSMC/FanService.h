@@ -48,6 +48,9 @@ public:
     virtual std::vector<SensorReading> sensors() = 0;
     // Whether fan writes can be attempted now.
     virtual bool canControl() const { return true; }
+    // Why the hardware takes no fan speeds from anyone (a driver that keeps the fans to itself), as a
+    // sentence for the user that says what to turn on; absent when writes may be tried.
+    virtual std::optional<std::string> controlUnavailableReason() const { return std::nullopt; }
     // Throws FanControlError.
     virtual void setTarget(int fanIndex, double rpm) = 0;
     // Throws FanControlError.

@@ -131,9 +131,13 @@ std::vector<SensorReading> RealFanService::sensors() {
     return readings;
 }
 
+std::optional<std::string> RealFanService::controlUnavailableReason() const {
+    return smc_->fanControlUnavailable();
+}
+
 bool RealFanService::canControl() const {
     // A driver that keeps the fans to itself takes no speeds from root either.
-    if (smc_->fanControlUnavailable())
+    if (controlUnavailableReason())
         return false;
     return environment_.isRoot() || environment_.helper->isAvailable();
 }

@@ -48,6 +48,7 @@ public:
     std::optional<double> readTemperature() override;
     std::vector<SensorReading> sensors() override;
     bool canControl() const override;
+    std::optional<std::string> controlUnavailableReason() const override;
     void setTarget(int fanIndex, double rpm) override;
     void setAuto(int fanIndex) override;
 

@@ -266,8 +266,8 @@ void SysfsSmcTransport::scan() {
         missing = 0;
         std::string labelFile = "temp" + std::to_string(n) + "_label";
         std::string label;
-        if (files_.read(path(labelFile), label) != 0) {
-            logFailure(labelFile, "no label, so no SMC key: temperature left out", ENOENT);
+        if (int error = files_.read(path(labelFile), label); error != 0) {
+            logFailure(labelFile, "no label, so no SMC key: temperature left out", error);
             continue;
         }
         label = trimmed(label);
@@ -313,12 +313,13 @@ std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
     bool on =
         files_.read(device_.fanControlPath, value) == 0 && (trimmed(value) == "Y" || trimmed(value) == "1");
     if (!on)
-        return std::string("The kernel's SMC driver keeps the fans to itself: load macsmc_hwmon with "
-                           "fan_control=1 to let Norlo set their speeds.");
+        return std::string(
+            "The kernel\xE2\x80\x99s SMC driver keeps the fans to itself: load macsmc_hwmon with "
+            "fan_control=1 to let Norlo set their speeds.");
     for (int n = 1; n <= fanCount_; ++n)
         if (files_.hasWriteBits(path(fanFile(n, "output"))))
             return std::nullopt;
-    return std::string("The kernel's SMC driver offers no fan speed to set on this machine.");
+    return std::string("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine.");
 }
 
 uint32_t SysfsSmcTransport::matchingService(std::string_view className) {

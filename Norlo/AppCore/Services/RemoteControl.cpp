@@ -97,6 +97,9 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
     if (model.service().fans().empty()) {
         return RemoteReply::refusal(RemoteReply::Code::noFans, L("This Mac has no fans Norlo can command."));
     }
+    if (auto why = model.service().controlUnavailableReason()) {
+        return RemoteReply::refusal(RemoteReply::Code::noControl, L(*why));
+    }
     if (!model.service().canControl()) {
         return RemoteReply::refusal(
             RemoteReply::Code::noControl,

@@ -45,6 +45,7 @@ public:
     std::optional<int> failedFan;
     bool simulated = false;
     bool controllable = true;
+    std::optional<std::string> unavailableReason;
     // Decides the outcome of a write: nullopt lands, an error is thrown. Called under the lock.
     std::function<std::optional<FanControlError>(const FanCall&)> failWith;
     // Called on every temperature read (the first read of a poll), outside the lock: makes a poll slow.
@@ -107,6 +108,7 @@ public:
         return sensorList;
     }
     bool canControl() const override { return controllable; }
+    std::optional<std::string> controlUnavailableReason() const override { return unavailableReason; }
     void setTarget(int fanIndex, double rpm) override { write(target(fanIndex, rpm)); }
     void setAuto(int fanIndex) override { write(toAuto(fanIndex)); }
 

@@ -54,6 +54,13 @@ TEST(RemoteControlTest, ChecksComeInOrder) {
     EXPECT_EQ(status.status->fans.size(), 2u);
     auto refused = f.remote.perform(command(RemoteVerb::auto_, std::nullopt));
     EXPECT_EQ(refused.code, "no_control");
+
+    // A driver that keeps the fans to itself: its own sentence, which says what to turn on.
+    f.harness.service->unavailableReason =
+        "The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine.";
+    refused = f.remote.perform(command(RemoteVerb::auto_, std::nullopt));
+    EXPECT_EQ(refused.code, "no_control");
+    EXPECT_EQ(refused.message, f.harness.service->unavailableReason);
 }
 
 TEST(RemoteControlTest, VerbsCallTheModelAndDescribeTheResult) {
