@@ -43,12 +43,16 @@ std::optional<RealPathMachine> RealPathMachine::fromEnvironment() {
     m.smcSocket_ = env("NORLO_SMC_SOCKET");
     std::string user = env("NORLO_NS_USER");
     auto parsed = std::from_chars(user.data(), user.data() + user.size(), m.user_);
-    if (m.scratch_.empty() || m.norlo_.empty() || m.home_.empty() || m.smcSocket_.empty() ||
-        parsed.ec != std::errc() || m.user_ == 0 || ::geteuid() != 0) {
+    if (m.scratch_.empty() || m.norlo_.empty() || m.home_.empty() || parsed.ec != std::errc() ||
+        m.user_ == 0 || ::geteuid() != 0) {
         return std::nullopt;
     }
     m.prepareUserFolders();
     return m;
+}
+
+void RealPathMachine::setUserVariable(const std::string& name, const std::string& value) {
+    userEnv_[name] = value;
 }
 
 void RealPathMachine::prepareUserFolders() {

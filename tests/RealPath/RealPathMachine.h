@@ -24,6 +24,7 @@ public:
     const std::string& executable() const { return norlo_; }
     // The unprivileged user's environment: private runtime, configuration and data folders, headless.
     const Process::Env& userEnvironment() const { return userEnv_; }
+    void setUserVariable(const std::string& name, const std::string& value);
     std::string runtimeDir() const { return home_ + "/run"; }
     std::string defaultsFile() const { return home_ + "/config/norlo/defaults.json"; }
 
@@ -49,7 +50,8 @@ public:
     bool waitForApp(Process& app, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     std::string appErrors(const std::string& name) const;
 
-    // A key of the emulated SMC, read as root through the emulator's control line.
+    // A key of the emulated SMC, read as root through the emulator's control line (none without the
+    // emulator: run-in-namespace.sh --no-emu).
     std::optional<double> smc(const std::string& key) const;
     // Sets a key of the emulated SMC (its value then stays put).
     bool setSmc(const std::string& key, const std::string& value) const;

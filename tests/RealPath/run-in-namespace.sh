@@ -7,7 +7,9 @@
 # with it: the command runs under process 1 of a new process namespace, and when that ends the kernel kills
 # whatever is left.
 #
-# usage: run-in-namespace.sh --norlo PATH --emu PATH [--profile NAME] [--user UID] -- COMMAND [ARG...]
+# usage: run-in-namespace.sh --norlo PATH --emu PATH [--profile NAME | --no-emu] [--user UID] -- COMMAND [ARG...]
+#
+# --no-emu starts no emulator: the command brings its own SMC (a fake sysfs tree under NORLO_SYSFS_ROOT).
 #
 # The command runs as root and finds in its environment:
 #   NORLO_NS_SCRATCH  a private folder for its own files (tmpfs, gone afterwards)
@@ -17,7 +19,7 @@
 #                     --user says otherwise)
 #   NORLO_NS_HOME     a private home folder owned by that user, mode 0700
 #   NORLO_NS_STANDIN  the stand-in's state folder (calls.log lists every systemctl call)
-#   NORLO_SMC_SOCKET  the emulated SMC's socket
+#   NORLO_SMC_SOCKET  the emulated SMC's socket (unset with --no-emu)
 # Exit status: the command's; 77 (skipped) without root or where namespaces are not allowed; 1 when the
 # namespace could not be set up or something outside it changed.
 set -uo pipefail
@@ -74,12 +76,13 @@ fi
 
 # ---- inside: process 1 of the new process namespace, with a private copy of the mount table ----
 
-norlo="" emu="" profile=laptop2 user=65534
+norlo="" emu="" profile=laptop2 user=65534 start_emu=1
 while [ $# -gt 0 ]; do
     case "$1" in
     --norlo) norlo=$2; shift 2 ;;
     --emu) emu=$2; shift 2 ;;
     --profile) profile=$2; shift 2 ;;
+    --no-emu) start_emu=0; shift ;;
     --user) user=$2; shift 2 ;;
     --) shift; break ;;
     *) die "unknown option $1" ;;
@@ -184,15 +187,19 @@ mkdir -m 0700 "$home" && chown "$user:$user" "$home" || die "cannot make the use
 mkdir -m 0755 "$scratch/bin" && install -m 0755 "$norlo" "$scratch/bin/norlo" &&
     install -m 0755 "$(dirname "$norlo")/libnorlo-app.so" "$scratch/bin/libnorlo-app.so" || die "cannot copy norlo"
 
-export NORLO_SMC_SOCKET=/run/norlo-smc-emu.sock
-"$emu" --socket "$NORLO_SMC_SOCKET" --profile "$profile" </dev/null >/dev/null 2>>"$scratch/emu.log" &
-emu_pid=$!
-for _ in $(seq 100); do
-    [ -S "$NORLO_SMC_SOCKET" ] && break
-    kill -0 "$emu_pid" 2>/dev/null || break
-    sleep 0.05
-done
-[ -S "$NORLO_SMC_SOCKET" ] || die "norlo-smc-emu did not start: $(cat "$scratch/emu.log")"
+if [ $start_emu = 1 ]; then
+    export NORLO_SMC_SOCKET=/run/norlo-smc-emu.sock
+    "$emu" --socket "$NORLO_SMC_SOCKET" --profile "$profile" </dev/null >/dev/null 2>>"$scratch/emu.log" &
+    emu_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$NORLO_SMC_SOCKET" ] && break
+        kill -0 "$emu_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -S "$NORLO_SMC_SOCKET" ] || die "norlo-smc-emu did not start: $(cat "$scratch/emu.log")"
+else
+    unset NORLO_SMC_SOCKET
+fi
 
 export NORLO_NS_SCRATCH="$scratch" NORLO_NS_NORLO="$scratch/bin/norlo" NORLO_NS_EMU="$emu"
 export NORLO_NS_USER="$user" NORLO_NS_HOME="$home" NORLO_NS_STANDIN=/run/norlo-standin

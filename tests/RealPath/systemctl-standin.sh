@@ -67,7 +67,8 @@ start_unit() {
     setsid bash -c '
         state=$1 unit=$2 err=$3; shift 3
         env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-            ${NORLO_SMC_SOCKET:+NORLO_SMC_SOCKET="$NORLO_SMC_SOCKET"} "$@" </dev/null >/dev/null 2>>"$err" &
+            ${NORLO_SMC_SOCKET:+NORLO_SMC_SOCKET="$NORLO_SMC_SOCKET"} \
+            ${NORLO_SYSFS_ROOT:+NORLO_SYSFS_ROOT="$NORLO_SYSFS_ROOT"} "$@" </dev/null >/dev/null 2>>"$err" &
         child=$!
         echo $child >"$state/$unit.pid.new" && mv "$state/$unit.pid.new" "$state/$unit.pid"
         wait $child

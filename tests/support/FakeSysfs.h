@@ -65,7 +65,16 @@ public:
         return "fan" + std::to_string(number) + "_" + quantity;
     }
 
-    void put(const std::string& file, const std::string& text) const { std::ofstream(path(file)) << text; }
+    // Replaces a file whole, as a read of a sysfs file never sees half a value. A file that exists keeps
+    // its permissions.
+    void put(const std::string& file, const std::string& text) const {
+        std::string temporary = path("." + file + ".new");
+        std::ofstream(temporary) << text;
+        struct stat st {};
+        if (::stat(path(file).c_str(), &st) == 0)
+            ::chmod(temporary.c_str(), st.st_mode & 07777);
+        std::filesystem::rename(temporary, path(file));
+    }
     std::string get(const std::string& file) const {
         std::ifstream in(path(file));
         return std::string(std::istreambuf_iterator<char>(in), {});
