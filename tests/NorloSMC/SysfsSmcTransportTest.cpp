@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "NorloSMC/FanControlError.h"
+#include "NorloSMC/HelperClient.h"
 #include "NorloSMC/RealFanService.h"
 #include "NorloSMC/SMCConnection.h"
 #include "NorloSMC/SysfsRoot.h"
@@ -117,6 +118,31 @@ TEST(SysfsSmcTransportTest, ReadsSpeedsModesAndTemperatureKeysByTheirLabels) {
     // The speed follows the file.
     m.tree.put("fan1_input", "3456\n");
     EXPECT_EQ(m.value("F0Ac"), 3456);
+}
+
+// The fan service on an Intel Mac's driver: no "TCMz", so the hottest CPU sensor is the control
+// temperature, and every labelled temperature is in the sensor list under its catalogue name.
+TEST(SysfsSmcTransportTest, TheFanServiceReadsTheMachineThroughTheDriver) {
+    SysfsMachine m(twoFans, {{"TC0P", "52500"}, {"TC0D", "57000"}, {"TB0T", "31000"}});
+    ASSERT_TRUE(m.smc);
+    test::TempDir dir;
+    HelperClient helper(dir.file("no-daemon.sock"));
+    RealFanService::Environment env;
+    env.isRoot = [] { return false; };
+    env.helper = &helper;
+    env.pause = [](double) {};
+    env.physicalCores = [] { return std::optional<int>(2); };
+    auto service = RealFanService::make(std::move(m.smc), env);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->fans().size(), 2u);
+    EXPECT_EQ(service->readRPM(1), 2100);
+    EXPECT_EQ(service->readTemperature(), 57.0);
+    std::vector<std::string> names;
+    for (const auto& reading : service->sensors())
+        names.push_back(reading.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Battery TS_MAX", "CPU die", "CPU proximity"}));
+    EXPECT_FALSE(service->controlUnavailableReason());
+    EXPECT_FALSE(service->canControl()); // no helper listening
 }
 
 TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
