@@ -147,6 +147,11 @@ void SheetModel::refreshControlAvailability() {
         return;
     }
     const bool simulated = service_->isSimulated();
+    // A driver that keeps the fans to itself refuses every command, whoever sends it.
+    if (!simulated && service_->controlUnavailableReason()) {
+        setControlAvailability(ControlAvailability::refused);
+        return;
+    }
     const HelperStatus status = simulated ? HelperStatus::current : helperStatus_();
     setControlAvailability(evaluateControlAvailability(status, isRoot_(), simulated, controlDenied_));
 }

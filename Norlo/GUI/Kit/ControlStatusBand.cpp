@@ -7,6 +7,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/Localization.h"
 
 namespace norlo {
 
@@ -19,6 +20,14 @@ ControlStatusBand::ControlStatusBand(SheetModel& model, const Theme& theme, bool
     connect(action_, &QAbstractButton::clicked, this, &ControlStatusBand::press);
     connect(&model_, &SheetModel::controlAvailabilityChanged, this, &ControlStatusBand::refresh);
     refresh();
+}
+
+ControlBandText ControlStatusBand::text() const {
+    ControlBandText t = ControlStatusRules::band(availability());
+    if (auto why = model_.service().controlUnavailableReason()) {
+        t.sentence = L(*why);
+    }
+    return t;
 }
 
 ControlAvailability ControlStatusBand::availability() const {

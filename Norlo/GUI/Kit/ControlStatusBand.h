@@ -28,7 +28,8 @@ public:
     // Changing where the band sits closes an open sheet.
     void setInPanel(bool inPanel);
     bool inPanel() const { return inPanel_; }
-    ControlBandText text() const { return ControlStatusRules::band(availability()); }
+    // The driver's own reason when it keeps the fans to itself, else the availability's sentence.
+    ControlBandText text() const;
     SheetButton* actionButton() const { return action_; }
     // The open sheet, while the user is being told about the helper.
     EnableControlSheet* sheet() const { return sheet_; }

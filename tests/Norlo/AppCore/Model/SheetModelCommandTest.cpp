@@ -185,6 +185,22 @@ TEST(SheetModelCommand, RootNeedsNoHelperAndAPinnedAvailabilityWinsEverything) {
     EXPECT_EQ(model->controlAvailability(), ControlAvailability::needsHelper);
 }
 
+TEST(SheetModelCommand, ADriverThatKeepsTheFansReadsAsRefusedWhateverTheHelper) {
+    ModelHarness h;
+    h.helper = HelperStatus::current;
+    h.service->unavailableReason = "The kernel\xE2\x80\x99s SMC driver keeps the fans to itself.";
+    auto model = h.make();
+    model->refreshControlAvailability();
+    EXPECT_EQ(model->controlAvailability(), ControlAvailability::refused);
+    h.root = true;
+    model->refreshControlAvailability();
+    EXPECT_EQ(model->controlAvailability(), ControlAvailability::refused);
+    // Turned on while Norlo runs: the next evaluation finds control again.
+    h.service->unavailableReason.reset();
+    model->refreshControlAvailability();
+    EXPECT_EQ(model->controlAvailability(), ControlAvailability::available);
+}
+
 TEST(SheetModelCommand, HandOffKeepsAReleasedFanReleasedInsideTheResumeBand) {
     ModelHarness h;
     auto model = h.make();

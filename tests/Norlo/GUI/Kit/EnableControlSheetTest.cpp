@@ -287,3 +287,18 @@ TEST(ControlStatusBandTest, PanelBandPostsSettingsWindowBandOpensTheSheet) {
     band->setInPanel(true);
     EXPECT_FALSE(band->isExplaining());
 }
+
+// An Apple-silicon driver with manual fan speeds off: the band says why and what to turn on.
+TEST(ControlStatusBandTest, ADriverThatKeepsTheFansGivesItsOwnSentence) {
+    auto service = std::make_shared<test::FakeFanService>();
+    service->unavailableReason = "The kernel\xE2\x80\x99s SMC driver keeps the fans to itself: load "
+                                 "macsmc_hwmon with fan_control=1 to "
+                                 "let Norlo set their speeds.";
+    test::WindowFixture f(service);
+    f.model->refreshControlAvailability();
+    EXPECT_EQ(f.model->controlAvailability(), ControlAvailability::refused);
+    ScriptedInstaller installer;
+    ControlStatusBand band(*f.model, Theme::dark(), false, nullptr, installer.services());
+    EXPECT_EQ(band.text().sentence, *service->unavailableReason);
+    EXPECT_EQ(band.accessibleName().toStdString(), *service->unavailableReason);
+}
