@@ -50,7 +50,12 @@ std::string SidebarRules::machineLabel(const FanService& service) {
     if (service.isSimulated()) {
         return machineLabel(true, std::nullopt, std::nullopt);
     }
-    return machineLabel(false, SystemInfo::cpuBrand(), SystemInfo::model());
+    // A Mac running Linux: its processor names a chip many machines share, while the product name the
+    // firmware gives names this one.
+    if (auto model = SystemInfo::model()) {
+        return *model;
+    }
+    return machineLabel(false, SystemInfo::cpuBrand(), std::nullopt);
 }
 
 std::string SidebarRules::version(const std::string& bundleVersion) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Window/SidebarRules.h"
+#include "NorloSMC/SysfsRoot.h"
+#include "support/FakeSysfs.h"
 #include "support/LanguageGuard.h"
+#include "support/TempDir.h"
+#include "tests/Norlo/AppCore/Model/FakeFanService.h"
 
 using namespace norlo;
 using WS = SheetModel::WindowScreen;
@@ -35,6 +39,18 @@ TEST(SidebarRulesTest, MachineLabelAndVersion) {
 
     EXPECT_EQ(SidebarRules::version(""), "dev");
     EXPECT_EQ(SidebarRules::version("1.4.2"), "v1.4.2");
+}
+
+// A real machine is named by the product name its firmware gives (here a fake sysfs tree's).
+TEST(SidebarRulesTest, ARealMachineIsNamedByItsProductName) {
+    test::TempDir root;
+    test::FakeSysfs::productName(root.path(), "MacBookPro11,3");
+    test::FakeFanService real;
+    real.simulated = false;
+    ::setenv(SysfsRoot::variable, root.path().c_str(), 1);
+    std::string label = SidebarRules::machineLabel(real);
+    ::unsetenv(SysfsRoot::variable);
+    EXPECT_EQ(label, "MacBookPro11,3");
 }
 
 TEST(SidebarRulesTest, AppearanceCycleReturnsAfterThreeSteps) {
