@@ -1,0 +1,149 @@
+// What one frame of the overview's X-ray costs, per chassis family, at the size the 1200 × 820 window gives
+// the drawing (880 points wide): an air frame of the Simple mode as the running view draws it (on the
+// shared thread pool, CPU of every thread counted), and a repaint of the view when nothing moves (the
+// still layers cached; X-ray Off), as the model's readings step.
+#include <array>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QThreadPool>
+
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
+#include "Norlo/GUI/Xray/ChinXray.h"
+#include "Norlo/GUI/Xray/InsideMacXray.h"
+#include "Norlo/GUI/Xray/LaptopAir.h"
+#include "Norlo/GUI/Xray/MiniSectionXray.h"
+#include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/StudioSectionXray.h"
+#include "NorloCore/ChassisLayout.h"
+#include "NorloSMC/SimulatedFanService.h"
+
+namespace {
+
+constexpr int viewWidth = 880;
+
+struct Family {
+    const char* name;
+    const norlo::ChassisRenderer* renderer; // none: the laptop's own view
+    int fans;
+};
+
+const std::array<Family, 5>& families() {
+    static const std::array<Family, 5> all{{{"laptop", nullptr, 2},
+                                            {"imacChin", &norlo::ChinXray::shared(), 2},
+                                            {"miniSection", &norlo::MiniSectionXray::shared(), 1},
+                                            {"studioSection", &norlo::StudioSectionXray::shared(), 2},
+                                            {"neutral", &norlo::NeutralXray::shared(), 2}}};
+    return all;
+}
+
+QSize viewSize(const Family& f) {
+    const norlo::ChassisLayout layout =
+        f.renderer != nullptr ? f.renderer->layout(f.fans) : norlo::ChassisLayout::laptop(f.fans);
+    return {viewWidth, static_cast<int>(viewWidth * layout.height / layout.width)};
+}
+
+// Runs one frame on the shared thread pool, as the running views draw their air.
+template <class Draw> void onPool(const Draw& draw) {
+    QThreadPool::globalInstance()->start([&draw] {
+        QImage image = draw();
+        benchmark::DoNotOptimize(image.constBits());
+    });
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void BM_XrayAirFrame(benchmark::State& state) {
+    const Family& f = families()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(f.name);
+    const QSize size = viewSize(f);
+    double phase = 0;
+    if (f.renderer == nullptr) {
+        norlo::LaptopAirInputs in;
+        in.size = size;
+        in.fanCount = f.fans;
+        in.blades = true;
+        in.light = true;
+        for (auto _ : state) {
+            in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
+            onPool([&in] { return norlo::LaptopAir::render(in); });
+            phase -= 7;
+        }
+        return;
+    }
+    norlo::ChassisAirInputs in;
+    in.size = size;
+    in.layout = f.renderer->layout(f.fans);
+    in.lanes = true;
+    in.blades = true;
+    in.ink = &norlo::XrayInk::light();
+    in.fades = f.renderer->fades(in.layout);
+    for (auto _ : state) {
+        in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
+        in.groups = norlo::ChassisXrayRules::laneGroups(*f.renderer, in.layout, in.motion, *in.ink);
+        onPool([&in] { return norlo::ChassisAir::render(in); });
+        phase -= 7;
+    }
+}
+BENCHMARK(BM_XrayAirFrame)
+    ->DenseRange(0, 4)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A simulated machine in the Off mode, with the family's view at its size.
+struct XrayFrameMachine {
+    norlo::UserDefaults defaults;
+    norlo::AppEvents events;
+    std::unique_ptr<norlo::AppSettings> settings;
+    std::unique_ptr<norlo::SheetModel> model;
+    std::unique_ptr<QWidget> view;
+
+    explicit XrayFrameMachine(const Family& f) {
+        norlo::AppSettings::Platform p;
+        p.events = &events;
+        p.environment = [](const char*) { return std::optional<std::string>(); };
+        p.usesUSMeasurementSystem = [] { return false; };
+        settings = std::make_unique<norlo::AppSettings>(defaults, p, true);
+        norlo::SheetModel::Environment env;
+        env.settings = settings.get();
+        env.savedConfig = &defaults;
+        env.events = &events;
+        env.randomSeed = 7;
+        env.helperStatus = [] { return norlo::HelperStatus::current; };
+        model =
+            std::make_unique<norlo::SheetModel>(std::make_shared<norlo::SimulatedFanService>(f.fans), env);
+        model->refreshOnce();
+        model->setAirflowMode(norlo::SheetModel::AirflowMode::off);
+        if (f.renderer == nullptr) {
+            view = std::make_unique<norlo::InsideMacXray>(*model, *settings, true);
+        } else {
+            view = std::make_unique<norlo::ChassisXrayView>(*model, *settings, *f.renderer, true);
+        }
+        view->resize(viewSize(f));
+    }
+};
+
+void BM_XrayStillRepaint(benchmark::State& state) {
+    const Family& f = families()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(f.name);
+    XrayFrameMachine m(f);
+    QImage image(m.view->size(), QImage::Format_ARGB32_Premultiplied);
+    m.view->render(&image); // the still layers once
+    for (auto _ : state) {
+        m.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_XrayStillRepaint)
+    ->DenseRange(0, 4)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
