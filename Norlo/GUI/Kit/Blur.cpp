@@ -122,7 +122,8 @@ void Blur::blur(QImage& image, double sigma) {
     }
 }
 
-GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blurRadius) : target_(target) {
+GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blurRadius, double blurPerSample)
+    : target_(target) {
     QPaintDevice* device = target.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
     const QRectF deviceRect(0, 0, device != nullptr ? device->width() : 0,
@@ -141,7 +142,7 @@ GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blur
            deviceRect;
     origin_ = area.topLeft();
     // A wide blur loses nothing visible when painted and blurred at a lower resolution.
-    downscale_ = std::clamp(std::floor(blurPixels_ / 3), 1.0, 6.0);
+    downscale_ = std::clamp(std::floor(blurPixels_ / std::max(blurPerSample, 1.0)), 1.0, 6.0);
     const double pixelScale = dpr / downscale_;
     const int w = std::max(1, saturatingInt(std::ceil(area.width() * pixelScale), Rounding::up, 1));
     const int h = std::max(1, saturatingInt(std::ceil(area.height() * pixelScale), Rounding::up, 1));
@@ -182,8 +183,9 @@ void GlowLayer::finish(double opacity) {
 }
 
 void GlowLayer::paint(QPainter& target, double blurRadius, double opacity,
-                      const std::optional<QRectF>& bounds, const std::function<void(QPainter&)>& draw) {
-    GlowLayer layer(target, bounds, blurRadius);
+                      const std::optional<QRectF>& bounds, const std::function<void(QPainter&)>& draw,
+                      double blurPerSample) {
+    GlowLayer layer(target, bounds, blurRadius, blurPerSample);
     draw(layer.painter());
     layer.finish(opacity);
 }

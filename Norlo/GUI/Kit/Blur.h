@@ -28,7 +28,13 @@ struct Blur {
 // coordinates) limits the layer to where something is drawn.
 class GlowLayer {
 public:
-    explicit GlowLayer(QPainter& target, std::optional<QRectF> bounds = std::nullopt, double blurRadius = 0);
+    // A blurred layer is painted at a lower resolution: one sample for every `blurPerSample` device
+    // pixels of blur radius (at most six pixels to a sample). A wide blur hides the coarser grid; a layer
+    // redrawn many times a second takes a smaller figure than a still one.
+    static constexpr double stillBlurPerSample = 3;
+
+    explicit GlowLayer(QPainter& target, std::optional<QRectF> bounds = std::nullopt, double blurRadius = 0,
+                       double blurPerSample = stillBlurPerSample);
     GlowLayer(const GlowLayer&) = delete;
     GlowLayer& operator=(const GlowLayer&) = delete;
     ~GlowLayer();
@@ -39,7 +45,8 @@ public:
 
     // Paints one blurred layer in one call.
     static void paint(QPainter& target, double blurRadius, double opacity,
-                      const std::optional<QRectF>& bounds, const std::function<void(QPainter&)>& draw);
+                      const std::optional<QRectF>& bounds, const std::function<void(QPainter&)>& draw,
+                      double blurPerSample = stillBlurPerSample);
 
 private:
     QPainter& target_;

@@ -142,14 +142,17 @@ void LaptopLanes::drawPassive(QPainter& p, double phase, const XrayInk& ink) {
     GlowLayer layer(p, bounds);
     QPainter& q = layer.painter();
     q.setBrush(Qt::NoBrush);
-    GlowLayer::paint(q, 8, 0.5, bounds, [&](QPainter& glow) {
-        glow.setBrush(Qt::NoBrush);
-        for (const auto& entry : paths) {
-            glow.setPen(
-                XrayLanes::dashedPen(colourOf(entry.lane), 7, entry.lane.dash, entry.lane.offset(phase)));
-            glow.drawPath(entry.path);
-        }
-    });
+    GlowLayer::paint(
+        q, 8, 0.5, bounds,
+        [&](QPainter& glow) {
+            glow.setBrush(Qt::NoBrush);
+            for (const auto& entry : paths) {
+                glow.setPen(
+                    XrayLanes::dashedPen(colourOf(entry.lane), 7, entry.lane.dash, entry.lane.offset(phase)));
+                glow.drawPath(entry.path);
+            }
+        },
+        XrayLanes::glowBlurPerSample);
     for (const auto& entry : paths) {
         QColor colour = colourOf(entry.lane);
         colour.setAlphaF(static_cast<float>(colour.alphaF() * std::clamp(entry.lane.opacity, 0.0, 1.0)));

@@ -260,18 +260,21 @@ void XrayLanes::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups
     QPainter& p = layer.painter();
     p.setBrush(Qt::NoBrush);
 
-    GlowLayer::paint(p, light ? 5 : 9, light ? 0.1 : 0.34, bounds, [&](QPainter& glow) {
-        glow.setBrush(Qt::NoBrush);
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const QBrush brush(groups[g].shading.gradient());
-            for (std::size_t j = 0; j < paths[g].size(); ++j) {
-                const auto& s = style(j);
-                glow.setPen(
-                    dashedPen(brush, light ? s.mainW * 2.2 : s.glowW, s.dash, dashPhase(j, groups[g].phase)));
-                glow.drawPath(paths[g][j]);
+    GlowLayer::paint(
+        p, light ? 5 : 9, light ? 0.1 : 0.34, bounds,
+        [&](QPainter& glow) {
+            glow.setBrush(Qt::NoBrush);
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const QBrush brush(groups[g].shading.gradient());
+                for (std::size_t j = 0; j < paths[g].size(); ++j) {
+                    const auto& s = style(j);
+                    glow.setPen(dashedPen(brush, light ? s.mainW * 2.2 : s.glowW, s.dash,
+                                          dashPhase(j, groups[g].phase)));
+                    glow.drawPath(paths[g][j]);
+                }
             }
-        }
-    });
+        },
+        glowBlurPerSample);
 
     const QBrush ghost(XrayInk::at(ink.laneGhost, 0.06));
     const QBrush core(XrayInk::at(ink.air, light ? 0.18 : 0.7));

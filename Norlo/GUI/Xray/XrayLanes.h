@@ -64,6 +64,9 @@ struct XrayLanes {
     static constexpr double lanePhaseStep = 23;
     static constexpr double finePhaseStep = 15;
     static constexpr double finePace = 1.45;
+    // The glow is drawn 20 times a second: on a coarser grid than the still drawing's glows (see
+    // GlowLayer), which its wide blur hides.
+    static constexpr double glowBlurPerSample = 2;
 
     // The five rows of stroke styles; a lane at position j takes row min(j, 4).
     static const std::array<XrayLaneStyle, 5>& styles();
