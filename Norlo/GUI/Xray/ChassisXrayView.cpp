@@ -236,11 +236,33 @@ void ChassisXrayView::modelChanged() {
     }
     rebuildTargets(seats);
     morph_->refresh();
-    stillsDirty_ = true;
     placeOverlays();
     air_->refresh();
     refreshGpu();
-    update();
+    // Most announcements are small steps of the model's eased readings: only what they change is drawn
+    // again, the still layers when what they show changes, else the plates whose speed changed.
+    const XrayTelemetry t = telemetry();
+    const ChassisHostLayers shown = layers();
+    bool whole = shown != shownLayers_;
+    shownLayers_ = shown;
+    if (ChassisXrayRules::stillKey(t) != stillKey_) {
+        stillsDirty_ = true;
+        whole = true;
+    }
+    std::vector<QString> readings;
+    for (int k = 0; k < seats; ++k) {
+        readings.push_back(SeatReadoutPlate::speedText(t.rpm(k)));
+    }
+    if (whole || readings.size() != shownReadings_.size()) {
+        update();
+    } else {
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            if (readings[k] != shownReadings_[k]) {
+                update(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
+            }
+        }
+    }
+    shownReadings_ = std::move(readings);
 }
 
 bool ChassisXrayView::isAirRunning() const {
@@ -330,6 +352,7 @@ void ChassisXrayView::refreshGpu() {
     if (gpu_ == nullptr) {
         gpu_ = new AnimatedAirflow(this);
         gpu_->setGeometry(rect());
+        gpu_->raise(); // above the plates and targets; it keeps clear of the overlays itself
         gpu_->show();
     }
     const ChassisLayout l = layout();
@@ -438,6 +461,7 @@ void ChassisXrayView::renderStills() {
         renderer_.drawLabels(p, l, t);
         ChassisXrayRules::drawHubCaps(p, l, ink);
     }
+    stillKey_ = ChassisXrayRules::stillKey(t);
     stillsDirty_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QString>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -143,6 +144,9 @@ private:
     QImage back_;  // chassis, furniture and housings at the drawing zoom
     QImage front_; // labels and hub caps
     bool stillsDirty_ = true;
+    ChassisXrayRules::StillKey stillKey_; // what the still layers were drawn from
+    ChassisHostLayers shownLayers_;
+    std::vector<QString> shownReadings_; // the plates' speeds as last announced
     std::vector<XrayFanTarget*> targets_;
     XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -71,6 +72,19 @@ XrayTelemetry ChassisXrayRules::telemetry(const SheetModel& model, const Chassis
                                           TemperatureUnit unit, const XrayInk& ink) {
     return telemetry(model.displayTemp(), model.fanDisplayRpms(), static_cast<int>(layout.seats.size()),
                      model.fan().maxRPM, unit, ink);
+}
+
+ChassisXrayRules::StillKey ChassisXrayRules::stillKey(const XrayTelemetry& telemetry) {
+    StillKey key;
+    const double step = std::floor(telemetry.soc / stillTemperatureStep);
+    // Outside the range of a step number (a missing or absurd reading) every value keys alike.
+    key.temperatureStep = std::isfinite(step) && std::abs(step) < 1e15
+                              ? static_cast<long long>(step)
+                              : std::numeric_limits<long long>::min();
+    key.unit = telemetry.unit;
+    key.ink = telemetry.ink;
+    key.seats = telemetry.seatRPM.size();
+    return key;
 }
 
 std::vector<double> ChassisXrayRules::seatSpeeds(const XrayTelemetry& telemetry) {

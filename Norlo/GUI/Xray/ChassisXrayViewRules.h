@@ -72,6 +72,21 @@ struct ChassisXrayRules {
     // Each seat's speed over max(maxRPM, 1).
     static std::vector<double> seatSpeeds(const XrayTelemetry& telemetry);
 
+    // What the still layers (case, parts, labels) show of a frame's telemetry: its chip temperature in
+    // steps of 1/20 °C (the labels print tenths, and every tenth's rounding edge is a step's edge; a
+    // colour moves less than one level within a step), the unit, the ink and the seats. The model
+    // publishes every small step of its eased temperature; the layers are drawn again only when this
+    // changes.
+    struct StillKey {
+        long long temperatureStep = 0;
+        TemperatureUnit unit = TemperatureUnit::celsius;
+        const XrayInk* ink = nullptr;
+        std::size_t seats = 0;
+        bool operator==(const StillKey&) const = default;
+    };
+    static constexpr double stillTemperatureStep = 0.05;
+    static StillKey stillKey(const XrayTelemetry& telemetry);
+
     struct ClockInputs {
         double left = 0;
         double right = 0;

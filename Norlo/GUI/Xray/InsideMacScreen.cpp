@@ -274,11 +274,15 @@ void InsideMacScreen::applyTheme() {
 void InsideMacScreen::paintEvent(QPaintEvent*) {
     // The card's shadow: radius 14, 8 points down.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF card = QRectF(card_->geometry()).translated(0, 8);
     const QColor shadow = Theme::of(dark_).cardShadow;
-    GlowLayer::paint(p, 7, 1, card, [&](QPainter& layer) {
-        layer.fillPath(continuousRoundedRect(card, cardCorner), shadow);
+    PaintKey key;
+    key << card << shadow;
+    shadow_.paint(p, QPointF(0, 0), size(), key.bytes(), [card, shadow](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing, true);
+        GlowLayer::paint(q, 7, 1, card, [&](QPainter& layer) {
+            layer.fillPath(continuousRoundedRect(card, cardCorner), shadow);
+        });
     });
 }
 

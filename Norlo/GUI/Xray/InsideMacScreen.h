@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "NorloCore/ChassisFamily.h"
 #include "NorloCore/ChassisLayout.h"
 
@@ -77,6 +78,9 @@ private:
     int fanCount_ = -1;
 
     QWidget* card_ = nullptr;
+    // The card's blurred shadow: the drawing inside the card repaints up to 20 times a second, and the
+    // screen beneath it with it.
+    PaintCache shadow_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     XrayChipRow* picker_ = nullptr;

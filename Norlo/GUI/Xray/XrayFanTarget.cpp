@@ -83,11 +83,14 @@ void XrayFanTarget::leaveEvent(QEvent* event) {
 }
 
 void XrayFanTarget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
     // Keyboard focus shows the full ring at once; the pointer's hover eases.
     const double amount = hasFocus() ? 1.0 : hoverAmount();
     const double ring = ringOpacity(amount);
+    if (ring <= 0 && qRound(fillOpacity(hoverAmount()) * 255) == 0) {
+        return; // at rest the face rounds to nothing; the air beneath repaints it 20 times a second
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(
         ring > 0
             ? QPen(QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F, static_cast<float>(ring)), 1)

@@ -1,8 +1,12 @@
 #include "Norlo/GUI/Xray/XraySchematicFrame.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 
 #include "Norlo/GUI/Kit/Motion.h"
@@ -21,25 +25,70 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
         const QRectF r = QRectF(rect());
         if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
             p.setOpacity(std::clamp(1 - frame_->fade_->value(), 0.0, 1.0));
             p.drawPixmap(r, frame_->leaving_, QRectF(frame_->leaving_.rect()));
             p.setOpacity(1);
         }
+        // The corners and the edge line are drawn once per size and colours and then copied where they
+        // lie: the drawing beneath repaints many times a second, and all of it lies under this widget.
+        const double dpr = devicePixelRatioF();
+        if (picture_.isNull() || pictureSize_ != size() || picture_.devicePixelRatio() != dpr ||
+            pictureCard_ != frame_->card_ || pictureEdge_ != frame_->edge_) {
+            drawPicture(dpr);
+        }
+        const int c = static_cast<int>(std::ceil(XraySchematicFrame::corner)) + 2;
+        const int w = width();
+        const int h = height();
+        const int line = 2;
+        const QRect pieces[] = {
+            {0, 0, c, c},
+            {w - c, 0, c, c},
+            {0, h - c, c, c},
+            {w - c, h - c, c, c},
+            {c, 0, w - 2 * c, line},
+            {c, h - line, w - 2 * c, line},
+            {0, c, line, h - 2 * c},
+            {w - line, c, line, h - 2 * c},
+        };
+        for (const QRect& piece : pieces) {
+            const QRect part = piece & event->rect();
+            if (!part.isEmpty()) {
+                p.drawImage(part, picture_,
+                            QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
+            }
+        }
+    }
+
+private:
+    void drawPicture(double dpr) {
+        const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+                           std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(dpr);
+        picture_.fill(Qt::transparent);
+        QPainter p(&picture_);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r = QRectF(rect());
         const QPainterPath shape = continuousRoundedRect(r, XraySchematicFrame::corner);
         QPainterPath outside;
         outside.addRect(r.adjusted(-1, -1, 1, 1));
         p.fillPath(outside.subtracted(shape), frame_->card_);
         p.strokePath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), XraySchematicFrame::corner),
                      QPen(frame_->edge_, 1));
+        pictureSize_ = size();
+        pictureCard_ = frame_->card_;
+        pictureEdge_ = frame_->edge_;
     }
 
-private:
     XraySchematicFrame* frame_;
+    QImage picture_;
+    QSize pictureSize_;
+    QColor pictureCard_;
+    QColor pictureEdge_;
 };
 
 XraySchematicFrame::XraySchematicFrame(QWidget* parent) : QWidget(parent) {

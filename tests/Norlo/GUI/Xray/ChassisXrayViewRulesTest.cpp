@@ -69,6 +69,35 @@ TEST(ChassisXrayViewRulesTest, TelemetryFillsEverySeat) {
         (std::vector<double>{1}));
 }
 
+// The still layers print the chip temperature in tenths and colour parts by it: a step of the eased
+// reading that changes neither keeps the drawing, one that crosses a tenth's rounding edge does not.
+TEST(ChassisXrayViewRulesTest, StillKeyFollowsWhatTheStillLayersShow) {
+    auto key = [](double soc, TemperatureUnit unit = TemperatureUnit::celsius,
+                  const XrayInk& ink = XrayInk::light(), int seats = 2) {
+        return ChassisXrayRules::stillKey(
+            ChassisXrayRules::telemetry(soc, {1800, 1900}, seats, 5000, unit, ink));
+    };
+    struct Case {
+        double a;
+        double b;
+        bool same;
+    };
+    const Case cases[] = {
+        {64.41, 64.44, true},    // both print 64.4, colours within one level
+        {64.449, 64.451, false}, // 64.4 against 64.5
+        {64.46, 64.49, true},
+        {64.49, 64.51, false},                                         // a tenth further
+        {-0.01, 0.01, false},                                          // below zero rounds down too
+        {std::nan(""), std::numeric_limits<double>::infinity(), true}, // no reading keys alike
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(key(c.a) == key(c.b), c.same) << c.a << " " << c.b;
+    }
+    EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::fahrenheit));
+    EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::celsius, XrayInk::dark()));
+    EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::celsius, XrayInk::light(), 1));
+}
+
 TEST(ChassisXrayViewRulesTest, SpeedsAndClockInputs) {
     XrayTelemetry t;
     t.seatRPM = {3000, 1500};
