@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlight.h"
@@ -61,8 +62,8 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
       snapshot_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
     setMouseTracking(true);
     time_.start();
-    airTimer_.setInterval(airInterval);
-    connect(&airTimer_, &QTimer::timeout, this, [this] { tick(); });
+    air_ = new XrayAirTimer(
+        this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     airWorker_ = new LaptopAirWorker(this);
     connect(airWorker_, &LaptopAirWorker::frameReady, this, qOverload<>(&QWidget::update));
     flight_ = new XrayFlight(this);
@@ -230,21 +231,38 @@ void InsideMacXray::modelChanged() {
     }
     morph_->refresh();
     // The still layers are redrawn only when what they show changes (see paintEvent): the model
-    // announces every step of the fans' display speeds, which only the plates and the air read.
+    // announces every step of the fans' display speeds, which only the plates and the air read. Of the
+    // view, only what changed is drawn again: all of it when the still layers or the layers shown
+    // change, else the plates whose speed changed.
     placeOverlays();
     updateTimer();
     refreshGpu();
-    update();
+    const LaptopLayers shown = layers();
+    const bool whole =
+        shown != shownLayers_ || !(stillKey_ == StillKey{LaptopDrawing::look(scene()), shown.restingBlades});
+    shownLayers_ = shown;
+    std::vector<QString> readings;
+    for (int i = 0; i < seatCount(); ++i) {
+        readings.push_back(SeatReadoutPlate::speedText(LaptopInspection::entry(model_.fanDisplayRpms(), i)));
+    }
+    if (whole || readings.size() != shownReadings_.size()) {
+        update();
+    } else {
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            if (readings[i] != shownReadings_[i]) {
+                update(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
+            }
+        }
+    }
+    shownReadings_ = std::move(readings);
 }
 
 void InsideMacXray::updateTimer() {
-    const bool minimised = window() != nullptr && window()->isMinimized();
-    const bool run = layers().airRuns && isVisible() && !minimised;
-    if (run && !airTimer_.isActive()) {
-        airTimer_.start();
-    } else if (!run && airTimer_.isActive()) {
-        airTimer_.stop();
-    }
+    air_->refresh();
+}
+
+bool InsideMacXray::isAirRunning() const {
+    return air_->isActive();
 }
 
 void InsideMacXray::tick() {
@@ -253,7 +271,7 @@ void InsideMacXray::tick() {
     motion_ = clock_.sample(now, left, right, model_.grid().rpmMax, !model_.service().fans().empty(),
                             !reduceMotion());
     updateTimer();
-    if (airTimer_.isActive()) {
+    if (air_->isActive()) {
         // The frame is drawn off the main thread and shown when it arrives; while the previous one is
         // still being drawn this one is dropped (the clock keeps time).
         airWorker_->request(airInputs(layers()));
@@ -286,11 +304,6 @@ void InsideMacXray::showEvent(QShowEvent* event) {
         watchedWindow_->installEventFilter(this);
     }
     updateTimer();
-}
-
-void InsideMacXray::hideEvent(QHideEvent* event) {
-    XraySchematic::hideEvent(event);
-    airTimer_.stop();
 }
 
 bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
@@ -349,6 +362,7 @@ void InsideMacXray::refreshGpu() {
     if (gpu_ == nullptr) {
         gpu_ = new AnimatedAirflow(this);
         gpu_->setGeometry(rect());
+        gpu_->raise(); // above the plates and targets; it keeps clear of the overlays itself
     }
     const ZoomFlight& f = flight();
     gpu_->setInputs(LaptopLanes::flowField(seatCount()), seatSpeeds(), !reduceMotion(),
@@ -458,7 +472,7 @@ void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopSce
     // While the air runs its frames come from the worker; a frame drawn for another size, zoom or
     // printing is not shown, and the air is drawn here instead.
     const LaptopAirInputs want = airInputs(l);
-    if (airTimer_.isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
+    if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
         p.drawImage(QRectF(0, 0, width(), height()), airWorker_->frame());
     } else {
         LaptopAir::paint(p, want);

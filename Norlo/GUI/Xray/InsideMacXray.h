@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
+#include <QString>
 #include <QTimer>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
@@ -28,6 +29,7 @@ struct LaptopAirInputs;
 class SpringAnimation;
 class XrayCardMorph;
 class XrayFanTarget;
+class XrayAirTimer;
 class XrayFlight;
 
 // Which layer draws the air and the blades, by snapshot mode, airflow mode, reduce motion and fans.
@@ -63,7 +65,7 @@ public:
 
     int seatCount() const;
     LaptopLayers layers() const;
-    bool isAirRunning() const { return airTimer_.isActive(); }
+    bool isAirRunning() const;
     const ZoomFlight& flight() const;
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
@@ -93,7 +95,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,7 +127,7 @@ private:
     std::optional<int> focused_;
     SpringAnimation* saturation_ = nullptr;
     XrayCardMorph* morph_ = nullptr;
-    QTimer airTimer_;
+    XrayAirTimer* air_ = nullptr;
     LaptopAirWorker* airWorker_ = nullptr;
     QElapsedTimer time_;
     QImage still_;
@@ -138,6 +139,8 @@ private:
         bool operator==(const StillKey&) const = default;
     };
     StillKey stillKey_;
+    LaptopLayers shownLayers_;
+    std::vector<QString> shownReadings_; // the plates' speeds as last announced
     std::array<XrayFanTarget*, 2> targets_{};
     AnimatedAirflow* gpu_ = nullptr;
     QWidget* watchedWindow_ = nullptr;

@@ -19,11 +19,27 @@ XrayAirTimer::XrayAirTimer(QWidget* owner, int intervalMilliseconds, std::functi
 }
 
 void XrayAirTimer::refresh() {
-    const bool run = wanted_() && isOnScreen(owner_);
+    watchHandle();
+    const bool run = wanted_() && isOnScreen(owner_) && !obscured_;
     if (run && !timer_.isActive()) {
         timer_.start();
     } else if (!run && timer_.isActive()) {
         timer_.stop();
+    }
+}
+
+void XrayAirTimer::watchHandle() {
+    QWindow* handle = owner_->window()->windowHandle();
+    if (handle == handle_) {
+        return;
+    }
+    if (handle_) {
+        handle_->removeEventFilter(this);
+    }
+    handle_ = handle;
+    obscured_ = false;
+    if (handle_) {
+        handle_->installEventFilter(this);
     }
 }
 
@@ -41,6 +57,13 @@ void XrayAirTimer::watchWindow() {
 
 bool XrayAirTimer::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    if (watched == handle_ && type == QEvent::Expose) {
+        // The window system reports a window it unmapped or that others wholly cover as not exposed; until
+        // it says so, a shown window counts as seen.
+        obscured_ = !handle_->isExposed();
+        refresh();
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == owner_ && type == QEvent::Show) {
         watchWindow();
     }
