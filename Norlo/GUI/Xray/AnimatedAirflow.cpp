@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <QPainter>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -16,18 +19,21 @@ namespace norlo {
 namespace {
 enum Table { points = 0, seats = 1, styles = 2, motionTable = 3, lengths = 4 };
 const char* const samplerNames[] = {"points", "seats", "styles", "motion", "lengths"};
-} // namespace
 
-AnimatedAirflow::AnimatedAirflow(QWidget* parent) : QOpenGLWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_AlwaysStackOnTop);
+QSurfaceFormat layerFormat() {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setAlphaBufferSize(8);
-    setFormat(format);
-    timer_.setInterval(frameInterval);
-    connect(&timer_, &QTimer::timeout, this, [this] { update(); });
+    return format;
+}
+} // namespace
+
+AnimatedAirflow::AnimatedAirflow(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    timer_ = new XrayAirTimer(
+        this, frameInterval, [this] { return enabled_ && !reduceMotion(); }, [this] { requestFrame(); });
     clock_.start();
 }
 
@@ -40,11 +46,44 @@ bool AnimatedAirflow::isAvailable() {
 }
 
 AnimatedAirflow::~AnimatedAirflow() {
-    if (glReady_ && context() != nullptr) {
-        makeCurrent();
+    // Everything of OpenGL goes while the layer's context is current, before the context itself.
+    if (context_ && context_->makeCurrent(surface_.get())) {
         releaseGL();
-        doneCurrent();
+        delete program_;
+        program_ = nullptr;
+        target_.reset();
+        context_->doneCurrent();
     }
+}
+
+bool AnimatedAirflow::makeCurrent() {
+    if (context_) {
+        return context_->makeCurrent(surface_.get());
+    }
+    if (contextTried_) {
+        return false;
+    }
+    contextTried_ = true;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(layerFormat());
+    if (!context->create()) {
+        return false; // no GPU: the layer stays empty
+    }
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(context->format());
+    surface->create();
+    if (!surface->isValid() || !context->makeCurrent(surface.get())) {
+        return false;
+    }
+    context_ = std::move(context);
+    surface_ = std::move(surface);
+    initializeGL();
+    return true;
+}
+
+void AnimatedAirflow::requestFrame() {
+    frameDue_ = true;
+    update();
 }
 
 void AnimatedAirflow::setShaderOverride(QString vertex, QString fragment) {
@@ -60,20 +99,20 @@ void AnimatedAirflow::setInputs(const XrayFlowField& field, const std::vector<do
     const double scale = AirflowMotion::clampedResolution(resolution);
     if (AirflowMotion::needsResize(resolutionScale_, scale)) {
         resolutionScale_ = scale;
-        update();
+        requestFrame();
     }
     enabled_ = enabled && field.laneCount > 0 && !field.seats.empty();
     setVisible(enabled_);
     updateTimer();
     if (result.zoomChanged || result.upload) {
-        update();
+        requestFrame();
     }
 }
 
 void AnimatedAirflow::setHoles(std::vector<QRectF> holes) {
     if (holes != holes_) {
         holes_ = std::move(holes);
-        update();
+        requestFrame();
     }
 }
 
@@ -100,28 +139,61 @@ AirflowUniforms AnimatedAirflow::uniforms(QSize drawable) const {
 }
 
 void AnimatedAirflow::showEvent(QShowEvent* event) {
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
+    requestFrame();
     updateTimer();
 }
 
 void AnimatedAirflow::hideEvent(QHideEvent* event) {
-    QOpenGLWidget::hideEvent(event);
+    QWidget::hideEvent(event);
     updateTimer();
 }
 
-void AnimatedAirflow::updateTimer() {
-    const bool run = enabled_ && !reduceMotion() && isOnScreen(this);
-    if (run && !timer_.isActive()) {
-        timer_.start();
-    } else if (!run && timer_.isActive()) {
-        timer_.stop();
+void AnimatedAirflow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    requestFrame();
+}
+
+void AnimatedAirflow::paintEvent(QPaintEvent*) {
+    // A frame is drawn on the layer's clock and when its inputs change; a repaint of what lies beneath
+    // shows the last one again.
+    if (frameDue_) {
+        renderFrame();
     }
+    if (frame_.isNull()) {
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(QRectF(rect()), frame_);
+}
+
+QImage AnimatedAirflow::grabFramebuffer() {
+    renderFrame();
+    if (!frame_.isNull()) {
+        return frame_;
+    }
+    QImage empty(deviceSize(), QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    return empty;
+}
+
+QSize AnimatedAirflow::deviceSize() const {
+    const double dpr = devicePixelRatioF();
+    return {std::max(1, saturatingInt(width() * dpr, Rounding::toNearest, 1)),
+            std::max(1, saturatingInt(height() * dpr, Rounding::toNearest, 1))};
+}
+
+bool AnimatedAirflow::isAnimating() const {
+    return timer_->isActive();
+}
+
+void AnimatedAirflow::updateTimer() {
+    timer_->refresh();
 }
 
 void AnimatedAirflow::initializeGL() {
-    QOpenGLContext* ctx = context();
-    if (ctx == nullptr || !ctx->isValid() || !initializeOpenGLFunctions()) {
-        return; // no GPU: the layer stays empty
+    if (!initializeOpenGLFunctions()) {
+        return; // no OpenGL 3.3: the layer stays empty
     }
     program_ = new QOpenGLShaderProgram(this);
     const QString vertex =
@@ -179,12 +251,33 @@ void AnimatedAirflow::upload() {
     ready_ = true;
 }
 
-void AnimatedAirflow::paintGL() {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (!glReady_ || program_ == nullptr) {
+void AnimatedAirflow::renderFrame() {
+    frameDue_ = false;
+    frame_ = QImage();
+    if (!makeCurrent()) {
         return;
     }
+    if (!glReady_ || program_ == nullptr) {
+        context_->doneCurrent();
+        return;
+    }
+    const QSize target = deviceSize();
+    if (!target_ || target_->size() != target) {
+        target_ = std::make_unique<QOpenGLFramebufferObject>(target);
+    }
+    target_->bind();
+    glViewport(0, 0, target.width(), target.height());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (drawInto(target)) {
+        frame_ = target_->toImage(true);
+        frame_.setDevicePixelRatio(devicePixelRatioF());
+    }
+    target_->release();
+    context_->doneCurrent();
+}
+
+bool AnimatedAirflow::drawInto(QSize target) {
     if (pendingUpload_) {
         upload();
         pendingUpload_ = false;
@@ -192,13 +285,10 @@ void AnimatedAirflow::paintGL() {
     const double now = fixedClock_ ? *fixedClock_ : static_cast<double>(clock_.elapsed()) / 1000.0;
     const double dt = motion_.frame(now);
     if (!ready_ || !motion_.step(dt)) {
-        return;
+        return false;
     }
     // The drawable follows the layer's own density, not the screen's; when the two differ the frame is
-    // drawn into a texture of its own and scaled onto the widget.
-    const double dpr = devicePixelRatioF();
-    const QSize target(std::max(1, saturatingInt(width() * dpr, Rounding::toNearest, 1)),
-                       std::max(1, saturatingInt(height() * dpr, Rounding::toNearest, 1)));
+    // drawn into a texture of its own and scaled onto the layer's frame.
     const QSize drawable = drawableSize(size(), resolutionScale_);
     if (drawable == target) {
         drawable_.reset();
@@ -211,13 +301,14 @@ void AnimatedAirflow::paintGL() {
         glClear(GL_COLOR_BUFFER_BIT);
         draw(drawable);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, drawable_->handle());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->handle());
         glBlitFramebuffer(0, 0, drawable.width(), drawable.height(), 0, 0, target.width(), target.height(),
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        glBindFramebuffer(GL_FRAMEBUFFER, target_->handle());
     }
     glViewport(0, 0, target.width(), target.height());
     clearHoles();
+    return true;
 }
 
 void AnimatedAirflow::clearHoles() {

@@ -1,7 +1,10 @@
 #pragma once
 // The GPU airflow layer of the "Advanced" mode: ribbons travelling along the flow field's lanes and the
-// fans' blades, drawn by the airflow shading program on a transparent OpenGL overlay that lets clicks
-// through. Without an OpenGL context (the offscreen platform, a machine without a GPU) it draws nothing.
+// fans' blades, drawn by the airflow shading program on a transparent overlay that lets clicks through.
+// The program draws into an offscreen framebuffer of the layer's own context, and the frame is shown as
+// a picture: the window itself never turns to OpenGL composition, so once the layer is gone (Advanced
+// switched off) nothing of OpenGL is left in it. Without an OpenGL context (the offscreen platform, a
+// machine without a GPU) it draws nothing.
 
 #include <array>
 #include <memory>
@@ -9,21 +12,25 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLWidget>
 #include <QRectF>
-#include <QTimer>
+#include <QWidget>
 
 #include "Norlo/GUI/Xray/AirflowMotion.h"
 #include "Norlo/GUI/Xray/AirflowShading.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
 
+class QOffscreenSurface;
+class QOpenGLContext;
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 
 namespace norlo {
 
-class AnimatedAirflow : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
+class XrayAirTimer;
+
+class AnimatedAirflow : public QWidget, protected QOpenGLFunctions_3_3_Core {
     Q_OBJECT
 public:
     static constexpr int frameInterval = 33; // ms: up to 30 frames a second
@@ -56,17 +63,32 @@ public:
     const AirflowMotion& motion() const { return motion_; }
     // Whether the program compiled and the tables are on the GPU.
     bool isReady() const { return ready_; }
-    bool isAnimating() const { return timer_.isActive(); }
+    bool isAnimating() const;
     // A shader text to compile instead of the program (tests of the failure path).
     void setShaderOverride(QString vertex, QString fragment);
+    // Draws a frame now and returns it (transparent without OpenGL): what the layer shows, in device
+    // pixels, premultiplied.
+    QImage grabFramebuffer();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Makes the layer's context current on its offscreen surface, creating both and building the program
+    // the first time; false without OpenGL.
+    bool makeCurrent();
+    void initializeGL();
+    // Draws one frame into the framebuffer of the layer's size and reads it into frame_.
+    void renderFrame();
+    // The program's frame into the bound framebuffer of `target` pixels; false when there is nothing to
+    // draw (no tables, no seats).
+    bool drawInto(QSize target);
+    // A new frame at the next paint (the clock ticked, or the inputs changed).
+    void requestFrame();
+    QSize deviceSize() const;
     void upload();
     void updateTimer();
     void releaseGL();
@@ -85,12 +107,18 @@ private:
     unsigned vao_ = 0;
     std::array<unsigned, 5> buffers_{};
     std::array<unsigned, 5> textures_{};
-    QTimer timer_;
+    XrayAirTimer* timer_ = nullptr; // stops while the window is hidden, minimised, unmapped or covered
     QElapsedTimer clock_;
     std::optional<double> fixedClock_;
     double resolutionScale_ = 1;
     std::vector<QRectF> holes_;
     std::unique_ptr<QOpenGLFramebufferObject> drawable_;
+    std::unique_ptr<QOpenGLContext> context_;
+    std::unique_ptr<QOffscreenSurface> surface_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_; // the frame at the layer's size in device pixels
+    bool contextTried_ = false;
+    bool frameDue_ = true;
+    QImage frame_;
 };
 
 } // namespace norlo
