@@ -1,5 +1,8 @@
 #include "Norlo/GUI/Kit/WindLines.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -52,6 +55,18 @@ void WindLinesPainter::paint(QPainter& painter, const QRectF& rect, double flow,
         return;
     }
     const double s = rect.width() / designWidth;
+    for (std::size_t i = 0; i < lines().size(); ++i) {
+        paintLine(painter, rect, i, dashPhase(lines()[i], flow, s), theme);
+    }
+}
+
+void WindLinesPainter::paintLine(QPainter& painter, const QRectF& rect, std::size_t index, double phase,
+                                 const Theme& theme) {
+    if (rect.width() <= 0 || rect.height() <= 0 || index >= lines().size()) {
+        return;
+    }
+    const WindLine& line = lines()[index];
+    const double s = rect.width() / designWidth;
     QLinearGradient gradient(rect.topLeft(), rect.topRight());
     QColor clearAccent = theme.accent;
     clearAccent.setAlphaF(0);
@@ -60,16 +75,18 @@ void WindLinesPainter::paint(QPainter& painter, const QRectF& rect, double flow,
     gradient.setColorAt(1, theme.wheat);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& line : lines()) {
-        // Qt's dash lengths and offset are in pen widths; the line width itself is never scaled.
-        QPen pen(QBrush(gradient), line.width, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        pen.setDashPattern({line.dash * s / line.width, line.gap * s / line.width});
-        pen.setDashOffset(dashPhase(line, flow, s) / line.width);
-        painter.setOpacity(line.opacity);
-        painter.strokePath(path(line, rect), pen);
-    }
+    // Qt's dash lengths and offset are in pen widths; the line width itself is never scaled.
+    QPen pen(QBrush(gradient), line.width, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    pen.setDashPattern({line.dash * s / line.width, line.gap * s / line.width});
+    pen.setDashOffset(phase / line.width);
+    painter.setOpacity(line.opacity);
+    painter.strokePath(path(line, rect), pen);
     painter.restore();
+}
+
+double WindLinesPainter::period(const WindLine& line, double scale) {
+    return (line.dash + line.gap) * scale;
 }
 
 WindLines::WindLines(const Theme& theme, QWidget* parent)
@@ -109,9 +126,67 @@ void WindLines::advance(double date) {
     }
 }
 
+void WindLines::paintMoving(QPainter& p, double flow) {
+    const double dpr = devicePixelRatioF();
+    const double s = width() / WindLinesPainter::designWidth;
+    if (stepsSize_ != size() || stepsScale_ != dpr || stepsAccent_ != theme_->accent ||
+        stepsWheat_ != theme_->wheat) {
+        for (auto& line : steps_) {
+            line.clear();
+        }
+        stepsSize_ = size();
+        stepsScale_ = dpr;
+        stepsAccent_ = theme_->accent;
+        stepsWheat_ = theme_->wheat;
+    }
+    if (background_) {
+        p.fillRect(rect(), *background_);
+    }
+    for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
+        const WindLine& line = WindLinesPainter::lines()[i];
+        const double period = WindLinesPainter::period(line, s);
+        if (!(period > 0)) {
+            continue;
+        }
+        const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
+        auto& pictures = steps_[i];
+        if (static_cast<int>(pictures.size()) != count) {
+            pictures.assign(static_cast<std::size_t>(count), QImage());
+        }
+        // The phase as a step of the period, wrapped into it.
+        const double turns = WindLinesPainter::dashPhase(line, flow, s) / period;
+        const int step = static_cast<int>(std::lround((turns - std::floor(turns)) * count)) % count;
+        // Each picture covers its line's band only, in whole device pixels.
+        const QRectF band = WindLinesPainter::path(line, rect())
+                                .controlPointRect()
+                                .adjusted(-line.width, -line.width, line.width, line.width) &
+                            QRectF(rect());
+        const QRect pixels =
+            QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr).toAlignedRect();
+        if (pixels.isEmpty()) {
+            continue;
+        }
+        const QPointF origin(pixels.x() / dpr, pixels.y() / dpr);
+        QImage& picture = pictures[static_cast<std::size_t>(step)];
+        if (picture.isNull()) {
+            picture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(dpr);
+            picture.fill(Qt::transparent);
+            QPainter q(&picture);
+            q.translate(-origin);
+            WindLinesPainter::paintLine(q, rect(), i, period * step / count, *theme_);
+        }
+        p.drawImage(origin, picture);
+    }
+}
+
 void WindLines::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double flow = clock_.frame().flow;
+    if (timeline_->isActive()) {
+        paintMoving(p, flow);
+        return;
+    }
     PaintKey key;
     key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent
         << theme_->wheat;

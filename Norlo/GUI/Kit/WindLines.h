@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
@@ -46,6 +47,11 @@ struct WindLinesPainter {
     // Dash phase in points for a flow phase and a horizontal scale.
     static double dashPhase(const WindLine& line, double flow, double scale);
     static void paint(QPainter& painter, const QRectF& rect, double flow, const Theme& theme);
+    // One line alone, at a dash phase in points (painted at the line's opacity).
+    static void paintLine(QPainter& painter, const QRectF& rect, std::size_t index, double phase,
+                          const Theme& theme);
+    // A line's dash period in points: its dashes look the same at phases that many points apart.
+    static double period(const WindLine& line, double scale);
 };
 
 class WindLines : public QWidget {
@@ -81,7 +87,18 @@ private:
 
     const Theme* theme_;
     std::optional<QColor> background_;
-    PaintCache picture_; // drawn anew each frame, but on one pooled thread (see PaintCache)
+    PaintCache picture_; // the lines at rest
+    // While the lines move, each frame is put together from pictures of each line at its dash phase,
+    // rounded to half a device pixel: drawn once per size, scheme and phase step, then only copied. (Drawing
+    // the dashes anew 30 times a second cost a stroke, and Qt's hand-off of the strokes to its thread pool,
+    // every frame.)
+    static constexpr int stepsPerPixel = 2;
+    std::array<std::vector<QImage>, 3> steps_;
+    QSize stepsSize_;
+    double stepsScale_ = 0;
+    QColor stepsAccent_;
+    QColor stepsWheat_;
+    void paintMoving(QPainter& p, double flow);
     Input input_;
     AirflowClock clock_;
     FrameTimeline* timeline_;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,6 +83,51 @@ TEST(StatsRailTest, WindLinesMoveOnlyWhileShownAndAllowed) {
         EXPECT_FALSE(wind.animating());
         EXPECT_FALSE(wind.timeline().isActive());
     }
+}
+
+namespace {
+
+// The largest difference of any channel between two images of one size, in levels of 255.
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+// While the lines move, a frame is put together from stored pictures of each line at its phase: at a
+// phase that lies on a step of those pictures it is the still drawing, pixel for pixel.
+TEST(StatsRailTest, MovingWindLinesShowTheDrawingOfTheirPhase) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    QWidget window;
+    WindLines wind(Theme::dark(), &window);
+    wind.resize(120, 24); // a scale of 1: at flow 0 every line's phase lies on a step
+    wind.setBackground(Theme::dark().card);
+    wind.timeline().setClock([] { return 1000.0; }); // time stands still, so the flow stays 0
+    wind.setInput({2000, 2000, 6000, true, true});
+    window.show();
+    test::WindowFixture::settle();
+    ASSERT_TRUE(wind.timeline().isActive());
+    const QImage moving = wind.grab().toImage();
+    const QImage again = wind.grab().toImage(); // from the stored pictures
+    wind.setInput({2000, 2000, 6000, true, false});
+    ASSERT_FALSE(wind.timeline().isActive());
+    const QImage still = wind.grab().toImage();
+    ASSERT_EQ(moving.size(), still.size());
+    EXPECT_LE(largestDifference(moving, still), 2);
+    EXPECT_EQ(largestDifference(moving, again), 0);
+    QImage background(still.size(), still.format());
+    background.fill(Theme::dark().card);
+    EXPECT_GT(largestDifference(still, background), 40); // the lines are there at all
 }
 
 TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {
