@@ -152,7 +152,7 @@ void LaptopLanes::drawPassive(QPainter& p, double phase, const XrayInk& ink) {
                 glow.drawPath(entry.path);
             }
         },
-        XrayLanes::glowBlurPerSample);
+        XrayLanes::glowBlurPerSample(ink.isLight));
     for (const auto& entry : paths) {
         QColor colour = colourOf(entry.lane);
         colour.setAlphaF(static_cast<float>(colour.alphaF() * std::clamp(entry.lane.opacity, 0.0, 1.0)));

@@ -230,6 +230,10 @@ XrayLaneShading XrayLanes::shading(const ChassisLayout& layout, QPointF seat, co
     return {entryPoint(layout, seat), exitPoint(layout, seat, 0), stops(ink)};
 }
 
+double XrayLanes::glowBlurPerSample(bool light) {
+    return light ? lightGlowBlurPerSample : GlowLayer::stillBlurPerSample;
+}
+
 double XrayLanes::dashPhase(std::size_t position, double phase) {
     return lanePhaseStep * static_cast<double>(position) + phase * style(position).speed;
 }
@@ -274,7 +278,7 @@ void XrayLanes::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups
                 }
             }
         },
-        glowBlurPerSample);
+        glowBlurPerSample(light));
 
     const QBrush ghost(XrayInk::at(ink.laneGhost, 0.06));
     const QBrush core(XrayInk::at(ink.air, light ? 0.18 : 0.7));

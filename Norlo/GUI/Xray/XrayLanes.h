@@ -64,9 +64,11 @@ struct XrayLanes {
     static constexpr double lanePhaseStep = 23;
     static constexpr double finePhaseStep = 15;
     static constexpr double finePace = 1.45;
-    // The glow is drawn 20 times a second: on a coarser grid than the still drawing's glows (see
-    // GlowLayer), which its wide blur hides.
-    static constexpr double glowBlurPerSample = 2;
+    // The glow is drawn 20 times a second. The light printing's narrow blur (5) was drawn one sample to a
+    // pixel; one sample to two pixels looks the same there (its glow is faint, opacity 0.1). The dark
+    // printing's wide, bright glow keeps the still drawings' grid (see GlowLayer).
+    static constexpr double lightGlowBlurPerSample = 2;
+    static double glowBlurPerSample(bool light);
 
     // The five rows of stroke styles; a lane at position j takes row min(j, 4).
     static const std::array<XrayLaneStyle, 5>& styles();
