@@ -40,7 +40,8 @@ protected:
             pictureCard_ != frame_->card_ || pictureEdge_ != frame_->edge_) {
             drawPicture(dpr);
         }
-        const int c = static_cast<int>(std::ceil(XraySchematicFrame::corner)) + 2;
+        // A continuous corner bends over more than its radius: twice the radius holds it.
+        const int c = static_cast<int>(std::ceil(2 * XraySchematicFrame::corner)) + 2;
         const int w = width();
         const int h = height();
         const int line = 2;
