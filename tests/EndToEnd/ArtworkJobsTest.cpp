@@ -1,5 +1,6 @@
 // The artwork jobs as people run them: the executable with a switch set, no display needed.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,12 @@ using namespace norlo::test;
 
 namespace {
 
-ProcessResult runJob(const TempDir& home, const std::string& name, const std::string& folder) {
+// The whole snapshot catalogue draws every view in both schemes: half a minute in a normal build, many
+// minutes under the sanitizers on a loaded machine. Its guard only catches a hang.
+constexpr std::chrono::seconds catalogueHangGuard{3000};
+
+ProcessResult runJob(const TempDir& home, const std::string& name, const std::string& folder,
+                     std::chrono::milliseconds hangGuard = processHangGuard) {
     return Process::run({NORLO_EXECUTABLE},
                         Process::inherit({{name, folder},
                                           {"DISPLAY", ""},
@@ -29,7 +35,7 @@ ProcessResult runJob(const TempDir& home, const std::string& name, const std::st
                                           {"XDG_DATA_HOME", home.file("data")},
                                           {"XDG_RUNTIME_DIR", ""},
                                           {"NORLO_SMC_SOCKET", home.file("none.sock")}}),
-                        std::chrono::seconds(560));
+                        hangGuard);
 }
 
 int lines(const std::string& text, const std::string& prefix) {
@@ -59,7 +65,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string
 TEST(ArtworkJobsTest, SnapshotToolWritesTheWholeCatalogueAndTheIcons) {
     TempDir home;
     std::string out = home.file("shots");
-    ProcessResult r = runJob(home, "NORLO_SNAPSHOT", out);
+    ProcessResult r = runJob(home, "NORLO_SNAPSHOT", out, catalogueHangGuard);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.ends_with("snapshots written to " + out + "\n")) << r.out;
     EXPECT_EQ(lines(r.out, "snapshots written to "), 1);

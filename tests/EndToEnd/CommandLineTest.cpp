@@ -54,16 +54,12 @@ struct Sandbox {
         return test::Process::start({NORLO_EXECUTABLE}, env, dir.file("app"));
     }
 
-    // Waits until the application answers on its control socket.
+    // Waits until the application answers on its control socket; false when it ends first or hangs.
     bool waitForApp(test::Process& app) const {
-        for (int i = 0; i < 200 && app.running(); ++i) {
-            auto r = norlo({"status"});
-            if (r.status != 2) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        bool answered = false;
+        test::waitUntil([&] { return !app.running() || (answered = norlo({"status"}).status != 2); },
+                        test::processHangGuard, 50ms);
+        return answered;
     }
 
     std::string appErrors() const {
@@ -169,22 +165,20 @@ TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
     EXPECT_FALSE(after.contains("lease"));
 
     // A second launch does not start a second application.
-    auto second = test::Process::run({NORLO_EXECUTABLE}, box.env, 20s);
+    auto second = test::Process::run({NORLO_EXECUTABLE}, box.env);
     EXPECT_EQ(second.status, 0);
     EXPECT_TRUE(app->running());
 
-    // A URL given as the argument reaches the running application.
-    auto url = box.norlo({"norlo://boost?for=5s"});
+    // A URL given as the argument reaches the running application (a boost long enough that a slow poll
+    // on a loaded machine still finds it).
+    auto url = box.norlo({"norlo://boost?for=10m"});
     EXPECT_EQ(url.status, 0);
-    bool boosted = false;
-    for (int i = 0; i < 50 && !boosted; ++i) {
-        auto s = nlohmann::json::parse(box.norlo({"status", "--json"}).out);
-        boosted = s.contains("lease") && s["lease"]["kind"] == "boost";
-        if (!boosted) {
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    EXPECT_TRUE(boosted);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            auto s = nlohmann::json::parse(box.norlo({"status", "--json"}).out);
+            return s.contains("lease") && s["lease"]["kind"] == "boost";
+        },
+        test::processHangGuard, 50ms));
 
     // Time of a status round trip, reported for the record (not asserted).
     std::vector<double> ms;
@@ -199,7 +193,7 @@ TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
                 ms[ms.size() * 95 / 100], ms.size());
 
     app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0) << box.appErrors();
+    EXPECT_EQ(app->wait(), 0) << box.appErrors();
 }
 
 // Each user session keeps its lock beside its sockets: two applications of the same user with their own
@@ -217,8 +211,8 @@ TEST(CommandLineTest, PrivateRuntimeDirectoriesKeepCopiesApart) {
     EXPECT_TRUE(std::filesystem::exists(second.dir.file("run/norlo.lock")));
     a->signal(SIGTERM);
     b->signal(SIGTERM);
-    EXPECT_EQ(a->wait(10s), 0) << first.appErrors();
-    EXPECT_EQ(b->wait(10s), 0) << second.appErrors();
+    EXPECT_EQ(a->wait(), 0) << first.appErrors();
+    EXPECT_EQ(b->wait(), 0) << second.appErrors();
 }
 
 // Commands keep arriving while the application quits: each gets an answer or finds Norlo gone, and the
@@ -248,9 +242,9 @@ TEST(CommandLineTest, CommandsDuringAQuit) {
             }
         });
     }
-    ASSERT_TRUE(test::waitUntil([&] { return answered > 10; }));
+    ASSERT_TRUE(test::waitUntil([&] { return answered > 10; }, test::processHangGuard));
     app->signal(SIGTERM);
-    auto status = app->wait(20s);
+    auto status = app->wait();
     sending = false;
     for (auto& c : clients) {
         c.join();
@@ -275,12 +269,14 @@ TEST(CommandLineTest, AHandEditOfTheSettingsFileIsTakenIn) {
         std::ofstream(file + ".new") << settings.dump(2);
         std::filesystem::rename(file + ".new", file);
     }
-    EXPECT_TRUE(test::waitUntil([&] { return box.norlo({"status"}).status == 0; })) << box.appErrors();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return box.norlo({"status"}).status == 0; }, test::processHangGuard, 50ms))
+        << box.appErrors();
 
     // A command makes Norlo save its applied configuration; the hand edit stays in the file.
     EXPECT_EQ(box.norlo({"boost", "--for", "5s"}).status, 0);
     app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0) << box.appErrors();
+    EXPECT_EQ(app->wait(), 0) << box.appErrors();
     auto after = nlohmann::json::parse(std::ifstream(file));
     EXPECT_EQ(after.value("norlo.remoteControl", false), true) << after.dump();
 }
@@ -296,7 +292,7 @@ TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
         EXPECT_EQ(r.err, "norlo: Control from other apps is turned off in Norlo\xE2\x80\x99s settings.\n");
     }
     app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0);
+    EXPECT_EQ(app->wait(), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
@@ -25,9 +26,8 @@ using test::readFile;
 TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
     test::TempDir dir;
     const std::string prefix = dir.file("prefix");
-    auto install =
-        test::Process::run({NORLO_CMAKE_COMMAND, "--install", NORLO_BINARY_DIR, "--prefix", prefix},
-                           test::Process::inherit({}), 120s);
+    auto install = test::Process::run(
+        {NORLO_CMAKE_COMMAND, "--install", NORLO_BINARY_DIR, "--prefix", prefix}, test::Process::inherit({}));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
 
     const std::string norlo = prefix + "/bin/norlo";
@@ -66,15 +66,14 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
     auto app = test::Process::start({norlo}, env, dir.file("app"));
     ASSERT_TRUE(app);
     bool answered = false;
-    for (int i = 0; i < 200 && app->running() && !answered; ++i) {
-        answered = test::Process::run({norlo, "status"}, env).status == 0;
-        if (!answered) {
-            std::this_thread::sleep_for(50ms);
-        }
-    }
+    test::waitUntil(
+        [&] {
+            return !app->running() || (answered = test::Process::run({norlo, "status"}, env).status == 0);
+        },
+        test::processHangGuard, 50ms);
     EXPECT_TRUE(answered) << readFile(dir.file("app.err"));
     app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0) << readFile(dir.file("app.err"));
+    EXPECT_EQ(app->wait(), 0) << readFile(dir.file("app.err"));
 }
 
 } // namespace

@@ -174,7 +174,7 @@ TEST(HelperSheetRealPath, InstallsUsesAndRemovesTheHelperFromTheSheet) {
     EXPECT_TRUE(HelperInstall::isInstalled());
     auto unit = test::RealPathMachine::readFile(HelperLayout::standard().unitPath);
     EXPECT_NE(unit.find("--owner-uid " + std::to_string(m.user()) + "\n"), std::string::npos) << unit;
-    EXPECT_TRUE(m.waitForHelper(5s));
+    EXPECT_TRUE(m.waitForHelper());
 
     // The fan write went through the daemon into the SMC.
     auto held = waitForLine(driver, log + ".out", "held ");
@@ -196,7 +196,7 @@ TEST(HelperSheetRealPath, InstallsUsesAndRemovesTheHelperFromTheSheet) {
     EXPECT_EQ(agent.calls(), 2) << explain();
     EXPECT_FALSE(HelperInstall::isInstalled());
     EXPECT_FALSE(fs::exists(HelperLayout::standard().socketPath));
-    EXPECT_TRUE(m.waitForSmc(key + "Md", 0, 10s)) << "the fan was not handed back; " << explain();
+    EXPECT_TRUE(m.waitForSmc(key + "Md", 0)) << "the fan was not handed back; " << explain();
 }
 
 } // namespace

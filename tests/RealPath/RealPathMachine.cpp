@@ -100,8 +100,7 @@ ProcessResult RealPathMachine::norlo(std::vector<std::string> words,
 
 ProcessResult RealPathMachine::installHelper() const {
     return Process::run({norlo_, "--install-helper"},
-                        Process::inherit({{"SUDO_UID", std::to_string(user_)}, {"SUDO_USER", "nobody"}}),
-                        std::chrono::seconds(30));
+                        Process::inherit({{"SUDO_UID", std::to_string(user_)}, {"SUDO_USER", "nobody"}}));
 }
 
 bool RealPathMachine::waitForHelper(std::chrono::milliseconds timeout) const {

@@ -32,13 +32,13 @@ public:
     std::vector<std::string> asUser(std::vector<std::string> argv) const;
     // "norlo <words>" run as the user.
     ProcessResult norlo(std::vector<std::string> words,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+                        std::chrono::milliseconds timeout = processHangGuard) const;
     std::vector<std::string> norloArgv(std::vector<std::string> words) const;
 
     // "SUDO_UID=<user> norlo --install-helper" as root.
     ProcessResult installHelper() const;
     // Waits until the daemon listens on its socket.
-    bool waitForHelper(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitForHelper(std::chrono::milliseconds timeout = processHangGuard) const;
     // The stand-in systemctl, as root.
     ProcessResult systemctl(std::vector<std::string> words) const;
     std::string helperLog() const;
@@ -47,7 +47,7 @@ public:
     // <scratch>/<name>.out and .err.
     std::optional<Process> startApp(const std::string& name, const Process::Env& changes = {}) const;
     // Waits until the application answers "norlo status" (any exit but 2).
-    bool waitForApp(Process& app, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    bool waitForApp(Process& app, std::chrono::milliseconds timeout = processHangGuard) const;
     std::string appErrors(const std::string& name) const;
 
     // A key of the emulated SMC, read as root through the emulator's control line (none without the
@@ -55,9 +55,9 @@ public:
     std::optional<double> smc(const std::string& key) const;
     // Sets a key of the emulated SMC (its value then stays put).
     bool setSmc(const std::string& key, const std::string& value) const;
-    // Waits until a key holds a value (within tolerance).
-    bool waitForSmc(const std::string& key, double value, std::chrono::milliseconds timeout,
-                    double tolerance = 0.5) const;
+    // Waits until a key holds a value (within tolerance); the time-out only guards against a hang.
+    bool waitForSmc(const std::string& key, double value,
+                    std::chrono::milliseconds timeout = processHangGuard, double tolerance = 0.5) const;
 
     static std::string readFile(const std::string& path);
 

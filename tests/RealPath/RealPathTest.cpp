@@ -11,6 +11,7 @@
 
 #include "NorloSMC/HelperInstall.h"
 #include "RealPath/RealPathMachine.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
@@ -58,8 +59,9 @@ protected:
         return alive;
     }
 
-    // Waits until every fan has left its maximum: handed back, or commanded below it.
-    static bool waitForFansBelowMaximum(std::chrono::milliseconds timeout) {
+    // Waits until every fan has left its maximum: handed back, or commanded below it. The time-out only
+    // guards against a hang.
+    static bool waitForFansBelowMaximum(std::chrono::milliseconds timeout = test::processHangGuard) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             bool below = true;
@@ -124,7 +126,7 @@ TEST_F(RealPathTest, SetHoldsAFanThroughTheDaemon) {
     // The reply comes after the write, so the SMC holds the target already.
     EXPECT_EQ(key("F0Md"), 1);
     EXPECT_EQ(key("F0Tg"), 3000);
-    EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, 5s, 1)) << "fan 0 did not reach its target";
+    EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, test::processHangGuard, 1)) << "fan 0 did not reach its target";
 
     // Beyond the fan's maximum: clamped to it.
     r = m().norlo({"set", "--rpm", "9000", "--fan", "0", "--hold"});
@@ -146,6 +148,9 @@ TEST_F(RealPathTest, BoostDrivesEveryFanToItsMaximumAndRestores) {
     ASSERT_EQ(m().norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"}).status, 0);
     EXPECT_EQ(status()["lease"].value("kind", ""), "speed");
 
+    // The boost starts after this moment, so it cannot end before five seconds from it, however slowly
+    // anything runs; seeing its end later than that is only the machine's load.
+    const auto beforeBoost = std::chrono::steady_clock::now();
     auto r = m().norlo({"boost", "--for", "5s"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(key("F0Tg"), fan0Max);
@@ -154,11 +159,10 @@ TEST_F(RealPathTest, BoostDrivesEveryFanToItsMaximumAndRestores) {
     EXPECT_EQ(key("F1Md"), 1);
     auto boosting = status();
     EXPECT_EQ(boosting["lease"].value("kind", ""), "boost") << boosting.dump();
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(key("F0Tg"), fan0Max) << "the boost ended early";
 
     // Five seconds of boost (plus the model's ticks), then the start-up configuration again.
-    EXPECT_TRUE(waitForFansBelowMaximum(12s)) << "the boost did not end";
+    EXPECT_TRUE(waitForFansBelowMaximum()) << "the boost did not end";
+    EXPECT_GE(std::chrono::steady_clock::now() - beforeBoost, 5s) << "the boost ended early";
     auto after = status();
     EXPECT_FALSE(after.contains("lease")) << after.dump();
     EXPECT_EQ(after["mode"], initial["mode"]) << after.dump();
@@ -183,11 +187,18 @@ TEST_F(RealPathTest, StatusReportsWhatTheSmcShows) {
         return;
     }
     // Auto: the emulated fans settle at their minimum speeds.
-    ASSERT_TRUE(m().waitForSmc("F0Ac", 1100, 10s, 1));
-    ASSERT_TRUE(m().waitForSmc("F1Ac", 1300, 10s, 1));
+    ASSERT_TRUE(m().waitForSmc("F0Ac", 1100, test::processHangGuard, 1));
+    ASSERT_TRUE(m().waitForSmc("F1Ac", 1300, test::processHangGuard, 1));
     ASSERT_TRUE(m().setSmc("TCMz", "71.5"));
-    std::this_thread::sleep_for(2500ms); // a few polls, past the vetting of a sudden change
-    auto s = status();
+    // A few polls, past the vetting of a sudden change.
+    nlohmann::json s;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            s = status();
+            return s.contains("hottest") && s["hottest"].value("c", 0.0) >= 71.5;
+        },
+        test::processHangGuard, 50ms))
+        << s.dump();
     ASSERT_EQ(s["fans"].size(), 2u) << s.dump();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(s["fans"][i].value("index", -1), i);
@@ -206,8 +217,8 @@ TEST_F(RealPathTest, HotCpuRevertsEveryFanToAuto) {
     ASSERT_EQ(m().norlo({"set", "--rpm", "2500", "--hold"}).status, 0);
     EXPECT_EQ(key("F0Md"), 1);
     ASSERT_TRUE(m().setSmc("TCMz", "96"));
-    EXPECT_TRUE(m().waitForSmc("F0Md", 0, 8s)) << "fan 0 was not handed back at 96 °C";
-    EXPECT_TRUE(m().waitForSmc("F1Md", 0, 2s)) << "fan 1 was not handed back at 96 °C";
+    EXPECT_TRUE(m().waitForSmc("F0Md", 0)) << "fan 0 was not handed back at 96 °C";
+    EXPECT_TRUE(m().waitForSmc("F1Md", 0)) << "fan 1 was not handed back at 96 °C";
     EXPECT_EQ(status().value("mode", ""), "auto");
     ASSERT_TRUE(m().setSmc("TCMz", "55"));
 }
@@ -216,18 +227,25 @@ TEST_F(RealPathTest, KilledApplicationLeavesTheFanHeldByTheDaemon) {
     if (!appAlive()) {
         return;
     }
-    std::this_thread::sleep_for(3s); // the cooler readings through the vetting
+    // The cooler readings through the vetting (the hot 96 °C gone), so that no safety revert follows the
+    // hold.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            auto s = status();
+            return s.contains("hottest") && s["hottest"].value("c", 100.0) < 90;
+        },
+        test::processHangGuard, 50ms));
     auto r = m().norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err;
     app->signal(SIGKILL);
-    ASSERT_TRUE(app->wait(5s));
+    ASSERT_TRUE(app->wait());
     app.reset();
 
     EXPECT_EQ(m().norlo({"status"}).status, 2);
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(key("F0Md"), 1);
     EXPECT_EQ(key("F0Tg"), 3000);
-    EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, 5s, 1));
+    EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, test::processHangGuard, 1));
 }
 
 TEST_F(RealPathTest, WithoutTheDaemonTheApplicationMonitorsAndRefusesControl) {

@@ -17,8 +17,9 @@ check() {
 }
 empty_dir() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
 has_line() { grep -qx -- "$2" <<<"$1"; }
+# Polls for up to a minute: only a guard against a hang, even on a loaded machine.
 wait_for() {
-    for _ in $(seq 200); do
+    for _ in $(seq 3000); do
         "$@" && return 0
         sleep 0.02
     done

@@ -191,7 +191,7 @@ if [ $start_emu = 1 ]; then
     export NORLO_SMC_SOCKET=/run/norlo-smc-emu.sock
     "$emu" --socket "$NORLO_SMC_SOCKET" --profile "$profile" </dev/null >/dev/null 2>>"$scratch/emu.log" &
     emu_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 1200); do # a minute at most: only a guard against a hang
         [ -S "$NORLO_SMC_SOCKET" ] && break
         kill -0 "$emu_pid" 2>/dev/null || break
         sleep 0.05

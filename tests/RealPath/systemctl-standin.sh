@@ -74,7 +74,7 @@ start_unit() {
         wait $child
         echo $? >"$state/$unit.status.new" && mv "$state/$unit.status.new" "$state/$unit.status"
     ' supervisor "$state" "$unit" "$err_path" "${argv[@]}" </dev/null >/dev/null 2>&1 &
-    for _ in $(seq 200); do
+    for _ in $(seq 6000); do # a minute at most: only a guard against a hang, even on a loaded machine
         [ -e "$state/$unit.pid" ] && return 0
         sleep 0.01
     done
@@ -87,12 +87,13 @@ stop_unit() {
     pid=$(main_pid "$unit") || return 0
     touch "$state/$unit.stopping"
     kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 500); do
+    # As systemd: 90 s to stop (its default), then killed.
+    for _ in $(seq 9000); do
         [ -e "$state/$unit.status" ] && return 0
         sleep 0.01
     done
     kill -KILL "$pid" 2>/dev/null
-    for _ in $(seq 200); do
+    for _ in $(seq 6000); do
         [ -e "$state/$unit.status" ] && return 0
         sleep 0.01
     done

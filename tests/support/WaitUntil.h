@@ -8,13 +8,14 @@
 namespace norlo::test {
 
 template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+bool waitUntil(Predicate done, std::chrono::milliseconds bound = std::chrono::seconds(20),
+               std::chrono::milliseconds pause = std::chrono::milliseconds(5)) {
     auto end = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }
