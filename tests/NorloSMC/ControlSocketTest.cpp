@@ -313,7 +313,9 @@ TEST(ControlSocketTest, PathsThatDoNotFitTheAddressAreRefusedNotTruncated) {
 TEST(ControlSocketTest, ListenerReadsOneRequestLine) {
     SocketDir dir;
     RecordingHandler recording;
-    ControlListener listener(dir.socket(), recording.handler(), quietLog(), 300ms);
+    // The listener's own wait: the silent connection below must outlast it, and every other request
+    // arrives well within it even on a loaded machine.
+    ControlListener listener(dir.socket(), recording.handler(), quietLog(), 2s);
     startAndWait(listener);
 
     std::string request = R"({"v":1,"cmd":{"verb":"boost","seconds":42,"hold":false,"json":false}})";
@@ -382,7 +384,8 @@ private:
 
 TEST(ControlSocketTest, ClientReadsOneReplyLine) {
     SocketDir dir;
-    auto exchange = [&](std::function<void(int)> answer, std::chrono::milliseconds limit = 2000ms) {
+    // The fake answers at once: the client's limit only guards against a hang.
+    auto exchange = [&](std::function<void(int)> answer, std::chrono::milliseconds limit = 30s) {
         FakeApplication application(dir.socket(), std::move(answer));
         return ControlClient(dir.socket(), limit).send(boostFor(60));
     };
@@ -414,17 +417,19 @@ TEST(ControlSocketTest, ClientReadsOneReplyLine) {
 
 TEST(ControlSocketTest, ASlowCommandTimesOutAtTheClientButStillRuns) {
     SocketDir dir;
-    std::atomic<bool> carriedOut = false;
+    std::atomic<bool> timedOut = false, carriedOut = false;
     ControlListener listener(
         dir.socket(),
         [&](const RemoteCommand&) {
-            std::this_thread::sleep_for(400ms);
+            // Still busy when the client gives up, however slowly either side runs.
+            eventually([&] { return timedOut.load(); });
             carriedOut = true;
             return RemoteReply(true, std::nullopt, "late");
         },
         quietLog());
     startAndWait(listener);
     EXPECT_EQ(errorOf(ControlClient(dir.socket(), 100ms).send(boostFor(60))), ControlClientError::timedOut);
+    timedOut = true;
     EXPECT_TRUE(eventually([&] { return carriedOut.load(); }));
 }
 

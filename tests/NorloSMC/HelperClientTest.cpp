@@ -58,9 +58,8 @@ TEST(HelperClientTest, ReconnectsTransparentlyAfterTheDaemonClosedAnIdleConnecti
     });
     HelperClient client(server.path());
     EXPECT_EQ(client.send(HelperCommand::ping()), HelperReply::ok());
-    while (server.connections() < 1)
+    while (server.closed() < 1)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the close arrive
     EXPECT_EQ(client.send(HelperCommand::set(0, 4200)), HelperReply::ok("4200"));
     EXPECT_EQ(server.connections(), 2);
 }

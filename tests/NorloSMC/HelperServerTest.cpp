@@ -67,15 +67,10 @@ public:
         text << file.rdbuf();
         return text.str();
     }
-    // The daemon writes its log line just after its socket appears: wait a little for it.
+    // The daemon writes its log line just after its socket appears: wait for it.
     bool logHas(const std::string& line) const {
-        for (int i = 0; i < 250; ++i) {
-            if (log().find(line) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return test::waitUntil([&] { return log().find(line) != std::string::npos; }, processWaitGuard,
+                               std::chrono::milliseconds(20));
     }
     // What the emulated SMC holds now.
     std::optional<double> value(const std::string& key) const {
@@ -207,12 +202,13 @@ TEST(HelperServerTest, RefusesTheNinthConnectionAndServesOnceASlotFrees) {
     open.front()->close();
     // The slot comes back when the daemon's thread for it has ended.
     std::string reply;
-    for (int i = 0; i < 100 && reply != "ok"; ++i) {
-        Connection next(daemon.path());
-        reply = next.exchange("ping");
-        if (reply != "ok")
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    test::waitUntil(
+        [&] {
+            Connection next(daemon.path());
+            reply = next.exchange("ping");
+            return reply == "ok";
+        },
+        processWaitGuard, std::chrono::milliseconds(20));
     EXPECT_EQ(reply, "ok");
 }
 
@@ -374,8 +370,9 @@ TEST(HelperServerTest, DaemonRoleFindsTheSmcThroughTheEnvironment) {
         }
         bool up = waitForSocket(path);
         // The listening line follows the socket's appearance: let it be written before the kill.
-        for (int i = 0; up && i < 250 && readLog().find("listening on " + path) == std::string::npos; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (up) {
+            test::waitUntil([&] { return readLog().find("listening on " + path) != std::string::npos; },
+                            processWaitGuard, std::chrono::milliseconds(20));
         }
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);

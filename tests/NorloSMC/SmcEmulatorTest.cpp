@@ -48,9 +48,9 @@ TEST(SmcEmulatorTest, RootPeerWritesAndTheFanFollows) {
     smc->write("F0Tg", 2500.0f);
     EXPECT_EQ(smc->read("F0Tg")->value(), 2500.0);
     // The speed slews toward the target in the emulator's own time.
-    for (int i = 0; i < 300 && smc->read("F0Ac")->value() != 2500.0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(smc->read("F0Ac")->value(), 2500.0);
+    EXPECT_TRUE(test::waitUntil([&] { return smc->read("F0Ac")->value() == 2500.0; }, processWaitGuard,
+                                std::chrono::milliseconds(20)))
+        << smc->read("F0Ac")->value().value_or(-1);
     EXPECT_THROW(smc->write("F0Md", std::vector<uint8_t>{1, 0}), FanControlError);
 }
 

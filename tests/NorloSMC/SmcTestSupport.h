@@ -18,6 +18,7 @@
 
 #include "NorloSMC/UnixSocket.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 // NOLINTNEXTLINE(readability-redundant-declaration): <unistd.h> declares it only with _GNU_SOURCE.
 extern char** environ;
@@ -27,17 +28,21 @@ namespace {
 
 using test::TempDir;
 
-// Waits (up to a generous bound) until something accepts connections at path.
+// How long a wait for another process (a daemon, the emulator) may take before the test calls it hung:
+// far beyond a normal run even under the sanitizers on a loaded machine, and never what a test checks.
+constexpr std::chrono::seconds processWaitGuard{60};
+
+// Waits until something accepts connections at path.
 inline bool waitForSocket(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
-        int fd = UnixSocket::connect(path);
-        if (fd >= 0) {
-            UnixSocket::close(fd);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return test::waitUntil(
+        [&] {
+            int fd = UnixSocket::connect(path);
+            if (fd >= 0) {
+                UnixSocket::close(fd);
+            }
+            return fd >= 0;
+        },
+        processWaitGuard, std::chrono::milliseconds(20));
 }
 
 // Runs a program to its end; its exit status, or -1.
@@ -108,6 +113,7 @@ public:
                 connections_++;
                 handler_(index, fd);
                 UnixSocket::close(fd);
+                closed_++;
             }
         });
     }
@@ -118,6 +124,7 @@ public:
     }
     const std::string& path() const { return path_; }
     int connections() const { return connections_; }
+    int closed() const { return closed_; }
 
     // One request line (without its line feed), or absent at end of stream.
     static std::optional<std::string> readLine(int fd) {
@@ -137,6 +144,7 @@ private:
     int listener_ = -1;
     Handler handler_;
     std::atomic<int> connections_{0};
+    std::atomic<int> closed_{0};
     std::thread thread_;
 };
 

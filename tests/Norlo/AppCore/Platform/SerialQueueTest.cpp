@@ -17,6 +17,9 @@ namespace norlo {
 using Steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Far longer than posting a handful of blocks takes, even on a loaded machine.
+constexpr milliseconds postingMargin{1000};
+
 TEST(SerialQueue, RunsBlocksOneAtATimeInOrderOnItsOwnThread) {
     SerialQueue queue("app.norlo.test", "norlo-test-q");
     std::vector<int> order;
@@ -84,7 +87,9 @@ TEST(SerialQueue, DelayedBlocksRunInTheOrderOfTheirTimesAndNeverEarly) {
     std::vector<Run> runs; // written on the queue's thread only, read after `finished`
     std::promise<void> done;
     auto finished = done.get_future();
-    const auto origin = Steady::now();
+    // The delays count from a moment ahead, so that every block is posted before the first one is due
+    // even when this thread is held up on a loaded machine.
+    const auto origin = Steady::now() + postingMargin;
     auto record = [&](const std::string& name, Steady::time_point due) {
         return [&runs, name, due] { runs.push_back({name, due, Steady::now()}); };
     };
@@ -96,10 +101,10 @@ TEST(SerialQueue, DelayedBlocksRunInTheOrderOfTheirTimesAndNeverEarly) {
     const Case cases[] = {
         {"third", 300}, {"now", 0}, {"first", 100}, {"second", 200}, {"first, posted later", 100}};
     for (const auto& c : cases) {
-        const auto due = origin + milliseconds(c.afterMs);
         if (c.afterMs == 0) {
-            queue.post(record(c.name, due));
+            queue.post(record(c.name, Steady::now()));
         } else {
+            const auto due = origin + milliseconds(c.afterMs);
             queue.postAt(due, record(c.name, due));
         }
     }

@@ -105,8 +105,6 @@ TEST(DiscoveryPaneTest, RowsFadeInWithMotionAndRevealAllStartsLit) {
     model.start();
     model.step();
     EXPECT_LT(pane.rowProgress("T2xx"), 1) << "eases in over a quarter second";
-    for (int i = 0; i < 100 && pane.rowProgress("T2xx") < 1; ++i) {
-        QTest::qWait(10);
-    }
-    EXPECT_EQ(pane.rowProgress("T2xx"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.rowProgress("T2xx") == 1; }, 20000)) // a hang guard
+        << pane.rowProgress("T2xx");
 }

@@ -194,13 +194,8 @@ TEST(PillRowTest, WakingCrossFadesToTheSpinUpArc) {
     EXPECT_TRUE(pill->timeline().isActive());
     // The spin-up arc fades in with the spring rather than at once.
     EXPECT_LT(pill->wakingBlend(), 0.5);
-    for (int i = 0; i < 200; ++i) {
-        QTest::qWait(5);
-        if (pill->wakingBlend() > 0.99) {
-            break;
-        }
-    }
-    EXPECT_GT(pill->wakingBlend(), 0.99);
+    // The bound only guards against a spring that never settles.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pill->wakingBlend() > 0.99; }, 20000)) << pill->wakingBlend();
     window.hide();
     test::WindowFixture::settle();
     EXPECT_FALSE(pill->timeline().isActive());

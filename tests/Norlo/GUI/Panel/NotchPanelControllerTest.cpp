@@ -208,8 +208,8 @@ TEST(NotchPanelControllerTest, SettingsChangeDropsAClosedPanelFadingUnlessMotion
         if (reduce) {
             EXPECT_EQ(controller.panel(), nullptr);
         } else {
-            ASSERT_NE(controller.panel(), nullptr); // fading
-            QTRY_COMPARE_WITH_TIMEOUT(controller.panel() == nullptr, true, 2000);
+            ASSERT_NE(controller.panel(), nullptr);                                // fading
+            QTRY_COMPARE_WITH_TIMEOUT(controller.panel() == nullptr, true, 20000); // a hang guard
         }
     }
 }

@@ -196,8 +196,9 @@ TEST(PanelViewTest, RevertBannerInTheCardSlidesAndFades) {
     ReduceMotionOverride moving(false);
     model->setRevertBannerVisible(false);
     ASSERT_NE(host->banner(), nullptr); // leaving
-    QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr || host->banner()->y() < 8 - 10, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr, 2000);
+    // The bounds only guard against an animation that never ends.
+    QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr || host->banner()->y() < 8 - 10, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr, 20000);
 }
 
 TEST(PanelViewTest, RevertBannerActions) {

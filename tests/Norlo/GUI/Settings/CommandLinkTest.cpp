@@ -128,7 +128,7 @@ TEST(CommandLinkTest, CommandSurvivesTheShell) {
     for (int run = 0; run < 2; ++run) {
         QProcess sh;
         sh.start("/bin/sh", {"-c", QString::fromStdString(command)});
-        ASSERT_TRUE(sh.waitForFinished(10000));
+        ASSERT_TRUE(sh.waitForFinished(60000));
         EXPECT_EQ(sh.exitCode(), 0) << command << "\n" << sh.readAllStandardError().toStdString();
         EXPECT_EQ(fs::read_symlink(bin + "/norlo").string(), exe) << command;
     }

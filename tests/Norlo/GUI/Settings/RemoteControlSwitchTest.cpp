@@ -35,8 +35,8 @@ int statusOnce(const std::string& runtimeDir, QString* out) {
     env.insert("LANGUAGE", "en");
     cli.setProcessEnvironment(env);
     cli.start(NORLO_EXECUTABLE, {"status"});
-    if (!cli.waitForStarted(10000) ||
-        !QTest::qWaitFor([&] { return cli.state() == QProcess::NotRunning; }, 20000)) {
+    if (!cli.waitForStarted(120000) ||
+        !QTest::qWaitFor([&] { return cli.state() == QProcess::NotRunning; }, 120000)) {
         return -1;
     }
     if (out) {
@@ -77,7 +77,7 @@ TEST(RemoteControlSwitchTest, TheSwitchGatesTheCommandLine) {
     ControlListener listener(runtime.file(std::string(ControlListener::socketName)),
                              [&remote](const RemoteCommand& c) { return remote.handle(c); });
     listener.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.listening(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.listening(); }, 20000));
 
     HelperActions::Backend quiet;
     quiet.status = [] { return HelperStatus::current; };

@@ -72,7 +72,7 @@ TEST(SegmentedRowTest, PillTravelsWithMotion) {
     auto midway = row.shownPillRect();
     ASSERT_TRUE(midway);
     EXPECT_NE(*midway, row.segmentRects()[2]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row.shownPillRect() == row.segmentRects()[2]; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.shownPillRect() == row.segmentRects()[2]; }, 20000));
 }
 
 TEST(ThemedSwitchTest, FlipsOnATapAnywhereInTheCapsule) {

@@ -401,10 +401,10 @@ TEST(SettingsViewTest, HelperRowPerStatusAndAction) {
     auto* remove = helperRow->control()->findChild<QAbstractButton*>("helperRemove");
     auto* failure = view.findChild<QLabel*>("helperFailure");
     ASSERT_TRUE(action && remove && failure);
-    auto settle = [&] { return QTest::qWaitFor([&] { return !screen.helper->busy(); }, 5000); };
+    auto settle = [&] { return QTest::qWaitFor([&] { return !screen.helper->busy(); }, 20000); };
 
     // Read when the screen appeared.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.helper->hasStatus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.helper->hasStatus(); }, 20000));
     struct Case {
         HelperStatus status;
         QString action;
@@ -419,7 +419,7 @@ TEST(SettingsViewTest, HelperRowPerStatusAndAction) {
     for (const auto& c : cases) {
         screen.fake.status = c.status;
         screen.helper->refreshStatus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.helper->status() == c.status; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.helper->status() == c.status; }, 20000));
         EXPECT_EQ(action->text(), c.action);
         EXPECT_EQ(helperRow->badge(), c.badge);
         EXPECT_EQ(helperRow->attention(), c.attention);
