@@ -37,10 +37,11 @@ inline bool waitForSocket(const std::string& path) {
     return test::waitUntil(
         [&] {
             int fd = UnixSocket::connect(path);
-            if (fd >= 0) {
+            const bool accepted = fd >= 0;
+            if (accepted) {
                 UnixSocket::close(fd);
             }
-            return fd >= 0;
+            return accepted;
         },
         processWaitGuard, std::chrono::milliseconds(20));
 }
