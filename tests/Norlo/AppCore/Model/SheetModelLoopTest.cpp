@@ -98,9 +98,13 @@ TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunni
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         reading.fetch_sub(1);
     };
-    int frames = 0;
+    int framesDuringARead = 0;
     model->armLease(LeaseKind::preset, std::nullopt); // a held lease re-publishes every frame
-    QObject::connect(model.get(), &SheetModel::leaseChanged, [&] { ++frames; });
+    QObject::connect(model.get(), &SheetModel::leaseChanged, [&] {
+        if (reading.load() > 0) {
+            ++framesDuringARead;
+        }
+    });
     const auto start = std::chrono::steady_clock::now();
     model->addDisplayViewer(); // a view shows the values: the frame runs
     model->start();
@@ -110,7 +114,8 @@ TEST(SheetModelLoop, ASlowReadStretchesThePollButNeverOverlapsAndFramesKeepRunni
     EXPECT_GE(model->pollCounter(), 1);
     EXPECT_LE(model->pollCounter(), static_cast<std::int64_t>(elapsed / 1.5) + 1)
         << "fires during a read are dropped";
-    EXPECT_GE(frames, 10) << "the display frame is not held up by a slow read";
+    // Counted while a read is under way rather than per second, so a loaded machine cannot fail it.
+    EXPECT_GE(framesDuringARead, 1) << "the display frame is not held up by a slow read";
     model.reset(); // waits for the read in flight
 }
 
