@@ -54,8 +54,8 @@ std::string SMCConnection::fourCCString(uint32_t code) {
     return text;
 }
 
-SMCConnection::SMCConnection(std::unique_ptr<SmcTransport> transport, uint32_t connection)
-    : transport_(std::move(transport)), connection_(connection) {}
+SMCConnection::SMCConnection(std::unique_ptr<SmcTransport> transport, uint32_t connection, Now now)
+    : transport_(std::move(transport)), connection_(connection), now_(std::move(now)) {}
 
 SMCConnection::~SMCConnection() {
     if (transport_ && connection_ != 0)
@@ -67,35 +67,107 @@ std::unique_ptr<SMCConnection> SMCConnection::open() {
 }
 
 std::unique_ptr<SMCConnection> SMCConnection::open(std::unique_ptr<SmcTransport> transport) {
+    return open(std::move(transport), [] { return std::chrono::steady_clock::now(); });
+}
+
+std::unique_ptr<SMCConnection> SMCConnection::open(std::unique_ptr<SmcTransport> transport, Now now) {
     if (!transport)
         return nullptr;
+    uint32_t connection = openFirst(*transport);
+    if (connection == 0)
+        return nullptr;
+    return std::unique_ptr<SMCConnection>(
+        new SMCConnection(std::move(transport), connection, std::move(now)));
+}
+
+uint32_t SMCConnection::openFirst(SmcTransport& transport) {
     uint32_t connection = 0;
     for (const char* name : classNames) {
-        uint32_t service = transport->matchingService(name);
+        uint32_t service = transport.matchingService(name);
         if (service == 0)
             continue;
         uint32_t handle = 0;
-        int32_t rc = transport->openService(service, 0, handle);
-        transport->releaseObject(service);
+        int32_t rc = transport.openService(service, 0, handle);
+        transport.releaseObject(service);
         if (rc == IOKitReturn::success && handle != 0) {
             connection = handle;
             break;
         }
     }
     if (connection == 0)
-        return nullptr;
-    std::unique_ptr<SMCConnection> smc(new SMCConnection(std::move(transport), connection));
+        return 0;
     // An open connection whose key count does not read is no usable SMC; the other name is not tried.
-    auto count = smc->read(keyCountKey);
-    if (!count || !count->value())
-        return nullptr;
-    return smc;
+    SMCParamStruct input, output;
+    input.setKeyCode(fourCC(keyCountKey));
+    input.setCommand(SMCParamStruct::readKeyInfo);
+    bool counted = false;
+    if (transport.callStructMethod(connection, SmcTransport::smcSelector, input, output) ==
+            IOKitReturn::success &&
+        output.result() == 0) {
+        SMCReading count{fourCCString(output.dataType()), {}};
+        auto size = int32_t(output.dataSize());
+        input.setDataSize(uint32_t(size));
+        input.setCommand(SMCParamStruct::readBytes);
+        if (size > 0 &&
+            transport.callStructMethod(connection, SmcTransport::smcSelector, input, output) ==
+                IOKitReturn::success &&
+            output.result() == 0) {
+            size_t n = std::min<size_t>(size_t(size), SMCParamStruct::maxBytes);
+            count.bytes.assign(output.bytes().begin(), output.bytes().begin() + std::ptrdiff_t(n));
+            counted = count.value().has_value();
+        }
+    }
+    if (!counted) {
+        transport.closeService(connection);
+        return 0;
+    }
+    return connection;
+}
+
+bool SMCConnection::reopenIfDue() {
+    if (!lost_)
+        return true;
+    auto now = now_();
+    if (now < nextReopen_)
+        return false;
+    if (connection_ != 0)
+        transport_->closeService(connection_);
+    connection_ = openFirst(*transport_);
+    if (connection_ == 0) {
+        nextReopen_ = now + reopenDelay_;
+        reopenDelay_ = std::min(reopenDelay_ * 2, maxReopenDelay);
+        return false;
+    }
+    // Another device may answer now: what was learnt about its keys is learnt again.
+    keyInfoCache_.clear();
+    lost_ = false;
+    reopenDelay_ = firstReopenDelay;
+    return true;
+}
+
+bool SMCConnection::isLost() {
+    std::lock_guard lock(mutex_);
+    return !reopenIfDue();
 }
 
 std::optional<SMCConnection::CallFailure> SMCConnection::call(const SMCParamStruct& input,
                                                               SMCParamStruct& output) {
     output = SMCParamStruct{};
+    if (!reopenIfDue())
+        return CallFailure{IOKitReturn::notResponding, 0};
     int32_t rc = transport_->callStructMethod(connection_, SmcTransport::smcSelector, input, output);
+    if (rc == IOKitReturn::notResponding) {
+        // The device went away or hangs: open it again now, and repeat the call once on the new
+        // connection (every call here is safe to repeat: a read, or a write of the same bytes).
+        lost_ = true;
+        nextReopen_ = {};
+        if (!reopenIfDue())
+            return CallFailure{rc, 0};
+        output = SMCParamStruct{};
+        rc = transport_->callStructMethod(connection_, SmcTransport::smcSelector, input, output);
+        if (rc == IOKitReturn::notResponding)
+            lost_ = true;
+    }
     if (rc != IOKitReturn::success)
         return CallFailure{rc, 0};
     if (output.result() != 0)

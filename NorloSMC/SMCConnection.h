@@ -1,7 +1,9 @@
 #pragma once
 // One connection to the System Management Controller, turned into typed key operations.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,9 +31,16 @@ public:
     static constexpr const char* keyCountKey = "#KEY";
     static constexpr int maxKeyCount = 8191;
     static constexpr const char* classNames[] = {"AppleSMC", "AppleSMCKeysEndpoint"};
+    // A connection the device dropped (it restarted, or stopped answering) is opened again: at once on
+    // the next call, then no more often than this back-off, which doubles up to its ceiling.
+    static constexpr std::chrono::milliseconds firstReopenDelay{500};
+    static constexpr std::chrono::milliseconds maxReopenDelay{30000};
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
 
     // Opens the SMC over a transport: absent when no class name gives a connection or "#KEY" does not read.
     static std::unique_ptr<SMCConnection> open(std::unique_ptr<SmcTransport> transport);
+    // The same with the clock that paces reopening given (tests).
+    static std::unique_ptr<SMCConnection> open(std::unique_ptr<SmcTransport> transport, Now now);
     // Over this machine's transport (makeDefaultSmcTransport).
     static std::unique_ptr<SMCConnection> open();
     ~SMCConnection() override;
@@ -47,6 +56,8 @@ public:
     std::vector<std::string> allKeys();
     // Why the hardware takes no fan speeds at all (SmcTransport::fanControlUnavailable).
     std::optional<std::string> fanControlUnavailable();
+    // True while the device is gone and opening it again has not yet worked.
+    bool isLost();
 
     // The first four UTF-8 bytes of a key, first byte highest.
     static uint32_t fourCC(std::string_view key);
@@ -58,13 +69,21 @@ private:
         std::optional<int32_t> ioKit; // set: the call itself failed; else the SMC's result byte
         uint8_t smcResult = 0;
     };
-    SMCConnection(std::unique_ptr<SmcTransport> transport, uint32_t connection);
+    SMCConnection(std::unique_ptr<SmcTransport> transport, uint32_t connection, Now now);
+    // The first class name that gives a connection whose key count reads, or 0.
+    static uint32_t openFirst(SmcTransport& transport);
+    // Opens the device again when it was lost and the back-off allows; true when the connection works.
+    bool reopenIfDue();
     std::optional<CallFailure> call(const SMCParamStruct& input, SMCParamStruct& output);
     std::optional<KeyInfo> keyInfo(uint32_t code);
     std::optional<Reading> readLocked(const std::string& key);
 
     std::unique_ptr<SmcTransport> transport_;
     uint32_t connection_ = 0;
+    Now now_;
+    bool lost_ = false;
+    std::chrono::steady_clock::time_point nextReopen_{};
+    std::chrono::milliseconds reopenDelay_ = firstReopenDelay;
     // Calls on one connection must not overlap: the poll thread reads while a root process writes.
     std::mutex mutex_;
     std::map<uint32_t, KeyInfo> keyInfoCache_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "NorloSMC/EmulatedSmc.h"
@@ -229,3 +230,90 @@ TEST(SMCConnectionTest, ListsKeysInIndexOrderAndRefusesImplausibleCounts) {
 }
 
 } // namespace
+
+namespace {
+
+// A device that can go away and come back, as the emulator does when it restarts: a connection opened
+// before a restart answers nothing more, and while the device is away nothing can be opened.
+class RestartingTransport : public SmcTransport {
+public:
+    explicit RestartingTransport(std::shared_ptr<SmcTransport> inner) : inner_(std::move(inner)) {}
+    uint32_t matchingService(std::string_view className) override {
+        ++lookups;
+        return away ? 0 : inner_->matchingService(className);
+    }
+    int32_t openService(uint32_t service, uint32_t type, uint32_t& connection) override {
+        int32_t rc = inner_->openService(service, type, innerConnection_);
+        connection = generation;
+        return rc;
+    }
+    void releaseObject(uint32_t object) override { inner_->releaseObject(object); }
+    int32_t callStructMethod(uint32_t connection, uint32_t selector, const SMCParamStruct& input,
+                             SMCParamStruct& output) override {
+        if (away || connection != generation)
+            return IOKitReturn::notResponding;
+        return inner_->callStructMethod(innerConnection_, selector, input, output);
+    }
+    void closeService(uint32_t connection) override {
+        if (connection == generation)
+            inner_->closeService(innerConnection_);
+    }
+    void restart() { ++generation; }
+
+    bool away = false;
+    uint32_t generation = 1;
+    int lookups = 0;
+
+private:
+    std::shared_ptr<SmcTransport> inner_;
+    uint32_t innerConnection_ = 0;
+};
+
+} // namespace
+
+// A device that restarts is opened again at once and the call goes through; one that stays away makes
+// every call fail as it is, and is looked for again only as often as the back-off allows.
+TEST(SMCConnectionTest, OpensALostDeviceAgainWithABoundedBackOff) {
+    auto device = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    auto restarting = new RestartingTransport(std::make_shared<EmulatedSmcTransport>(device));
+    auto clock = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    auto smc = SMCConnection::open(std::unique_ptr<SmcTransport>(restarting), [&] { return clock; });
+    ASSERT_TRUE(smc);
+
+    restarting->restart();
+    smc->write("F0Tg", 2400.0f);
+    EXPECT_EQ(device->value("F0Tg"), 2400.0);
+    EXPECT_EQ(smc->read("F0Mn")->value(), 1100.0);
+    EXPECT_FALSE(smc->isLost());
+
+    restarting->away = true;
+    auto error = thrownKind<FanControlError::SmcError>([&] { smc->write("F0Tg", 3000.0f); });
+    EXPECT_EQ(error.message, "F0Tg IOKit 0xe00002ed");
+    EXPECT_FALSE(smc->read("F0Mn"));
+    EXPECT_TRUE(smc->isLost());
+    // Within the back-off nothing is looked up, however many calls come.
+    int lookups = restarting->lookups;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(smc->read("F0Ac"));
+    EXPECT_EQ(restarting->lookups, lookups);
+    // The pauses between attempts grow, and stop growing at the ceiling.
+    std::chrono::milliseconds waited{0};
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        lookups = restarting->lookups;
+        auto step = std::chrono::milliseconds(100);
+        while (restarting->lookups == lookups) {
+            clock += step;
+            waited += step;
+            smc->read("F0Ac");
+        }
+    }
+    EXPECT_GE(waited, SMCConnection::maxReopenDelay * 4);
+    EXPECT_LE(waited, SMCConnection::maxReopenDelay * 12);
+
+    restarting->away = false;
+    clock += SMCConnection::maxReopenDelay;
+    EXPECT_EQ(smc->read("F0Mn")->value(), 1100.0);
+    EXPECT_FALSE(smc->isLost());
+    smc->write("F0Tg", 3000.0f);
+    EXPECT_EQ(device->value("F0Tg"), 3000.0);
+}

@@ -171,6 +171,10 @@ public:
     // The plain store of `constRpm` (setConstRpm is the fraction operation).
     void setConstRpmValue(double value);
     bool controlDenied() const { return controlDenied_; }
+    // How many fan writes were refused so far (waking not counted), and the last refusal's text: a caller
+    // that needs to know whether its command reached the fans compares the count before and after.
+    int refusedWrites() const { return refusedWrites_; }
+    const std::string& lastRefusal() const { return lastRefusal_; }
     void setControlDenied(bool value);
     bool fansWaking() const { return fansWaking_; }
     void setFansWaking(bool value);
@@ -463,6 +467,8 @@ private:
     double displayTemp_ = defaultTemperature;
     double autoRpm_ = 0;
     bool controlDenied_ = false;
+    int refusedWrites_ = 0;
+    std::string lastRefusal_;
     bool fansWaking_ = false;
     SpinUp spinUp_;
     ControlAvailability controlAvailability_ = ControlAvailability::available;

@@ -130,6 +130,8 @@ void SheetModel::note(const FanControlError& error) {
         }
         return;
     }
+    ++refusedWrites_;
+    lastRefusal_ = error.message();
     SpinUp next = spinUp_;
     next.clear();
     if (!(next == spinUp_)) {

@@ -109,6 +109,8 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         return *refusal;
     }
     std::optional<double> seconds = c.hold ? std::nullopt : c.seconds;
+    // A write the fans refused is the failure it is, never a "done".
+    const int refusedBefore = model.refusedWrites();
     std::string message;
     switch (c.verb) {
     case RemoteVerb::boost:
@@ -150,6 +152,10 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         break;
     case RemoteVerb::status:
         break;
+    }
+    if (model.refusedWrites() != refusedBefore) {
+        return RemoteReply::refusal(RemoteReply::Code::refused,
+                                    L("The fans did not take that command: %@.", {model.lastRefusal()}));
     }
     return RemoteReply(true, std::nullopt, message, snapshot());
 }

@@ -130,4 +130,28 @@ TEST(RemoteControlTest, StatusDuringABoostCountsWholeSecondsUp) {
               "Boost, until told otherwise.");
 }
 
+// A write the fans refused is a refusal, never "Holding".
+TEST(RemoteControlTest, AWriteTheFansRefusedIsReportedAsAFailure) {
+    RemoteFixture f;
+    f.harness.service->failWith = [](const test::FanCall&) -> std::optional<FanControlError> {
+        return FanControlError::smcError("F0Md IOKit 0xe00002ed");
+    };
+    struct Case {
+        RemoteVerb verb;
+        std::optional<double> rpm;
+    } cases[] = {{RemoteVerb::set, 3000}, {RemoteVerb::boost, std::nullopt}};
+    for (const auto& c : cases) {
+        auto cmd = command(c.verb);
+        cmd.rpm = c.rpm;
+        auto reply = f.remote.perform(cmd);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.code, "refused");
+        EXPECT_EQ(reply.message, "The fans did not take that command: F0Md IOKit 0xe00002ed.");
+    }
+    f.harness.service->failWith = nullptr;
+    auto set = command(RemoteVerb::set);
+    set.rpm = 3000;
+    EXPECT_TRUE(f.remote.perform(set).ok);
+}
+
 } // namespace
