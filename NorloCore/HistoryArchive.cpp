@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace norlo {
 
@@ -160,26 +161,40 @@ std::optional<HistoryArchive::Group> readGroup(Reader& r) {
     return group;
 }
 
+// True when any of the newest `newest` values is a real sample.
+bool hasSample(const std::vector<float>& values, std::size_t newest) {
+    return std::any_of(values.end() - std::ptrdiff_t(std::min(newest, values.size())), values.end(),
+                       [](float v) { return !std::isnan(v); });
+}
+
 void ageGroup(HistoryArchive::Group& group, std::int64_t missed, std::int64_t capacity) {
     group.totalSamples = saturatingAdd(group.totalSamples, missed);
     const auto cap = std::uint64_t(capacity);
     for (auto& [key, series] : group.series) {
         auto& values = series.values;
+        // Only the newest capacity values could ever survive: a longer series is cut before it grows.
+        if (values.size() > cap) {
+            const std::uint64_t cut = values.size() - cap;
+            values.erase(values.begin(), values.end() - std::ptrdiff_t(cap));
+            series.firstAbsolute = saturatingAdd(series.firstAbsolute, std::int64_t(cut));
+        }
         const std::uint64_t count = values.size();
-        if (count == 0) {
+        const std::uint64_t grown = count + std::uint64_t(missed);
+        // Of the old values, those that stay within capacity.
+        const std::size_t keep = std::size_t(count - std::min(grown > cap ? grown - cap : 0, count));
+        if (!hasSample(values, keep)) {
+            values.clear();
             // Nothing to keep: it starts again at the current sample, as a newly tracked key does, rather
             // than as up to a day of blanks (thousands of empty series would cost gigabytes).
             series.firstAbsolute = group.totalSamples;
             continue;
         }
-        const std::uint64_t grown = count + std::uint64_t(missed);
         if (grown <= cap) {
             values.resize(std::size_t(grown), std::numeric_limits<float>::quiet_NaN());
             continue;
         }
         // Drop the oldest values beyond capacity; only the newest of the old ones survive.
         const std::uint64_t dropped = grown - cap;
-        const std::size_t keep = std::size_t(count - std::min(dropped, count));
         std::vector<float> next;
         next.reserve(std::size_t(cap));
         next.insert(next.end(), values.end() - std::ptrdiff_t(keep), values.end());
@@ -326,6 +341,23 @@ std::optional<HistoryArchive> HistoryArchive::aged(double now, std::int64_t capa
     out.savedAt = now;
     ageGroup(out.builtIn, m, capacity);
     ageGroup(out.custom, m, capacity);
+    return out;
+}
+
+HistoryArchive HistoryArchive::narrowed(const std::set<std::string>& builtInKeys,
+                                        const std::set<std::string>& customKeys) const {
+    HistoryArchive out;
+    out.savedAt = savedAt;
+    out.builtIn.totalSamples = builtIn.totalSamples;
+    out.custom.totalSamples = custom.totalSamples;
+    for (const auto& [group, keys, into] :
+         {std::tuple(&builtIn, &builtInKeys, &out.builtIn), std::tuple(&custom, &customKeys, &out.custom)}) {
+        for (const auto& key : *keys) {
+            if (auto it = group->series.find(key); it != group->series.end()) {
+                into->series.emplace(key, it->second);
+            }
+        }
+    }
     return out;
 }
 

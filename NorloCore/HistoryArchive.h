@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,8 +59,15 @@ struct HistoryArchive {
     static std::optional<HistoryArchive> decode(std::span<const std::uint8_t> bytes);
 
     // Moved forward to now, with NaN samples for the time the application did not run; absent when
-    // nothing of it would remain within capacity.
+    // nothing of it would remain within capacity. A series left with no sample at all (only NaN) starts
+    // again empty at the current sample, so that what ageing costs is bounded by the real samples, never
+    // by how many series a file claims.
     std::optional<HistoryArchive> aged(double now, std::int64_t capacity, double secondsPerSample) const;
+
+    // The series under these keys only, in each group: whatever a file claims, nothing beyond the series
+    // the application will use is kept (and then aged, and then saved again).
+    HistoryArchive narrowed(const std::set<std::string>& builtInKeys,
+                            const std::set<std::string>& customKeys) const;
 
     bool operator==(const HistoryArchive&) const = default;
 };

@@ -44,13 +44,17 @@ private:
 };
 
 std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: opening a FIFO put in its place must not wait for a writer.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt; // a device or a pipe in its place could be read for ever
+    }
+    if (std::uint64_t(st.st_size) > HistoryStore::maxFileBytes) {
+        return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::size_t(st.st_size));
@@ -65,6 +69,9 @@ std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& 
         }
         if (n == 0) {
             return bytes;
+        }
+        if (bytes.size() + std::size_t(n) > HistoryStore::maxFileBytes) {
+            return std::nullopt; // grew while being read
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
@@ -136,8 +143,7 @@ HistoryStore::HistoryStore(std::filesystem::path folder, std::string fileName,
                            std::optional<std::filesystem::path> privateRoot)
     : folder_(std::move(folder)), fileName_(std::move(fileName)), privateRoot_(std::move(privateRoot)) {}
 
-std::optional<HistoryArchive> HistoryStore::load(double now, std::int64_t capacity,
-                                                 double secondsPerSample) const {
+std::optional<HistoryArchive> HistoryStore::read() const {
     if (privateRoot_ && ensurePrivateDirectory(*privateRoot_, ::geteuid(), false)) {
         return std::nullopt;
     }
@@ -145,11 +151,21 @@ std::optional<HistoryArchive> HistoryStore::load(double now, std::int64_t capaci
     if (!bytes) {
         return std::nullopt;
     }
-    auto archive = HistoryArchive::decode(*bytes);
-    if (!archive) {
-        return std::nullopt;
-    }
-    return archive->aged(now, capacity, secondsPerSample);
+    return HistoryArchive::decode(*bytes);
+}
+
+std::optional<HistoryArchive> HistoryStore::load(double now, std::int64_t capacity,
+                                                 double secondsPerSample) const {
+    auto archive = read();
+    return archive ? archive->aged(now, capacity, secondsPerSample) : std::nullopt;
+}
+
+std::optional<HistoryArchive> HistoryStore::load(double now, std::int64_t capacity, double secondsPerSample,
+                                                 const std::set<std::string>& builtInKeys,
+                                                 const std::set<std::string>& customKeys) const {
+    auto archive = read();
+    return archive ? archive->narrowed(builtInKeys, customKeys).aged(now, capacity, secondsPerSample)
+                   : std::nullopt;
 }
 
 std::error_code HistoryStore::save(const HistoryArchive& archive) const {

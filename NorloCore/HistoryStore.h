@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -15,6 +16,9 @@ namespace norlo {
 class HistoryStore {
 public:
     static constexpr const char* defaultFileName = "history.bin";
+    // A day of samples for the built-in series and for well over a hundred charted sensors fits many
+    // times over; a bigger file is refused unread.
+    static constexpr std::uint64_t maxFileBytes = 64ull << 20;
 
     // The environment values the standard location depends on, passed in rather than read here.
     struct Environment {
@@ -53,6 +57,11 @@ public:
     // The archive in the file aged to now; absent when the file is missing, unreadable, invalid or too
     // old for the capacity. Never reports why.
     std::optional<HistoryArchive> load(double now, std::int64_t capacity, double secondsPerSample) const;
+    // The same with only the series under these keys kept, before ageing: memory is bounded by the keys
+    // the application uses and the capacity, whatever the file claims.
+    std::optional<HistoryArchive> load(double now, std::int64_t capacity, double secondsPerSample,
+                                       const std::set<std::string>& builtInKeys,
+                                       const std::set<std::string>& customKeys) const;
 
     // Creates the folder when needed and replaces the file atomically (temporary file in the same
     // folder, fsync, rename): a reader sees the old file or the new one, whole. Returns the error of the
@@ -64,6 +73,9 @@ public:
                                                   bool create);
 
 private:
+    // The file's archive as it is, not aged; absent as for load().
+    std::optional<HistoryArchive> read() const;
+
     std::filesystem::path folder_;
     std::string fileName_;
     std::optional<std::filesystem::path> privateRoot_;

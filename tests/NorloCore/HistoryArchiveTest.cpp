@@ -359,4 +359,53 @@ TEST(HistoryArchiveTest, AgeingLeavesEmptySeriesEmptyAtTheCurrentSample) {
     EXPECT_EQ(values, 0u);
 }
 
+// A crafted file may hold thousands of series of one sample each, saved almost a day ago: aged as they
+// are, each would grow to a day of blanks. Only the series the application uses are kept, and a series
+// left with no real sample starts again empty.
+TEST(HistoryArchiveTest, WhatAgeingCostsIsBoundedByTheSeriesInUse) {
+    HistoryArchive crafted;
+    crafted.savedAt = 0;
+    for (int i = 0; i < int(HistoryArchive::maxSeries); ++i) {
+        crafted.builtIn.series[numberedKey(i)] = {{float(i)}, 0};
+        crafted.custom.series[numberedKey(i)] = {{float(i)}, 0};
+    }
+    crafted.builtIn.series["temp"] = {{50}, 0};
+    crafted.custom.series["TC0P"] = {{std::numeric_limits<float>::quiet_NaN()}, 0};
+    crafted.builtIn.totalSamples = crafted.custom.totalSamples = 1;
+
+    auto aged = crafted.narrowed({"temp", "rpm", "watts", "gpu"}, {"TC0P", "TG0P"}).aged(86000, 88200, 1);
+    ASSERT_TRUE(aged);
+    EXPECT_EQ(aged->builtIn.series.size(), 1u);
+    EXPECT_EQ(aged->builtIn.series.at("temp").values.size(), 86001u);
+    EXPECT_EQ(aged->builtIn.series.at("temp").values.front(), 50);
+    // Only blanks: nothing to keep.
+    ASSERT_EQ(aged->custom.series.size(), 1u);
+    EXPECT_TRUE(aged->custom.series.at("TC0P").values.empty());
+    EXPECT_EQ(aged->custom.series.at("TC0P").firstAbsolute, 86001);
+    EXPECT_LT(aged->encoded().size(), 400'000u);
+}
+
+// Blanks alone are no history, whatever their number; a series longer than the capacity keeps its newest.
+TEST(HistoryArchiveTest, AgeingDropsSeriesOfBlanksAndCutsOverlongOnes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    HistoryArchive a;
+    a.savedAt = 0;
+    a.builtIn.totalSamples = 30;
+    a.builtIn.series["blanks"] = {std::vector<float>(30, nan), 0};
+    a.builtIn.series["old"] = {{7, nan, nan, nan, nan}, 25}; // its sample falls out of a capacity of 10
+    std::vector<float> longer(30);
+    for (std::size_t i = 0; i < longer.size(); ++i) {
+        longer[i] = float(i);
+    }
+    a.builtIn.series["long"] = {longer, 0};
+    auto aged = a.aged(7, 10, 1);
+    ASSERT_TRUE(aged);
+    EXPECT_TRUE(aged->builtIn.series.at("blanks").values.empty());
+    EXPECT_TRUE(aged->builtIn.series.at("old").values.empty());
+    const auto& kept = aged->builtIn.series.at("long");
+    ASSERT_EQ(kept.values.size(), 10u);
+    EXPECT_EQ(kept.values.front(), 27);
+    EXPECT_EQ(kept.firstAbsolute, 27);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -109,6 +110,45 @@ TEST(HistoryStoreTest, LoadIsAbsentForMissingOrDamagedFiles) {
     fs::remove(store.path());
     fs::create_directory(store.path());
     EXPECT_FALSE(store.load(0, 88200, 1)) << "a folder in the file's place";
+}
+
+// Whatever stands in the file's place, loading ends at once without reading it: a FIFO (whose opening
+// would wait for a writer), an endless device, a file beyond any real history.
+TEST(HistoryStoreTest, RefusesWhatIsNoOrdinaryFileOfAPlausibleSize) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"oversized",
+         [](const fs::path& p) {
+             auto bytes = sample(0).encoded();
+             std::ofstream(p, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+             fs::resize_file(p, HistoryStore::maxFileBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir tmp;
+        HistoryStore store(tmp.path());
+        c.make(store.path());
+        EXPECT_FALSE(store.load(0, 88200, 1));
+        EXPECT_FALSE(store.load(0, 88200, 1, {"temp"}, {}));
+    }
+}
+
+// Loading with the keys in use keeps those series only.
+TEST(HistoryStoreTest, LoadKeepsOnlyTheSeriesInUse) {
+    test::TempDir tmp;
+    HistoryStore store(tmp.path());
+    ASSERT_FALSE(store.save(sample(0)));
+    auto loaded = store.load(0, 88200, 1, {"temp", "gpu"}, {"TC0P"});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->builtIn.series.size(), 1u);
+    EXPECT_TRUE(loaded->builtIn.series.contains("temp"));
+    EXPECT_EQ(loaded->custom.series.at("TC0P").values.size(), 3u);
 }
 
 TEST(HistoryStoreTest, FailedSaveLeavesWhatWasThere) {

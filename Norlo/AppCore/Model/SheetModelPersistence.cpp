@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <QtGlobal>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "NorloCore/CustomChart.h"
 
 namespace norlo {
 
@@ -152,7 +154,11 @@ void SheetModel::restoreHistory() {
     if (service_->isSimulated()) {
         return;
     }
-    const auto archive = historyStore_.load(now(), historyLoadCapacity, 1);
+    // Only the series this model uses are taken from the file: a damaged or crafted file cannot make
+    // it hold (or save back) more than those, a day each.
+    const std::set<std::string> builtInKeys(HistoryBuffers::keys.begin(), HistoryBuffers::keys.end());
+    const auto archive = historyStore_.load(now(), historyLoadCapacity, 1, builtInKeys,
+                                            trackedKeys(settings().customCharts()));
     if (!archive) {
         return;
     }
