@@ -349,7 +349,13 @@ UserDefaults::Reload::Outcome AppSettings::takeOutsideChanges() {
     if (ephemeral_) {
         return UserDefaults::Reload::Outcome::read;
     }
-    auto reload = defaults_.reloadOutsideChanges();
+    return applyOutsideChanges(defaults_.reloadOutsideChanges());
+}
+
+UserDefaults::Reload::Outcome AppSettings::applyOutsideChanges(const UserDefaults::Reload& reload) {
+    if (ephemeral_) {
+        return UserDefaults::Reload::Outcome::read;
+    }
     if (reload.changed.empty()) {
         return reload.outcome;
     }

@@ -159,6 +159,9 @@ public:
     // The defaults file was changed by someone else: takes in what changed there, announces each setting
     // that changed with it and applies it to the platform as an assignment would.
     UserDefaults::Reload::Outcome takeOutsideChanges();
+    // The second half of takeOutsideChanges(), on this object's thread, for a reload that was read
+    // elsewhere (the file is read and parsed off the main thread).
+    UserDefaults::Reload::Outcome applyOutsideChanges(const UserDefaults::Reload& reload);
 
 signals:
     // Every assignment emits its own signal, then changed().

@@ -10,6 +10,12 @@
 namespace norlo {
 
 std::string errnoText(const std::string& what, int err) {
+    if (err == notARegularFile) {
+        return what + ": not a regular file";
+    }
+    if (err == largerThanAllowed) {
+        return what + ": larger than any file it could be";
+    }
     return what + ": " + std::strerror(err);
 }
 
@@ -48,12 +54,15 @@ bool makeDirectories(const std::string& dir, std::string& error) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view text, std::string& error) {
+namespace {
+
+// Writes text to a new, synced temporary file beside path, named in tmp; false with error set.
+bool writeTemporary(const std::string& path, std::string_view text, std::string& tmp, std::string& error) {
     std::string dir = folderOf(path);
     if (!makeDirectories(dir, error)) {
         return false;
     }
-    std::string tmp = path + ".tmp-XXXXXX";
+    tmp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errnoText("cannot create a file in " + dir, errno);
@@ -89,27 +98,53 @@ bool writeFileAtomically(const std::string& path, std::string_view text, std::st
         error = errnoText("cannot write " + tmp, err);
         return false;
     }
+    return true;
+}
+
+// A rename is durable only once the folder is synced.
+void syncFolderOf(const std::string& path) {
+    int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view text, std::string& error) {
+    std::string tmp;
+    if (!writeTemporary(path, text, tmp, error)) {
+        return false;
+    }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         error = errnoText("cannot replace " + path, err);
         return false;
     }
-    // The rename itself is durable only once the folder is synced.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncFolderOf(path);
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& text, int& errnoOut) {
+bool readWholeFile(const std::string& path, std::string& text, int& errnoOut, std::size_t maxBytes) {
     errnoOut = 0;
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO must not wait for a writer (it is refused just below).
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         errnoOut = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        errnoOut = errno;
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size < 0 || std::size_t(st.st_size) > maxBytes) {
+        errnoOut = S_ISREG(st.st_mode) ? largerThanAllowed : notARegularFile;
+        ::close(fd);
         return false;
     }
     char buffer[8192];
@@ -125,6 +160,12 @@ bool readWholeFile(const std::string& path, std::string& text, int& errnoOut) {
         }
         if (n == 0) {
             break;
+        }
+        if (text.size() + size_t(n) > maxBytes) { // it grew while being read
+            errnoOut = largerThanAllowed;
+            ::close(fd);
+            text.clear();
+            return false;
         }
         text.append(buffer, size_t(n));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that never leave a half-written file behind.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,17 @@ bool makeDirectories(const std::string& dir, std::string& error);
 // creating the folder when needed. On failure the old file is untouched and error says why.
 bool writeFileAtomically(const std::string& path, std::string_view text, std::string& error);
 
-// Reads a whole file. ENOENT and other failures are told apart through errnoOut (0 on success).
-bool readWholeFile(const std::string& path, std::string& text, int& errnoOut);
+// readWholeFile's own refusals, told apart from errno values (which are positive).
+inline constexpr int notARegularFile = -1;
+inline constexpr int largerThanAllowed = -2;
 
-// "what: " and the system's text for an errno value.
+// Reads a whole regular file of at most maxBytes. ENOENT and other failures are told apart through
+// errnoOut (0 on success; notARegularFile or largerThanAllowed for the refusals). Never waits: a FIFO, a
+// device or a folder in the file's place is refused unread.
+bool readWholeFile(const std::string& path, std::string& text, int& errnoOut,
+                   std::size_t maxBytes = std::size_t(-1));
+
+// "what: " and the system's text for an errno value (or for one of the refusals above).
 std::string errnoText(const std::string& what, int err);
 
 } // namespace norlo

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "Norlo/AppCore/Platform/SerialQueue.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 
@@ -9,7 +10,8 @@ namespace norlo {
 
 DefaultsFileWatcher::DefaultsFileWatcher(AppSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings), file_(QString::fromStdString(settings.defaults().path())),
-      folder_(QFileInfo(file_).absolutePath()) {
+      folder_(QFileInfo(file_).absolutePath()),
+      reader_(std::make_unique<SerialQueue>("app.norlo.settings-read", "norlo-settings-r")) {
     settle_.setSingleShot(true);
     connect(&settle_, &QTimer::timeout, this, &DefaultsFileWatcher::readNow);
     auto changed = [this] {
@@ -37,8 +39,30 @@ void DefaultsFileWatcher::rewatch() {
     }
 }
 
+DefaultsFileWatcher::~DefaultsFileWatcher() = default;
+
 void DefaultsFileWatcher::readNow() {
-    auto outcome = settings_.takeOutsideChanges();
+    if (reading_) {
+        again_ = true;
+        return;
+    }
+    reading_ = true;
+    UserDefaults& defaults = settings_.defaults();
+    reader_->post([this, &defaults] {
+        auto reload = std::make_shared<UserDefaults::Reload>(defaults.reloadOutsideChanges());
+        // Dropped when this watcher is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, reload] { took(settings_.applyOutsideChanges(*reload)); }, Qt::QueuedConnection);
+    });
+}
+
+void DefaultsFileWatcher::took(UserDefaults::Reload::Outcome outcome) {
+    reading_ = false;
+    if (again_) {
+        again_ = false;
+        settle_.start(settleMs);
+        return;
+    }
     // A file that stays unreadable is left until it changes again: no timer runs for it meanwhile.
     if (outcome != UserDefaults::Reload::Outcome::read && retries_ < maxRetries) {
         ++retries_;

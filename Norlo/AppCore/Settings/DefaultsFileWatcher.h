@@ -4,15 +4,21 @@
 //
 // The folder is watched as well as the file: atomic saves (ours and most editors') replace the file, and a
 // watch on the old file alone would end with it. Events are gathered for a moment before the file is read,
-// as an editor may write in several steps.
+// as an editor may write in several steps. The file is read and parsed on a thread of its own; only the
+// settings' taking in of what changed runs on the main thread.
+
+#include <memory>
 
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
+#include "Norlo/AppCore/Settings/UserDefaults.h"
+
 namespace norlo {
 
 class AppSettings;
+class SerialQueue;
 
 class DefaultsFileWatcher : public QObject {
     Q_OBJECT
@@ -24,10 +30,13 @@ public:
     static constexpr int maxRetries = 5;
 
     explicit DefaultsFileWatcher(AppSettings& settings, QObject* parent = nullptr);
+    // Waits for a read under way; its result is dropped.
+    ~DefaultsFileWatcher() override;
 
 private:
     void rewatch();
     void readNow();
+    void took(UserDefaults::Reload::Outcome outcome);
 
     AppSettings& settings_;
     QString file_;
@@ -35,6 +44,10 @@ private:
     QFileSystemWatcher watcher_;
     QTimer settle_;
     int retries_ = 0;
+    bool reading_ = false;
+    bool again_ = false; // a change came while reading: read once more after
+    // Last: destroyed (joined) first, while everything a read touches still exists.
+    std::unique_ptr<SerialQueue> reader_;
 };
 
 } // namespace norlo

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -41,7 +44,9 @@ public:
     bool string(string_t& v) override { return scalar(dom_.string(v)); }
     bool binary(binary_t& v) override { return scalar(dom_.binary(v)); }
     bool start_object(std::size_t n) override {
-        ++depth_;
+        if (++depth_ > UserDefaults::maxDepth) {
+            return refuseDepth();
+        }
         return dom_.start_object(n);
     }
     bool key(string_t& k) override {
@@ -57,7 +62,9 @@ public:
         return ok;
     }
     bool start_array(std::size_t n) override {
-        ++depth_;
+        if (++depth_ > UserDefaults::maxDepth) {
+            return refuseDepth();
+        }
         return dom_.start_array(n);
     }
     bool end_array() override {
@@ -78,6 +85,16 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // Nesting deeper than any setting needs is refused like a syntax error: the parse stops here, and
+    // nothing deeper is ever built (copying or printing it would recurse as deep).
+    bool refuseDepth() {
+        failed_ = true;
+        if (pending_ && root_.is_object()) {
+            root_.erase(*pending_);
+        }
+        return false;
+    }
+
     bool scalar(bool ok) {
         completeIfTopLevel();
         return ok;
@@ -94,6 +111,48 @@ private:
     std::optional<std::string> pending_;
     bool failed_ = false;
 };
+
+// The document in text, and whether it was whole; when not, root holds the members complete before the
+// defect (or is not an object at all).
+bool parseDocument(const std::string& text, json& root) {
+    TolerantHandler handler(root);
+    bool whole = false;
+    try {
+        whole = json::sax_parse(text, &handler);
+    } catch (const std::exception&) {
+        // The handler does not throw; any library error still means a damaged file.
+    }
+    return whole && !handler.failed() && root.is_object();
+}
+
+// Temporary files of writes that never finished (the process was killed between creating and renaming
+// one): "<file>.tmp-XXXXXX" of this user, untouched for a while.
+void removeStaleTemporaries(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) {
+        return;
+    }
+    const auto now = std::chrono::system_clock::now();
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) {
+            continue;
+        }
+        std::string file = dir + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            continue;
+        }
+        auto modified = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+        if (now - modified >= UserDefaults::staleTemporaryAge) {
+            ::unlink(file.c_str());
+        }
+    }
+    ::closedir(folder);
+}
 
 // Strings that are not UTF-8 are written with replacement characters instead of failing the whole file.
 std::string serialized(const json& values) {
@@ -172,27 +231,25 @@ std::string UserDefaults::standardPath() {
 }
 
 void UserDefaults::load() {
+    removeStaleTemporaries(path_);
     std::string text;
     int err = 0;
-    if (!readWholeFile(path_, text, err)) {
-        if (err != ENOENT) {
-            // Present but unreadable: keep it untouched and work in memory.
-            lastError_ = errnoText("cannot read " + path_, err);
-            writable_ = false;
-            qWarning("norlo: %s; settings will not be saved", lastError_.c_str());
-        }
+    json root;
+    bool whole = false;
+    if (readWholeFile(path_, text, err, maxFileBytes)) {
+        whole = parseDocument(text, root);
+    } else if (err == ENOENT) {
+        return;
+    } else if (err != largerThanAllowed) {
+        // Present but unreadable, or not a file at all (a FIFO, a device): keep it untouched and work in
+        // memory.
+        lastError_ = errnoText("cannot read " + path_, err);
+        writable_ = false;
+        qWarning("norlo: %s; settings will not be saved", lastError_.c_str());
         return;
     }
-
-    json root;
-    TolerantHandler handler(root);
-    try {
-        json::sax_parse(text, &handler);
-    } catch (const std::exception&) {
-        // The handler does not throw; any library error still means a damaged file.
-    }
-    bool damaged = handler.failed() || !root.is_object();
-    if (!damaged) {
+    text.clear();
+    if (whole) {
         values_ = std::move(root);
         onDisk_ = values_;
         return;
@@ -208,7 +265,8 @@ void UserDefaults::load() {
         qWarning("norlo: %s is damaged and %s; settings will not be saved", path_.c_str(), error.c_str());
         return;
     }
-    qWarning("norlo: %s was damaged; kept as %s", path_.c_str(), keptAside_->c_str());
+    qWarning("norlo: %s was damaged%s; kept as %s", path_.c_str(),
+             err == largerThanAllowed ? " (too large to be settings)" : "", keptAside_->c_str());
     dirty_ = !values_.empty();
 }
 
@@ -446,14 +504,49 @@ bool UserDefaults::flushLocked() {
         keptAside_ = aside;
         damagedOnDisk_ = false;
     }
-    bool ok = writeFile(text);
+    std::string error;
+    bool ok = writeFileAtomically(path_, text, error);
     std::lock_guard guard(lock_);
-    if (ok) {
-        onDisk_ = std::move(written);
-        // A change made while writing stays pending; the compare keeps that simple and exact.
-        dirty_ = serialized(values_) != text;
+    if (!ok) {
+        lastError_ = error;
+        return false;
     }
-    return ok;
+    onDisk_ = std::move(written);
+    // A change made while writing stays pending; the compare keeps that simple and exact.
+    dirty_ = serialized(values_) != text;
+    return true;
+}
+
+std::vector<std::string> UserDefaults::takeIn(const nlohmann::json& fresh) {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : fresh.items()) {
+        keys.push_back(k);
+    }
+    for (const auto& [k, v] : onDisk_.items()) {
+        if (!fresh.contains(k)) {
+            keys.push_back(k);
+        }
+    }
+    std::vector<std::string> changed;
+    for (const auto& k : keys) {
+        auto now = fresh.find(k);
+        auto before = onDisk_.find(k);
+        bool inNow = now != fresh.end(), inBefore = before != onDisk_.end();
+        if (inNow == inBefore && (!inNow || *now == *before)) {
+            continue;
+        }
+        if (inNow) {
+            values_[k] = *now;
+        } else {
+            values_.erase(k);
+        }
+        changed.push_back(k);
+    }
+    onDisk_ = fresh;
+    damagedOnDisk_ = false;
+    // Memory may still differ from the file in keys changed here: those wait for the next flush.
+    dirty_ = values_ != onDisk_;
+    return changed;
 }
 
 void UserDefaults::scheduleFlush() {
@@ -491,55 +584,23 @@ UserDefaults::Reload UserDefaults::reloadOutsideChanges() {
     }
     std::string text;
     int err = 0;
-    if (!readWholeFile(path_, text, err)) {
-        // Gone (a rename under way, or deleted): nothing to take in; the next write puts it back.
+    json fresh;
+    bool whole = false;
+    if (readWholeFile(path_, text, err, maxFileBytes)) {
+        whole = parseDocument(text, fresh);
+    } else if (err != largerThanAllowed) {
+        // Gone (a rename under way, or deleted), or no file at all: nothing to take in; the next write
+        // puts it back.
         return result;
     }
-    json fresh = json::parse(text, nullptr, false);
     std::lock_guard guard(lock_);
-    if (fresh.is_discarded() || !fresh.is_object()) {
+    if (!whole) {
         damagedOnDisk_ = true;
         result.outcome = Reload::Outcome::unreadable;
         return result;
     }
-    damagedOnDisk_ = false;
-    std::vector<std::string> keys;
-    for (const auto& [k, v] : fresh.items()) {
-        keys.push_back(k);
-    }
-    for (const auto& [k, v] : onDisk_.items()) {
-        if (!fresh.contains(k)) {
-            keys.push_back(k);
-        }
-    }
-    for (const auto& k : keys) {
-        auto now = fresh.find(k);
-        auto before = onDisk_.find(k);
-        bool inNow = now != fresh.end(), inBefore = before != onDisk_.end();
-        if (inNow == inBefore && (!inNow || *now == *before)) {
-            continue;
-        }
-        if (inNow) {
-            values_[k] = *now;
-        } else {
-            values_.erase(k);
-        }
-        result.changed.push_back(k);
-    }
-    onDisk_ = std::move(fresh);
-    // Memory may still differ from the file in keys changed here: those wait for the next flush.
-    dirty_ = values_ != onDisk_;
+    result.changed = takeIn(fresh);
     return result;
-}
-
-bool UserDefaults::writeFile(const std::string& text) {
-    std::string error;
-    if (writeFileAtomically(path_, text, error)) {
-        return true;
-    }
-    std::lock_guard guard(lock_);
-    lastError_ = error;
-    return false;
 }
 
 } // namespace norlo

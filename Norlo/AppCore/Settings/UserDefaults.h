@@ -13,6 +13,7 @@
 // reloadOutsideChanges(), so that a later write never undoes them.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +31,12 @@ class UserDefaults {
 public:
     // How long scheduleFlush() gathers changes before the writer thread puts them on disk.
     static constexpr std::chrono::milliseconds defaultWriteDelay{500};
+    // Far above any real settings file; a bigger one is damaged (kept aside), never parsed.
+    static constexpr std::size_t maxFileBytes = 4u << 20;
+    // Far deeper than any setting nests; a deeper document is damaged.
+    static constexpr int maxDepth = 64;
+    // A temporary file of a write left this long is one a killed process never finished.
+    static constexpr std::chrono::seconds staleTemporaryAge{60};
 
     // A store over a file; loads it now. A missing file is an empty store.
     explicit UserDefaults(std::string path, std::chrono::milliseconds writeDelay = defaultWriteDelay);
@@ -111,8 +118,10 @@ public:
 private:
     void load();
     void assign(std::string_view key, nlohmann::json value);
-    bool writeFile(const std::string& text);
     bool flushLocked();
+    // Takes in every key whose value in fresh differs from onDisk_ (an outside edit, which wins), makes
+    // fresh what is on disk, and returns those keys. Under lock_.
+    std::vector<std::string> takeIn(const nlohmann::json& fresh);
 
     std::string path_;
     // Held through a whole write, so that the writer thread and a synchronous flush never interleave.

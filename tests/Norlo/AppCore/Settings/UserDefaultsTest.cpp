@@ -1,11 +1,15 @@
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -177,6 +181,120 @@ TEST(UserDefaultsTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(d.flush());
     EXPECT_FALSE(d.lastError().empty());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isDir());
+}
+
+std::string nested(int depth, char open, char close, const std::string& inner = "1") {
+    std::string out(std::size_t(depth), open);
+    out += inner;
+    out += std::string(std::size_t(depth), close);
+    return out;
+}
+
+// Nesting beyond what any setting needs, or a file far larger than any settings file, is damaged: kept
+// aside, never built into memory (copying or printing a document 20,000 deep recurses as deep), and Norlo
+// starts from what was whole before it. A document just within the limits is read as it is.
+TEST(UserDefaultsTest, TooDeepOrTooLargeDocumentsAreKeptAsideUnread) {
+    const int limit = UserDefaults::maxDepth;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept; // empty with whole: nothing kept aside
+        bool whole;
+    };
+    std::string big = R"({"a": true, "pad": ")" + std::string(UserDefaults::maxFileBytes, ' ') + "\"}";
+    std::string fits = R"({"a": true, "pad": ")";
+    fits += std::string(UserDefaults::maxFileBytes - fits.size() - 2, ' ') + "\"}";
+    const std::vector<Case> cases = {
+        {"arrays 20,000 deep", R"({"a": true, "deep": )" + nested(20000, '[', ']') + "}", {"a"}, false},
+        {"objects 20,000 deep",
+         R"({"a": true, "deep": )" + nested(20000, '{', '}', R"("k": 1)") + "}",
+         {"a"},
+         false},
+        {"deep at the top", nested(20000, '[', ']'), {}, false},
+        {"one level beyond", R"({"a": true, "deep": )" + nested(limit, '[', ']') + "}", {"a"}, false},
+        {"at the limit", R"({"a": true, "deep": )" + nested(limit - 1, '[', ']') + "}", {"a", "deep"}, true},
+        {"beyond the size limit", big, {}, false},
+        {"at the size limit", fits, {"a", "pad"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        std::string path = tmp.path("defaults.json");
+        writeFile(path, c.text);
+        UserDefaults d(path);
+        EXPECT_EQ(d.keys(), c.kept);
+        if (c.whole) {
+            EXPECT_FALSE(d.keptAsidePath());
+            continue;
+        }
+        ASSERT_TRUE(d.keptAsidePath());
+        EXPECT_EQ(*d.keptAsidePath(), path + ".corrupt");
+        EXPECT_EQ(readFile(*d.keptAsidePath()).size(), c.text.size());
+        d.setBool("fresh", true);
+        ASSERT_TRUE(d.flush()) << d.lastError();
+        EXPECT_LT(readFile(path).size(), 100u);
+        UserDefaults again(path);
+        EXPECT_FALSE(again.keptAsidePath());
+        EXPECT_EQ(again.boolValue("fresh"), true);
+    }
+}
+
+// A FIFO, a device or a folder in the file's place is refused at once, with a line that says so: never
+// read (a FIFO would wait for ever, /dev/zero would never end) and never replaced.
+TEST(UserDefaultsTest, WhatIsNoRegularFileIsRefusedUnreadAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+        {"folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        std::string path = tmp.path("defaults.json");
+        c.make(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        UserDefaults d(path);
+        EXPECT_NE(d.lastError().find("not a regular file"), std::string::npos) << d.lastError();
+        d.setBool("b", true);
+        EXPECT_FALSE(d.flush());
+        EXPECT_EQ(d.reloadOutsideChanges().changed, std::vector<std::string>{});
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// Temporary files of writes a crash never finished are removed at start: only stale ones of this file.
+TEST(UserDefaultsTest, StaleTemporaryFilesOfThisFileAreRemovedAtStart) {
+    TempDir tmp;
+    std::string path = tmp.path("defaults.json");
+    auto make = [&](const std::string& name, bool stale) {
+        std::string file = tmp.path(name.c_str());
+        writeFile(file, "{}");
+        if (stale) {
+            timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ::utimensat(AT_FDCWD, file.c_str(), old, 0);
+        }
+        return file;
+    };
+    std::string stale1 = make("defaults.json.tmp-Ab12Cd", true);
+    std::string stale2 = make("defaults.json.tmp-zzzzzz", true);
+    std::string fresh = make("defaults.json.tmp-Xy34Zw", false); // a write under way
+    std::string other = make("other.json.tmp-Ab12Cd", true);
+    std::string longer = make("defaults.json.tmp-Ab12Cd.keep", true);
+    writeFile(path, R"({"a": 1})");
+    UserDefaults d(path);
+    EXPECT_EQ(d.integer("a"), 1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(stale1)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(stale2)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(fresh)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(other)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(longer)));
 }
 
 TEST(UserDefaultsTest, StandardPathFollowsXdgConfigHome) {
