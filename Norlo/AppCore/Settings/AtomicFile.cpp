@@ -1,6 +1,7 @@
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -122,6 +123,66 @@ bool writeFileAtomically(const std::string& path, std::string_view text, std::st
         ::unlink(tmp.c_str());
         error = errnoText("cannot replace " + path, err);
         return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
+bool replaceFileIfUnchanged(const std::string& path, std::string_view text,
+                            const std::function<bool(const std::string* oldFile)>& isExpected, bool& replaced,
+                            std::string& error) {
+    replaced = false;
+    std::string tmp;
+    if (!writeTemporary(path, text, tmp, error)) {
+        return false;
+    }
+    auto fail = [&](const std::string& what, int err) {
+        ::unlink(tmp.c_str());
+        error = errnoText(what, err);
+        return false;
+    };
+    // The two files swap places: afterwards tmp names the old file, which can still be looked at.
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        if (isExpected(&tmp)) {
+            ::unlink(tmp.c_str());
+            syncFolderOf(path);
+            return true;
+        }
+        // Someone else's file was there: it goes back, over ours.
+        if (::rename(tmp.c_str(), path.c_str()) != 0) {
+            return fail("cannot put back " + path, errno);
+        }
+        replaced = true;
+        return false;
+    }
+    if (errno == ENOENT) {
+        // No file yet: ours is the first, unless one appears at this very moment.
+        if (!isExpected(nullptr)) {
+            replaced = true;
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+            syncFolderOf(path);
+            return true;
+        }
+        if (errno == EEXIST) {
+            replaced = true;
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) {
+        return fail("cannot replace " + path, errno);
+    }
+    // A file system without the exchange: test, then rename.
+    if (!isExpected(::access(path.c_str(), F_OK) == 0 ? &path : nullptr)) {
+        replaced = true;
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        return fail("cannot replace " + path, errno);
     }
     syncFolderOf(path);
     return true;

@@ -154,6 +154,28 @@ void removeStaleTemporaries(const std::string& path) {
     ::closedir(folder);
 }
 
+// What identifies the file's current content well enough to notice a replacement: an edit saved by an
+// atomic rename is another inode, one saved in place another time or size.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 // Strings that are not UTF-8 are written with replacement characters instead of failing the whole file.
 std::string serialized(const json& values) {
     return values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
@@ -477,44 +499,82 @@ bool UserDefaults::flush() {
 }
 
 bool UserDefaults::flushLocked() {
-    std::string text;
-    nlohmann::json written;
-    bool keepAside = false;
-    {
-        std::lock_guard guard(lock_);
-        if (path_.empty() || !dirty_) {
-            return true;
+    for (int attempt = 1;; ++attempt) {
+        {
+            std::lock_guard guard(lock_);
+            if (path_.empty() || !dirty_) {
+                return true;
+            }
+            if (!writable_) {
+                return false;
+            }
         }
-        if (!writable_) {
-            return false;
+        // What changed on disk since this store last read or wrote it is taken in before writing, so that
+        // a hand edit made meanwhile is never written over. Should the file be replaced again before ours
+        // takes its place, all of this is done again.
+        FileStamp stamp = stampOf(path_);
+        std::string current;
+        int err = 0;
+        std::optional<json> fresh;
+        if (readWholeFile(path_, current, err, maxFileBytes)) {
+            json parsed;
+            fresh = parseDocument(current, parsed) ? std::optional<json>(std::move(parsed)) : json();
         }
-        written = values_;
-        text = serialized(written);
-        keepAside = damagedOnDisk_;
-    }
-    if (keepAside) {
+        current.clear();
+        std::string text;
+        nlohmann::json written;
+        bool keepAside = false;
+        {
+            std::lock_guard guard(lock_);
+            if (fresh && fresh->is_object()) {
+                for (auto& key : takeIn(*fresh)) {
+                    takenInByWrite_.push_back(std::move(key));
+                }
+            } else if (fresh || err == largerThanAllowed) {
+                damagedOnDisk_ = true;
+            }
+            written = values_;
+            text = serialized(written);
+            keepAside = damagedOnDisk_;
+        }
+        if (keepAside) {
+            std::string error;
+            auto aside = moveAside(path_, error);
+            std::lock_guard guard(lock_);
+            if (!aside) {
+                lastError_ = error;
+                return false;
+            }
+            qWarning("norlo: %s was damaged; kept as %s", path_.c_str(), aside->c_str());
+            keptAside_ = aside;
+            damagedOnDisk_ = false;
+            stamp = {}; // nothing is there now
+        }
         std::string error;
-        auto aside = moveAside(path_, error);
+        bool replaced = false;
+        bool ok = false;
+        if (attempt < maxWriteAttempts) {
+            ok = replaceFileIfUnchanged(
+                path_, text,
+                [&](const std::string* old) { return old ? stampOf(*old) == stamp : !stamp.exists; },
+                replaced, error);
+        } else {
+            // The last attempt writes regardless: settings that are never saved are lost too.
+            ok = writeFileAtomically(path_, text, error);
+        }
+        if (replaced) {
+            continue;
+        }
         std::lock_guard guard(lock_);
-        if (!aside) {
+        if (!ok) {
             lastError_ = error;
             return false;
         }
-        qWarning("norlo: %s was damaged; kept as %s", path_.c_str(), aside->c_str());
-        keptAside_ = aside;
-        damagedOnDisk_ = false;
+        onDisk_ = std::move(written);
+        // A change made while writing stays pending; the compare keeps that simple and exact.
+        dirty_ = serialized(values_) != text;
+        return true;
     }
-    std::string error;
-    bool ok = writeFileAtomically(path_, text, error);
-    std::lock_guard guard(lock_);
-    if (!ok) {
-        lastError_ = error;
-        return false;
-    }
-    onDisk_ = std::move(written);
-    // A change made while writing stays pending; the compare keeps that simple and exact.
-    dirty_ = serialized(values_) != text;
-    return true;
 }
 
 std::vector<std::string> UserDefaults::takeIn(const nlohmann::json& fresh) {
@@ -591,15 +651,20 @@ UserDefaults::Reload UserDefaults::reloadOutsideChanges() {
     } else if (err != largerThanAllowed) {
         // Gone (a rename under way, or deleted), or no file at all: nothing to take in; the next write
         // puts it back.
+        std::lock_guard guard(lock_);
+        result.changed = std::exchange(takenInByWrite_, {});
         return result;
     }
     std::lock_guard guard(lock_);
+    result.changed = std::exchange(takenInByWrite_, {});
     if (!whole) {
         damagedOnDisk_ = true;
         result.outcome = Reload::Outcome::unreadable;
         return result;
     }
-    result.changed = takeIn(fresh);
+    for (auto& key : takeIn(fresh)) {
+        result.changed.push_back(std::move(key));
+    }
     return result;
 }
 

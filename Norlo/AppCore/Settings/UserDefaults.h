@@ -37,6 +37,9 @@ public:
     static constexpr int maxDepth = 64;
     // A temporary file of a write left this long is one a killed process never finished.
     static constexpr std::chrono::seconds staleTemporaryAge{60};
+    // A write whose file is replaced under it (a hand edit) takes the edit in and starts again; the last
+    // attempt writes regardless.
+    static constexpr int maxWriteAttempts = 4;
 
     // A store over a file; loads it now. A missing file is an empty store.
     explicit UserDefaults(std::string path, std::chrono::milliseconds writeDelay = defaultWriteDelay);
@@ -132,6 +135,8 @@ private:
     nlohmann::json onDisk_ = nlohmann::json::object();
     // The file was found damaged by a reload: the next flush keeps it aside before writing.
     bool damagedOnDisk_ = false;
+    // Keys a write took in from an outside edit, announced by the next reloadOutsideChanges().
+    std::vector<std::string> takenInByWrite_;
     bool dirty_ = false;
     bool writable_ = true;
     std::optional<std::string> keptAside_;

@@ -1,5 +1,6 @@
 // Settings reach the disk on a writer thread, a burst of changes in one write, and a hand edit of the file
 // made while the store is open is taken in rather than written over.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -8,13 +9,16 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/AtomicFile.h"
 #include "Norlo/AppCore/Settings/CoalescingWriter.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "support/Files.h"
@@ -138,6 +142,71 @@ TEST(SettingsWritesTest, AWriterKilledMidStreamLeavesAWholeFile) {
         EXPECT_LE(n, last + 1); // the last record may be written before it is reported
         EXPECT_EQ(record->value("padding", std::string()).size(), 64 * 1024 + std::size_t(n % 977));
     }
+}
+
+// Saves an edit the way editors do: a whole new file renamed over the old one.
+void editByRename(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".editor";
+    writeFile(tmp, text);
+    ASSERT_EQ(::rename(tmp.c_str(), path.c_str()), 0);
+}
+
+// A hand edit that lands while Norlo keeps writing is never written over, even before the file watcher has
+// told the store about it: each write first takes in what changed on disk since the last one. Keys edited
+// by hand win; keys Norlo changed meanwhile keep Norlo's value; the settings hear of the edit afterwards.
+TEST(SettingsWritesTest, AWriteTakesInTheEditsMadeSinceTheLastOne) {
+    QTemporaryDir dir;
+    std::string path = dir.filePath("defaults.json").toStdString();
+    UserDefaults d(path, 1h);
+    d.setInteger("norlo", 0);
+    d.setString("edited", "before");
+    ASSERT_TRUE(d.flush());
+    for (int i = 1; i <= 40; ++i) {
+        auto text = nlohmann::json::parse(readFile(path));
+        text["hand-" + std::to_string(i)] = i;
+        text["edited"] = "by hand " + std::to_string(i);
+        editByRename(path, text.dump());
+        d.setInteger("norlo", i);
+        ASSERT_TRUE(d.flush()) << d.lastError();
+    }
+    auto file = nlohmann::json::parse(readFile(path));
+    for (int i = 1; i <= 40; ++i) {
+        EXPECT_EQ(file.value("hand-" + std::to_string(i), 0), i);
+    }
+    EXPECT_EQ(file["edited"], "by hand 40");
+    EXPECT_EQ(file["norlo"], 40);
+    EXPECT_EQ(d.string("edited"), "by hand 40");
+    auto reload = d.reloadOutsideChanges();
+    EXPECT_NE(std::find(reload.changed.begin(), reload.changed.end(), "hand-40"), reload.changed.end());
+    EXPECT_NE(std::find(reload.changed.begin(), reload.changed.end(), "edited"), reload.changed.end());
+}
+
+// An edit that replaces the file between Norlo reading it and Norlo's file taking its place is put back,
+// and the write reports that it must start again; with the file as expected the write goes through.
+TEST(SettingsWritesTest, AReplacementThatLandsAtTheLastMomentIsPutBack) {
+    QTemporaryDir dir;
+    std::string path = dir.filePath("defaults.json").toStdString();
+    writeFile(path, R"({"read": true})");
+    struct stat read {};
+    ASSERT_EQ(::stat(path.c_str(), &read), 0);
+    auto sameAsRead = [&](const std::string* old) {
+        struct stat st {};
+        return old && ::stat(old->c_str(), &st) == 0 && st.st_ino == read.st_ino;
+    };
+    editByRename(path, R"({"edit": true})");
+
+    bool replaced = false;
+    std::string error;
+    EXPECT_FALSE(replaceFileIfUnchanged(path, R"({"norlo": true})", sameAsRead, replaced, error));
+    EXPECT_TRUE(replaced) << error;
+    EXPECT_EQ(readFile(path), R"({"edit": true})");
+
+    ASSERT_EQ(::stat(path.c_str(), &read), 0);
+    EXPECT_TRUE(replaceFileIfUnchanged(path, R"({"norlo": true})", sameAsRead, replaced, error)) << error;
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(readFile(path), R"({"norlo": true})");
+    // No temporary file is left either way.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.json"});
 }
 
 TEST(SettingsWritesTest, OutsideEditsWinTheirKeysAndMemoryKeepsTheRest) {
