@@ -7,6 +7,7 @@
 
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/PrintableText.h"
 #include "NorloCore/RemoteDuration.h"
 #include "NorloCore/RemoteJson.h"
 
@@ -112,8 +113,20 @@ std::string matchPreset(const std::string& name) {
     throw RemoteUsageError::unknownPreset(name);
 }
 
+// given: the options of the command as they were written, in order; a refusal names the first that the
+// verb does not take.
 RemoteCommand assembled(RemoteVerb verb, std::optional<double> seconds, bool hold, std::optional<double> rpm,
-                        std::optional<int> fan, std::optional<std::string> presetID, bool json) {
+                        std::optional<int> fan, std::optional<std::string> presetID, bool json,
+                        const std::vector<std::string>& given) {
+    auto refuseFirstOf = [&](std::initializer_list<std::string_view> refused) {
+        for (const auto& option : given) {
+            for (auto r : refused) {
+                if (option == r) {
+                    throw RemoteUsageError::unknownFlag(option);
+                }
+            }
+        }
+    };
     if (hold && seconds) {
         throw RemoteUsageError::forAndHold();
     }
@@ -144,15 +157,11 @@ RemoteCommand assembled(RemoteVerb verb, std::optional<double> seconds, bool hol
         command.presetID = std::move(presetID);
         break;
     case RemoteVerb::auto_:
-        if (rpm || seconds || hold) {
-            throw RemoteUsageError::unknownFlag("--for");
-        }
+        refuseFirstOf({"--rpm", "--for", "--hold"});
         command.fan = fan;
         break;
     case RemoteVerb::status:
-        if (rpm || fan || seconds || hold) {
-            throw RemoteUsageError::unknownFlag("--for");
-        }
+        refuseFirstOf({"--rpm", "--fan", "--for", "--hold"});
         command.json = json;
         break;
     }
@@ -197,30 +206,33 @@ bool RemoteUsageError::operator==(const RemoteUsageError& other) const {
 std::string RemoteUsageError::message() const {
     switch (kind_) {
     case Kind::unknownVerb:
-        return "unknown command \"" + text_ + "\" — try: norlo help";
+        return "unknown command \"" + printableText(text_) + "\" — try: norlo help";
     case Kind::unknownFlag:
-        return "unknown option \"" + text_ + "\"";
+        return "unknown option \"" + printableText(text_) + "\"";
     case Kind::missingValue:
         return text_ + " needs a value";
     case Kind::badDuration:
-        return "\"" + text_ + "\" is not a duration between 1s and 24h — try 5s, 10m, 2h, or --hold";
+        return "\"" + printableText(text_) +
+               "\" is not a duration between 1s and 24h — try 5s, 10m, 2h, or --hold";
     case Kind::rpmOutOfRange:
         return wholeSpeedText(speed_) + " rpm is outside 0–12000";
     case Kind::badFan:
-        return "\"" + text_ + "\" is not a fan index";
+        return "\"" + printableText(text_) + "\" is not a fan index";
     case Kind::unknownPreset:
         if (text_.empty()) {
             return "preset needs a name — one of: " + presetList();
         }
-        return "unknown preset \"" + text_ + "\" — one of: " + presetList();
+        return "unknown preset \"" + printableText(text_) + "\" — one of: " + presetList();
     case Kind::unexpectedArgument:
-        return "unexpected argument \"" + text_ + "\"";
+        return "unexpected argument \"" + printableText(text_) + "\"";
     case Kind::noCommand:
         return "no command — try: norlo help";
     case Kind::forAndHold:
         return "--for and --hold cannot both be given";
     case Kind::missingRPM:
         return "set needs --rpm <n>";
+    case Kind::badRPM:
+        return "\"" + printableText(text_) + "\" is not a speed: --rpm takes a number such as 2400";
     }
     return {};
 }
@@ -248,6 +260,7 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
     std::optional<double> rpm;
     std::optional<int> fan;
     bool json = false;
+    std::vector<std::string> given;
     auto valueOf = [&](const std::string& option) -> const std::string& {
         if (next + 1 >= arguments.size()) {
             throw RemoteUsageError::missingValue(option);
@@ -257,6 +270,9 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
     };
     for (; next < arguments.size(); ++next) {
         const std::string& word = arguments[next];
+        if (word.starts_with("--")) {
+            given.push_back(word);
+        }
         if (word == "--for") {
             const std::string& value = valueOf(word);
             try {
@@ -270,7 +286,7 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
             const std::string& value = valueOf(word);
             auto speed = readDecimal(value);
             if (!speed) {
-                throw RemoteUsageError::missingValue(word);
+                throw RemoteUsageError::badRPM(value);
             }
             if (!rpmRange.contains(*speed)) {
                 throw RemoteUsageError::rpmOutOfRange(*speed);
@@ -291,7 +307,7 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
             throw RemoteUsageError::unexpectedArgument(word);
         }
     }
-    return assembled(*verb, seconds, hold, rpm, fan, std::move(presetID), json);
+    return assembled(*verb, seconds, hold, rpm, fan, std::move(presetID), json, given);
 }
 
 RemoteCommand RemoteCommand::parse(const Url& url) {

@@ -43,6 +43,7 @@ public:
         noCommand,
         forAndHold,
         missingRPM,
+        badRPM,
     };
 
     static RemoteUsageError unknownVerb(std::string word) { return {Kind::unknownVerb, std::move(word)}; }
@@ -53,6 +54,8 @@ public:
     static RemoteUsageError badDuration(std::string value) { return {Kind::badDuration, std::move(value)}; }
     static RemoteUsageError rpmOutOfRange(double speed) { return {Kind::rpmOutOfRange, {}, speed}; }
     static RemoteUsageError badFan(std::string value) { return {Kind::badFan, std::move(value)}; }
+    // A speed that is not a decimal number ("0x10", "fast").
+    static RemoteUsageError badRPM(std::string value) { return {Kind::badRPM, std::move(value)}; }
     // An empty name means none was given.
     static RemoteUsageError unknownPreset(std::string name) { return {Kind::unknownPreset, std::move(name)}; }
     static RemoteUsageError unexpectedArgument(std::string word) {

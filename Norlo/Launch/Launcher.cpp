@@ -12,6 +12,7 @@
 #include "Norlo/Launch/CLIMode.h"
 #include "Norlo/Launch/RootInstall.h"
 #include "Norlo/Launch/RunningExecutable.h"
+#include "NorloCore/PrintableText.h"
 #include "NorloCore/RemoteCommand.h"
 #include "NorloCore/Url.h"
 #include "NorloSMC/HelperMode.h"
@@ -40,7 +41,7 @@ bool Launcher::isNorloURL(const std::string& arg) {
 std::optional<std::string> Launcher::urlError(const std::string& url) {
     auto parsed = Url::parse(url);
     if (!parsed) {
-        return "norlo: not a URL Norlo understands: " + url;
+        return "norlo: not a URL Norlo understands: " + printableText(url);
     }
     try {
         RemoteCommand::parse(*parsed);

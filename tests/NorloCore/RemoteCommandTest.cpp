@@ -36,6 +36,7 @@ struct GrammarCase {
 
 const std::string presets = "Silent, Balanced, Cool, Max";
 const std::string durationHelp = " is not a duration between 1s and 24h — try 5s, 10m, 2h, or --hold";
+const std::string rpmHelp = " is not a speed: --rpm takes a number such as 2400";
 
 RemoteCommand parsed(const GrammarCase& c) {
     if (c.url != nullptr) {
@@ -101,12 +102,12 @@ TEST(RemoteCommandTest, GrammarAcceptsAndRefusesInvocations) {
          Refusal{Kind::rpmOutOfRange, "100000000000000000000 rpm is outside 0–12000"}},
         {{"set", "--rpm", "nan"}, Refusal{Kind::rpmOutOfRange, "nan rpm is outside 0–12000"}},
         {{"set", "--rpm", "1e-400"}, cmd(Verb::set, 60, false, 0)},
-        {{"set", "--rpm", "fast"}, Refusal{Kind::missingValue, "--rpm needs a value"}},
-        {{"set", "--rpm", " 2000"}, Refusal{Kind::missingValue, "--rpm needs a value"}},
-        {{"set", "--rpm", "2000 "}, Refusal{Kind::missingValue, "--rpm needs a value"}},
-        {{"set", "--rpm", "+-5"}, Refusal{Kind::missingValue, "--rpm needs a value"}},
-        {{"set", "--rpm", "0x10"}, Refusal{Kind::missingValue, "--rpm needs a value"}},
-        {{"set", "--rpm", ""}, Refusal{Kind::missingValue, "--rpm needs a value"}},
+        {{"set", "--rpm", "fast"}, Refusal{Kind::badRPM, "\"fast\"" + rpmHelp}},
+        {{"set", "--rpm", " 2000"}, Refusal{Kind::badRPM, "\" 2000\"" + rpmHelp}},
+        {{"set", "--rpm", "2000 "}, Refusal{Kind::badRPM, "\"2000 \"" + rpmHelp}},
+        {{"set", "--rpm", "+-5"}, Refusal{Kind::badRPM, "\"+-5\"" + rpmHelp}},
+        {{"set", "--rpm", "0x10"}, Refusal{Kind::badRPM, "\"0x10\"" + rpmHelp}},
+        {{"set", "--rpm", ""}, Refusal{Kind::badRPM, "\"\"" + rpmHelp}},
         {{"set", "--rpm"}, Refusal{Kind::missingValue, "--rpm needs a value"}},
         {{"set", "--fan", "1"}, Refusal{Kind::missingRPM, "set needs --rpm <n>"}},
         {{"set"}, Refusal{Kind::missingRPM, "set needs --rpm <n>"}},
@@ -132,14 +133,23 @@ TEST(RemoteCommandTest, GrammarAcceptsAndRefusesInvocations) {
         // auto and status.
         {{"auto"}, cmd(Verb::auto_, std::nullopt, false)},
         {{"auto", "--fan", "0"}, cmd(Verb::auto_, std::nullopt, false, std::nullopt, 0)},
-        {{"auto", "--hold"}, Refusal{Kind::unknownFlag, "unknown option \"--for\""}},
-        {{"auto", "--rpm", "3000"}, Refusal{Kind::unknownFlag, "unknown option \"--for\""}},
+        // A refusal names the first option given that the verb does not take.
+        {{"auto", "--hold"}, Refusal{Kind::unknownFlag, "unknown option \"--hold\""}},
+        {{"auto", "--rpm", "3000"}, Refusal{Kind::unknownFlag, "unknown option \"--rpm\""}},
+        {{"auto", "--rpm", "5"}, Refusal{Kind::unknownFlag, "unknown option \"--rpm\""}},
         {{"auto", "--for", "5s"}, Refusal{Kind::unknownFlag, "unknown option \"--for\""}},
+        {{"auto", "--fan", "1", "--hold", "--rpm", "5"},
+         Refusal{Kind::unknownFlag, "unknown option \"--hold\""}},
         {{"status"}, cmd(Verb::status, std::nullopt, false)},
         {{"Status", "--json"},
          cmd(Verb::status, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, true)},
-        {{"status", "--fan", "0"}, Refusal{Kind::unknownFlag, "unknown option \"--for\""}},
-        {{"status", "--hold"}, Refusal{Kind::unknownFlag, "unknown option \"--for\""}},
+        {{"status", "--fan", "0"}, Refusal{Kind::unknownFlag, "unknown option \"--fan\""}},
+        {{"status", "--hold"}, Refusal{Kind::unknownFlag, "unknown option \"--hold\""}},
+        {{"status", "--json", "--for", "5s", "--fan", "0"},
+         Refusal{Kind::unknownFlag, "unknown option \"--for\""}},
+        // Texts from outside are printed with their control characters shown, never cut at a NUL.
+        {{std::string("st\0at\x1b[2Jus", 11)},
+         Refusal{Kind::unknownVerb, "unknown command \"st\\x00at\\x1b[2Jus\" — try: norlo help"}},
         // Verbs.
         {{}, Refusal{Kind::noCommand, "no command — try: norlo help"}},
         {{"stats"}, Refusal{Kind::unknownVerb, "unknown command \"stats\" — try: norlo help"}},
@@ -165,6 +175,10 @@ TEST(RemoteCommandTest, GrammarAcceptsAndRefusesInvocations) {
         {{}, Refusal{Kind::unknownVerb, "unknown command \"status\" — try: norlo help"}, "norlo://Status"},
         {{}, Refusal{Kind::unknownVerb, "unknown command \"\" — try: norlo help"}, "norlo://"},
         {{}, Refusal{Kind::unknownFlag, "unknown option \"json\""}, "norlo://boost?json=1"},
+        {{}, Refusal{Kind::badDuration, "\"5\\x00s\"" + durationHelp}, "norlo://boost?for=5%00s"},
+        {{},
+         Refusal{Kind::unknownPreset, "unknown preset \"a\\x00\\x0ab\" — one of: " + presets},
+         "norlo://preset?id=a%00%0Ab"},
         {{}, Refusal{Kind::unknownFlag, "unknown option \"id\""}, "norlo://boost?id=Max"},
         {{}, Refusal{Kind::unknownFlag, "unknown option \"ID\""}, "norlo://set?rpm=1&ID=Max"},
         {{}, Refusal{Kind::unknownFlag, "unknown option \"Speed\""}, "norlo://set?Speed=1"},
@@ -177,7 +191,7 @@ TEST(RemoteCommandTest, GrammarAcceptsAndRefusesInvocations) {
          Refusal{Kind::unexpectedArgument, "unexpected argument \"cool\""},
          "norlo://preset?id=cool&id=max"},
         {{}, Refusal{Kind::rpmOutOfRange, "20000 rpm is outside 0–12000"}, "norlo://set?rpm=20000"},
-        {{}, Refusal{Kind::missingValue, "--rpm needs a value"}, "norlo://set?rpm=2%2B0"},
+        {{}, Refusal{Kind::badRPM, "\"2+0\"" + rpmHelp}, "norlo://set?rpm=2%2B0"},
         {{}, Refusal{Kind::unknownFlag, "unknown option \"id\""}, "norlo://auto?fan=1&id=cool"},
     };
     for (const GrammarCase& c : cases) {

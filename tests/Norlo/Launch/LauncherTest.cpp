@@ -37,6 +37,7 @@ TEST(LauncherTest, URLsAreReadWithTheCommandGrammarBeforeTheyAreHandedOver) {
         {"norlo://frobnicate", "norlo: " + norlo::RemoteUsageError::unknownVerb("frobnicate").message()},
         {"norlo://boost?for=banana", "norlo: " + norlo::RemoteUsageError::badDuration("banana").message()},
         {"norlo://a b", "norlo: not a URL Norlo understands: norlo://a b"},
+        {"norlo://a\x1b[2Jb", "norlo: not a URL Norlo understands: norlo://a\\x1b[2Jb"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Launcher::urlError(c.url), c.error) << c.url;
