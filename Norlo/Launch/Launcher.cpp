@@ -39,6 +39,11 @@ bool Launcher::isNorloURL(const std::string& arg) {
 }
 
 std::optional<std::string> Launcher::urlError(const std::string& url) {
+    // It travels to a running copy as one line, "url <text>": a longer one could not be carried whole.
+    if (url.size() > maxURLBytes) {
+        return "norlo: the URL is too long (" + std::to_string(url.size()) + " bytes; at most " +
+               std::to_string(maxURLBytes) + ")";
+    }
     auto parsed = Url::parse(url);
     if (!parsed) {
         return "norlo: not a URL Norlo understands: " + printableText(url);

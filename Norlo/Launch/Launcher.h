@@ -3,8 +3,11 @@
 // application and the exporters load the application library that lies beside the executable, so a
 // `norlo status` from a script starts in a few milliseconds.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+
+#include "Norlo/Launch/ActivationAddress.h"
 
 namespace norlo {
 
@@ -13,6 +16,8 @@ struct Launcher {
     static constexpr const char* appEntryName = "norlo_app_main";
     // argc/argv as given to main; pendingURL is a norlo:// URL to perform once started, or null.
     using AppEntry = int (*)(int argc, char** argv, const char* pendingURL);
+    // The longest norlo:// URL: it must fit the activation line "url <text>" and its line feed.
+    static constexpr std::size_t maxURLBytes = std::size_t(ActivationAddress::maxLine) - 5;
 
     // The exit status of the process.
     static int main(int argc, char** argv);

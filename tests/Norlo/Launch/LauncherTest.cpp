@@ -26,6 +26,16 @@ TEST(LauncherTest, TheApplicationLibraryLiesBesideTheExecutable) {
 
 // A URL the command grammar refuses is answered where it was typed, with the grammar's own words; a good
 // one goes on to the application as before.
+// A URL too long to be handed to a running copy whole is a usage error, never dropped in silence.
+TEST(LauncherTest, AURLTooLongToHandOverIsRefused) {
+    const std::string head = "norlo://boost?for=5s&hold=false";
+    std::string fits = head + std::string(Launcher::maxURLBytes - head.size(), 'x');
+    std::string over = fits + "x";
+    EXPECT_EQ(fits.size() + std::string("url \n").size(), std::size_t(norlo::ActivationAddress::maxLine));
+    EXPECT_FALSE(Launcher::urlError(fits).value_or("").find("too long") != std::string::npos);
+    EXPECT_EQ(Launcher::urlError(over), "norlo: the URL is too long (4092 bytes; at most 4091)");
+}
+
 TEST(LauncherTest, URLsAreReadWithTheCommandGrammarBeforeTheyAreHandedOver) {
     struct Case {
         const char* url;
