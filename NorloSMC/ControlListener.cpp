@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,15 +200,38 @@ void ControlListener::reapConnections() {
 
 void ControlListener::exchange(int connection, const Handler& handler, std::chrono::milliseconds waitLimit) {
     UnixSocket::setTimeouts(connection, std::chrono::duration<double>(waitLimit).count());
-    std::string buffer(RemoteWire::maxBytes + 1, '\0');
-    ssize_t received = 0;
-    do {
-        received = ::recv(connection, buffer.data(), buffer.size(), 0);
-    } while (received < 0 && errno == EINTR);
-    if (received <= 0) {
+    // A request may arrive in several pieces: read until its line ends, the peer stops sending, the line
+    // is longer than any request, or the wait limit for the whole line has passed.
+    const auto deadline = std::chrono::steady_clock::now() + waitLimit;
+    std::string buffer;
+    char chunk[1024];
+    while (buffer.size() <= RemoteWire::maxBytes && buffer.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd ready{connection, POLLIN, 0};
+        int polled = ::poll(&ready, 1, int(std::min<std::int64_t>(left.count(), 60'000)));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            break;
+        }
+        std::size_t room = RemoteWire::maxBytes + 1 - buffer.size();
+        ssize_t received = ::recv(connection, chunk, std::min(sizeof chunk, room), 0);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received <= 0) {
+            break;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(received));
+    }
+    if (buffer.empty()) {
         return;
     }
-    buffer.resize(static_cast<std::size_t>(received));
     auto decoded = RemoteWire::decodeCommand(RemoteWire::firstLine(buffer));
     if (auto* refusal = std::get_if<RemoteReply>(&decoded)) {
         write(*refusal, connection);

@@ -382,6 +382,53 @@ private:
     std::thread thread_;
 };
 
+// A request written in pieces (a client that writes the envelope and the command apart, or a byte at a
+// time) is read whole: the listener reads until the line ends, not just what the first read brings.
+TEST(ControlSocketTest, ARequestInSeveralWritesIsReadWhole) {
+    SocketDir dir;
+    RecordingHandler recording;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog(), 20s); // never reached here
+    startAndWait(listener);
+    const std::string request = R"({"v":1,"cmd":{"verb":"boost","seconds":42,"hold":false,"json":false}})"
+                                "\n";
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cuts; // where the request is split
+    } cases[] = {
+        {"two writes", {10}},
+        {"line feed alone", {request.size() - 1}},
+        {"three writes", {1, 40}},
+        {"byte by byte", {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cuts.empty()) {
+            for (std::size_t i = 1; i < request.size(); ++i) {
+                c.cuts.push_back(i);
+            }
+        }
+        int fd = UnixSocket::connect(dir.socket());
+        ASSERT_GE(fd, 0);
+        UnixSocket::setTimeouts(fd, 10);
+        std::size_t from = 0;
+        for (std::size_t cut : c.cuts) {
+            ASSERT_TRUE(UnixSocket::sendAll(fd, request.substr(from, cut - from)));
+            from = cut;
+            std::this_thread::sleep_for(2ms); // the listener reads what came so far
+        }
+        ASSERT_TRUE(UnixSocket::sendAll(fd, request.substr(from)));
+        std::string answer;
+        char buffer[8192];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        UnixSocket::close(fd);
+        EXPECT_EQ(answer, line(RemoteReply(true, std::nullopt, "boost 42", sampleStatus())));
+    }
+    EXPECT_EQ(recording.count(), 4u);
+}
+
 TEST(ControlSocketTest, ClientReadsOneReplyLine) {
     SocketDir dir;
     // The fake answers at once: the client's limit only guards against a hang.
