@@ -123,7 +123,13 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         }
         model.armLease(LeaseKind::speed, seconds);
         model.holdSpeed(*c.rpm, c.fan);
-        message = L("Holding %@ RPM, %@.", {formatRPM(*c.rpm), lasting(c)});
+        // The speed actually held: the model limits it to the fan's range.
+        if (double held = model.constRpm(); std::isfinite(held) && held != *c.rpm) {
+            message = L("Holding %@ RPM, the nearest the fans allow to %@ RPM, %@.",
+                        {formatRPM(held), formatRPM(*c.rpm), lasting(c)});
+        } else {
+            message = L("Holding %@ RPM, %@.", {formatRPM(*c.rpm), lasting(c)});
+        }
         break;
     case RemoteVerb::preset: {
         std::optional<FanPreset> preset;

@@ -130,7 +130,27 @@ TEST(RemoteControlTest, StatusDuringABoostCountsWholeSecondsUp) {
               "Boost, until told otherwise.");
 }
 
-// A write the fans refused is a refusal, never "Holding".
+// The reply says what the fans were actually given: a speed outside their range is held at the nearest one
+// they allow, and a write they refused is a refusal, never "Holding".
+TEST(RemoteControlTest, SetRepliesWithTheSpeedActuallyHeld) {
+    RemoteFixture f; // fans from 1,200 to 6,200 RPM
+    struct Case {
+        double rpm;
+        const char* message;
+    } cases[] = {
+        {2400, "Holding 2,400 RPM, for 1m."},
+        {12000, "Holding 6,200 RPM, the nearest the fans allow to 12,000 RPM, for 1m."},
+        {0, "Holding 1,200 RPM, the nearest the fans allow to 0 RPM, for 1m."},
+    };
+    for (const auto& c : cases) {
+        auto set = command(RemoteVerb::set);
+        set.rpm = c.rpm;
+        auto reply = f.remote.perform(set);
+        EXPECT_TRUE(reply.ok) << c.rpm;
+        EXPECT_EQ(reply.message, c.message);
+    }
+}
+
 TEST(RemoteControlTest, AWriteTheFansRefusedIsReportedAsAFailure) {
     RemoteFixture f;
     f.harness.service->failWith = [](const test::FanCall&) -> std::optional<FanControlError> {
