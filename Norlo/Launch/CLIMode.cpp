@@ -51,8 +51,11 @@ std::string CLIMode::usageText() {
            "  until something takes them back.\n"
            "\n"
            "EXIT\n"
-           "  0 ok   1 usage   2 Norlo is not running   3 refused\n"
-           "  4 fan control unavailable   5 the SMC refused";
+           "  0 ok   1 usage   2 Norlo is not running\n"
+           "  3 control from other apps is turned off in Norlo's settings\n"
+           "  4 fan control unavailable (no fans, or no privileged helper)\n"
+           "  5 refused: the fans did not take the command, no such fan or preset,\n"
+           "    Norlo busy or shutting down, or any other refusal";
 }
 
 int CLIMode::status(const RemoteReply& reply) {

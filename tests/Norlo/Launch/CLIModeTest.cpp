@@ -45,7 +45,7 @@ TEST(CLIModeTest, HelpVersionAndUsageErrors) {
     EXPECT_NE(
         CLIMode::usageText().find("norlo preset  <Silent|Balanced|Cool|Max> [--for <duration> | --hold]\n"),
         std::string::npos);
-    EXPECT_EQ(CLIMode::usageText().back(), 'd'); // no line feed after the last line
+    EXPECT_NE(CLIMode::usageText().back(), '\n'); // no line feed after the last line
 
     auto v = run({"version"});
     EXPECT_EQ(v.status, 0);
