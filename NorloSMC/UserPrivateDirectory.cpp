@@ -31,6 +31,10 @@ std::optional<std::string> UserPrivateDirectory::find(const char* runtimeDir,
             (st.st_mode & 077) == 0) {
             return withoutTrailingSlashes(runtimeDir);
         }
+        // Named but unusable (missing, someone else's, open to others): no fallback. A copy started once
+        // the folder is there (the desktop, or a library, may make it later) would look there, and two
+        // copies would hold two locks.
+        return std::nullopt;
     }
     std::string fallback = withoutTrailingSlashes(fallbackRoot) + "/norlo-" + std::to_string(uid);
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {

@@ -44,20 +44,26 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
         }
     }
 
-    // One application per user.
-    if (auto lockPath = SingleInstance::lockPath()) {
-        bool claimed = SingleInstance::claim(*lockPath, [&](int) {
-            return AppDelegate::sendToRunningCopy(pendingURL ? "url " + *pendingURL
-                                                             : std::string("activate"));
-        });
-        if (!claimed) {
-            return 0;
-        }
-    } else {
+    // One application per user. When the lock cannot be taken safely, this copy does not start: running
+    // unlocked could let two copies drive the fans.
+    auto lockPath = SingleInstance::lockPath();
+    if (!lockPath) {
         std::fputs(
-            "norlo: no private runtime directory (XDG_RUNTIME_DIR, or /tmp/norlo-<uid> with mode 0700); "
-            "running without the single-instance lock\n",
+            "norlo: no private runtime directory for the single-instance lock (XDG_RUNTIME_DIR names a "
+            "folder that is missing or not private, or /tmp/norlo-<uid> is not a private folder of "
+            "this user); not starting\n",
             stderr);
+        return 1;
+    }
+    auto claim = SingleInstance::claim(*lockPath, [&](int) {
+        return AppDelegate::sendToRunningCopy(pendingURL ? "url " + *pendingURL : std::string("activate"));
+    });
+    if (claim.outcome == SingleInstance::Claim::Outcome::handedOff) {
+        return 0;
+    }
+    if (claim.outcome == SingleInstance::Claim::Outcome::refused) {
+        std::fprintf(stderr, "norlo: %s; not starting\n", claim.reason.c_str());
+        return 1;
     }
 
     // The application, which needs a display.

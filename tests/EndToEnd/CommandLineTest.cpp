@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -293,6 +294,38 @@ TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
     }
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait(), 0);
+}
+
+// When the single-instance lock cannot be taken safely, Norlo says why in one line and does not start:
+// running unlocked would let two copies drive the fans.
+TEST(CommandLineTest, NoStartWithoutASafeLock) {
+    struct Case {
+        const char* name;
+        std::function<void(Sandbox&)> spoil;
+        const char* said;
+    } cases[] = {
+        {"lock is a folder",
+         [](Sandbox& box) { std::filesystem::create_directory(box.dir.file("run/norlo.lock")); },
+         "single-instance lock"},
+        {"lock is a link",
+         [](Sandbox& box) {
+             std::filesystem::create_symlink(box.dir.file("elsewhere"), box.dir.file("run/norlo.lock"));
+         },
+         "single-instance lock"},
+        {"runtime folder missing", [](Sandbox& box) { std::filesystem::remove_all(box.dir.file("run")); },
+         "private runtime directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box(true);
+        c.spoil(box);
+        auto app = box.startApp();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->wait(20s), 1);
+        std::string errors = box.appErrors();
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(box.dir.file("run/norlo-control.sock")));
+    }
 }
 
 } // namespace

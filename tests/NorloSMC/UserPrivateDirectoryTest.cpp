@@ -31,16 +31,29 @@ TEST(UserPrivateDirectoryTest, TakesAPrivateRuntimeDirectory) {
 }
 
 TEST(UserPrivateDirectoryTest, FallsBackToAPrivateFolderItMakes) {
-    TempDir runtime, root;
-    ::chmod(runtime.path().c_str(), 0755);
-    const std::string unsuitable[] = {runtime.path(), "relative/dir", "", root.path() + "/missing"};
-    for (const std::string& value : unsuitable) {
+    TempDir root;
+    // No runtime directory named: unset, empty or not an absolute path.
+    const std::string unnamed[] = {"relative/dir", ""};
+    for (const std::string& value : unnamed) {
         EXPECT_EQ(UserPrivateDirectory::find(value.c_str(), root.path()), fallbackIn(root)) << value;
     }
     EXPECT_EQ(UserPrivateDirectory::find(nullptr, root.path()), fallbackIn(root));
     struct stat st {};
     ASSERT_EQ(::lstat(fallbackIn(root).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A runtime directory that is named but cannot be used gives no private directory at all: falling back
+// would put this copy's lock elsewhere than a copy started once the folder is there.
+TEST(UserPrivateDirectoryTest, RefusesANamedRuntimeDirectoryItCannotUse) {
+    TempDir open, root, file;
+    ::chmod(open.path().c_str(), 0755);
+    std::ofstream(file.path() + "/plain") << "x";
+    const std::string unusable[] = {open.path(), root.path() + "/missing", file.path() + "/plain"};
+    for (const std::string& value : unusable) {
+        EXPECT_EQ(UserPrivateDirectory::find(value.c_str(), root.path()), std::nullopt) << value;
+    }
+    EXPECT_FALSE(std::filesystem::exists(fallbackIn(root)));
 }
 
 TEST(UserPrivateDirectoryTest, RefusesAFallbackThatIsNotPrivate) {

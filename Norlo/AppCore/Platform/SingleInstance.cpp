@@ -1,7 +1,9 @@
 #include "Norlo/AppCore/Platform/SingleInstance.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "NorloSMC/UserPrivateDirectory.h"
@@ -52,21 +54,33 @@ std::optional<int> SingleInstance::parsePid(const std::string& text) {
     return value;
 }
 
-bool SingleInstance::claim(const std::string& path, const Activate& activate) {
-    // Never follow a planted link, and never hand the lock to children we spawn.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+SingleInstance::Claim SingleInstance::claim(const std::string& path, const Activate& activate) {
+    using Outcome = Claim::Outcome;
+    // Never follow a planted link, and never hand the lock to children we spawn. Non-blocking: a FIFO
+    // planted there must not hold the start.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
-        return true;
+        int err = errno;
+        return {Outcome::refused,
+                "cannot take the single-instance lock " + path + ": " +
+                    (err == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(err)))};
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
         ::close(fd);
-        return true;
+        return {Outcome::refused,
+                "cannot take the single-instance lock " + path + ": it is not a regular file of this user"};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            int err = errno;
+            ::close(fd);
+            return {Outcome::refused,
+                    "cannot take the single-instance lock " + path + ": " + std::strerror(err)};
+        }
         handOff(fd, activate);
         ::close(fd);
-        return false;
+        return {Outcome::handedOff, {}};
     }
     if (::ftruncate(fd, 0) == 0) {
         std::string line = std::to_string(::getpid()) + "\n";
@@ -74,7 +88,7 @@ bool SingleInstance::claim(const std::string& path, const Activate& activate) {
         (void)written;
     }
     heldLock = fd;
-    return true;
+    return {Outcome::run, {}};
 }
 
 void SingleInstance::handOff(int fd, const Activate& activate) {

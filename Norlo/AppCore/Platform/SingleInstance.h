@@ -18,10 +18,16 @@ public:
     // The same for a given private directory (absent when it is absent).
     static std::optional<std::string> lockPath(const std::optional<std::string>& privateDirectory);
 
-    // True: this process may run the application (also when the lock file cannot be opened safely).
-    // False: another copy holds the lock and was asked to come forward (or told the user it runs).
-    // The lock is kept for the life of the process.
-    static bool claim(const std::string& path, const Activate& activate);
+    struct Claim {
+        enum class Outcome {
+            run,       // this process holds the lock (kept for the life of the process)
+            handedOff, // another copy holds it and was asked to come forward (or the user told it runs)
+            refused,   // the lock cannot be taken safely: running would risk two copies driving the fans
+        };
+        Outcome outcome = Outcome::refused;
+        std::string reason; // for refused: one line saying why
+    };
+    static Claim claim(const std::string& path, const Activate& activate);
 
     // The pid text of a lock file: optional sign, digits, no overflow; surrounding white space ignored.
     static std::optional<int> parsePid(const std::string& text);

@@ -1,8 +1,10 @@
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -23,16 +25,18 @@ namespace {
 using test::readFile;
 
 // Runs claim() in a child process (a lock held by this process blocks it there) and returns its result:
-// 1 claimed, 0 refused; 10 + 0/1 when it refused and the activation callback ran.
+// 1 claimed, 0 handed off, 2 refused; 10 + that when the activation callback ran.
 int claimInChild(const std::string& path) {
     pid_t child = ::fork();
     if (child == 0) {
         bool activated = false;
-        bool claimed = SingleInstance::claim(path, [&](int) {
+        auto claim = SingleInstance::claim(path, [&](int) {
             activated = true;
             return true;
         });
-        ::_exit((activated ? 10 : 0) + (claimed ? 1 : 0));
+        using Outcome = SingleInstance::Claim::Outcome;
+        int outcome = claim.outcome == Outcome::run ? 1 : claim.outcome == Outcome::handedOff ? 0 : 2;
+        ::_exit((activated ? 10 : 0) + outcome);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -61,10 +65,13 @@ TEST(SingleInstanceTest, LockLivesInThePrivateDirectory) {
     auto own =
         SingleInstance::lockPath(UserPrivateDirectory::find(runtime.c_str(), dir.path().toStdString()));
     EXPECT_EQ(own, runtime + "/norlo.lock");
-    // A runtime directory open to others is not private: the fallback under the given root is used.
+    // A runtime directory open to others is not private, and no other folder stands in for it: there is
+    // no lock path (the application then refuses to start).
     ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
-    auto fallback =
-        SingleInstance::lockPath(UserPrivateDirectory::find(runtime.c_str(), dir.path().toStdString()));
+    EXPECT_EQ(SingleInstance::lockPath(UserPrivateDirectory::find(runtime.c_str(), dir.path().toStdString())),
+              std::nullopt);
+    // Without a runtime directory, the fallback under the given root.
+    auto fallback = SingleInstance::lockPath(UserPrivateDirectory::find(nullptr, dir.path().toStdString()));
     EXPECT_EQ(fallback, dir.path().toStdString() + "/norlo-" + std::to_string(::getuid()) + "/norlo.lock");
 }
 
@@ -79,7 +86,7 @@ TEST(SingleInstanceTest, SecondClaimActivatesTheFirstAndStaleFilesAreReplaced) {
     ASSERT_EQ(::pipe(ready), 0);
     pid_t holder = ::fork();
     if (holder == 0) {
-        bool ok = SingleInstance::claim(path, {});
+        bool ok = SingleInstance::claim(path, {}).outcome == SingleInstance::Claim::Outcome::run;
         char c = ok ? '1' : '0';
         (void)!::write(ready[1], &c, 1);
         ::pause();
@@ -111,14 +118,46 @@ TEST(SingleInstanceTest, UnreadablePidIsReportedNotActivated) {
     ::close(fd);
 }
 
-TEST(SingleInstanceTest, PlantedLinkIsNotFollowed) {
-    QTemporaryDir dir;
-    std::string target = dir.filePath("victim").toStdString();
-    std::string path = dir.filePath("norlo.lock").toStdString();
-    std::ofstream(target) << "precious";
-    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-    EXPECT_EQ(claimInChild(path), 1); // runs unlocked
-    EXPECT_EQ(readFile(target), "precious");
+// A lock that cannot be taken safely refuses the start, with a line that says why: running unlocked would
+// let two copies drive the fans. A planted link is never followed.
+TEST(SingleInstanceTest, ALockThatCannotBeTakenSafelyRefusesTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& lock, const std::string& dir)> make;
+        const char* reason;
+    } cases[] = {
+        {"symbolic link",
+         [](const std::string& lock, const std::string& dir) {
+             std::ofstream(dir + "/victim") << "precious";
+             ASSERT_EQ(::symlink((dir + "/victim").c_str(), lock.c_str()), 0);
+         },
+         "symbolic link"},
+        {"dangling link",
+         [](const std::string& lock, const std::string& dir) {
+             ASSERT_EQ(::symlink((dir + "/nowhere").c_str(), lock.c_str()), 0);
+         },
+         "symbolic link"},
+        {"folder",
+         [](const std::string& lock, const std::string&) { ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0); },
+         "Is a directory"},
+        {"fifo",
+         [](const std::string& lock, const std::string&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        std::string path = dir.filePath("norlo.lock").toStdString();
+        c.make(path, dir.path().toStdString());
+        EXPECT_EQ(claimInChild(path), 2);
+        auto claim = SingleInstance::claim(path, {});
+        EXPECT_EQ(claim.outcome, SingleInstance::Claim::Outcome::refused);
+        EXPECT_NE(claim.reason.find(c.reason), std::string::npos) << claim.reason;
+        EXPECT_EQ(claim.reason.find('\n'), std::string::npos);
+        if (QFileInfo::exists(dir.filePath("victim"))) {
+            EXPECT_EQ(readFile(dir.filePath("victim").toStdString()), "precious");
+        }
+    }
 }
 
 TEST(ElevatedSessionTest, LineFormatAndSafeAppend) {
