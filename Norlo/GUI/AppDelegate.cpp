@@ -313,6 +313,9 @@ void AppDelegate::catchTerminationSignals() {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGHUP, &sa, nullptr);
+    // Ctrl-C in the terminal that started Norlo: the same clean quit (history and settings saved,
+    // sockets removed).
+    ::sigaction(SIGINT, &sa, nullptr);
     signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
         char buf[16];

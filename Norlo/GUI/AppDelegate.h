@@ -10,9 +10,9 @@
 
 #include <QWidget>
 
+#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/ActivationChannel.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
-#include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 #include <QStringList>
 
@@ -42,7 +42,7 @@ public:
     void reopen();
     // Every user quit path (menu, tray, shortcut) comes here; it may ask first.
     void requestQuit();
-    // Logout or shut-down (SIGTERM, SIGHUP): quit without asking.
+    // Logout, shut-down or Ctrl-C (SIGTERM, SIGHUP, SIGINT): quit without asking.
     void terminateForLogout();
 
     // The per-user socket a second launch uses to reach this copy.

@@ -296,6 +296,24 @@ TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
     EXPECT_EQ(app->wait(), 0);
 }
 
+// Ctrl-C ends Norlo as a log-out does: the exit is clean, the sockets are gone, and the settings changed
+// just before are on disk.
+TEST(CommandLineTest, AnInterruptEndsNorloCleanly) {
+    Sandbox box(true);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+    std::string file = box.dir.file("config/norlo/defaults.json");
+    EXPECT_EQ(box.norlo({"preset", "cool", "--hold"}).status, 0);
+    app->signal(SIGINT);
+    EXPECT_EQ(app->wait(10s), 0) << box.appErrors();
+    EXPECT_FALSE(std::filesystem::exists(box.dir.file("run/norlo-control.sock")));
+    EXPECT_FALSE(std::filesystem::exists(box.dir.file("run/norlo-activate.sock")));
+    // The applied configuration the command made Norlo save (within half a second, or at quit).
+    auto saved = nlohmann::json::parse(std::ifstream(file));
+    EXPECT_TRUE(saved.contains("norlo.saved.mode")) << saved.dump();
+}
+
 // When the single-instance lock cannot be taken safely, Norlo says why in one line and does not start:
 // running unlocked would let two copies drive the fans.
 TEST(CommandLineTest, NoStartWithoutASafeLock) {
