@@ -1,0 +1,138 @@
+#pragma once
+// Rolling digits, the transition of live figures: when a figure's text changes, each character that differs
+// slides out of its place and its successor slides in (upward when counting up, downward when counting
+// down), both fading; characters that stay the same do not move. Texts are paired from their right ends,
+// where units and decimals sit, so "72.5°C" → "72.6°C" moves only the "5".
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QFontMetricsF>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class QPainter;
+
+namespace norlo {
+
+enum class RollDirection { up, down };
+
+// One character of a figure at a moment of its roll.
+struct RollingGlyph {
+    QChar character;
+    // Left edge, relative to the anchor the text is aligned on.
+    double x = 0;
+    // How far the glyph is lifted, in lines (positive: up; an incoming glyph counting up starts at -1).
+    double rise = 0;
+    double opacity = 1;
+
+    bool operator==(const RollingGlyph&) const = default;
+};
+
+// The glyphs of a roll from `from` to `to` at the eased progress (0: all of `from`, 1: all of `to`), laid
+// out by `metrics` and aligned on the anchor by `alignment` (left, right or horizontally centred).
+// Characters that stay glide from their old place to their new one, which is no move at all when the
+// width did not change.
+std::vector<RollingGlyph> rollingGlyphs(const QString& from, const QString& to, double progress,
+                                        RollDirection direction, const QFontMetricsF& metrics,
+                                        Qt::Alignment alignment);
+
+// The left end of the baseline of one line of text that QPainter::drawText aligns in a box.
+QPointF boxedTextOrigin(const QFontMetricsF& metrics, const QRectF& box, Qt::Alignment alignment,
+                        const QString& text);
+
+// One figure's text and its roll in time.
+class RollingText {
+public:
+    // Takes a new text at `now` (seconds). A changed text rolls when `animate` is true, else it is shown
+    // at once. A change during a roll starts over from the text that showed most.
+    void set(const QString& text, double now, bool animate);
+    // Ends a roll at once.
+    void settle() { start_ = -1; }
+    const QString& text() const { return to_; }
+    // The text it rolls from (the text itself at rest).
+    const QString& from() const { return start_ < 0 ? to_ : from_; }
+    // The eased progress at `now`: 1 once the roll is over (or none ran).
+    double progress(double now) const;
+    bool isRolling(double now) const { return progress(now) < 1; }
+    std::vector<RollingGlyph> glyphs(double now, const QFontMetricsF& metrics, Qt::Alignment alignment) const;
+
+    double seconds = 0.3;
+    RollDirection direction = RollDirection::up;
+
+private:
+    QString from_;
+    QString to_;
+    bool hasText_ = false;
+    double start_ = -1; // no roll
+};
+
+// The rolling figures of one widget: it draws them and repaints just their places while any of them
+// rolls. No timer runs while nothing rolls; under reduce motion, or while the widget cannot be seen, a
+// change shows at once.
+class RollingFigures : public QObject {
+    Q_OBJECT
+public:
+    // Live figures: an ease-out short enough to finish between two readings a second apart.
+    static constexpr double defaultSeconds = 0.3;
+
+    explicit RollingFigures(QWidget* owner, double seconds = defaultSeconds,
+                            RollDirection direction = RollDirection::up);
+
+    // Sets figure `index` to `text`, rolling the characters that changed (unless `animate` is false: a
+    // change the user makes by pointing, such as a hover readout, shows at once).
+    void setText(int index, const QString& text, bool animate = true);
+    QString text(int index) const;
+    // Draws figure `index` with the painter's font and pen at `origin`, the left end of its baseline (the
+    // point QPainter::drawText takes), so a figure at rest is drawn exactly as plain text. `alignment` says
+    // which end stays put while a roll changes the width: the left end, the right end or the middle.
+    // A text passed here that differs from the figure's sets it first.
+    void paint(QPainter& painter, int index, QPointF origin, Qt::Alignment alignment = Qt::AlignLeft);
+    void paint(QPainter& painter, int index, QPointF origin, const QString& text,
+               Qt::Alignment alignment = Qt::AlignLeft);
+    // Draws figure `index` aligned in `box` as QPainter::drawText(box, alignment, text) does (one line).
+    void paint(QPainter& painter, int index, const QRectF& box, Qt::Alignment alignment, const QString& text);
+    // Ends every roll at once and forgets the figures (a widget that rebuilds its content).
+    void clear();
+
+    bool isRolling() const;
+    bool isRolling(int index) const;
+    bool isTicking() const { return timer_.isActive(); }
+    // The glyphs figure `index` shows now (tests).
+    std::vector<RollingGlyph> glyphs(int index, const QFontMetricsF& metrics,
+                                     Qt::Alignment alignment = Qt::AlignLeft) const;
+
+    // Seconds of a steady clock (tests replace it to step the rolls).
+    void setClock(std::function<double()> now) { now_ = std::move(now); }
+    // One frame: repaints the rolling figures and stops the timer once none rolls.
+    void tick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Figure {
+        RollingText text;
+        bool moving = false; // rolling, or owed its resting repaint
+        QRectF area;         // where it was last drawn, for the repaints of its roll
+    };
+
+    void finishAll();
+    // Notes where the figure is drawn; returns the line's box, in the painter's coordinates.
+    QRectF note(Figure& figure, const QPainter& painter, QPointF origin, Qt::Alignment alignment);
+
+    QPointer<QWidget> owner_;
+    double seconds_;
+    RollDirection direction_;
+    std::map<int, Figure> figures_;
+    QTimer timer_;
+    std::function<double()> now_;
+};
+
+} // namespace norlo

@@ -1,0 +1,246 @@
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
+
+using namespace norlo;
+
+namespace {
+
+QFontMetricsF numberMetrics() {
+    return QFontMetricsF(Fonts::number(13, QFont::Medium));
+}
+
+// The glyphs that are not at rest (lifted or faded), as "character rise opacity" texts.
+std::vector<std::string> moving(const std::vector<RollingGlyph>& glyphs) {
+    std::vector<std::string> out;
+    for (const auto& g : glyphs) {
+        if (g.rise != 0 || g.opacity != 1) {
+            out.push_back(QString(g.character).toStdString() + " " + QString::number(g.rise).toStdString() +
+                          " " + QString::number(g.opacity).toStdString());
+        }
+    }
+    return out;
+}
+
+TEST(RollingDigitsTest, OnlyTheChangedCharactersMoveByTheirDirection) {
+    struct Case {
+        const char* from;
+        const char* to;
+        double progress;
+        RollDirection direction;
+        std::vector<std::string> moving;
+    };
+    const Case cases[] = {
+        // one digit of a reading: only it leaves upward while its successor rises from below
+        {"72.5°C", "72.6°C", 0, RollDirection::up, {"6 -1 0"}},
+        {"72.5°C", "72.6°C", 0.5, RollDirection::up, {"5 0.5 0.5", "6 -0.5 0.5"}},
+        {"72.5°C", "72.6°C", 1, RollDirection::up, {}},
+        // counting down moves the other way
+        {"72.5°C", "72.6°C", 0.5, RollDirection::down, {"5 -0.5 0.5", "6 0.5 0.5"}},
+        // a longer text: paired from the right, the new leading digit and separator come in alone
+        {"999",
+         "1,000",
+         0.5,
+         RollDirection::up,
+         {"1 -0.5 0.5", ", -0.5 0.5", "9 0.5 0.5", "0 -0.5 0.5", "9 0.5 0.5", "0 -0.5 0.5", "9 0.5 0.5",
+          "0 -0.5 0.5"}},
+        // a shorter one: the lost character leaves
+        {"10", "9", 0.25, RollDirection::up, {"1 0.25 0.75", "0 0.25 0.75", "9 -0.75 0.25"}},
+        // an unchanged text never moves
+        {"2,180", "2,180", 0.5, RollDirection::up, {}},
+        // out-of-range progress is clamped; not a number counts as the end
+        {"1", "2", 7, RollDirection::up, {}},
+        {"1", "2", std::nan(""), RollDirection::up, {}},
+    };
+    const QFontMetricsF fm = numberMetrics();
+    for (const Case& c : cases) {
+        auto glyphs = rollingGlyphs(c.from, c.to, c.progress, c.direction, fm, Qt::AlignLeft);
+        EXPECT_EQ(moving(glyphs), c.moving) << c.from << " → " << c.to << " at " << c.progress;
+    }
+}
+
+TEST(RollingDigitsTest, StillCharactersKeepTheirPlaceOrGlideWhenTheWidthChanges) {
+    const QFontMetricsF fm = numberMetrics();
+    const double digit = fm.horizontalAdvance("0");
+    struct Case {
+        Qt::Alignment alignment;
+        const char* from;
+        const char* to;
+        double shiftAtEnd; // how far " RPM" travels, in digits
+    };
+    for (const Case& c :
+         {Case{Qt::AlignLeft, "9 RPM", "10 RPM", 1}, Case{Qt::AlignRight, "9 RPM", "10 RPM", 0},
+          Case{Qt::AlignLeft, "8 RPM", "9 RPM", 0}}) {
+        auto xOfM = [&](double p) {
+            for (const auto& g : rollingGlyphs(c.from, c.to, p, RollDirection::up, fm, c.alignment)) {
+                if (g.character == 'M') {
+                    EXPECT_EQ(g.rise, 0);
+                    EXPECT_EQ(g.opacity, 1);
+                    return g.x;
+                }
+            }
+            ADD_FAILURE() << "no M";
+            return 0.0;
+        };
+        const double start = xOfM(0);
+        EXPECT_NEAR(xOfM(0.5) - start, c.shiftAtEnd * digit / 2, 1e-6) << c.from;
+        EXPECT_NEAR(xOfM(1) - start, c.shiftAtEnd * digit, 1e-6) << c.from;
+    }
+}
+
+TEST(RollingDigitsTest, RollRunsItsDurationEasedAndRestartsFromWhatShowsMost) {
+    RollingText text;
+    text.seconds = 0.3;
+    text.set("1,200", 0, true);
+    EXPECT_FALSE(text.isRolling(0)) << "the first text shows at once";
+
+    text.set("1,210", 10, true);
+    EXPECT_DOUBLE_EQ(text.progress(10), 0);
+    EXPECT_NEAR(text.progress(10.15), EasedAnimation::ease(EasedAnimation::Curve::easeOut, 0.5), 1e-9);
+    EXPECT_DOUBLE_EQ(text.progress(10.3), 1);
+    EXPECT_FALSE(text.isRolling(10.3));
+
+    // Early in a roll a new text takes over from the old one; late in it, from the new one.
+    struct Case {
+        double at;
+        const char* from;
+    };
+    for (Case c : {Case{0.02, "1,200"}, Case{0.2, "1,210"}}) {
+        RollingText t;
+        t.set("1,200", 0, true);
+        t.set("1,210", 1, true);
+        t.set("1,220", 1 + c.at, true);
+        EXPECT_EQ(t.from(), c.from) << c.at;
+        EXPECT_DOUBLE_EQ(t.progress(1 + c.at), 0);
+    }
+
+    RollingText still;
+    still.set("3", 0, true);
+    still.set("4", 1, false);
+    EXPECT_FALSE(still.isRolling(1)) << "a change that is not animated shows at once";
+    EXPECT_EQ(still.text(), "4");
+}
+
+struct Clock {
+    double now = 100;
+};
+
+TEST(RollingDigitsTest, FiguresTickOnlyWhileTheyRoll) {
+    struct Case {
+        const char* what;
+        bool reduce;
+        bool shown;
+        bool rolls;
+    };
+    for (Case c : {Case{"moving", false, true, true}, Case{"reduce motion", true, true, false},
+                   Case{"hidden", false, false, false}}) {
+        ReduceMotionOverride motion(c.reduce);
+        QWidget owner;
+        owner.resize(200, 40);
+        if (c.shown) {
+            owner.show();
+        }
+        Clock clock;
+        RollingFigures figures(&owner);
+        figures.setClock([&clock] { return clock.now; });
+        figures.setText(0, "61.0°C");
+        EXPECT_FALSE(figures.isTicking()) << c.what << ": the first text";
+        figures.setText(0, "61.2°C");
+        EXPECT_EQ(figures.isTicking(), c.rolls) << c.what;
+        EXPECT_EQ(figures.isRolling(), c.rolls) << c.what;
+        EXPECT_EQ(figures.text(0), "61.2°C");
+        clock.now += RollingFigures::defaultSeconds / 2;
+        figures.tick();
+        EXPECT_EQ(figures.isTicking(), c.rolls) << c.what << ": mid-roll";
+        clock.now += RollingFigures::defaultSeconds;
+        figures.tick();
+        EXPECT_FALSE(figures.isRolling()) << c.what;
+        EXPECT_FALSE(figures.isTicking()) << c.what << ": no timer once at rest";
+    }
+}
+
+TEST(RollingDigitsTest, FigureAtRestDrawsAsPlainTextAndStillDigitsStayPutMidRoll) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(200, 40);
+    owner.show();
+    Clock clock;
+    RollingFigures figures(&owner);
+    figures.setClock([&clock] { return clock.now; });
+    const QFont font = Fonts::number(22, QFont::Medium);
+    const QPointF origin(10, 30);
+    auto draw = [&](const std::function<void(QPainter&)>& how) {
+        QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        how(p);
+        return image;
+    };
+    auto plain = [&](const QString& s) { return draw([&](QPainter& p) { p.drawText(origin, s); }); };
+    auto rolled = [&](const QString& s) {
+        return draw([&](QPainter& p) { figures.paint(p, 0, origin, s); });
+    };
+
+    EXPECT_EQ(rolled("3,700"), plain("3,700")) << "at rest";
+    QImage mid = rolled("3,701");
+    clock.now += RollingFigures::defaultSeconds / 2;
+    mid = rolled("3,701");
+    EXPECT_NE(mid, plain("3,701"));
+    EXPECT_NE(mid, plain("3,700"));
+    // "3,70" is not touched by the roll.
+    const int still = int(origin.x() + QFontMetricsF(font).horizontalAdvance("3,70"));
+    EXPECT_EQ(mid.copy(0, 0, still, 40), plain("3,701").copy(0, 0, still, 40));
+    clock.now += RollingFigures::defaultSeconds;
+    EXPECT_EQ(rolled("3,701"), plain("3,701")) << "at the end";
+}
+
+TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
+    struct Case {
+        double size;
+        QRectF box;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {11, {0, 0, 180, 20}, Qt::AlignVCenter | Qt::AlignRight},
+        {13, {4, 10, 150, 48}, Qt::AlignVCenter | Qt::AlignRight},
+        {13, {0, 48.5, 170, 48}, Qt::AlignVCenter | Qt::AlignLeft},
+        {24, {0, 14, 190, 30}, Qt::AlignBottom | Qt::AlignLeft},
+        {15, {0, 26, 190, 18}, Qt::AlignBottom | Qt::AlignRight},
+        {12, {3, 5, 120, 30}, Qt::AlignCenter},
+        {12, {3, 5, 120, 30}, Qt::AlignTop | Qt::AlignLeft},
+    };
+    ReduceMotionOverride motion(true);
+    QWidget owner;
+    RollingFigures figures(&owner);
+    for (const Case& c : cases) {
+        const QFont font = Fonts::number(c.size, QFont::Medium);
+        const QString text = "72.5°C";
+        auto draw = [&](int how) {
+            QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            if (how == 0) {
+                p.drawText(c.box, int(c.alignment), text);
+            } else if (how == 1) {
+                p.drawText(boxedTextOrigin(QFontMetricsF(font), c.box, c.alignment, text), text);
+            } else {
+                figures.paint(p, 0, c.box, c.alignment, text);
+            }
+            return image;
+        };
+        const QImage boxed = draw(0);
+        EXPECT_EQ(draw(1), boxed) << c.size << " in " << c.box.height() << ": from the baseline";
+        EXPECT_EQ(draw(2), boxed) << c.size << " in " << c.box.height() << ": a figure at rest";
+    }
+}
+
+} // namespace
