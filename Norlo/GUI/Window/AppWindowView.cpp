@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
@@ -36,8 +36,7 @@ ContentPane::ContentPane(SheetModel& model, AppSettings& settings, ScreenEnviron
     : QWidget(parent), model_(model), settings_(settings), environment_(environment),
       rail_(new StatsRail(model, settings, environment.theme(), environment.compactWindowLayout(), this)),
       host_(new QWidget), hostLayout_(new QVBoxLayout(host_)),
-      bannerMotion_(new EasedAnimation(this, bannerSeconds, EasedAnimation::Curve::easeOut)),
-      screenMotion_(new EasedAnimation(this, screenSeconds, EasedAnimation::Curve::easeOut)) {
+      bannerMotion_(new EasedAnimation(this, bannerSeconds, EasedAnimation::Curve::easeOut)) {
     hostLayout_->setSpacing(0);
     if (environment_.snapshotMode()) {
         host_->setParent(this);
@@ -69,21 +68,6 @@ ContentPane::ContentPane(SheetModel& model, AppSettings& settings, ScreenEnviron
             banner_ = nullptr;
         }
     });
-    connect(screenMotion_, &EasedAnimation::valueChanged, this, [this](double v) {
-        double p = WindowLayout::horizontalPadding(environment_.compactWindowLayout());
-        hostLayout_->setContentsMargins(int(p), int(screenVertical + screenRise * (1 - v)), int(p),
-                                        int(screenVertical));
-        if (screen_) {
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(screen_->graphicsEffect())) {
-                effect->setOpacity(v);
-            }
-        }
-    });
-    connect(screenMotion_, &EasedAnimation::finished, this, [this] {
-        if (screen_) {
-            screen_->setGraphicsEffect(nullptr);
-        }
-    });
     showScreen();
     refreshBand();
     refreshBanner();
@@ -106,6 +90,11 @@ void ContentPane::showScreen() {
     while (QLayoutItem* item = hostLayout_->takeAt(0)) {
         delete item;
     }
+    // The old screen fades out over the new one, which rises 10 points into place while it fades in, both
+    // in the sidebar's spring.
+    if (screen_) {
+        transitionOut(screen_, PresenceTransition::fade(), MotionTiming::standardSpring());
+    }
     delete screen_;
     ScreenContext context{model_, settings_, environment_};
     screen_ = makeScreen(model_.windowNav(), context, host_);
@@ -113,24 +102,28 @@ void ContentPane::showScreen() {
     hostLayout_->addWidget(screen_);
     hostLayout_->addStretch(1);
     screen_->show();
-    if (!reduceMotion() && isVisible()) {
-        auto* effect = new QGraphicsOpacityEffect(screen_);
-        effect->setOpacity(0);
-        screen_->setGraphicsEffect(effect);
-        screenMotion_->start(0, 1);
-    }
+    transitionIn(screen_, PresenceTransition::offsetFade({0, screenRise}), MotionTiming::standardSpring());
 }
 
 void ContentPane::refreshBand() {
     bool wanted = WindowLayout::showsControlBand(model_.controlAvailability());
+    // The band fades in and out over 0.2 s, as the panel's does.
+    const auto fade = PresenceTransition::fade();
+    const auto timing = MotionTiming::eased(bandSeconds);
+    bool arrived = false;
     if (wanted && !band_) {
         ScreenContext context{model_, settings_, environment_};
         band_ = makeControlStatusBand(context, this);
         band_->show();
+        arrived = true;
     } else if (!wanted && band_) {
+        transitionOut(band_, fade, timing);
         delete band_;
     }
     relayout();
+    if (arrived) {
+        transitionIn(band_, fade, timing);
+    }
 }
 
 void ContentPane::refreshBanner() {
@@ -243,17 +236,31 @@ void AppWindowView::welcomeDone() {
 
 void AppWindowView::refreshWelcome() {
     bool welcome = model_.showingWelcome();
+    // Each layout enters and leaves with an opacity transition in the interface spring.
+    const auto fade = PresenceTransition::fade();
+    const auto spring = MotionTiming::standardSpring();
     if (welcome && !welcome_) {
+        for (QWidget* part : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(pane_)}) {
+            transitionOut(part, fade, spring);
+        }
         ScreenContext context{model_, settings_, environment_};
         welcome_ = makeWelcomeScreen(
             context, [this] { welcomeDone(); }, this);
         welcome_->show();
     } else if (!welcome && welcome_) {
+        transitionOut(welcome_, fade, spring);
         delete welcome_;
     }
+    const bool appearing = !welcome && !sidebar_->isVisible();
     sidebar_->setVisible(!welcome);
     pane_->setVisible(!welcome);
     relayout();
+    if (welcome) {
+        transitionIn(welcome_, fade, spring);
+    } else if (appearing) {
+        transitionIn(sidebar_, fade, spring);
+        transitionIn(pane_, fade, spring);
+    }
 }
 
 void AppWindowView::showEvent(QShowEvent* event) {

@@ -31,7 +31,7 @@ public:
     static constexpr double bannerSlide = 140;
     static constexpr double screenRise = 10;
     static constexpr double bannerSeconds = 0.38;
-    static constexpr double screenSeconds = 0.3;
+    static constexpr double bandSeconds = 0.2;
 
     ContentPane(SheetModel& model, AppSettings& settings, ScreenEnvironment& environment,
                 QWidget* parent = nullptr);
@@ -65,7 +65,6 @@ private:
     QPointer<QWidget> band_;
     QPointer<QWidget> banner_;
     EasedAnimation* bannerMotion_;
-    EasedAnimation* screenMotion_;
 };
 
 class AppWindowView : public QWidget {

@@ -6,6 +6,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/WindLines.h"
 
@@ -35,7 +36,8 @@ QFont railValueFont() {
 StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& theme, bool compact,
                      QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), theme_(&theme), compact_(compact),
-      wind_(new WindLines(theme, this)), boost_(new BoostButton(model, theme, this)) {
+      wind_(new WindLines(theme, this)), boost_(new BoostButton(model, theme, this)),
+      values_(new RollingFigures(this)) {
     connect(&model_, &SheetModel::displayChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::sensorsListChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::airflowModeChanged, this, &StatsRail::refresh);
@@ -88,6 +90,9 @@ void StatsRail::refresh() {
     bool hasFans = !in.fans.empty();
     if (hasFans != boost_->isVisibleTo(this) || next.size() != segments_.size()) {
         boost_->setVisible(hasFans);
+        if (next.size() != segments_.size()) {
+            values_->clear(); // other segments at the same places: nothing to roll from
+        }
         segments_ = std::move(next);
         relayout();
         return;
@@ -206,7 +211,8 @@ void StatsRail::paintEvent(QPaintEvent*) {
         p.drawText(QPointF(r.left() + segmentPadding, baseline), label);
         p.setFont(vf);
         p.setPen(s.color ? t.*(*s.color) : t.textPrimary);
-        p.drawText(
+        values_->paint(
+            p, int(i),
             QPointF(r.left() + segmentPadding + lm.horizontalAdvance(label) + labelValueSpacing, baseline),
             value);
         p.fillRect(QRectF(r.right() - 1, r.center().y() - dividerHeight / 2, 1, dividerHeight), t.divider);

@@ -14,6 +14,7 @@ namespace norlo {
 
 class AppSettings;
 class BoostButton;
+class RollingFigures;
 class SheetModel;
 class WindLines;
 
@@ -58,7 +59,8 @@ private:
     std::vector<QRectF> segmentRects_;
     WindLines* wind_;
     BoostButton* boost_;
-    PaintCache card_; // the card and its hairline
+    RollingFigures* values_; // the segments' values roll their digits
+    PaintCache card_;        // the card and its hairline
 };
 
 } // namespace norlo
