@@ -10,10 +10,13 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Presence.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/SensorSymbols.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Sparkline.h"
+#include "Norlo/GUI/Kit/SpringChange.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "NorloCore/Localization.h"
@@ -53,7 +56,7 @@ void drawChevron(QPainter& p, const QRectF& box, double degrees, const QColor& i
 
 SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
                                          const SensorsScreenRules::Section& section)
-    : QAbstractButton(nullptr), screen_(screen) {
+    : QAbstractButton(nullptr), screen_(screen), hottest_(new RollingFigures(this)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(int(fixedHeight));
@@ -80,11 +83,22 @@ QString SensorSectionHeader::hottestText() const {
 
 void SensorSectionHeader::paintEvent(QPaintEvent*) {
     const Theme& t = screen_.theme();
+    const QString hottest = hottestText();
+    hottest_->setText(0, hottest);
+    const bool rolling = hottest_->isRolling(0);
     PaintKey key;
     key << t.textSecondary << t.accent << t.*SensorsScreenRules::temperatureColor(section_.hottest)
-        << int(section_.group) << section_.folded << countText() << hottestText() << hasFocus();
+        << int(section_.group) << section_.folded << countText() << (rolling ? QString() : hottest)
+        << hasFocus();
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
+    if (rolling) {
+        // Over the picture, which leaves the place empty while the digits roll.
+        p.setFont(Fonts::number(11));
+        p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
+        hottest_->paint(p, 0, QRectF(0, 0, width() - headerSide, fixedHeight),
+                        Qt::AlignVCenter | Qt::AlignRight, hottest);
+    }
 }
 
 void SensorSectionHeader::draw(QPainter& p) const {
@@ -109,10 +123,12 @@ void SensorSectionHeader::draw(QPainter& p) const {
     p.setFont(small);
     p.setPen(withOpacity(t.textSecondary, 0.7));
     p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
-    p.setFont(Fonts::number(11));
-    p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
-    p.drawText(QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
-               hottestText());
+    if (!hottest_->isRolling(0)) {
+        p.setFont(Fonts::number(11));
+        p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
+        p.drawText(QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
+                   hottestText());
+    }
     if (hasFocus()) {
         p.setPen(QPen(t.accent, 1));
         p.setBrush(Qt::NoBrush);
@@ -165,7 +181,7 @@ void SensorMoreRow::paintEvent(QPaintEvent*) {
 // --- card ---
 
 SensorCard::SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section)
-    : QWidget(nullptr), screen_(screen) {
+    : QWidget(nullptr), screen_(screen), values_(new RollingFigures(this)) {
     more_ = new SensorMoreRow(screen, section, this);
     setSection(section);
 }
@@ -215,7 +231,8 @@ QByteArray SensorCard::pictureKey() const {
     key << t.card << t.well << t.hairline << t.textPrimary << t.textSecondary
         << int(screen_.settings().temperatureUnit());
     for (const auto& r : section_.rows) {
-        key << toQString(r.reading.name) << toQString(r.reading.key) << r.reading.temp << r.divided
+        key << toQString(r.reading.name) << toQString(r.reading.key) << r.reading.temp
+            << values_->isRolling(figureOf(r)) << r.divided
             << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
         const auto& sparks = screen_.sparks(r.reading.key);
         key << quint64(sparks.size());
@@ -226,9 +243,34 @@ QByteArray SensorCard::pictureKey() const {
     return key.bytes();
 }
 
+int SensorCard::figureOf(const SensorsScreenRules::Row& row) {
+    return int(qHash(toQString(row.reading.key)));
+}
+
+QString SensorCard::valueText(const SensorsScreenRules::Row& row) const {
+    return toQString(formatTemperature(screen_.settings().temperatureUnit(), row.reading.temp, 1));
+}
+
 void SensorCard::paintEvent(QPaintEvent*) {
+    for (const auto& r : section_.rows) {
+        values_->setText(figureOf(r), valueText(r));
+    }
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), pictureKey(), [this](QPainter& painter) { drawCard(painter); });
+    // Values that roll are drawn over the picture, which leaves their places empty meanwhile.
+    p.setFont(Fonts::number(13, QFont::Medium));
+    p.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
+        const auto& r = section_.rows[i];
+        if (!values_->isRolling(figureOf(r))) {
+            continue;
+        }
+        const QRectF row = rowRect(i);
+        p.setPen(screen_.theme().*SensorsScreenRules::temperatureColor(r.reading.temp));
+        values_->paint(p, figureOf(r),
+                       QRectF(row.width() - rowSide - valueWidth, row.top(), valueWidth, rowHeight),
+                       Qt::AlignVCenter | Qt::AlignRight, valueText(r));
+    }
 }
 
 void SensorCard::drawCard(QPainter& p) const {
@@ -266,10 +308,12 @@ void SensorCard::drawCard(QPainter& p) const {
         p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
                    elidedRight(toQString(r.reading.key), keyFont, key.width()));
         Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt, c}.paint(p, spark);
-        p.setFont(valueFont);
-        p.setPen(c);
-        p.drawText(value, Qt::AlignVCenter | Qt::AlignRight,
-                   toQString(formatTemperature(unit, r.reading.temp, 1)));
+        if (!values_->isRolling(figureOf(r))) {
+            p.setFont(valueFont);
+            p.setPen(c);
+            p.drawText(value, Qt::AlignVCenter | Qt::AlignRight,
+                       toQString(formatTemperature(unit, r.reading.temp, 1)));
+        }
         if (r.divided) {
             p.fillRect(QRectF(0, row.bottom(), row.width(), 1), t.hairline);
         }
@@ -338,7 +382,17 @@ void SensorsWindowScreen::toggleFold(SensorGroup group, bool wasFolded) {
     } else {
         collapsed_.insert(group);
     }
-    rebuild();
+    // The section takes its new height in the spring; the card fades out or in meanwhile.
+    const auto fade = PresenceTransition::fade();
+    const auto spring = MotionTiming::standardSpring();
+    SensorCard* folding = wasFolded ? nullptr : card(group);
+    if (folding != nullptr && folding->isVisible()) {
+        transitionOut(folding, fade, spring);
+    }
+    changeInsideSpring(section(group), [this] { rebuild(); });
+    if (SensorCard* unfolded = wasFolded ? card(group) : nullptr) {
+        transitionIn(unfolded, fade, spring);
+    }
 }
 
 void SensorsWindowScreen::toggleExpand(SensorGroup group, bool wasShowingAll) {
@@ -347,7 +401,16 @@ void SensorsWindowScreen::toggleExpand(SensorGroup group, bool wasShowingAll) {
     } else {
         expanded_.insert(group);
     }
-    rebuild();
+    changeInsideSpring(section(group), [this] { rebuild(); });
+}
+
+QWidget* SensorsWindowScreen::section(SensorGroup group) const {
+    for (const auto& part : parts_) {
+        if (part.group == group) {
+            return part.section;
+        }
+    }
+    return nullptr;
 }
 
 void SensorsWindowScreen::rebuild() {

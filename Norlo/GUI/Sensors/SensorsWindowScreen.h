@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace norlo {
 
 class AppSettings;
+class RollingFigures;
 class SheetModel;
 class SensorsFeed;
 class ScreenEnvironment;
@@ -41,6 +42,7 @@ private:
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     PaintCache picture_;
+    RollingFigures* hottest_;
 };
 
 // The row under a group's readings that shows or hides every key.
@@ -83,12 +85,15 @@ protected:
 
 private:
     double rowsHeight() const;
+    static int figureOf(const SensorsScreenRules::Row& row);
+    QString valueText(const SensorsScreenRules::Row& row) const;
     QByteArray pictureKey() const;
     void drawCard(QPainter& p) const;
     PaintCache picture_;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     SensorMoreRow* more_ = nullptr;
+    RollingFigures* values_;
 };
 
 class SensorsWindowScreen : public QWidget {
@@ -116,6 +121,7 @@ public:
 
 private:
     void rebuild();
+    QWidget* section(SensorGroup group) const;
 
     SheetModel& model_;
     SensorsFeed& feed_;
