@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/Localization.h"
@@ -54,7 +55,8 @@ protected:
         p.setFont(big);
         p.setPen(theme_.textPrimary);
         const double baseline = height() - bm.descent();
-        p.drawText(QPointF(0, baseline), QString::fromStdString(L("%@ RPM", {formatRPM(model_.constRpm())})));
+        held_->paint(p, 0, QPointF(0, baseline),
+                     QString::fromStdString(L("%@ RPM", {formatRPM(model_.constRpm())})));
 
         // "Auto would run 2,140": the number in the number face.
         const std::string number = formatRPM(model_.autoRpm());
@@ -64,8 +66,12 @@ protected:
     }
 
 private:
+    // The held speed rolls its digits over a 0.25 s ease-out.
+    static constexpr double heldSpeedSeconds = 0.25;
+
     SheetModel& model_;
     const Theme& theme_;
+    RollingFigures* held_ = new RollingFigures(this, heldSpeedSeconds);
 };
 
 // The slider's end values.

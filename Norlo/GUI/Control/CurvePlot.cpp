@@ -31,6 +31,9 @@ CurvePlot::CurvePlot(const Theme& theme, bool darkScheme, Callbacks callbacks, Q
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(QString::fromStdString(L("Fan curve")));
+    hoverGrowth_ = new EasedAnimation(this, hoverSeconds, EasedAnimation::Curve::easeOut);
+    hoverGrowth_->jumpTo(1);
+    connect(hoverGrowth_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     morph_ = new SpringAnimation(this);
     morph_->jumpTo(1);
     connect(morph_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -225,11 +228,7 @@ void CurvePlot::mousePressEvent(QMouseEvent* event) {
 void CurvePlot::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = toArea(event->position());
     if (!pressAt_ || (event->buttons() & Qt::LeftButton) == 0) {
-        const auto dot = dotAt(at);
-        if (dot != hovered_) {
-            hovered_ = dot;
-            update();
-        }
+        setHovered(dotAt(at));
         return;
     }
     const QPointF translation = at - *pressAt_;
@@ -293,12 +292,33 @@ void CurvePlot::mouseDoubleClickEvent(QMouseEvent* event) {
     }
 }
 
+void CurvePlot::setHovered(std::optional<int> dot) {
+    if (dot == hovered_) {
+        return;
+    }
+    // The dot under the pointer grows, and the one it left shrinks, over a short ease-out.
+    shrinking_ = hovered_;
+    hovered_ = dot;
+    hoverGrowth_->start(0, 1);
+    update();
+}
+
+double CurvePlot::dotSize(int index) const {
+    const double grown = hoverGrowth_->value();
+    double share = 0;
+    if (hovered_ == index) {
+        share = grown;
+    } else if (shrinking_ == index) {
+        share = 1 - grown;
+    }
+    return share <= 0   ? PlotG::dotSize
+           : share >= 1 ? PlotG::activeDotSize
+                        : PlotG::dotSize + (PlotG::activeDotSize - PlotG::dotSize) * share;
+}
+
 void CurvePlot::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    if (hovered_) {
-        hovered_.reset();
-        update();
-    }
+    setHovered(std::nullopt);
 }
 
 void CurvePlot::focusInEvent(QFocusEvent* event) {
@@ -379,7 +399,7 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
     for (std::size_t i = 0; i < points_.size() && i < shown.size(); ++i) {
         const int index = static_cast<int>(i);
         const bool dragged = draggedIndex() == index;
-        const double size = dragged || hovered_ == index ? PlotG::activeDotSize : PlotG::dotSize;
+        const double size = dragged ? PlotG::activeDotSize : dotSize(index);
         const QPointF c = g.at(shown[i]);
         p.setBrush(theme_.pointFill);
         p.setPen(QPen(dragged ? theme_.wheat : theme_.accent, PlotG::lineWidth));

@@ -19,12 +19,16 @@ namespace norlo {
 
 class AppSettings;
 class SheetModel;
+class EasedAnimation;
 class SpringAnimation;
 struct Theme;
 
 class CurvePlot : public QWidget, public AccessibleHandles {
     Q_OBJECT
 public:
+    // A hovered dot grows over a short ease-out.
+    static constexpr double hoverSeconds = 0.12;
+
     struct LivePoint {
         double temp = 0;
         double rpm = 0;
@@ -92,6 +96,9 @@ private:
     };
     QPointF toArea(QPointF widgetPoint) const;
     std::optional<int> dotAt(QPointF areaPoint) const;
+    void setHovered(std::optional<int> dot);
+    // A dot's drawn size, growing or shrinking with the pointer's hover.
+    double dotSize(int index) const;
     void describeFocus();
     // Moves a dot by an arrow key's step; false for other keys or a bad index.
     bool nudge(int index, int qtKey, bool shift);
@@ -114,6 +121,8 @@ private:
     std::optional<QPointF> pressAt_; // area coordinates of the press while the button is down
     bool dragging_ = false;          // moved 2 points or more since the press
     std::optional<int> hovered_;
+    std::optional<int> shrinking_; // the dot the pointer left, while it shrinks back
+    EasedAnimation* hoverGrowth_ = nullptr;
     std::optional<int> focused_;
 };
 

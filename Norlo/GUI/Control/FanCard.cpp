@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Identity/MarkShape.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -185,6 +186,7 @@ FanCard::FanCard(SheetModel& model, std::size_t index, const FanInfo& fan, const
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     track_ = new FanTrack(model, index, theme, this);
     impeller_ = new LiveImpeller(this);
+    speed_ = new RollingFigures(this);
     impeller_->setDirection(index == 0 ? 1 : -1);
     impeller_->setColors(theme.textSecondary, theme.wheat);
     connect(this, &QAbstractButton::clicked, this,
@@ -288,7 +290,14 @@ void FanCard::paintEvent(QPaintEvent* /*event*/) {
     const double speedWidth = QFontMetricsF(speedFont).horizontalAdvance(speed);
     const double right = width() - padSide;
     centred(modeFont, right - modeWidth, mode, theme_.textSecondary);
-    centred(speedFont, right - modeWidth - 10 - speedWidth, speed, failed ? theme_.hot : theme_.textPrimary);
+    {
+        const QFontMetricsF fm(speedFont);
+        p.setFont(speedFont);
+        p.setPen(failed ? theme_.hot : theme_.textPrimary);
+        speed_->paint(p, 0,
+                      QPointF(right - modeWidth - 10 - speedWidth, midY + (fm.ascent() - fm.descent()) / 2),
+                      speed, Qt::AlignRight);
+    }
     const double room = right - modeWidth - 10 - speedWidth - 10 - x;
     const QString shownName = elidedRight(name, nameFont, std::max(0.0, room));
     x += centred(nameFont, x, shownName, theme_.textPrimary) + 10;

@@ -11,6 +11,7 @@
 namespace norlo {
 
 class LiveImpeller;
+class RollingFigures;
 struct Theme;
 
 // The speed track of one fan. A press, every move and the release hold the fan at the fraction under
@@ -75,6 +76,7 @@ private:
     const Theme& theme_;
     FanTrack* track_;
     LiveImpeller* impeller_;
+    RollingFigures* speed_;
 };
 
 } // namespace norlo

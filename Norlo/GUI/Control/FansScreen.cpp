@@ -7,9 +7,11 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/FansScreenParts.h"
 #include "Norlo/GUI/Control/SchemedScreenHost.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/ScreenContext.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/SpringChange.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
 namespace norlo {
@@ -94,9 +96,16 @@ void FansScreen::followMode() {
 }
 
 void FansScreen::showPane() {
+    // The card takes its new height in the screen spring while the panes pass each other.
+    changeInsideSpring(paneHolder_, [this] { swapPane(); });
+}
+
+void FansScreen::swapPane() {
     const Theme& theme = *theme_;
     const bool dark = theme_ == &Theme::dark();
+    const auto passage = PresenceTransition::offsetFade({0, paneShift});
     if (pane_ != nullptr) {
+        transitionOut(pane_, passage, MotionTiming::standardSpring());
         pane_->hide();
         pane_->deleteLater();
     }
@@ -114,6 +123,7 @@ void FansScreen::showPane() {
     }
     paneHolder_->layout()->addWidget(pane_);
     pane_->show();
+    transitionIn(pane_, passage, MotionTiming::standardSpring());
 }
 
 void FansScreen::paintEvent(QPaintEvent* /*event*/) {

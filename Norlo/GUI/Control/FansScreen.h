@@ -17,6 +17,9 @@ struct Theme;
 class FansScreen : public QWidget {
     Q_OBJECT
 public:
+    // A pane enters from this far below while it fades in, and leaves the same way.
+    static constexpr double paneShift = 6;
+
     FansScreen(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent = nullptr);
 
     // The pane on show is that of this mode (the card follows the model's mode after the current event).
@@ -31,6 +34,7 @@ private:
     void build();
     void followMode();
     void showPane();
+    void swapPane();
 
     SheetModel& model_;
     AppSettings& settings_;

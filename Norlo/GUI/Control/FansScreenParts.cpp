@@ -16,6 +16,7 @@
 #include "Norlo/GUI/Identity/LiveImpeller.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
@@ -45,7 +46,7 @@ double baselineCentred(const QFontMetricsF& fm, double midY) {
 // --- count line ---
 
 FansCountLine::FansCountLine(SheetModel& model, const Theme& theme, QWidget* parent)
-    : QWidget(parent), model_(model), theme_(theme) {
+    : QWidget(parent), model_(model), theme_(theme), total_(new RollingFigures(this)) {
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&model_, &SheetModel::changed, this, qOverload<>(&QWidget::update));
@@ -72,7 +73,7 @@ void FansCountLine::paintEvent(QPaintEvent* /*event*/) {
     const double right = width() - 2.0;
     p.setFont(numberFont);
     p.setPen(theme_.textPrimary);
-    p.drawText(QPointF(right - numberWidth, baseline), number);
+    total_->paint(p, 0, QPointF(right - numberWidth, baseline), number, Qt::AlignRight);
     p.setFont(text);
     p.setPen(theme_.textSecondary);
     p.drawText(QPointF(right - numberWidth - fm.horizontalAdvance(label), baseline), label);
@@ -309,7 +310,8 @@ protected:
         const QString speed = QString::fromStdString(formatRPM(displayAt(model_, index_)));
         p.setFont(big);
         p.setPen(theme_.textPrimary);
-        p.drawText(QPointF(width() - bm.horizontalAdvance(speed), top + bm.ascent()), speed);
+        speed_->paint(p, 0, QPointF(width() - bm.horizontalAdvance(speed), top + bm.ascent()), speed,
+                      Qt::AlignRight);
         p.setFont(small);
         p.setPen(theme_.textSecondary);
         p.drawText(QPointF(width() - sm.horizontalAdvance(caption_), top + bm.height() + 2 + sm.ascent()),
@@ -325,6 +327,7 @@ private:
     std::size_t index_;
     const Theme& theme_;
     LiveImpeller* impeller_;
+    RollingFigures* speed_ = new RollingFigures(this);
     double maxRPM_ = 0;
     QString caption_;
 };
@@ -477,13 +480,15 @@ protected:
               {formatTemperature(settings_.temperatureUnit(), t, 1), formatRPM(model_.curve().rpm(t))}));
         p.setFont(big);
         p.setPen(theme_.textPrimary);
-        p.drawText(QPointF(width() - bm.horizontalAdvance(reading), baseline), reading);
+        reading_->paint(p, 0, QPointF(width() - bm.horizontalAdvance(reading), baseline), reading,
+                        Qt::AlignRight);
     }
 
 private:
     SheetModel& model_;
     AppSettings& settings_;
     const Theme& theme_;
+    RollingFigures* reading_ = new RollingFigures(this);
 };
 
 } // namespace

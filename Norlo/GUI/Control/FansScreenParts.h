@@ -14,6 +14,7 @@ namespace norlo {
 class AccentButton;
 class AppSettings;
 class QuietButton;
+class RollingFigures;
 class SegmentButton;
 class V2CurvePlot;
 struct Theme;
@@ -30,6 +31,7 @@ protected:
 private:
     SheetModel& model_;
     const Theme& theme_;
+    RollingFigures* total_;
 };
 
 // "Both" / "Left" / "Right".

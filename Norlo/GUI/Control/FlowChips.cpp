@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
@@ -198,6 +199,8 @@ void FlowChips::setItems(const std::vector<FlowChipItem>& items, const std::vect
 }
 
 void FlowChips::rebuild() {
+    // A chip that changes place glides there in the spring.
+    const auto was = placesByName(layout());
     for (QWidget* chip : chips_) {
         chip->hide();
         layout()->removeWidget(chip);
@@ -211,6 +214,7 @@ void FlowChips::rebuild() {
         chips_.push_back(chip);
     }
     updateGeometry();
+    slideFromPlaces(layout(), was, MotionTiming::standardSpring());
 }
 
 QAbstractButton* FlowChips::chip(const std::string& id) const {

@@ -7,8 +7,10 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/Localization.h"
@@ -28,7 +30,9 @@ QString chipAccessibleName(const QString& name, bool chosen) {
 PresetChip::PresetChip(std::optional<FanPreset> builtIn, std::optional<CustomPreset> custom,
                        const Theme& theme, bool darkScheme, QWidget* parent)
     : QAbstractButton(parent), builtIn_(builtIn), custom_(std::move(custom)), theme_(theme),
-      dark_(darkScheme) {
+      dark_(darkScheme),
+      chosenMotion_(new EasedAnimation(this, chosenSeconds, EasedAnimation::Curve::linear)) {
+    connect(chosenMotion_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     if (builtIn_) {
         curve_ = presetPoints(*builtIn_);
         name_ = QString::fromStdString(displayName(*builtIn_));
@@ -49,6 +53,8 @@ void PresetChip::setChosen(bool chosen) {
     }
     chosen_ = chosen;
     setAccessibleName(chipAccessibleName(name_, chosen));
+    // The grid changes its chosen chip linearly over 0.12 s.
+    chosenMotion_->animateTo(chosen ? 1 : 0);
     update();
 }
 
@@ -62,7 +68,12 @@ void PresetChip::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool isMax = builtIn_ == FanPreset::max;
-    const ChipLook look = chipLook(isMax, chosen_, dark_, theme_);
+    const double chosenness = chosenMotion_->value();
+    const ChipLook off = chipLook(isMax, false, dark_, theme_);
+    const ChipLook on = chipLook(isMax, true, dark_, theme_);
+    const ChipLook look{blendColour(off.tint, on.tint, chosenness),
+                        blendColour(off.fill, on.fill, chosenness),
+                        blendColour(off.outline, on.outline, chosenness)};
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath face = continuousRoundedRect(r, G::cornerRadius);
     p.fillPath(face, look.fill);
@@ -91,7 +102,7 @@ void PresetChip::paintEvent(QPaintEvent* /*event*/) {
     const double textLeft = G::paddingX + G::miniWidth + G::rowSpacing;
     const QRectF textBox(textLeft, 0, std::max(0.0, width() - textLeft - G::paddingX), height());
     p.setFont(font());
-    p.setPen(chosen_ ? theme_.textPrimary : theme_.textSecondary);
+    p.setPen(blendColour(theme_.textSecondary, theme_.textPrimary, chosenness));
     const QString shown = custom_ ? elidedRight(name_, font(), textBox.width()) : name_;
     p.drawText(builtIn_ ? QRectF(textLeft, 0, width(), height()) : textBox, Qt::AlignLeft | Qt::AlignVCenter,
                shown);

@@ -14,12 +14,16 @@
 
 namespace norlo {
 
+class EasedAnimation;
+
 class AppSettings;
 struct Theme;
 
 class PresetChip : public QAbstractButton {
     Q_OBJECT
 public:
+    static constexpr double chosenSeconds = 0.12;
+
     PresetChip(std::optional<FanPreset> builtIn, std::optional<CustomPreset> custom, const Theme& theme,
                bool darkScheme, QWidget* parent = nullptr);
 
@@ -40,6 +44,7 @@ private:
     QString name_;
     const Theme& theme_;
     bool dark_;
+    EasedAnimation* chosenMotion_; // 0 not chosen … 1 chosen
     bool chosen_ = false;
 };
 

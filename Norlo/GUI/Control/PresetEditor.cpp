@@ -1,5 +1,8 @@
 #include "Norlo/GUI/Control/PresetEditor.h"
 
+#include <algorithm>
+
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,7 +307,9 @@ void PresetEditor::refresh() {
     curveTitle_->setText(curveSectionTitle());
     static_cast<WellButton*>(mode_)->setLook(ownCurve_ ? text("Use the preset") : text("Draw my own\u2026"),
                                              ownCurve_ ? theme_.textSecondary : theme_.accent);
-    plotSection_->setVisible(ownCurve_);
+    if (ownCurve_ || !plotFold_) {
+        plotSection_->setVisible(ownCurve_);
+    }
     plot_->setTemperatureUnit(settings_.temperatureUnit());
     syncRows();
     summary_->setText(summaryText());
@@ -315,8 +320,7 @@ void PresetEditor::syncRows() {
     // Rows are identified by their index: only the count changes the list; every row then shows the
     // entry now at its index. A row taken away may be the one whose button is still being clicked.
     while (ruleRows_.size() > draft_.rules.size()) {
-        ruleRows_.back()->hide();
-        ruleRows_.back()->deleteLater();
+        fold(ruleRows_.back(), true);
         ruleRows_.pop_back();
     }
     while (ruleRows_.size() < draft_.rules.size()) {
@@ -329,8 +333,7 @@ void PresetEditor::syncRows() {
         ruleRows_[i]->display(draft_.rules[i], settings_.temperatureUnit());
     }
     while (burstRows_.size() > draft_.timed.size()) {
-        burstRows_.back()->hide();
-        burstRows_.back()->deleteLater();
+        fold(burstRows_.back(), true);
         burstRows_.pop_back();
     }
     while (burstRows_.size() < draft_.timed.size()) {
@@ -368,6 +371,49 @@ void PresetEditor::unfold(QWidget* part) {
     spring->setTarget(1);
 }
 
+SpringAnimation* PresetEditor::fold(QWidget* part, bool discard) {
+    auto finish = [part, discard] {
+        if (discard) {
+            part->hide();
+            part->deleteLater();
+        } else {
+            part->hide();
+        }
+    };
+    if (reduceMotion() || !isOnScreen(part)) {
+        finish();
+        return nullptr;
+    }
+    // The part closes in the editor's spring while it fades, and takes no clicks meanwhile.
+    const int full = part->height();
+    const QSize least = part->minimumSize();
+    const QSize most = part->maximumSize();
+    const bool enabled = part->isEnabled();
+    part->setEnabled(false);
+    auto* effect = new QGraphicsOpacityEffect(part);
+    part->setGraphicsEffect(effect);
+    auto* spring = new SpringAnimation(part);
+    spring->jumpTo(1);
+    connect(spring, &SpringAnimation::valueChanged, part,
+            [part, spring, effect, full, least, most, enabled, finish](double v) {
+                if (!spring->isSettled()) {
+                    effect->setOpacity(std::clamp(v, 0.0, 1.0));
+                    part->setFixedHeight(std::max(0, saturatingInt(v * full)));
+                    return;
+                }
+                part->setGraphicsEffect(nullptr);
+                part->setMinimumSize(least);
+                part->setMaximumSize(most);
+                part->setEnabled(enabled);
+                spring->deleteLater();
+                if (v <= 0) {
+                    finish();
+                }
+            });
+    spring->setTarget(0);
+    return spring;
+}
+
 void PresetEditor::drawnChanged() {
     plot_->setPoints(drawn_.points);
 }
@@ -388,6 +434,12 @@ void PresetEditor::chooseBase(int index) {
 
 void PresetEditor::toggleOwnCurve() {
     ownCurve_ = !ownCurve_;
+    if (plotFold_) {
+        plotFold_->jumpTo(0); // a fold still running ends where it was going
+    }
+    if (!ownCurve_ && plotSection_->isVisible()) {
+        plotFold_ = fold(plotSection_, false);
+    }
     refresh();
     if (ownCurve_) {
         unfold(plotSection_);

@@ -30,6 +30,7 @@ class CurvePlot;
 class PresetBurstRow;
 class PresetRuleRow;
 class SegmentedRow;
+class SpringAnimation;
 class SensorChooser;
 struct Theme;
 
@@ -116,6 +117,9 @@ private:
     // A part that just appeared unfolds from no height in the editor's spring (at once under reduce
     // motion or off screen).
     void unfold(QWidget* part);
+    // A part that goes closes to no height while it fades, then hides (and is deleted when `discard`).
+    // Returns the running spring, or null when the part went at once.
+    SpringAnimation* fold(QWidget* part, bool discard);
     // Edits one entry of a list by its row's index and shows the result; a gone index changes nothing.
     template <class T, class Edit> void editEntry(std::vector<T>& list, std::size_t index, Edit&& edit) {
         if (editAt(list, index, std::forward<Edit>(edit))) {
@@ -143,6 +147,7 @@ private:
     SegmentedRow* base_ = nullptr;
     QAbstractButton* mode_ = nullptr;
     QWidget* plotSection_ = nullptr;
+    QPointer<SpringAnimation> plotFold_; // the plot closing after "Use the preset"
     CurvePlot* plot_ = nullptr;
     QVBoxLayout* burstList_ = nullptr;
     QVBoxLayout* ruleList_ = nullptr;

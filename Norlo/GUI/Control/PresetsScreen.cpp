@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Control/PresetsScreen.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -16,10 +18,12 @@
 #include "Norlo/GUI/Control/SchemedScreenHost.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/ScreenContext.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -144,7 +148,14 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
         }
         model_.apply();
     });
-    connect(&model_, &SheetModel::changed, this, qOverload<>(&QWidget::update));
+    // IN USE and its outline come and go in the screen spring.
+    use_ = new SpringAnimation(this);
+    use_->jumpTo(inUse() ? 1 : 0);
+    connect(use_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &SheetModel::changed, this, [this] {
+        use_->setTarget(inUse() ? 1 : 0);
+        update();
+    });
 }
 
 bool PresetCard::inUse() const {
@@ -184,10 +195,11 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool used = inUse();
+    const double use = std::clamp(use_->value(), 0.0, 1.0);
     const QPainterPath face =
         continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), presetCardRadius);
     p.fillPath(face, theme_.card);
-    p.setPen(QPen(used ? theme_.accent : theme_.hairline, 1));
+    p.setPen(QPen(blendColour(theme_.hairline, theme_.accent, use), 1));
     p.drawPath(face);
 
     const QRectF inner = QRectF(rect()).adjusted(cardPadX, cardPadY, -cardPadX, -cardPadY);
@@ -197,14 +209,18 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     if (edit_ != nullptr) {
         right -= presetEditSide + 8;
     }
-    if (used) {
+    if (used || use > 0) {
         const QFont tag = Fonts::number(10);
         const QString inUseText = QString::fromStdString(L("IN USE"));
         const double w = QFontMetricsF(tag).horizontalAdvance(inUseText);
         p.setFont(tag);
         p.setPen(theme_.accent);
+        p.setOpacity(use);
         p.drawText(QPointF(right - w, inner.top() + tm.ascent()), inUseText);
-        right -= w + 8;
+        p.setOpacity(1);
+        if (used) {
+            right -= w + 8;
+        }
     }
     p.setFont(titleFont);
     p.setPen(theme_.textPrimary);

@@ -16,6 +16,8 @@
 
 namespace norlo {
 
+class SpringAnimation;
+
 class AppSettings;
 class FlowChips;
 class GlyphButton;
@@ -46,6 +48,7 @@ private:
     Kind kind_;
     std::optional<FanPreset> preset_;
     std::optional<CustomPreset> custom_;
+    SpringAnimation* use_ = nullptr; // 0 not in use … 1 in use
     GlyphButton* edit_ = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/SensorSymbols.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
@@ -234,8 +235,17 @@ void SensorChooser::toggleGroup(SensorGroup group) {
     if (!collapsed_.erase(group)) {
         collapsed_.insert(group);
     }
-    // Rebuilt after the click that asked for it has finished with its header.
-    QTimer::singleShot(0, this, [this] { rebuild(); });
+    // Rebuilt after the click that asked for it has finished with its header; the old list fades out over
+    // the new one in the spring.
+    QTimer::singleShot(0, this, [this] {
+        const auto fade = PresenceTransition::fade();
+        const auto spring = MotionTiming::standardSpring();
+        if (content_ != nullptr) {
+            transitionOut(content_, fade, spring);
+        }
+        rebuild();
+        transitionIn(content_, fade, spring);
+    });
 }
 
 QWidget* SensorChooser::row(const std::string& key) const {

@@ -9,7 +9,9 @@
 #include <QPointer>
 
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -89,7 +91,9 @@ void AccentButton::paintEvent(QPaintEvent* /*event*/) {
 }
 
 SegmentButton::SegmentButton(const QString& text, const Theme& theme, Look look, QWidget* parent)
-    : QAbstractButton(parent), theme_(theme), look_(look) {
+    : QAbstractButton(parent), theme_(theme), look_(look),
+      selection_(new EasedAnimation(this, selectionSeconds, EasedAnimation::Curve::linear)) {
+    connect(selection_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setText(text);
     setAccessibleName(text);
     setCheckable(false);
@@ -104,6 +108,7 @@ void SegmentButton::setSelected(bool selected) {
     }
     selected_ = selected;
     setAccessibleDescription(selected ? tr("selected") : QString());
+    selection_->animateTo(selected ? 1 : 0);
     updateGeometry();
     update();
 }
@@ -125,12 +130,17 @@ void SegmentButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    if (selected_ && look_.fillsWhenSelected) {
-        p.fillPath(continuousRoundedRect(r, look_.radius), theme_.accentSoft);
+    const double s = selection_->value();
+    if (s > 0 && look_.fillsWhenSelected) {
+        p.fillPath(continuousRoundedRect(r, look_.radius),
+                   blendColour(Qt::transparent, theme_.accentSoft, s));
     }
-    p.setFont(font(selected_));
-    p.setPen(selected_ ? theme_.textPrimary : theme_.textSecondary);
-    p.drawText(r, Qt::AlignCenter, text());
+    const QColor ink = blendColour(theme_.textSecondary, theme_.textPrimary, s);
+    crossFade(p, s, [&](bool bold) {
+        p.setFont(font(bold));
+        p.setPen(ink);
+        p.drawText(r, Qt::AlignCenter, text());
+    });
     if (hasKeyboardFocus(this)) {
         drawFocusRing(p, r, look_.radius, theme_);
     }

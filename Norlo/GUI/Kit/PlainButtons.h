@@ -8,6 +8,8 @@
 
 namespace norlo {
 
+class EasedAnimation;
+
 struct Theme;
 
 // Whether the widget has focus that came from the keyboard (Tab, Backtab, a shortcut): focus rings show
@@ -46,6 +48,9 @@ public:
         bool fillsWhenSelected = true;
         bool expands = true; // takes an equal share of the row
     };
+    // A change of selection cross-fades the label's weight and colour (and the fill) linearly.
+    static constexpr double selectionSeconds = 0.2;
+
     SegmentButton(const QString& text, const Theme& theme, Look look, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
@@ -61,6 +66,7 @@ private:
     const Theme& theme_;
     Look look_;
     bool selected_ = false;
+    EasedAnimation* selection_; // 0 not selected … 1 selected
 };
 
 // A quiet text button with no fill ("Return to Auto").
