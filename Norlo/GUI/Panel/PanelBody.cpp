@@ -1,6 +1,8 @@
 #include "Norlo/GUI/Panel/PanelBody.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,7 +11,11 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/SpringChange.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
 #include "NorloCore/Localization.h"
@@ -88,7 +94,10 @@ void PlainTextButton::paintEvent(QPaintEvent*) {
 // --- tab row ---
 
 PanelTabButton::PanelTabButton(PanelTab tab, const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent), tab_(tab), theme_(theme) {
+    : QAbstractButton(parent), tab_(tab), theme_(theme), selection_(new SpringAnimation(this)) {
+    // The chosen tab changes in the panel's spring.
+    connect(selection_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { selection_->setTarget(on ? 1 : 0); });
     setText(toQString(label(tab)));
     setAccessibleName(text());
     setCheckable(true);
@@ -105,14 +114,18 @@ QSize PanelTabButton::sizeHint() const {
 void PanelTabButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
-    if (selected) {
-        p.fillPath(continuousRoundedRect(QRectF(rect()), radius), theme_.accentSoft);
+    const double s = std::clamp(selection_->value(), 0.0, 1.0);
+    if (s > 0) {
+        p.fillPath(continuousRoundedRect(QRectF(rect()), radius),
+                   blendColour(Qt::transparent, theme_.accentSoft, s));
     }
-    const QFont f = Fonts::plain(11, selected ? QFont::DemiBold : QFont::Normal);
-    p.setFont(f);
-    p.setPen(selected ? theme_.textPrimary : theme_.textSecondary);
-    p.drawText(rect(), Qt::AlignCenter, elidedRight(text(), f, width() - 4));
+    const QColor ink = blendColour(theme_.textSecondary, theme_.textPrimary, s);
+    crossFade(p, s, [&](bool bold) {
+        const QFont f = Fonts::plain(11, bold ? QFont::DemiBold : QFont::Normal);
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, elidedRight(text(), f, width() - 4));
+    });
     if (hasFocus()) {
         p.setPen(QPen(theme_.accent, 1));
         p.setBrush(Qt::NoBrush);
@@ -233,6 +246,17 @@ void PanelBody::setTab(PanelTab tab) {
     if (content_ && tab == tab_) {
         return;
     }
+    if (!content_) {
+        showTab(tab);
+        return;
+    }
+    // The body, and with it the card and its shape, takes the new tab's height in the spring while the
+    // new content fades in.
+    changeInsideSpring(this, [this, tab] { showTab(tab); });
+    transitionIn(content_, PresenceTransition::fade(), MotionTiming::standardSpring());
+}
+
+void PanelBody::showTab(PanelTab tab) {
     tab_ = tab;
     tabRow_->setSelected(tab);
     if (content_) {

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace norlo {
 
+class SpringAnimation;
+
 class AppSettings;
 class SheetModel;
 
@@ -60,6 +62,7 @@ protected:
 private:
     PanelTab tab_;
     const Theme& theme_;
+    SpringAnimation* selection_; // 0 not chosen … 1 chosen
 };
 
 class PanelTabRow : public QWidget {
@@ -136,6 +139,7 @@ signals:
     void tabChanged(PanelTab tab);
 
 private:
+    void showTab(PanelTab tab);
     QPointer<SheetModel> model_;
     AppSettings& settings_;
     const Theme& theme_;

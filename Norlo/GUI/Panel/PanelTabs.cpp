@@ -16,9 +16,11 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
 #include "Norlo/GUI/Kit/Sparkline.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/WindLines.h"
@@ -53,6 +55,7 @@ protected:
     QPointer<SheetModel> model_;
     AppSettings& settings_;
     const Theme& theme_;
+    RollingFigures* figures_ = new RollingFigures(this); // live figures roll their digits
 };
 
 // --- overview ---
@@ -81,10 +84,10 @@ protected:
         p.drawText(QRectF(0, 12, w, 14), Qt::AlignRight | Qt::AlignVCenter, toQString(L("SoC")));
         p.setFont(Fonts::mono(24, QFont::Medium));
         p.setPen(theme_.wheat);
-        p.drawText(QRectF(0, 14, w, 30), Qt::AlignLeft | Qt::AlignBottom, toQString(f.headroom));
+        figures_->paint(p, 0, QRectF(0, 14, w, 30), Qt::AlignLeft | Qt::AlignBottom, toQString(f.headroom));
         p.setFont(Fonts::mono(15, QFont::Medium));
         p.setPen(theme_.textPrimary);
-        p.drawText(QRectF(0, 26, w, 18), Qt::AlignRight | Qt::AlignBottom, toQString(f.power));
+        figures_->paint(p, 1, QRectF(0, 26, w, 18), Qt::AlignRight | Qt::AlignBottom, toQString(f.power));
         const QRectF spark(0, 54, w, sparklineHeight);
         Sparkline{f.temps, std::nullopt, std::nullopt, theme_.accent}.paint(p, spark);
         if (f.hasFans) {
@@ -145,7 +148,7 @@ protected:
             const double tempW = textWidth(temp, tempFont);
             p.setFont(tempFont);
             p.setPen(fromRGB(row.color));
-            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, temp);
+            figures_->paint(p, int(i), line, Qt::AlignRight | Qt::AlignVCenter, temp);
             double right = line.right() - tempW - 8;
             if (!row.count.empty()) {
                 const QFont countFont = Fonts::mono(10);
@@ -199,7 +202,8 @@ protected:
             p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, toQString(tiles[i].label));
             p.setFont(Fonts::mono(15, QFont::Medium));
             p.setPen(tiles[i].color ? fromRGB(*tiles[i].color) : theme_.textPrimary);
-            p.drawText(QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter, toQString(tiles[i].value));
+            figures_->paint(p, int(i), QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                            toQString(tiles[i].value));
         }
     }
 };
@@ -222,6 +226,8 @@ public:
         setFixedHeight(bar_->sizeHint().height());
         const auto fans = model.service().fans();
         setAccessibleName(toQString(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
+        connect(waking_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        waking_->jumpTo(FanRowValues::of(model, index).spinningUp ? 1 : 0);
         connect(&model, &SheetModel::displayChanged, this, [this] { syncImpeller(); });
         syncImpeller();
     }
@@ -250,17 +256,23 @@ protected:
         p.drawText(QRectF(impellerSize + 10, 0, 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    elidedRight(name, fitted, 44));
         const QRectF speed(width() - 48, 0, 48, height());
-        if (v.spinningUp) {
+        // The speed and "Waking…" cross-fade in the panel's spring.
+        const double w = std::clamp(waking_->value(), 0.0, 1.0);
+        if (w > 0) {
             const QString waking = toQString(L("Waking\xE2\x80\xA6"));
             const QFont f = fittedFont(Fonts::plain(11), waking, 48, 0.6);
+            p.setOpacity(w);
             p.setFont(f);
             p.setPen(theme_.wheat);
             p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, elidedRight(waking, f, 48));
-        } else {
+        }
+        if (w < 1) {
+            p.setOpacity(1 - w);
             p.setFont(Fonts::mono(12, QFont::Medium));
             p.setPen(v.failed ? theme_.hot : theme_.textPrimary);
-            p.drawText(speed, Qt::AlignRight | Qt::AlignVCenter, toQString(v.speed));
+            figures_->paint(p, 0, speed, Qt::AlignRight | Qt::AlignVCenter, toQString(v.speed));
         }
+        p.setOpacity(1);
     }
 
     void refresh() override {
@@ -280,12 +292,14 @@ private:
             impeller_->setColors(blade, theme_.wheat);
             impeller_->setSpeed(v.failed ? 0 : v.live, model_->service().fans()[size_t(index_)].maxRPM);
             impeller_->setRunning(!v.failed);
+            waking_->setTarget(v.spinningUp ? 1 : 0);
         }
     }
 
     int index_;
     LiveImpeller* impeller_;
     PanelFanBar* bar_;
+    SpringAnimation* waking_ = new SpringAnimation(this); // 0 the speed … 1 "Waking…"
 };
 
 // The airflow lines over the first two fans' smoothed speeds.
@@ -519,7 +533,8 @@ void PanelFanBar::paintEvent(QPaintEvent*) {
 // --- preset row ---
 
 PanelPresetChip::PanelPresetChip(const QString& label, bool isAuto, const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent), auto_(isAuto), theme_(theme) {
+    : QAbstractButton(parent), auto_(isAuto), theme_(theme), selection_(new SpringAnimation(this)) {
+    connect(selection_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setText(label);
     setAccessibleName(isAuto ? label : toQString(L("%@ preset", {label.toStdString()})));
     setFocusPolicy(Qt::TabFocus);
@@ -530,6 +545,8 @@ PanelPresetChip::PanelPresetChip(const QString& label, bool isAuto, const Theme&
 void PanelPresetChip::setSelected(bool selected) {
     if (selected != selected_) {
         selected_ = selected;
+        // A press changes the chosen chip in the panel's spring.
+        selection_->setTarget(selected ? 1 : 0);
         update();
     }
 }
@@ -541,16 +558,21 @@ QSize PanelPresetChip::sizeHint() const {
 void PanelPresetChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (selected_) {
-        p.fillPath(continuousRoundedRect(QRectF(rect()), 7), auto_ ? theme_.accent : theme_.accentSoft);
+    const double s = std::clamp(selection_->value(), 0.0, 1.0);
+    if (s > 0) {
+        p.fillPath(continuousRoundedRect(QRectF(rect()), 7),
+                   blendColour(Qt::transparent, auto_ ? theme_.accent : theme_.accentSoft, s));
     }
-    QFont f = Fonts::plain(11, selected_ ? QFont::DemiBold : QFont::Normal);
-    if (!auto_) {
-        f = fittedFont(f, text(), width() - 4, 0.85);
-    }
-    p.setFont(f);
-    p.setPen(selected_ ? (auto_ ? theme_.onAccent : theme_.textPrimary) : theme_.textSecondary);
-    p.drawText(rect(), Qt::AlignCenter, auto_ ? text() : elidedRight(text(), f, width() - 4));
+    const QColor ink = blendColour(theme_.textSecondary, auto_ ? theme_.onAccent : theme_.textPrimary, s);
+    crossFade(p, s, [&](bool bold) {
+        QFont f = Fonts::plain(11, bold ? QFont::DemiBold : QFont::Normal);
+        if (!auto_) {
+            f = fittedFont(f, text(), width() - 4, 0.85);
+        }
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, auto_ ? text() : elidedRight(text(), f, width() - 4));
+    });
     if (hasKeyboardFocus(this)) {
         p.setPen(QPen(theme_.accent, 1));
         p.setBrush(Qt::NoBrush);
@@ -633,7 +655,9 @@ void PanelPresetRow::paintEvent(QPaintEvent*) {
 // --- link chip ---
 
 PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent), model_(&model), theme_(theme) {
+    : QAbstractButton(parent), model_(&model), theme_(theme), link_(new SpringAnimation(this)) {
+    connect(link_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    link_->jumpTo(model.linkedFans() ? 1 : 0);
     setFocusPolicy(Qt::TabFocus);
     setCheckable(true);
     setChecked(model.linkedFans());
@@ -643,6 +667,7 @@ PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* par
             const QSignalBlocker quiet(this);
             setChecked(model_->linkedFans());
             setAccessibleName(toQString(model_->linkedFans() ? L("linked") : L("independent")));
+            link_->setTarget(model_->linkedFans() ? 1 : 0);
             updateGeometry();
             update();
         }
@@ -663,22 +688,25 @@ QSize PanelLinkChip::sizeHint() const {
 }
 
 void PanelLinkChip::paintEvent(QPaintEvent*) {
-    const bool linked = model_ && model_->linkedFans();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (linked) {
-        p.fillPath(capsule(box), theme_.accentSoft);
+    // The chip changes in the panel's spring: fill, outline and ink blend, the two labels cross-fade.
+    const double s = std::clamp(link_->value(), 0.0, 1.0);
+    if (s > 0) {
+        p.fillPath(capsule(box), blendColour(Qt::transparent, theme_.accentSoft, s));
     }
-    p.setPen(QPen(linked ? theme_.accent : theme_.hairline, 1));
+    p.setPen(QPen(blendColour(theme_.hairline, theme_.accent, s), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(capsule(box));
-    const QColor ink = linked ? theme_.textPrimary : theme_.textSecondary;
-    Symbols::draw(p, linked ? "link" : "link.badge.plus", QRectF(9, height() / 2.0 - 5, 10, 10), ink);
+    const QColor ink = blendColour(theme_.textSecondary, theme_.textPrimary, s);
     p.setFont(Fonts::plain(10));
-    p.setPen(ink);
-    p.drawText(QRectF(9 + 10 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-               toQString(linked ? L("linked") : L("independent")));
+    crossFade(p, s, [&](bool on) {
+        Symbols::draw(p, on ? "link" : "link.badge.plus", QRectF(9, height() / 2.0 - 5, 10, 10), ink);
+        p.setPen(ink);
+        p.drawText(QRectF(9 + 10 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   toQString(on ? L("linked") : L("independent")));
+    });
 }
 
 } // namespace norlo

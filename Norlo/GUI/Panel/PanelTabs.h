@@ -69,6 +69,7 @@ private:
     bool auto_;
     bool selected_ = false;
     const Theme& theme_;
+    SpringAnimation* selection_; // 0 not chosen … 1 chosen
 };
 
 class PanelPresetRow : public QWidget {
@@ -103,6 +104,7 @@ protected:
 private:
     QPointer<SheetModel> model_;
     const Theme& theme_;
+    SpringAnimation* link_; // 0 independent … 1 linked
 };
 
 } // namespace norlo
