@@ -18,6 +18,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/WellBox.h"
@@ -61,7 +62,8 @@ class CustomChartEditor::PreviewCard : public QWidget {
 public:
     static constexpr int chartHeight = 54;
 
-    explicit PreviewCard(CustomChartEditor* editor) : QWidget(editor), editor_(editor) {
+    explicit PreviewCard(CustomChartEditor* editor)
+        : QWidget(editor), editor_(editor), value_(new RollingFigures(this)) {
         const QFontMetricsF caption(Fonts::mono(15, QFont::Medium));
         setFixedHeight(int(12 + caption.height() + 6 + chartHeight + 12));
     }
@@ -85,7 +87,7 @@ protected:
         p.setFont(valueFont);
         p.setPen(finite ? theme.textPrimary : theme.textSecondary);
         const double valueWidth = mv.horizontalAdvance(value);
-        p.drawText(QPointF(content.right() - valueWidth, baseline), value);
+        value_->paint(p, 0, QPointF(content.right() - valueWidth, baseline), value, Qt::AlignRight);
         const QFont captionFont = Fonts::system(11);
         const QFontMetricsF mc(captionFont);
         p.setFont(captionFont);
@@ -112,6 +114,7 @@ protected:
 
 private:
     CustomChartEditor* editor_;
+    RollingFigures* value_;
 };
 
 CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& theme,

@@ -14,6 +14,7 @@
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "NorloCore/Localization.h"
@@ -247,12 +248,18 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
             drag_.settled(it->first);
             overlay_->update();
         }
+        // A card goes shrinking a little about its centre while it fades.
+        if (it->second->isVisible()) {
+            transitionOut(it->second, PresenceTransition::scaleFade(cardPresenceScale),
+                          MotionTiming::standardSpring());
+        }
         it->second->hide();
         it->second->deleteLater();
         it = cards_.erase(it);
     }
     // The first cell of a repeated id wins.
     std::map<std::string, bool> seen;
+    std::vector<HistoryChartCard*> arrived;
     for (ChartSpec& spec : specs_) {
         if (seen[spec.id]) {
             continue;
@@ -266,6 +273,9 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
             c->installEventFilter(this);
             cards_[id] = c;
             c->show();
+            if (!before.empty()) {
+                arrived.push_back(c);
+            }
         }
         c->setChart(spec, window_, theme_);
     }
@@ -274,6 +284,9 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
     overlay_->raise();
     updateGeometry();
     relayout(!before.empty() && before != arrangedIds());
+    for (HistoryChartCard* c : arrived) {
+        transitionIn(c, PresenceTransition::scaleFade(cardPresenceScale), MotionTiming::standardSpring());
+    }
 }
 
 void HistoryCardGrid::setNow(double now) {

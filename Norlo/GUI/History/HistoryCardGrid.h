@@ -57,6 +57,8 @@ class HistoryCardGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr double liftScale = 1.03;
+    // A card that comes or goes scales from this about its centre while it fades.
+    static constexpr double cardPresenceScale = 0.96;
     static constexpr double liftShadowRadius = 22;
     static constexpr double liftShadowOffsetY = 12;
 

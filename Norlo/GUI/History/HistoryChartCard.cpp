@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -103,7 +104,7 @@ QAccessibleInterface* cardAccessibleFactory(const QString& className, QObject* o
 HistoryChartCard::HistoryChartCard(QWidget* parent)
     : QWidget(parent), theme_(Theme::dark()), glideLo_(new SpringAnimation(this)),
       glideHi_(new SpringAnimation(this)), morph_(new SpringAnimation(this)),
-      crossfade_(new SpringAnimation(this)),
+      crossfade_(new SpringAnimation(this)), reported_(new SpringAnimation(this)),
       hover_(new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut)),
       edit_(new GlyphButton("pencil", 11, int(editSide), toQString(L("Edit chart")), this)) {
     static const bool factoryInstalled = [] {
@@ -111,6 +112,7 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
         return true;
     }();
     (void)factoryInstalled;
+    connect(reported_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -170,6 +172,7 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
 
     edit_->setVisible(static_cast<bool>(spec_.edit) && !concealed_);
     edit_->setInk(theme_.textSecondary);
+    reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
     if (subtitleBefore != hasSubtitleLine()) {
         updateGeometry();
     }
@@ -315,20 +318,31 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
     p.drawText(QPointF(x, l.baseline), shownLabel);
     x += labelMetrics.horizontalAdvance(shownLabel) + headerSpacing;
 
+    // The number and "Not reported" swap in the spring: each drawn at its share while it runs.
+    const double reported = std::clamp(reported_->value(), 0.0, 1.0);
+    const QString message = toQString(L("Not reported"));
     if (std::isfinite(v)) {
-        p.setFont(valueFont());
-        p.setPen(theme_.textPrimary);
         const QString text = toQString(spec_.format ? spec_.format(v) : std::string());
-        p.drawText(QPointF(x, l.baseline), text);
-        x += QFontMetricsF(valueFont()).horizontalAdvance(text) + headerSpacing;
-    } else {
-        p.setFont(messageFont());
-        p.setPen(theme_.textSecondary);
-        const QString text = toQString(L("Not reported"));
-        p.drawText(QPointF(x, l.baseline), text);
-        x += QFontMetricsF(messageFont()).horizontalAdvance(text) + headerSpacing;
+        // A new reading rolls the digits; the readout under the pointer follows it at once.
+        value_->setText(0, text, !hoveredFromEnd_ && paintedHover_ == hoveredFromEnd_);
     }
+    const QString number = value_->text(0);
+    crossFade(p, reported, [&](bool isNumber) {
+        if (isNumber) {
+            p.setFont(valueFont());
+            p.setPen(theme_.textPrimary);
+            value_->paint(p, 0, QPointF(x, l.baseline));
+        } else {
+            p.setFont(messageFont());
+            p.setPen(theme_.textSecondary);
+            p.drawText(QPointF(x, l.baseline), message);
+        }
+    });
+    x += (std::isfinite(v) ? QFontMetricsF(valueFont()).horizontalAdvance(number)
+                           : QFontMetricsF(messageFont()).horizontalAdvance(message)) +
+         headerSpacing;
 
+    paintedHover_ = hoveredFromEnd_;
     if (hoveredFromEnd_) {
         p.setFont(ageFont());
         p.setPen(theme_.textSecondary);
@@ -498,6 +512,7 @@ void HistoryChartCard::mouseMoveEvent(QMouseEvent* event) {
     }
     if (hovered != hoveredFromEnd_) {
         hoveredFromEnd_ = hovered;
+        reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
         placeEditButton();
         update();
     }
@@ -517,6 +532,7 @@ void HistoryChartCard::leaveEvent(QEvent* event) {
     hover_->animateTo(0);
     if (hoveredFromEnd_) {
         hoveredFromEnd_.reset();
+        reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
         placeEditButton();
     }
     update();

@@ -16,6 +16,7 @@
 #include "Norlo/GUI/History/ChartGeometry.h"
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/SeriesMorph.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
 namespace norlo {
@@ -102,6 +103,8 @@ private:
     double now_ = 0;
     bool hasNow_ = false;
     std::optional<std::int64_t> hoveredFromEnd_;
+    mutable std::optional<std::int64_t> paintedHover_; // the hover the header last showed
+    RollingFigures* value_ = new RollingFigures(this);
     bool hoveringCard_ = false;
     bool concealed_ = false;
 
@@ -117,6 +120,7 @@ private:
     std::vector<double> fadingValues_;
     ChartDomain fadingDomain_;
     SpringAnimation* crossfade_;
+    SpringAnimation* reported_; // 0 "Not reported" … 1 the number
 
     EasedAnimation* hover_;
 

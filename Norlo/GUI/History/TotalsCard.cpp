@@ -9,6 +9,7 @@
 
 #include "Norlo/GUI/History/CardChrome.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -50,7 +51,10 @@ double wrappedHeight(const QString& text, const QFont& font, double width) {
 
 } // namespace
 
-TotalsCard::TotalsCard(QWidget* parent) : QWidget(parent), theme_(Theme::dark()) {
+TotalsCard::TotalsCard(QWidget* parent)
+    : QWidget(parent), theme_(Theme::dark()),
+      noteFade_(new EasedAnimation(this, noteFadeSeconds, EasedAnimation::Curve::easeOut)) {
+    connect(noteFade_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setContent(SessionTotals{}, TemperatureUnit::celsius, theme_);
@@ -74,8 +78,12 @@ void TotalsCard::setCompact(bool compact) {
 }
 
 QString TotalsCard::shownNote(int column) const {
+    return noteFor(column, hovered_);
+}
+
+QString TotalsCard::noteFor(int column, std::optional<int> hovered) const {
     const auto& e = entries_[std::size_t(column)];
-    return toQString(hovered_ == column ? e.sense : e.note);
+    return toQString(hovered == column ? e.sense : e.note);
 }
 
 double TotalsCard::titleHeight() const {
@@ -132,6 +140,9 @@ QSize TotalsCard::sizeHint() const {
 
 void TotalsCard::setHovered(std::optional<int> column) {
     if (hovered_ != column) {
+        // The note and the comparison cross-fade.
+        fadingFrom_ = hovered_;
+        noteFade_->start(0, 1);
         hovered_ = column;
         // A comparison may wrap onto more lines than the note.
         updateGeometry();
@@ -198,16 +209,25 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
         const QFontMetricsF value(totalsValueFont());
         p.setFont(totalsValueFont());
         p.setPen(theme_.textPrimary);
-        p.drawText(QPointF(x, y + value.ascent()), toQString(e.value));
+        values_->paint(p, i, QPointF(x, y + value.ascent()), toQString(e.value));
         p.setFont(totalsUnitFont());
         p.setPen(theme_.textSecondary);
         p.drawText(QPointF(x + value.horizontalAdvance(toQString(e.value)) + 6, y + value.ascent()),
                    toQString(e.unit));
         y += totalsLineHeight(totalsValueFont()) + lineSpacing;
         p.setFont(totalsNoteFont());
+        const QRectF noteBox(x, y, textWidth, c.bottom() - y + 1);
+        const double fade = noteFade_->isRunning() ? noteFade_->value() : 1;
+        const QString before = noteFor(i, fadingFrom_);
+        if (fade < 1 && before != shownNote(i)) {
+            p.setOpacity(1 - fade);
+            p.setPen(fadingFrom_ == i ? theme_.accent : theme_.textSecondary);
+            p.drawText(noteBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, before);
+            p.setOpacity(fade);
+        }
         p.setPen(hovered_ == i ? theme_.accent : theme_.textSecondary);
-        p.drawText(QRectF(x, y, textWidth, c.bottom() - y + 1),
-                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownNote(i));
+        p.drawText(noteBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownNote(i));
+        p.setOpacity(1);
     }
 }
 

@@ -8,9 +8,12 @@
 #include <QWidget>
 
 #include "Norlo/GUI/History/TotalsRules.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
 namespace norlo {
+
+class EasedAnimation;
 
 class TotalsCard : public QWidget {
     Q_OBJECT
@@ -18,6 +21,7 @@ public:
     static constexpr double columnPadding = 18;
     static constexpr double verticalPadding = 16;
     static constexpr double rowSpacing = 16; // between the two rows of the compact grid
+    static constexpr double noteFadeSeconds = 0.18;
 
     explicit TotalsCard(QWidget* parent = nullptr);
 
@@ -44,12 +48,16 @@ private:
     std::array<QRectF, 4> columnsFor(double width) const;
     double titleHeight() const;
     void setHovered(std::optional<int> column);
+    QString noteFor(int column, std::optional<int> hovered) const;
 
     std::array<TotalsRules::Entry, 4> entries_;
+    RollingFigures* values_ = new RollingFigures(this);
     std::string subtitle_;
     Theme theme_;
     bool compact_ = false;
     std::optional<int> hovered_;
+    std::optional<int> fadingFrom_; // the hover the notes cross-fade from
+    EasedAnimation* noteFade_;
 };
 
 } // namespace norlo
