@@ -93,6 +93,7 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
         if (gpu_ != nullptr) {
             refreshGpu();
         }
+        placeOverlays();
         update();
     });
     connect(flight_, &XrayFlight::landed, this, [this] { landed(); });
@@ -325,8 +326,14 @@ void ChassisXrayView::placeOverlays() {
     for (std::size_t i = 0; i < targets_.size() && i < l.seats.size(); ++i) {
         const auto shape = ChassisXrayRules::target(l.seats[i], map);
         auto* target = targets_[i];
-        target->setGeometry(shape.rect.toAlignedRect());
-        target->setCornerRadius(shape.corner);
+        // A flight scales the targets about the anchor with the drawing (no hover ring left behind).
+        const double fs = flight().flightScale;
+        target->setGeometry(
+            (fs == 1 ? shape.rect
+                     : CardMorphRules::scaledAbout(
+                           shape.rect, QPointF(anchor_.x() * width(), anchor_.y() * height()), fs))
+                .toAlignedRect());
+        target->setCornerRadius(shape.corner * flight().flightScale);
         // While a fan is inspected the whole view takes the click that ends it, over the targets too.
         target->setEnabled(!focused_);
         target->setAttribute(Qt::WA_TransparentForMouseEvents, focused_.has_value());

@@ -280,7 +280,18 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     right -= drawAt(p, right, row1, mode, sizedFont(font(), 10), ink.label, true) + 10;
     const QString speed =
         values_.failed ? QStringLiteral("—") : QString::fromStdString(formatRPM(values_.display));
-    drawAt(p, right, row1, speed, monoFont(20, QFont::Medium), ink.air, true);
+    {
+        // The speed rolls its digits, held at its right end.
+        const QFont font = monoFont(20, QFont::Medium);
+        const QFontMetricsF m(font);
+        const double w = m.horizontalAdvance(speed);
+        p.setFont(font);
+        p.setPen(ink.air);
+        speed_->paint(p, 0,
+                      boxedTextOrigin(m, QRectF(right - w, row1 - m.height() / 2, w + 1, m.height()),
+                                      Qt::AlignLeft | Qt::AlignVCenter, speed),
+                      speed, Qt::AlignRight);
+    }
 
     const double row3 = 14 + 26 + 10 + 12 + 10 + 7;
     if (known) {

@@ -8,6 +8,7 @@
 #include <QAbstractSlider>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 
@@ -100,6 +101,7 @@ private:
     bool light_;
     std::optional<QString> label_; // a chassis host's card
     FanCardValues values_;
+    RollingFigures* speed_ = new RollingFigures(this);
     FanDragTrack* track_ = nullptr;
     XrayAutoButton* auto_ = nullptr;
 };

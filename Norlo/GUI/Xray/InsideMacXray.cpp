@@ -73,6 +73,7 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
         if (gpu_ != nullptr) {
             refreshGpu();
         }
+        placeOverlays();
         update();
     });
     connect(flight_, &XrayFlight::landed, this, [this] { landed(); });
@@ -335,7 +336,14 @@ void InsideMacXray::placeOverlays() {
         }
         const QPointF c = toView(LaptopDrawing::seatCenter(i));
         const double side = 2 * LaptopDrawing::seatRadius * s;
-        t->setGeometry(QRectF(c.x() - side / 2, c.y() - side / 2, side, side).toAlignedRect());
+        // The targets belong to the drawing: a flight scales them about the anchor with it, so a hover
+        // ring never shows at the resting place while the drawing is still scaled.
+        QRectF place(c.x() - side / 2, c.y() - side / 2, side, side);
+        if (flight().flightScale != 1) {
+            place = CardMorphRules::scaledAbout(place, QPointF(anchor_.x() * width(), anchor_.y() * height()),
+                                                flight().flightScale);
+        }
+        t->setGeometry(place.toAlignedRect());
         t->setEnabled(!focused_);
         const auto fans = model_.service().fans();
         t->setAccessibleName(

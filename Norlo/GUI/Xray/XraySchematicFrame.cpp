@@ -29,8 +29,13 @@ protected:
         QPainter p(this);
         const QRectF r = QRectF(rect());
         if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
+            // The leaving drawing keeps its own shape, fitted in the frame, while the frame takes the new
+            // family's.
+            const QSizeF size = frame_->leaving_.deviceIndependentSize();
+            const double aspect = size.height() > 0 ? size.width() / size.height() : 1;
             p.setOpacity(std::clamp(1 - frame_->fade_->value(), 0.0, 1.0));
-            p.drawPixmap(r, frame_->leaving_, QRectF(frame_->leaving_.rect()));
+            p.drawPixmap(XraySchematicFrame::fitted(r, aspect), frame_->leaving_,
+                         QRectF(frame_->leaving_.rect()));
             p.setOpacity(1);
         }
         // The corners and the edge line are drawn once per size and colours and then copied where they
