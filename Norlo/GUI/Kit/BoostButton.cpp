@@ -9,7 +9,9 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
@@ -94,7 +96,9 @@ void SpinUpArc::paintEvent(QPaintEvent*) {
 
 BoostButton::BoostButton(SheetModel& model, const Theme& theme, QWidget* parent)
     : QAbstractButton(parent), model_(model), theme_(&theme),
-      arc_(new SpinUpArc(theme.wheat, ringLine, this)) {
+      arc_(new SpinUpArc(theme.wheat, ringLine, this)), waking_(new SpringAnimation(this)) {
+    waking_->jumpTo(1);
+    connect(waking_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     arc_->hide();
@@ -125,6 +129,12 @@ void BoostButton::clickedBoost() {
 void BoostButton::refresh() {
     BoostState next = BoostState::of(model_);
     bool textChanged = BoostRules::caption(next) != BoostRules::caption(state_) || !isVisible();
+    if (next.waking != state_.waking) {
+        // The row's contents change in the spring: the captions cross-fade, the arc fades in or out.
+        previousCaption_ = caption();
+        waking_->jumpTo(0);
+        waking_->setTarget(1);
+    }
     state_ = next;
     QString spoken = QString::fromStdString(BoostRules::spokenLabel(state_));
     if (spoken != accessibleName()) {
@@ -133,7 +143,15 @@ void BoostButton::refresh() {
     }
     setText(caption());
     bool spin = state_.waking && !reduceMotion();
-    arc_->setVisible(spin);
+    if (spin != arc_->isVisible()) {
+        if (!spin) {
+            transitionOut(arc_, PresenceTransition::fade(), MotionTiming::standardSpring());
+        }
+        arc_->setVisible(spin);
+        if (spin) {
+            transitionIn(arc_, PresenceTransition::fade(), MotionTiming::standardSpring());
+        }
+    }
     arc_->setRunning(spin);
     if (textChanged) {
         updateGeometry();
@@ -194,7 +212,9 @@ void BoostButton::paintEvent(QPaintEvent*) {
     p.setFont(captionFont(active));
     p.setPen(active ? t.textPrimary : t.textSecondary);
     QRectF textRect(icon.right() + spacing, 0, width() - icon.right() - spacing - padding, height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, caption());
+    crossFade(p, waking_->value(), [&](bool now) {
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, now ? caption() : previousCaption_);
+    });
 }
 
 } // namespace norlo

@@ -11,6 +11,8 @@
 
 namespace norlo {
 
+class SpringAnimation;
+
 struct Theme;
 class FrameTimeline;
 class SheetModel;
@@ -77,6 +79,8 @@ private:
     const Theme* theme_;
     BoostState state_;
     SpinUpArc* arc_;
+    SpringAnimation* waking_; // 0 the caption before `waking` flipped … 1 the present one
+    QString previousCaption_;
 };
 
 } // namespace norlo

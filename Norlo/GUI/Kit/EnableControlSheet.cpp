@@ -12,6 +12,8 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/ControlStatusRules.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -233,6 +235,13 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
             onClose_();
         }
     });
+    chevron_ = new EasedAnimation(this, fallbackSeconds, EasedAnimation::Curve::easeOut);
+    chevron_->jumpTo(showingCommand_ ? 90 : 0);
+    disclosure_->setSymbolRotation(chevron_->value());
+    connect(chevron_, &EasedAnimation::valueChanged, this, [this](double degrees) {
+        disclosure_->setSymbolRotation(degrees);
+        disclosure_->update();
+    });
     refresh();
 }
 
@@ -244,6 +253,13 @@ QString EnableControlSheet::command() const {
 
 void EnableControlSheet::refresh() {
     EnableSheetText t = ControlStatusRules::sheet(status_, busy_);
+    // A new status fades its texts in over 0.2 s.
+    if (headline_->text() != toQString(t.headline) && !headline_->text().isEmpty()) {
+        for (QWidget* part : {static_cast<QWidget*>(headline_), static_cast<QWidget*>(paragraph_),
+                              static_cast<QWidget*>(note_)}) {
+            transitionIn(part, PresenceTransition::fade(), MotionTiming::eased(statusSeconds));
+        }
+    }
     headline_->setText(toQString(t.headline));
     paragraph_->setText(toQString(t.paragraph));
     install_->setText(toQString(t.installTitle));
@@ -262,7 +278,7 @@ void EnableControlSheet::refresh() {
     logText_->setText(toQString(ControlStatusRules::logLine()));
     disclosure_->setText(toQString(L("Rather do it yourself in a terminal")));
     disclosure_->setSymbol("chevron.right");
-    disclosure_->setSymbolRotation(showingCommand_ ? 90 : 0);
+    chevron_->animateTo(showingCommand_ ? 90 : 0);
     disclosure_->setAccessibleName(disclosure_->text());
     commandBlock_->setVisible(showingCommand_);
     commandText_->setText(command());
@@ -349,7 +365,15 @@ void EnableControlSheet::copyCommand() {
 
 void EnableControlSheet::toggleCommand() {
     showingCommand_ = !showingCommand_;
+    // The command unfolds and folds over 0.18 s, the chevron turning with it.
+    const auto timing = MotionTiming::eased(fallbackSeconds);
+    if (!showingCommand_) {
+        transitionOut(commandBlock_, PresenceTransition::fade(), timing);
+    }
     refresh();
+    if (showingCommand_) {
+        transitionIn(commandBlock_, PresenceTransition::fade(), timing);
+    }
 }
 
 void EnableControlSheet::showEvent(QShowEvent* event) {

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace norlo {
 
+class EasedAnimation;
+
 class SheetModel;
 struct Theme;
 
@@ -63,6 +65,9 @@ class EnableControlSheet : public QDialog {
     Q_OBJECT
 public:
     static constexpr int width = 470;
+    // A new status fades in; the command folds over a shorter ease-out.
+    static constexpr double statusSeconds = 0.2;
+    static constexpr double fallbackSeconds = 0.18;
 
     using Services = EnableControlSheetServices;
 
@@ -133,6 +138,7 @@ private:
     SheetButton* copy_;
     SheetButton* terminal_;
     SheetButton* close_;
+    EasedAnimation* chevron_ = nullptr; // the disclosure chevron's turn, in degrees
 };
 
 } // namespace norlo

@@ -7,6 +7,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -201,7 +202,9 @@ QWidget* SettingsView::orderChips() {
     font.setWeight(QFont::Medium);
     refreshers_.push_back([this, &s, chips, line, font](const Theme& t) {
         const auto visible = StatChoices::visibleOrder(s.menuBarOrder(), s.menuBarStats());
-        // The chips are few and cheap: made again for each change of order or selection.
+        // The chips are few and cheap: made again for each change of order or selection. A chip whose
+        // place changed glides there from the old one in the spring.
+        const auto was = placesByName(line);
         while (QLayoutItem* item = line->takeAt(0)) {
             delete item->widget();
             delete item;
@@ -233,6 +236,7 @@ QWidget* SettingsView::orderChips() {
             connect(right, &QAbstractButton::clicked, this, [this, stat] { move(stat, +1); });
             line->addWidget(chip);
         }
+        slideFromPlaces(line, was, MotionTiming::standardSpring());
     });
     return chips;
 }
