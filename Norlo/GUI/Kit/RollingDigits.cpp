@@ -13,6 +13,9 @@ namespace norlo {
 
 namespace {
 
+// A roll is small and short: 30 frames a second carry it, at half the cost of the interface's 60.
+constexpr int rollFrameMilliseconds = 33;
+
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -128,7 +131,7 @@ std::vector<RollingGlyph> RollingText::glyphs(double now, const QFontMetricsF& m
 
 RollingFigures::RollingFigures(QWidget* owner, double seconds, RollDirection direction)
     : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds) {
-    timer_.setInterval(Motion::frameMilliseconds);
+    timer_.setInterval(rollFrameMilliseconds);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &RollingFigures::tick);
     if (owner != nullptr) {
