@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Kit/Presence.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
+#include "Norlo/GUI/Kit/SpringChange.h"
 #include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
@@ -61,6 +64,51 @@ TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
     SensorSectionHeader* gpu = screen.header(SensorGroup::gpu);
     QImage image = gpu->grab().toImage();
     EXPECT_TRUE(test::contains(image, QRect(gpu->width() - 90, 0, 90, gpu->height()), Theme::dark().hot));
+}
+
+TEST(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
+    ReduceMotionOverride motion(false);
+    test::WindowFixture f;
+    ScreenEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    screen.resize(900, 800);
+    screen.show();
+    f.model->sensorsFeed().update(windowReadings(), {});
+    test::WindowFixture::settle();
+    QWidget* section = screen.card(SensorGroup::cpu)->parentWidget();
+    const int open = section->height();
+
+    QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
+    test::WindowFixture::settle();
+    HeightSpring* spring = HeightSpring::of(section);
+    ASSERT_TRUE(spring->isMoving());
+    EXPECT_EQ(section->findChildren<LeavingPicture*>().size(), 1u) << "the card fades out as a picture";
+    const double folded = spring->spring().target();
+    EXPECT_LT(folded, open - 100);
+    spring->spring().advance(0.15);
+    EXPECT_GT(section->maximumHeight(), folded) << "held on its way down";
+    EXPECT_LT(section->maximumHeight(), open);
+    for (int i = 0; i < 200 && spring->isMoving(); ++i) {
+        spring->spring().advance(1.0 / 60);
+    }
+    EXPECT_FALSE(spring->isMoving());
+    EXPECT_EQ(section->maximumHeight(), QWIDGETSIZE_MAX) << "its own limits back at rest";
+
+    // A new hottest reading rolls its digits, then rests as plain text with no timer left.
+    auto* figures = screen.header(SensorGroup::cpu)->findChild<RollingFigures*>();
+    ASSERT_NE(figures, nullptr);
+    double now = 1000;
+    figures->setClock([&now] { return now; });
+    auto readings = windowReadings();
+    readings[2].temp = 70.5;
+    f.model->sensorsFeed().update(readings, {});
+    test::WindowFixture::settle();
+    EXPECT_EQ(figures->text(0), "hottest 70.5°C");
+    EXPECT_TRUE(figures->isRolling(0));
+    now += RollingFigures::defaultSeconds;
+    figures->tick();
+    EXPECT_FALSE(figures->isRolling(0));
+    EXPECT_FALSE(figures->isTicking());
 }
 
 TEST(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
