@@ -195,22 +195,26 @@ void SysfsSmcTransport::logRecovered(const std::string& file) {
         logged_.erase(file);
 }
 
-std::optional<std::string> SysfsSmcTransport::readText(const std::string& file) {
+std::optional<std::string> SysfsSmcTransport::readText(const std::string& file, int* error) {
     std::string contents;
-    int error = files_.read(path(file), contents);
-    if (error != 0) {
-        logFailure(file, "cannot read", error);
+    int failure = files_.read(path(file), contents);
+    if (error)
+        *error = failure;
+    if (failure != 0) {
+        logFailure(file, "cannot read", failure);
         return std::nullopt;
     }
     return contents;
 }
 
-std::optional<int64_t> SysfsSmcTransport::readNumber(const std::string& file) {
-    auto text = readText(file);
+std::optional<int64_t> SysfsSmcTransport::readNumber(const std::string& file, int* error) {
+    auto text = readText(file, error);
     if (!text)
         return std::nullopt;
     auto value = wholeNumber(trimmed(*text));
     if (!value) {
+        if (error)
+            *error = 0;
         logFailure(file, "not a number: \"" + trimmed(*text).substr(0, 32) + "\"", 0);
         return std::nullopt;
     }
@@ -417,9 +421,13 @@ int32_t SysfsSmcTransport::readKey(const Key& key, SMCParamStruct& output) {
                                                            : "output";
     std::string file = key.source == Source::temperature ? "temp" + std::to_string(key.number) + "_input"
                                                          : fanFile(key.number, quantity);
-    auto value = readNumber(file);
+    // Only a driver that stops answering (EIO and the like) reads as a device that is not
+    // responding, which makes the connection open it again; a missing file or one that holds no
+    // number fails this key alone.
+    int error = 0;
+    auto value = readNumber(file, &error);
     if (!value)
-        return IOKitReturn::notResponding;
+        return error == 0 ? IOKitReturn::error : ioKitCode(error);
     switch (key.source) {
     case Source::fanMode:
         bytes[0] = *value == 0 ? 0 : 1;

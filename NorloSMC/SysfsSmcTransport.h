@@ -98,8 +98,9 @@ private:
     std::string fanFile(int number, const char* quantity) const;
     const Key* find(uint32_t code) const;
     // A file's whole-number value; absent (logged) when it cannot be read or is not a number.
-    std::optional<int64_t> readNumber(const std::string& file);
-    std::optional<std::string> readText(const std::string& file);
+    // On failure `error` (when given) holds the file's errno, or 0 when it held no number.
+    std::optional<int64_t> readNumber(const std::string& file, int* error = nullptr);
+    std::optional<std::string> readText(const std::string& file, int* error = nullptr);
     int32_t readKey(const Key& key, SMCParamStruct& output);
     int32_t writeKey(const Key& key, const SMCParamStruct& input, SMCParamStruct& output);
     // Writes a file; the IOKit code of the outcome (logged when refused).
