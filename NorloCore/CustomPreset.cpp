@@ -165,12 +165,12 @@ std::optional<double> RuleEngine::target(const std::vector<PresetRule>& rules, c
 std::string CustomPreset::note() const {
     std::vector<std::string> parts;
     if (!rules.empty()) {
-        parts.push_back(std::to_string(rules.size()) + (rules.size() == 1 ? " rule" : " rules"));
+        parts.push_back(Lcount("%@ rules", static_cast<long long>(rules.size())));
     }
     if (!timed.empty()) {
-        parts.push_back(std::to_string(timed.size()) + (timed.size() == 1 ? " schedule" : " schedules"));
+        parts.push_back(Lcount("%@ schedules", static_cast<long long>(timed.size())));
     }
-    parts.push_back(curve ? std::string("own curve") : "base " + displayName(base));
+    parts.push_back(curve ? L("own curve") : L("base %@", {displayName(base)}));
     std::string text;
     for (const auto& part : parts) {
         if (!text.empty()) {

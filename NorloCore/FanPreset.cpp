@@ -5,18 +5,19 @@
 
 namespace norlo {
 
+// The stored names are also the source texts of the display names.
 std::string_view toString(FanPreset preset) {
     switch (preset) {
     case FanPreset::silent:
-        return "Silent";
+        return Lkey("Silent");
     case FanPreset::balanced:
-        return "Balanced";
+        return Lkey("Balanced");
     case FanPreset::cool:
-        return "Cool";
+        return Lkey("Cool");
     case FanPreset::max:
-        return "Max";
+        return Lkey("Max");
     }
-    return "Balanced";
+    return Lkey("Balanced");
 }
 
 std::optional<FanPreset> parseFanPreset(std::string_view text) {

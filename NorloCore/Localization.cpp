@@ -118,6 +118,22 @@ const StringEntry* Localization::table(std::string_view language) {
     return nullptr;
 }
 
+const PluralEntry* Localization::pluralTable(std::string_view language) {
+    if (language == "en") {
+        return plural_en;
+    }
+    if (language == "de") {
+        return plural_de;
+    }
+    return nullptr;
+}
+
+std::string_view Localization::pluralCategory(std::string_view /*language*/, long long count) {
+    // English and German, the languages shipped, have the one form for exactly 1 and the other form for
+    // every other count, 0 included. A language with more forms brings its rule here.
+    return count == 1 ? "one" : "other";
+}
+
 const char* Localization::lookup(std::string_view language, std::string_view key) {
     const Index* idx = indexFor(language);
     if (!idx) {
@@ -205,6 +221,24 @@ std::string L(std::string_view key, std::initializer_list<std::string> values) {
     const char* translated = Localization::lookup(Localization::bundle(), key);
     std::string_view pattern = translated ? std::string_view(translated) : key;
     return Localization::fill(pattern, std::vector<std::string>(values));
+}
+
+std::string Lcount(std::string_view key, long long count, std::initializer_list<std::string> values) {
+    const std::string language = Localization::bundle();
+    std::string_view pattern = key;
+    if (const PluralEntry* e = Localization::pluralTable(language)) {
+        for (; e->key; ++e) {
+            if (key == e->key) {
+                pattern = Localization::pluralCategory(language, count) == "one" ? e->one : e->other;
+                break;
+            }
+        }
+    }
+    std::vector<std::string> filled(values);
+    if (filled.empty()) {
+        filled.push_back(std::to_string(count));
+    }
+    return Localization::fill(pattern, filled);
 }
 
 } // namespace norlo

@@ -1,6 +1,7 @@
 #pragma once
 // Every user-visible text goes through L(): the chosen interface language, else the system's.
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,6 +14,14 @@ namespace norlo {
 struct StringEntry {
     const char* key;
     const char* value;
+};
+
+// One text of a count in one language: the English plural as key, the forms for one and for any other
+// count. A table ends with {nullptr, nullptr, nullptr}.
+struct PluralEntry {
+    const char* key;
+    const char* one;
+    const char* other;
 };
 
 class Localization {
@@ -43,11 +52,25 @@ public:
 
     // All entries of a language's table, for checks over the tables.
     static const StringEntry* table(std::string_view language);
+    // All texts of counts of a language ("en" included: its forms for one), for checks over the tables.
+    static const PluralEntry* pluralTable(std::string_view language);
+    // The form a count takes in a language: "one" or "other".
+    static std::string_view pluralCategory(std::string_view language, long long count);
 };
 
 // Localised text of a source text without values.
 std::string L(std::string_view key);
 // Localised text of a source text whose values stand as "%@" in the key.
 std::string L(std::string_view key, std::initializer_list<std::string> values);
+
+// Localised text of a count. The key is the English plural ("%@ sensors"); the form is chosen from the
+// count in the interface language, so one reads "1 sensor". Without values the count fills the placeholder.
+std::string Lcount(std::string_view key, long long count, std::initializer_list<std::string> values = {});
+
+// Marks a text that is looked up with L() later, from a table of labels, so that the check over the string
+// tables finds it. The text itself is returned unchanged.
+template <std::size_t N> constexpr const char (&Lkey(const char (&key)[N]))[N] {
+    return key;
+}
 
 } // namespace norlo

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "NorloCore/Localization.h"
 #include "NorloCore/TextTrim.h"
 
 namespace norlo {
@@ -47,7 +48,7 @@ std::string MachineName::shortName(const std::optional<std::string>& brand,
     if (!m.empty()) {
         return m;
     }
-    return "This Mac";
+    return L("This Mac");
 }
 
 } // namespace norlo

@@ -35,8 +35,15 @@ constexpr std::array<std::pair<std::string_view, SensorGroup>, 26> nameHints = {
 
 constexpr std::array<std::string_view, 9> rawNames = {"cpu",     "gpu",     "memory",    "storage", "power",
                                                       "battery", "airflow", "enclosure", "other"};
-constexpr std::array<std::string_view, 9> labels = {"CPU",     "GPU",     "Memory",              "Storage", "Power",
-                                                    "Battery", "Airflow & heatsinks", "Enclosure", "Other"};
+constexpr std::array<std::string_view, 9> labels = {Lkey("CPU"),
+                                                    Lkey("GPU"),
+                                                    Lkey("Memory"),
+                                                    Lkey("Storage"),
+                                                    Lkey("Power"),
+                                                    Lkey("Battery"),
+                                                    Lkey("Airflow & heatsinks"),
+                                                    Lkey("Enclosure"),
+                                                    Lkey("Other")};
 
 } // namespace
 

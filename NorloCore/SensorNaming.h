@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "NorloCore/Localization.h"
+
 namespace norlo {
 
 struct SensorNaming {
@@ -15,12 +17,31 @@ struct SensorNaming {
         "Battery sensor",       "Airflow sensor",      "Skin sensor",    "Power sensor",   "Fan"};
 
     // Names looked up as their own localisable text.
-    static constexpr std::array<std::string_view, 25> fixedNames = {
-        "CPU die",       "CPU die average", "CPU hottest core",   "CPU proximity",  "GPU die",
-        "GPU proximity", "Memory proximity", "Memory controller", "Battery TS_MAX", "Palm rest",
-        "Airflow left",  "Airflow right",   "SSD controller",     "SSD NAND",       "SSD proximity",
-        "Wireless proximity", "Heatsink left", "Heatsink right",  "Charger",        "Power supply",
-        "Keyboard",      "Trackpad",        "Fan",                "Left fan",       "Right fan"};
+    static constexpr std::array<std::string_view, 25> fixedNames = {Lkey("CPU die"),
+                                                                    Lkey("CPU die average"),
+                                                                    Lkey("CPU hottest core"),
+                                                                    Lkey("CPU proximity"),
+                                                                    Lkey("GPU die"),
+                                                                    Lkey("GPU proximity"),
+                                                                    Lkey("Memory proximity"),
+                                                                    Lkey("Memory controller"),
+                                                                    Lkey("Battery TS_MAX"),
+                                                                    Lkey("Palm rest"),
+                                                                    Lkey("Airflow left"),
+                                                                    Lkey("Airflow right"),
+                                                                    Lkey("SSD controller"),
+                                                                    Lkey("SSD NAND"),
+                                                                    Lkey("SSD proximity"),
+                                                                    Lkey("Wireless proximity"),
+                                                                    Lkey("Heatsink left"),
+                                                                    Lkey("Heatsink right"),
+                                                                    Lkey("Charger"),
+                                                                    Lkey("Power supply"),
+                                                                    Lkey("Keyboard"),
+                                                                    Lkey("Trackpad"),
+                                                                    Lkey("Fan"),
+                                                                    Lkey("Left fan"),
+                                                                    Lkey("Right fan")};
 
     // The localised display name; a name no rule knows (such as a bare key) comes back unchanged.
     static std::string display(std::string_view name);

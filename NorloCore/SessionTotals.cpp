@@ -45,22 +45,22 @@ struct Rung {
 
 const std::vector<Rung>& heatLadder() {
     static const std::vector<Rung> ladder = {
-        {9041.76, "1 espresso heated", "%@ espressos heated"},
-        {43200, "1 phone charge", "%@ phone charges"},
-        {83720, "1 mug of tea boiled", "%@ mugs of tea boiled"},
-        {120000, "1 slice of toast", "%@ slices of toast"},
-        {569296, "1 kettle boiled", "%@ kettles boiled"},
+        {9041.76, Lkey("1 espresso heated"), Lkey("%@ espressos heated")},
+        {43200, Lkey("1 phone charge"), Lkey("%@ phone charges")},
+        {83720, Lkey("1 mug of tea boiled"), Lkey("%@ mugs of tea boiled")},
+        {120000, Lkey("1 slice of toast"), Lkey("%@ slices of toast")},
+        {569296, Lkey("1 kettle boiled"), Lkey("%@ kettles boiled")},
     };
     return ladder;
 }
 
 const std::vector<Rung>& airLadder() {
     static const std::vector<Rung> ladder = {
-        {0.0072, "1 basketball of air", "%@ basketballs of air"},
-        {0.2, "1 bathtub of air", "%@ bathtubs of air"},
-        {1.5, "1 shower cubicle of air", "%@ shower cubicles of air"},
-        {22, "1 small bedroom of air", "%@ small bedrooms of air"},
-        {2800, "1 hot-air balloon", "%@ hot-air balloons"},
+        {0.0072, Lkey("1 basketball of air"), Lkey("%@ basketballs of air")},
+        {0.2, Lkey("1 bathtub of air"), Lkey("%@ bathtubs of air")},
+        {1.5, Lkey("1 shower cubicle of air"), Lkey("%@ shower cubicles of air")},
+        {22, Lkey("1 small bedroom of air"), Lkey("%@ small bedrooms of air")},
+        {2800, Lkey("1 hot-air balloon"), Lkey("%@ hot-air balloons")},
     };
     return ladder;
 }

@@ -123,7 +123,8 @@ TEST(CustomPresetTest, Note) {
     EXPECT_EQ(preset(0, 0, true).note(), "own curve");
     EXPECT_EQ(preset(0, 3, false, FanPreset::max).note(), "3 schedules \u00B7 base Max");
     test::LanguageGuard german("de");
-    EXPECT_EQ(preset(1, 0, false, FanPreset::cool).note(), "1 rule \u00B7 base Kühl");
+    EXPECT_EQ(preset(1, 0, false, FanPreset::cool).note(), "1 Regel \u00B7 Basis Kühl");
+    EXPECT_EQ(preset(2, 1, true).note(), "2 Regeln \u00B7 1 Intervall \u00B7 eigene Kurve");
 }
 
 std::string readFixture(const char* name) {
