@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -62,8 +63,20 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string
     return std::pair{be(16), be(20)};
 }
 
-TEST(ArtworkJobsTest, SnapshotToolWritesTheWholeCatalogueAndTheIcons) {
+// The file of a window screen is named by the screen's label in the chosen language, lower-cased.
+std::string inGerman(std::string_view stem) {
+    static const std::map<std::string_view, std::string_view> labels = {
+        {"window-overview", "window-\u00FCbersicht"}, {"window-fans", "window-l\u00FCfter"},
+        {"window-presets", "window-profile"},          {"window-sensors", "window-sensoren"},
+        {"window-history", "window-verlauf"},          {"window-settings", "window-einstellungen"}};
+    auto it = labels.find(stem);
+    return std::string(it == labels.end() ? stem : it->second);
+}
+
+TEST(ArtworkJobsTest, SnapshotToolWritesTheWholeCatalogueAndTheIconsInTheChosenLanguage) {
     TempDir home;
+    std::filesystem::create_directories(home.file("config/norlo"));
+    std::ofstream(home.file("config/norlo/defaults.json")) << R"({"norlo.language": "de"})";
     std::string out = home.file("shots");
     ProcessResult r = runJob(home, "NORLO_SNAPSHOT", out, catalogueHangGuard);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -77,7 +90,7 @@ TEST(ArtworkJobsTest, SnapshotToolWritesTheWholeCatalogueAndTheIcons) {
     std::set<std::string> expected = {"app-icons.png", "icon"};
     for (std::string_view stem : catalogueStems) {
         for (const char* scheme : {"dark", "light"}) {
-            expected.insert(std::string(stem) + "-" + scheme + ".png");
+            expected.insert(inGerman(stem) + "-" + scheme + ".png");
         }
     }
     std::set<std::string> written;
@@ -97,7 +110,7 @@ TEST(ArtworkJobsTest, SnapshotToolWritesTheWholeCatalogueAndTheIcons) {
         {"window-sensors-many", {2400, 5000}}};
     for (const auto& [stem, size] : sizes) {
         for (const char* scheme : {"dark", "light"}) {
-            const std::string file = out + "/" + stem + "-" + scheme + ".png";
+            const std::string file = out + "/" + inGerman(stem) + "-" + scheme + ".png";
             EXPECT_EQ(pngSize(file), std::optional<Size>(size)) << file;
         }
     }

@@ -111,6 +111,27 @@ TEST(StringTablesTest, EveryTextLookedUpHasAGermanEntry) {
     }
 }
 
+// An entry nothing looks up is a translation lost: its source text was reworded or went.
+TEST(StringTablesTest, EveryGermanEntryIsLookedUpSomewhere) {
+    std::set<std::string> used;
+    for (const auto& t : sourceTexts()) {
+        used.insert(t.text);
+    }
+    for (std::string_view family : SensorNaming::families) {
+        used.insert(std::string(family) + " %@");
+    }
+    for (const StringEntry* e = Localization::table("de"); e->key; ++e) {
+        EXPECT_TRUE(used.contains(e->key))
+            << "the German entry for \"" << e->key << "\" is looked up nowhere";
+    }
+    for (const char* language : {"en", "de"}) {
+        for (const PluralEntry* e = Localization::pluralTable(language); e->key; ++e) {
+            EXPECT_TRUE(used.contains(e->key))
+                << language << ": the count \"" << e->key << "\" is looked up nowhere";
+        }
+    }
+}
+
 TEST(StringTablesTest, SensorNamesMadeFromAFamilyHaveGermanEntries) {
     for (std::string_view family : SensorNaming::families) {
         std::string key = std::string(family) + " %@";

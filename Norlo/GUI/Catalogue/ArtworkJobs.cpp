@@ -7,6 +7,7 @@
 #include "Norlo/GUI/Identity/DiskImageArt.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/Lockup.h"
+#include "NorloCore/Localization.h"
 
 namespace norlo {
 
@@ -21,6 +22,8 @@ int ArtworkJobs::run(std::string_view which, const std::string& folder) {
         return LockupArt::exportTo(folder) ? 0 : 1;
     }
     if (which == "NORLO_SNAPSHOT") {
+        // The pictures and the window screens' file names are in the interface language the user chose.
+        Localization::apply(AppSettings::shared().language());
         return Snapshot::run(folder);
     }
     std::fprintf(stderr, "norlo: %.*s is not an artwork job\n", int(which.size()), which.data());

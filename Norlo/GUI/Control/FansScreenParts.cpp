@@ -92,7 +92,7 @@ FanTabs::FanTabs(SheetModel& model, const Theme& theme, QWidget* parent)
     look.horizontalPadding = 14;
     look.radius = 7;
     look.expands = false;
-    static constexpr std::array<const char*, 3> labels{"Both", "Left", "Right"};
+    static constexpr std::array<const char*, 3> labels{Lkey("Both"), Lkey("Left"), Lkey("Right")};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         tabs_[i] = new SegmentButton(QString::fromStdString(L(labels[i])), theme, look, this);
         row->addWidget(tabs_[i]);

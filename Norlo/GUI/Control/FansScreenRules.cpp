@@ -169,8 +169,8 @@ std::string trackSummary(const TrackFacts& facts) {
 }
 
 std::string respondingText(std::size_t responding, std::size_t total) {
-    return L("%@ of %@ fans responding",
-             {integerText(static_cast<double>(responding)), integerText(static_cast<double>(total))});
+    return Lcount("%@ of %@ fans responding", static_cast<long long>(total),
+                  {integerText(static_cast<double>(responding)), integerText(static_cast<double>(total))});
 }
 
 std::size_t respondingCount(const SheetModel& model) {

@@ -120,7 +120,7 @@ PresetEditor::PresetEditor(CustomPreset draft, const Theme& theme, std::vector<S
       drawn_(PresetEditorRules::initialDrawn(draft_, rpmRange_)), ownCurve_(draft_.curve.has_value()),
       settings_(settings), snapshotMode_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
     setFixedWidth(sheetWidth);
-    setAccessibleName(text("Preset editor"));
+    setAccessibleName(text(Lkey("Preset editor")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 20);
     column->setSpacing(18);
@@ -131,7 +131,7 @@ PresetEditor::PresetEditor(CustomPreset draft, const Theme& theme, std::vector<S
     title_ = new QLabel(this);
     title_->setFont(Fonts::system(16, QFont::DemiBold));
     setLabelColour(title_, theme.textPrimary);
-    auto* close = new GlyphButton("xmark", 11, 28, text("Close"), this);
+    auto* close = new GlyphButton("xmark", 11, 28, text(Lkey("Close")), this);
     close->setInk(theme.textSecondary);
     close_ = close;
     header->addWidget(title_);
@@ -149,10 +149,10 @@ PresetEditor::PresetEditor(CustomPreset draft, const Theme& theme, std::vector<S
         name = nameText_;
     } else {
         nameField_ = new QLineEdit(QString::fromStdString(draft_.name));
-        nameField_->setPlaceholderText(text("Name"));
+        nameField_->setPlaceholderText(text(Lkey("Name")));
         nameField_->setFrame(false);
         nameField_->setFont(nameFont);
-        nameField_->setAccessibleName(text("Name"));
+        nameField_->setAccessibleName(text(Lkey("Name")));
         QPalette palette = nameField_->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
         palette.setColor(QPalette::Text, theme.textPrimary);
@@ -167,24 +167,24 @@ PresetEditor::PresetEditor(CustomPreset draft, const Theme& theme, std::vector<S
     nameRow->setContentsMargins(12, 0, 12, 0);
     nameRow->addWidget(name);
     nameWell->setFixedHeight(38);
-    column->addWidget(section(text("NAME"), nameWell));
+    column->addWidget(section(text(Lkey("NAME")), nameWell));
     column->addWidget(section(QString(), buildCurveSection(), &curveTitle_));
 
     auto* bursts = new QWidget(this);
     burstList_ = new QVBoxLayout(bursts);
     burstList_->setContentsMargins(0, 0, 0, 0);
     burstList_->setSpacing(9);
-    addBurst_ = new AddRowButton(text("Add a timed burst"), theme, bursts);
+    addBurst_ = new AddRowButton(text(Lkey("Add a timed burst")), theme, bursts);
     burstList_->addWidget(addBurst_);
-    column->addWidget(section(text("EVERY SO OFTEN"), bursts));
+    column->addWidget(section(text(Lkey("EVERY SO OFTEN")), bursts));
 
     auto* rules = new QWidget(this);
     ruleList_ = new QVBoxLayout(rules);
     ruleList_->setContentsMargins(0, 0, 0, 0);
     ruleList_->setSpacing(9);
-    addRule_ = new AddRowButton(text("Add rule"), theme, rules);
+    addRule_ = new AddRowButton(text(Lkey("Add rule")), theme, rules);
     ruleList_->addWidget(addRule_);
-    column->addWidget(section(text("RULES"), rules));
+    column->addWidget(section(text(Lkey("RULES")), rules));
     column->addWidget(buildFooter());
 
     connect(close_, &QAbstractButton::clicked, this, [this] { onCancel_(); });
@@ -282,8 +282,8 @@ QWidget* PresetEditor::buildFooter() {
     row->setContentsMargins(0, 14, 0, 0);
     row->setSpacing(14);
     summary_ = wrappedLabel("", Fonts::system(12), theme_.textSecondary, footer);
-    cancel_ = new QuietButton(text("Cancel"), theme_, 14, 34, footer);
-    save_ = new AccentButton(text("Save preset"), theme_, 20, 34, 9, footer);
+    cancel_ = new QuietButton(text(Lkey("Cancel")), theme_, 14, 34, footer);
+    save_ = new AccentButton(text(Lkey("Save preset")), theme_, 20, 34, 9, footer);
     row->addWidget(summary_, 1, Qt::AlignVCenter);
     row->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(save_, 0, Qt::AlignVCenter);
@@ -295,7 +295,7 @@ QString PresetEditor::titleText() const {
 }
 
 QString PresetEditor::curveSectionTitle() const {
-    return ownCurve_ ? text("CURVE") : text("BASE CURVE");
+    return ownCurve_ ? text(Lkey("CURVE")) : text(Lkey("BASE CURVE"));
 }
 
 QString PresetEditor::summaryText() const {
@@ -305,7 +305,7 @@ QString PresetEditor::summaryText() const {
 void PresetEditor::refresh() {
     title_->setText(titleText());
     curveTitle_->setText(curveSectionTitle());
-    static_cast<WellButton*>(mode_)->setLook(ownCurve_ ? text("Use the preset") : text("Draw my own\u2026"),
+    static_cast<WellButton*>(mode_)->setLook(ownCurve_ ? text(Lkey("Use the preset")) : text(Lkey("Draw my own\u2026")),
                                              ownCurve_ ? theme_.textSecondary : theme_.accent);
     if (ownCurve_ || !plotFold_) {
         plotSection_->setVisible(ownCurve_);

@@ -34,7 +34,7 @@ PresetRuleRow::PresetRuleRow(PresetEditor& editor, std::size_t index, const Them
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
-    when_ = rowWord("When", theme, this);
+    when_ = rowWord(Lkey("When"), theme, this);
     join_ = new JoinToggle(QString(), theme.accent, this);
     sensor_ = new EditorChip(QString(), theme, std::nullopt, sensorChipLimit, true, this);
     op_ = new EditorChip(QString(), theme, theme.accent, std::nullopt, false, this);
@@ -47,7 +47,7 @@ PresetRuleRow::PresetRuleRow(PresetEditor& editor, std::size_t index, const Them
     row->addWidget(sensor_, 1);
     row->addWidget(op_);
     row->addWidget(temperature_);
-    row->addWidget(rowWord("run at", theme, this));
+    row->addWidget(rowWord(Lkey("run at"), theme, this));
     row->addWidget(speed_);
     row->addStretch(0);
     row->addWidget(remove_);
@@ -89,11 +89,11 @@ PresetBurstRow::PresetBurstRow(PresetEditor& editor, std::size_t index, const Th
     speed_ = new EditorStepper(EditorStepper::Kind::burst, QString(), 92, theme, this);
     remove_ = new GlyphButton("xmark", 9, 24, QString::fromStdString(L("Remove burst")), this);
     remove_->setInk(theme.textSecondary);
-    row->addWidget(rowWord("Every", theme, this));
+    row->addWidget(rowWord(Lkey("Every"), theme, this));
     row->addWidget(minutes_);
-    row->addWidget(rowWord("for", theme, this));
+    row->addWidget(rowWord(Lkey("for"), theme, this));
     row->addWidget(seconds_);
-    row->addWidget(rowWord("run at", theme, this));
+    row->addWidget(rowWord(Lkey("run at"), theme, this));
     row->addWidget(speed_);
     row->addStretch(1);
     row->addWidget(remove_);

@@ -13,13 +13,13 @@ struct RangeRow {
 };
 
 constexpr std::array<RangeRow, 7> rangeRows = {{
-    {"1m", 60, 60},
-    {"5m", 300, 100},
-    {"15m", 900, 90},
-    {"30m", 1800, 90},
-    {"1h", 3600, 90},
-    {"8h", 28800, 96},
-    {"24h", 86400, 96},
+    {Lkey("1m"), 60, 60},
+    {Lkey("5m"), 300, 100},
+    {Lkey("15m"), 900, 90},
+    {Lkey("30m"), 1800, 90},
+    {Lkey("1h"), 3600, 90},
+    {Lkey("8h"), 28800, 96},
+    {Lkey("24h"), 86400, 96},
 }};
 
 const RangeRow& row(HistoryRange range) {

@@ -43,7 +43,8 @@ std::string BoostRules::spokenLabel(const BoostState& s) {
     if (s.held) {
         return L("%@ until told otherwise, click to take back", {*s.leaseLabel});
     }
-    return L("%@ seconds remaining, click to take back", {integerText(s.remaining, Rounding::towardZero)});
+    return Lcount("%@ seconds remaining, click to take back",
+                  saturatingInt(s.remaining, Rounding::towardZero), {integerText(s.remaining, Rounding::towardZero)});
 }
 
 double BoostRules::ringFraction(const BoostState& s) {

@@ -39,7 +39,7 @@ EnableSheetText ControlStatusRules::sheet(HelperStatus status, bool busy, const 
         t.headline = L("Fan control is on");
         break;
     }
-    t.installTitle = busy ? "Installing\xE2\x80\xA6" : HelperInstaller::actionTitle(status);
+    t.installTitle = busy ? L("Installing\xE2\x80\xA6") : HelperInstaller::actionTitle(status);
     t.installSymbol =
         busy ? "hourglass" : (status == HelperStatus::notInstalled ? "lock.open" : "arrow.clockwise");
     t.showsRemove = status != HelperStatus::notInstalled;

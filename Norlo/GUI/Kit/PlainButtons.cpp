@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -107,7 +108,7 @@ void SegmentButton::setSelected(bool selected) {
         return;
     }
     selected_ = selected;
-    setAccessibleDescription(selected ? tr("selected") : QString());
+    setAccessibleDescription(selected ? QString::fromStdString(L("selected")) : QString());
     selection_->animateTo(selected ? 1 : 0);
     updateGeometry();
     update();

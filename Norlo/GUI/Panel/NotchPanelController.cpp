@@ -74,6 +74,21 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
         }
     });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &NotchPanelController::focusChanged);
+    connect(&settings(), &AppSettings::languageGenerationChanged, this, &NotchPanelController::languageChanged);
+}
+
+void NotchPanelController::languageChanged() {
+    // The panel's texts are looked up when it is built. A closed panel is built again now (the band
+    // shows its readings); an open one when it closes.
+    if (!panel_ || state_->revealed()) {
+        rebuildAfterClose_ = panel_ != nullptr;
+        return;
+    }
+    const bool band = bandPresented_ && panel_->isVisible();
+    dropPanel();
+    if (band) {
+        presentCollapsedBand();
+    }
 }
 
 NotchPanelController::~NotchPanelController() {
@@ -379,6 +394,10 @@ void NotchPanelController::hide() {
         if (!self || self->state_->revealed()) {
             return;
         }
+        if (self->rebuildAfterClose_) {
+            self->rebuildAfterClose_ = false;
+            self->languageChanged();
+        }
         if (self->settings().notchWidget()) {
             self->applyBandVisibility();
             // Where the band cannot show (no notched screen, the welcome, a hidden bar) the panel goes.
@@ -638,7 +657,7 @@ void NotchPanelController::drawMenuBarItem() {
                   toQString(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
     const auto fans = m.service().fans();
     for (size_t i = 0; i < fans.size() && i < 2; ++i) {
-        tip += "\n" + toQString(fans[i].displayName()) + ": " + toQString(menuBarFanText(m, int(i))) + " RPM";
+        tip += "\n" + toQString(fans[i].displayName()) + ": " + toQString(L("%@ RPM", {menuBarFanText(m, int(i))}));
     }
     if (tip != statusItem_->toolTip()) {
         statusItem_->setToolTip(tip);

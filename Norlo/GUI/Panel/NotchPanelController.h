@@ -140,6 +140,7 @@ private:
     void sizeMainWindow(QSize contentSize, bool animated);
     void focusChanged();
     void dropPanel();
+    void languageChanged();
 
     QPointer<SheetModel> model_;
     Environment env_;
@@ -151,6 +152,7 @@ private:
     QPointer<QWidget> mainWindow_;
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
+    bool rebuildAfterClose_ = false; // the language changed while the panel was open
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;

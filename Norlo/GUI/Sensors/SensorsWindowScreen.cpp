@@ -73,7 +73,7 @@ void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section)
 }
 
 QString SensorSectionHeader::countText() const {
-    return toQString(L("%@ sensors", {std::to_string(section_.primaryCount)}));
+    return toQString(Lcount("%@ sensors", static_cast<long long>(section_.primaryCount)));
 }
 
 QString SensorSectionHeader::hottestText() const {
@@ -158,7 +158,7 @@ QString SensorMoreRow::label() const {
     if (section_.showingAll) {
         return toQString(L("Show fewer"));
     }
-    return toQString(L("Show the %@ keys these readings come from", {std::to_string(section_.hidden)}));
+    return toQString(Lcount("Show the %@ keys these readings come from", static_cast<long long>(section_.hidden)));
 }
 
 void SensorMoreRow::paintEvent(QPaintEvent*) {

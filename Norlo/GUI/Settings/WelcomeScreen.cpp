@@ -300,7 +300,7 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
 
     auto* working = new QVBoxLayout;
     working->setSpacing(10);
-    workingHeading_ = sectionHeading("Working already", theme, this);
+    workingHeading_ = sectionHeading(Lkey("Working already"), theme, this);
     working->addWidget(workingHeading_);
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(2);
@@ -309,7 +309,7 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
 
     auto* control = new QVBoxLayout;
     control->setSpacing(10);
-    controlHeading_ = sectionHeading("Fan control is ready", theme, this);
+    controlHeading_ = sectionHeading(Lkey("Fan control is ready"), theme, this);
     sentence_ = textLabel(Fonts::system(13), theme.textSecondary, this);
     note_ = textLabel(Fonts::system(12), theme.textSecondary, this);
     failureLabel_ = textLabel(Fonts::system(11), theme.hot, this);

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -144,6 +145,18 @@ void ContentPane::refreshBanner() {
     relayout();
 }
 
+int ContentPane::scrollOffset() const {
+    return scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+}
+
+void ContentPane::setScrollOffset(int offset) {
+    if (!scroll_) {
+        return;
+    }
+    // The new screen has its height once the layout has run.
+    QTimer::singleShot(0, this, [this, offset] { scroll_->verticalScrollBar()->setValue(offset); });
+}
+
 QRectF ContentPane::bannerRect() const {
     bool compact = environment_.compactWindowLayout();
     double p = WindowLayout::horizontalPadding(compact);
@@ -202,6 +215,7 @@ AppWindowView::AppWindowView(SheetModel& model, AppSettings& settings, QWidget* 
     connect(sidebar_, &Sidebar::quitRequested, this, &AppWindowView::quitRequested);
     connect(sidebarWidth_, &SpringAnimation::valueChanged, this, [this] { relayout(); });
     connect(&model_, &SheetModel::showingWelcomeChanged, this, &AppWindowView::refreshWelcome);
+    connect(&settings_, &AppSettings::languageGenerationChanged, this, &AppWindowView::retranslate);
     connect(&settings_, &AppSettings::appearanceChanged, this, [this] {
         refreshTheme();
         // The platform applies the new palette after the setting is stored.
@@ -222,6 +236,26 @@ void AppWindowView::refreshTheme() {
     }
     environment_.setTheme(Theme::current(settings_));
     update();
+}
+
+void AppWindowView::retranslate() {
+    // Texts are looked up when a view is built: build the sidebar, the pane and the welcome anew, on the
+    // same screen and scrolled as far. The change comes from a control inside the old pane (the language
+    // menu): hide the old parts now and delete them once that control's signal has returned.
+    const int scrolled = pane_->scrollOffset();
+    for (QWidget* old : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(pane_), welcome_.data()}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    welcome_ = nullptr;
+    sidebar_ = new Sidebar(
+        model_, settings_, environment_, [this] { toggleSidebar(); }, this);
+    connect(sidebar_, &Sidebar::quitRequested, this, &AppWindowView::quitRequested);
+    pane_ = new ContentPane(model_, settings_, environment_, this);
+    refreshWelcome();
+    pane_->setScrollOffset(scrolled);
 }
 
 void AppWindowView::toggleSidebar() {

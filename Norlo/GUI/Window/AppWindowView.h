@@ -42,6 +42,9 @@ public:
     QWidget* revertBanner() const { return banner_; }
     // The banner's resting place: centred, its top 76 (112 compact) below the pane's top.
     QRectF bannerRect() const;
+    // How far the screen is scrolled; a pane built anew takes it over.
+    int scrollOffset() const;
+    void setScrollOffset(int offset);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +99,7 @@ private:
     void relayout();
     void refreshWelcome();
     void refreshTheme();
+    void retranslate();
 
     SheetModel& model_;
     AppSettings& settings_;

@@ -21,6 +21,8 @@ MainWindow::MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent
     resize(contentWidth, contentHeight);
     setMinimumSize(minimumWidth, minimumHeight);
     connect(root_, &AppWindowView::quitRequested, this, &MainWindow::quitRequested);
+    connect(&settings, &AppSettings::languageGenerationChanged, this,
+            [this] { setWindowTitle(QString::fromStdString(L("Norlo"))); });
     // The model's display frame runs while this window shows its values.
     new ShowsDisplayValues(this, model);
 }

@@ -57,7 +57,7 @@ FanDragTrack::FanDragTrack(QWidget* parent) : QAbstractSlider(parent) {
     setOrientation(Qt::Horizontal);
     setRange(0, steps);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(tr("Fan speed"));
+    setAccessibleName(QString::fromStdString(L("Fan speed")));
     setCursor(Qt::PointingHandCursor);
 }
 

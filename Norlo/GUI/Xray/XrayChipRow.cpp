@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -34,7 +35,7 @@ void XrayChip::setMarked(bool marked) {
     }
     marked_ = marked;
     // Screen readers hear the marked chip as the selected one.
-    setAccessibleDescription(marked ? tr("selected") : QString());
+    setAccessibleDescription(marked ? QString::fromStdString(L("selected")) : QString());
     update();
 }
 
