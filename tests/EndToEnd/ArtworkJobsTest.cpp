@@ -67,8 +67,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string
 std::string inGerman(std::string_view stem) {
     static const std::map<std::string_view, std::string_view> labels = {
         {"window-overview", "window-\u00FCbersicht"}, {"window-fans", "window-l\u00FCfter"},
-        {"window-presets", "window-profile"},          {"window-sensors", "window-sensoren"},
-        {"window-history", "window-verlauf"},          {"window-settings", "window-einstellungen"}};
+        {"window-presets", "window-profile"},         {"window-sensors", "window-sensoren"},
+        {"window-history", "window-verlauf"},         {"window-settings", "window-einstellungen"}};
     auto it = labels.find(stem);
     return std::string(it == labels.end() ? stem : it->second);
 }

@@ -135,7 +135,7 @@ TEST(ComparisonTest, GermanTexts) {
     EXPECT_EQ(Comparison::hotShare(3, 600, TemperatureUnit::celsius), "0.5 % dieser Sitzung");
     SessionTotals t;
     t.revolutions = 10;
-    EXPECT_EQ(t.revsDisplay().second, "Umdrehungen");
+    EXPECT_EQ(t.revsDisplay().second, "Umdr.");
 }
 
 } // namespace

@@ -30,13 +30,13 @@ std::optional<std::size_t> FansScreenRules::activeFan(std::size_t metaCount, int
 std::string FansScreenRules::rangeLabel(const std::vector<FanInfo>& meta, bool linked,
                                         std::optional<std::size_t> active) {
     if (linked && meta.size() == 2) {
-        return formatRPM(std::max(meta[0].minRPM, meta[1].minRPM)) + " \u2013 " +
-               formatRPM(std::min(meta[0].maxRPM, meta[1].maxRPM)) + " RPM";
+        return L("%@ \u2013 %@ RPM", {formatRPM(std::max(meta[0].minRPM, meta[1].minRPM)),
+                                      formatRPM(std::min(meta[0].maxRPM, meta[1].maxRPM))});
     }
     if (!active || *active >= meta.size()) {
         return {};
     }
-    return formatRPM(meta[*active].minRPM) + " \u2013 " + formatRPM(meta[*active].maxRPM) + " RPM";
+    return L("%@ \u2013 %@ RPM", {formatRPM(meta[*active].minRPM), formatRPM(meta[*active].maxRPM)});
 }
 
 std::string FansScreenRules::keyLabel(const std::vector<FanInfo>& meta, bool linked,

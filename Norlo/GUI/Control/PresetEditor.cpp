@@ -305,7 +305,8 @@ QString PresetEditor::summaryText() const {
 void PresetEditor::refresh() {
     title_->setText(titleText());
     curveTitle_->setText(curveSectionTitle());
-    static_cast<WellButton*>(mode_)->setLook(ownCurve_ ? text(Lkey("Use the preset")) : text(Lkey("Draw my own\u2026")),
+    static_cast<WellButton*>(mode_)->setLook(ownCurve_ ? text(Lkey("Use the preset"))
+                                                       : text(Lkey("Draw my own\u2026")),
                                              ownCurve_ ? theme_.textSecondary : theme_.accent);
     if (ownCurve_ || !plotFold_) {
         plotSection_->setVisible(ownCurve_);

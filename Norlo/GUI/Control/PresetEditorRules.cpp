@@ -126,7 +126,7 @@ std::string PresetEditorRules::ruleTemperatureText(double celsius, TemperatureUn
 }
 
 std::string PresetEditorRules::ruleSpeedText(double rpm) {
-    return formatRPM(rpm) + " RPM";
+    return L("%@ RPM", {formatRPM(rpm)});
 }
 
 std::string PresetEditorRules::minutesText(double minutes) {

@@ -242,7 +242,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
         p.setPen(theme_.textSecondary);
         p.drawText(QPointF(drawing.left(), drawing.top() + PresetsRules::autoLabelOffset(y, drawingHeight) +
                                                QFontMetricsF(label).ascent()),
-                   QString::fromStdString(formatRPM(model_.autoRpm()) + " RPM"));
+                   QString::fromStdString(L("%@ RPM", {formatRPM(model_.autoRpm())})));
     } else {
         const FanPreset base = kind_ == Kind::builtIn ? *preset_ : custom_->base;
         QPen pen(kind_ == Kind::builtIn ? theme_.accent : theme_.wheat, 2.2);

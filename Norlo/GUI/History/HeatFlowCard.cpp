@@ -82,7 +82,7 @@ HeatFlowCard::Node HeatFlowCard::socNode() const {
 
 HeatFlowCard::Node HeatFlowCard::fanNode() const {
     return {toQString(SensorNaming::display(model_.fan().name)), toQString(formatRPM(model_.autoRpm())),
-            QStringLiteral("RPM")};
+            toQString(L("RPM"))};
 }
 
 double HeatFlowCard::headerHeight() const {

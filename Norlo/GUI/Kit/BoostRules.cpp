@@ -44,7 +44,8 @@ std::string BoostRules::spokenLabel(const BoostState& s) {
         return L("%@ until told otherwise, click to take back", {*s.leaseLabel});
     }
     return Lcount("%@ seconds remaining, click to take back",
-                  saturatingInt(s.remaining, Rounding::towardZero), {integerText(s.remaining, Rounding::towardZero)});
+                  saturatingInt(s.remaining, Rounding::towardZero),
+                  {integerText(s.remaining, Rounding::towardZero)});
 }
 
 double BoostRules::ringFraction(const BoostState& s) {

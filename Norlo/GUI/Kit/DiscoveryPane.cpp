@@ -52,7 +52,8 @@ constexpr double tempWidth = 72;
 } // namespace
 
 std::string DiscoveryTexts::count(int found, std::size_t total) {
-    return Lcount("%@ of %@ sensors", static_cast<long long>(total), {std::to_string(found), std::to_string(total)});
+    return Lcount("%@ of %@ sensors", static_cast<long long>(total),
+                  {std::to_string(found), std::to_string(total)});
 }
 
 std::string DiscoveryTexts::temperature(const SensorReading& reading, bool lit, TemperatureUnit unit) {

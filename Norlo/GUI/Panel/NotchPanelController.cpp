@@ -74,7 +74,8 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
         }
     });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &NotchPanelController::focusChanged);
-    connect(&settings(), &AppSettings::languageGenerationChanged, this, &NotchPanelController::languageChanged);
+    connect(&settings(), &AppSettings::languageGenerationChanged, this,
+            &NotchPanelController::languageChanged);
 }
 
 void NotchPanelController::languageChanged() {
@@ -657,7 +658,8 @@ void NotchPanelController::drawMenuBarItem() {
                   toQString(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
     const auto fans = m.service().fans();
     for (size_t i = 0; i < fans.size() && i < 2; ++i) {
-        tip += "\n" + toQString(fans[i].displayName()) + ": " + toQString(L("%@ RPM", {menuBarFanText(m, int(i))}));
+        tip += "\n" + toQString(fans[i].displayName()) + ": " +
+               toQString(L("%@ RPM", {menuBarFanText(m, int(i))}));
     }
     if (tip != statusItem_->toolTip()) {
         statusItem_->setToolTip(tip);

@@ -158,7 +158,8 @@ QString SensorMoreRow::label() const {
     if (section_.showingAll) {
         return toQString(L("Show fewer"));
     }
-    return toQString(Lcount("Show the %@ keys these readings come from", static_cast<long long>(section_.hidden)));
+    return toQString(
+        Lcount("Show the %@ keys these readings come from", static_cast<long long>(section_.hidden)));
 }
 
 void SensorMoreRow::paintEvent(QPaintEvent*) {

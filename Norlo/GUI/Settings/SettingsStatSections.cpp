@@ -159,7 +159,10 @@ void SettingsView::buildStats() {
             });
         notchRows->layout()->addWidget(shoulder);
 
-        QString lowered = QLocale(toQString(Localization::locale())).toLower(toQString(stats[i].label));
+        // Lower case inside the sentence, except in German, where the label is a noun and keeps its capital.
+        const QLocale locale(toQString(Localization::locale()));
+        QString lowered = locale.language() == QLocale::German ? toQString(stats[i].label)
+                                                               : locale.toLower(toQString(stats[i].label));
         std::optional<QString> note;
         if (i == 0) {
             note = toQString(L("Keep it short \u2014 the menu bar is not a dashboard."));
