@@ -25,6 +25,10 @@ std::shared_ptr<SheetModel> SnapshotFixtures::freshModel(SnapshotPass& pass, Ser
     return model;
 }
 
+SheetModel& SnapshotFixtures::cardModel(SnapshotPass& pass) {
+    return *pass.reuse<SheetModel>("card model", [&pass] { return freshModel(pass, {}, 0); });
+}
+
 void SnapshotFixtures::pinAvailability(SheetModel& model, ControlAvailability availability) {
     model.setPinnedAvailability(availability);
     model.setControlAvailability(availability);

@@ -31,6 +31,9 @@ struct SnapshotFixtures {
     // A model over a new simulated service, never started, refreshed `refreshes` times; kept alive by the
     // pass. It saves its applied configuration into the pass's scratch store, never the user's.
     static std::shared_ptr<SheetModel> freshModel(SnapshotPass& pass, Service service, int refreshes = 0);
+    // The model the heat-flow card, the plain status item and the header pills share: two fans, never
+    // refreshed, one per pass.
+    static SheetModel& cardModel(SnapshotPass& pass);
     // Pins the model's availability and publishes it.
     static void pinAvailability(SheetModel& model, ControlAvailability availability);
     // Toggles a 60-second boost when the service lists a fan.
