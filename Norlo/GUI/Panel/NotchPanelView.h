@@ -58,6 +58,7 @@ public:
     QSize bandFittingSize() const;
 
     bool wrapMode() const { return notch_.wrap; }
+    const PanelFrames::NotchMetrics& notchMetrics() const { return notch_; }
     PanelTab panelTab() const { return panelTab_; }
     void setPanelTab(PanelTab tab);
 

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QPainter>
-
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -12,6 +10,7 @@
 #include "Norlo/GUI/Kit/Snapshots/SnapshotPass.h"
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
 #include "Norlo/GUI/Panel/MenuBarStrip.h"
+#include "Norlo/GUI/Panel/MenuBarStripView.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/PanelSnapshots.h"
 #include "Norlo/GUI/Panel/PanelState.h"
@@ -22,6 +21,9 @@
 namespace norlo {
 
 namespace {
+
+// The notch the widget's picture is drawn around.
+constexpr double notchWidgetGap = 196;
 
 // A settings store for the pass: fixed values in the pass's scheme, never saved.
 AppSettings& passSettings(SnapshotPass& pass, bool emptyBand = false) {
@@ -47,26 +49,6 @@ SheetModel& passModel(SnapshotPass& pass, int fans = 2) {
         return model;
     });
 }
-
-// The status item's strip as the menu bar of the pass's scheme shows it.
-class StripView : public QWidget {
-public:
-    StripView(MenuBarStripContent content, bool dark) : content_(std::move(content)), dark_(dark) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        resize(MenuBarItemImage::stripSize(content_).toSize());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        MenuBarItemImage::paint(p, QPointF(0, 0), content_, dark_, MenuBarItemImage::ink(dark_));
-    }
-
-private:
-    MenuBarStripContent content_;
-    bool dark_;
-};
 
 std::unique_ptr<QWidget> panelView(SnapshotPass& pass, SheetModel& model, PanelFrames::NotchMetrics notch,
                                    bool revealed, bool emptyBand = false, PanelTab tab = PanelTab::fans) {
@@ -100,12 +82,6 @@ SheetModel& freshPanelModel(SnapshotPass& pass, SnapshotFixtures::Service servic
     return *SnapshotFixtures::freshModel(pass, service, refreshes);
 }
 
-// The model the status cards share: two fans, never refreshed.
-SheetModel& cardModel(SnapshotPass& pass) {
-    return *pass.reuse<SheetModel>("panel card model",
-                                   [&pass] { return SnapshotFixtures::freshModel(pass, {2}, 0); });
-}
-
 std::unique_ptr<QWidget> headerCard(SheetModel& model, const Theme& theme) {
     auto card = std::make_unique<PopoverHeaderCard>(model, theme);
     card->resize(card->size());
@@ -133,23 +109,17 @@ std::unique_ptr<QWidget> headerAndBanner(SheetModel& model, const Theme& theme, 
 SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     SnapshotShot shot;
     AppSettings& settings = passSettings(pass);
-    if (row.view == "menubar-style" || row.view == "menubar") {
-        SheetModel& model = passModel(pass);
-        MenuBarStripContent content = MenuBarStripContent::of(model, settings);
-        if (row.view == "menubar-style") {
-            content.stats = {NotchStat::icon, NotchStat::temperature};
-            content.texts = {"", content.text(NotchStat::temperature)};
-            if (row.variant == "ring") {
-                content.markStyle = MarkStyle::ring;
-            } else if (row.variant == "dot") {
-                content.markStyle = MarkStyle::dot;
-            }
-        } else {
-            settings.setMenuBarStats({NotchStats::allCases.begin(), NotchStats::allCases.end()});
-            content = MenuBarStripContent::of(model, settings);
-            settings.setMenuBarStats({NotchStat::icon, NotchStat::temperature});
-        }
-        shot.view = std::make_unique<StripView>(content, pass.dark());
+    if (row.view == "menubar-style") {
+        // The mark in the row's style beside the thermal rail and the temperature, on the band model.
+        auto styled = SnapshotFixtures::ephemeralSettings(pass);
+        styled->setMarkStyle(parseMarkStyle(row.variant).value_or(MarkStyle::blades));
+        styled->setMenuBarStats(SnapshotFixtures::menuBarStats());
+        shot.view = std::make_unique<MenuBarStripView>(MenuBarStripContent::of(passModel(pass), *styled),
+                                                       pass.dark());
+    } else if (row.view == "menubar") {
+        // The user's own items, as the status item shows them.
+        shot.view = std::make_unique<MenuBarStripView>(
+            MenuBarStripContent::of(SnapshotFixtures::cardModel(pass), AppSettings::shared()), pass.dark());
     } else if (row.view == "panel-dropdown" || row.view == "panel-dropdown-inwindow") {
         // In its window the card keeps the whole window's frame; alone it is drawn at its own size.
         shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{28, 0, false}, true);
@@ -159,7 +129,8 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     } else if (row.view == "notch-band-empty") {
         shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{32, 200, true}, false, true);
     } else if (row.view == "notch-widget") {
-        shot.view = panelView(pass, passModel(pass), PanelFrames::NotchMetrics{32, 200, true}, false);
+        shot.view =
+            panelView(pass, passModel(pass), PanelFrames::NotchMetrics{32, notchWidgetGap, true}, false);
     } else if (row.view == "notch-panel") {
         const int fans = row.variant.empty() ? 2 : std::stoi(row.variant);
         shot.view = standardPanel(pass, freshPanelModel(pass, {fans}));
@@ -187,7 +158,7 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         });
         shot.view = standardPanel(pass, model);
     } else if (row.view == "header-pills") {
-        shot.view = headerCard(cardModel(pass), pass.theme());
+        shot.view = headerCard(SnapshotFixtures::cardModel(pass), pass.theme());
     } else if (row.view == "discovery") {
         auto discovery = std::make_shared<DiscoveryModel>(std::make_shared<SimulatedFanService>(2), true);
         pass.keep(discovery);
