@@ -30,8 +30,11 @@ SnapshotShot enableControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
     if (!status) {
         return {};
     }
-    std::shared_ptr<SheetModel> model = WindowModelFixture{}.make(&pass.scratchDefaults());
+    WindowModelFixture fixture;
+    fixture.polls = 1;
+    std::shared_ptr<SheetModel> model = fixture.make(&pass.scratchDefaults());
     pass.keep(model);
+    SnapshotFixtures::pinAvailability(*model, ControlAvailability::needsHelper);
     EnableControlSheet::Services still;
     still.environment = [] { return HelperInstaller::Environment{}; };
     still.work = [status = *status](HelperJob::Kind kind, const HelperInstaller::Environment&) {
@@ -52,29 +55,13 @@ SnapshotShot fanControlSheet(const SnapshotRow& row, SnapshotPass& pass) {
     if (!mode) {
         return {};
     }
-    std::shared_ptr<SheetModel> model = WindowModelFixture{}.make(&pass.scratchDefaults());
+    WindowModelFixture fixture;
+    fixture.polls = 0;
+    std::shared_ptr<SheetModel> model = fixture.make(&pass.scratchDefaults());
     pass.keep(model);
     model->setMode(*mode);
     SnapshotShot shot;
     shot.view = std::make_unique<FanControlSheet>(*model, AppSettings::shared(), pass.theme(), false);
-    return shot;
-}
-
-// The chooser as a rule's sensor chip opens it: the CPU group unfolded on the chosen sensor.
-SnapshotShot sensorChooser(SnapshotPass& pass) {
-    const std::vector<SensorReading> readings{{"CPU die average", "TC0D", 61.4, true},
-                                              {"CPU performance core 1", "Tp01", 64.2, true},
-                                              {"CPU performance core 2", "Tp05", 63.1, true},
-                                              {"CPU efficiency core 1", "Te05", 52.8, true},
-                                              {"GPU cluster", "Tg0f", 55.6, true},
-                                              {"Memory proximity", "TM0P", 47.3, true},
-                                              {"SSD", "TH0x", 41.9, true},
-                                              {"Battery", "TB0T", 33.0, true},
-                                              {"Airflow left", "TaLP", 38.4, true},
-                                              {"Palm rest", "Ts0P", 31.2, true}};
-    SnapshotShot shot;
-    shot.view = std::make_unique<SensorChooser>(readings, "CPU performance core 1", pass.theme(),
-                                                AppSettings::shared(), [](const std::string&) {});
     return shot;
 }
 
@@ -92,6 +79,16 @@ AppSettings& presetsSettings(SnapshotPass& pass) {
         settings->setWidgetSlots(SnapshotFixtures::widgetSlots());
         return settings;
     });
+}
+
+// The chooser on the presets model's readings, on the first of them.
+SnapshotShot sensorChooser(SnapshotPass& pass) {
+    const std::vector<SensorReading> readings = presetsModel(pass).sensorsList();
+    const std::string chosen = readings.empty() ? std::string("CPU die average") : readings.front().name;
+    SnapshotShot shot;
+    shot.view = std::make_unique<SensorChooser>(readings, chosen, pass.theme(), AppSettings::shared(),
+                                                [](const std::string&) {});
+    return shot;
 }
 
 // The editor on a draft: "Xcode builds" is the first stored preset, the others exist only as drafts.

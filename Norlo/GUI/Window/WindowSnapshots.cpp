@@ -27,6 +27,13 @@ std::optional<ControlAvailability> availabilityNamed(const std::string& raw) {
     return std::nullopt;
 }
 
+// A steady model refreshed as often as the row's set-up says.
+WindowModelFixture refreshed(int times) {
+    WindowModelFixture fixture;
+    fixture.polls = times;
+    return fixture;
+}
+
 SnapshotShot windowShot(std::shared_ptr<SheetModel> model, SheetModel::WindowScreen screen,
                         SnapshotPass& pass) {
     model->setWindowNav(screen);
@@ -73,19 +80,19 @@ SnapshotShot windowSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     if (row.view == "window-screen") {
         auto screen = windowScreenFromRaw(std::atoi(row.variant.c_str()));
         if (screen) {
-            return windowOn({}, *screen, pass);
+            return windowOn(refreshed(1), *screen, pass);
         }
     } else if (row.view == "window-sensors-many") {
-        WindowModelFixture dense;
+        WindowModelFixture dense = refreshed(2);
         dense.denseSensors = true;
         return windowOn(dense, WS::sensors, pass);
     } else if (row.view == "window-fan-count") {
-        WindowModelFixture fixture;
+        WindowModelFixture fixture = refreshed(1);
         fixture.fans = std::atoi(row.variant.c_str());
         return windowOn(fixture, WS::overview, pass);
     } else if (row.view == "window-fans-availability") {
         if (auto availability = availabilityNamed(row.variant)) {
-            return windowOn({}, WS::fans, pass, availability);
+            return windowOn(refreshed(1), WS::fans, pass, availability);
         }
     } else if (row.view == "window-fans-linked") {
         if (auto mode = parseMode(row.variant)) {
