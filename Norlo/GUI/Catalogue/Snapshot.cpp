@@ -105,6 +105,8 @@ bool Snapshot::writeView(QWidget& view, QSize size, ArtworkWriter& out, const QS
 }
 
 QImage Snapshot::renderRow(const SnapshotRow& row, SnapshotPass& pass) {
+    // Views read the setting when built and when they paint: it holds for the whole row.
+    ReduceMotionOverride motion(row.reduceMotion);
     return renderShot(row, pass, makeSnapshot(row, pass));
 }
 
@@ -207,8 +209,6 @@ QImage Snapshot::iconSheet() {
 
 int Snapshot::run(const std::string& directory) {
     ArtworkWriter out(ArtworkWriter::folderOf(directory));
-    // Views read the switch when built and draw their settled still state; nothing animates.
-    ReduceMotionOverride still(true);
     int writeFailures = 0;
     for (bool dark : {true, false}) {
         SchemeOverride scheme(dark);
@@ -230,7 +230,7 @@ int Snapshot::run(const std::string& directory) {
     }
     bool icons =
         IconRenderer::exportTo(out.filePath(QStringLiteral("icon")).toStdString(), AppIconStyle::classic);
-    std::printf("snapshots written to %s\n", out.folder().toLocal8Bit().constData());
+    std::printf("snapshots written to %s\n", out.shownFolder().toLocal8Bit().constData());
     std::fflush(stdout);
     return writeFailures == 0 && icons ? 0 : 1;
 }

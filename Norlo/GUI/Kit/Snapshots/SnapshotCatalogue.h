@@ -45,6 +45,9 @@ struct SnapshotRow {
     double padding = 0;
     // For framed wraps the frame's size; for the history wrap only its width.
     QSizeF frame;
+    // Whether the row is drawn with reduce motion on; off, the views draw what moves (the boost pill's
+    // ring and countdown, the spin-up arc) as they do with motion.
+    bool reduceMotion = false;
 
     std::string fileName(const std::string& schemeName) const { return stem + schemeName + ".png"; }
 };
