@@ -181,7 +181,11 @@ void ContentPane::relayout() {
     if (scroll_) {
         scroll_->setGeometry(area);
     } else {
-        host_->setGeometry(area);
+        // Nothing scrolls in a snapshot: the screen keeps its own height (rows and notes whole) and the
+        // pane cuts what runs past the window's bottom, as the scroll area's first page would.
+        const int own =
+            host_->hasHeightForWidth() ? host_->heightForWidth(area.width()) : host_->sizeHint().height();
+        host_->setGeometry(area.x(), area.y(), area.width(), std::max(area.height(), own));
     }
     if (band_) {
         band_->setGeometry(0, height() - int(bandH), width(), int(bandH));
