@@ -1,15 +1,28 @@
 #include <cmath>
+#include <map>
 #include <set>
+
+#include <QCoreApplication>
 
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Catalogue/AreaSnapshots.h"
 #include "Norlo/GUI/Catalogue/Snapshot.h"
+#include "Norlo/GUI/Control/SensorChooser.h"
+#include "Norlo/GUI/History/ChartSpec.h"
+#include "Norlo/GUI/History/CustomChartEditor.h"
+#include "Norlo/GUI/History/HistoryChartCard.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotCatalogue.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotPass.h"
+#include "Norlo/GUI/Panel/MenuBarStripView.h"
+#include "Norlo/GUI/Panel/NotchPanelView.h"
+#include "Norlo/GUI/Panel/PillRow.h"
 #include "support/CatalogueStems.h"
 
 using namespace norlo;
@@ -148,6 +161,163 @@ TEST(SnapshotCatalogueTest, RowsAreWrappedAndSizedAtDoubleScale) {
 
     // A row its area cannot draw yet gives no image.
     EXPECT_TRUE(Snapshot::renderShot(row(SnapshotWrap::card, 24), light, SnapshotShot{}).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue row with this file stem.
+SnapshotRow catalogueRow(const std::string& stem) {
+    for (const SnapshotRow& row : SnapshotCatalogue::rows()) {
+        if (row.stem == stem) {
+            return row;
+        }
+    }
+    ADD_FAILURE() << "no row " << stem;
+    return {};
+}
+
+// A row's view, laid out as the tool lays it out, under the row's own motion setting.
+SnapshotShot built(const std::string& stem, SnapshotPass& pass) {
+    SnapshotRow row = catalogueRow(stem);
+    ReduceMotionOverride motion(row.reduceMotion);
+    SnapshotShot shot = makeSnapshot(row, pass);
+    if (shot.view) {
+        shot.view->setAttribute(Qt::WA_DontShowOnScreen, true);
+        shot.view->show();
+        QCoreApplication::processEvents();
+    }
+    return shot;
+}
+
+// The custom chart cards of a history shot, by title.
+std::map<std::string, ChartSpec> customCards(QWidget& screen) {
+    std::map<std::string, ChartSpec> cards;
+    for (HistoryChartCard* card : screen.findChildren<HistoryChartCard*>()) {
+        if (card->spec().reading) {
+            cards.emplace(card->spec().label, card->spec());
+        }
+    }
+    return cards;
+}
+
+TEST(SnapshotCatalogueTest, HistoryRowsDrawTheDemoChartsWithTheirSeededSeries) {
+    SnapshotPass pass(true);
+    const std::int64_t refreshed120 = SheetModel::syntheticSamples + 120;
+    struct Case {
+        const char* stem;
+        std::int64_t pCores; // samples of the "P-cores" series
+        std::int64_t palm;   // samples of the unnamed "Ts0P" series
+    };
+    for (Case c :
+         {Case{"history-24h-collecting-", 0, 0}, Case{"history-custom-charts-", refreshed120, refreshed120},
+          Case{"history-collecting-", 1, 12}}) {
+        SnapshotShot shot = built(c.stem, pass);
+        ASSERT_TRUE(shot.view) << c.stem;
+        auto cards = customCards(*shot.view);
+        ASSERT_EQ(cards.size(), 2u) << c.stem;
+        ASSERT_TRUE(cards.count("P-cores")) << c.stem;
+        EXPECT_EQ(cards["P-cores"].samples, c.pCores) << c.stem;
+        cards.erase("P-cores");
+        EXPECT_EQ(cards.begin()->second.samples, c.palm) << c.stem;
+    }
+}
+
+TEST(SnapshotCatalogueTest, ChartEditorsShowTheirDraftsAndSeededPreviews) {
+    SnapshotPass pass(false);
+    struct Case {
+        const char* stem;
+        std::string name;
+        std::vector<std::string> keys;
+        ChartReading reading;
+        int palette;
+    };
+    const std::vector<Case> cases = {
+        {"chart-editor-", "P-cores", {"TC0D", "TC1C", "TC2C", "TC3C"}, ChartReading::average, 0},
+        {"chart-editor-one-", "", {"TC0D"}, ChartReading::average, 0},
+        {"chart-editor-edit-", "Build heat", {"TC0D", "TC1C", "TC2C", "TC3C", "TC4C"}, ChartReading::max, 2},
+    };
+    for (const Case& c : cases) {
+        SnapshotShot shot = built(c.stem, pass);
+        auto* editor = dynamic_cast<CustomChartEditor*>(shot.view.get());
+        ASSERT_NE(editor, nullptr) << c.stem;
+        EXPECT_EQ(editor->draft().name, c.name) << c.stem;
+        EXPECT_EQ(editor->draft().keys, c.keys) << c.stem;
+        EXPECT_EQ(editor->draft().reading, c.reading) << c.stem;
+        EXPECT_EQ(editor->draft().paletteIndex, c.palette) << c.stem;
+        // Seeded over the charts model's last 60 samples, ending at the mean of the chart's readings.
+        SheetModel& charts =
+            *pass.reuse<SheetModel>("charts model", [] { return std::shared_ptr<SheetModel>(); });
+        ASSERT_EQ(editor->series().size(), 60u) << c.stem;
+        double sum = 0;
+        for (const std::string& key : c.keys) {
+            for (const SensorReading& r : charts.sensorsList()) {
+                if (r.key == key) {
+                    sum += r.temp;
+                    break;
+                }
+            }
+        }
+        EXPECT_NEAR(editor->series().back(), sum / double(c.keys.size()), 1e-9) << c.stem;
+    }
+}
+
+TEST(SnapshotCatalogueTest, StatusItemAndPanelRowsFollowTheirSetUps) {
+    SnapshotPass pass(true);
+    // The mark styles sit beside the thermal rail and the temperature.
+    for (auto [stem, style] : {std::pair{"menubar-blades-", MarkStyle::blades},
+                               {"menubar-ring-", MarkStyle::ring},
+                               {"menubar-dot-", MarkStyle::dot}}) {
+        SnapshotShot shot = built(stem, pass);
+        auto* strip = dynamic_cast<MenuBarStripView*>(shot.view.get());
+        ASSERT_NE(strip, nullptr) << stem;
+        EXPECT_EQ(strip->content().stats,
+                  (std::vector<NotchStat>{NotchStat::icon, NotchStat::rail, NotchStat::temperature}))
+            << stem;
+        EXPECT_EQ(strip->content().markStyle, style) << stem;
+    }
+    // The plain status item shows the user's own items.
+    SnapshotShot plain = built("menubar-", pass);
+    auto* strip = dynamic_cast<MenuBarStripView*>(plain.view.get());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->content(),
+              MenuBarStripContent::of(SnapshotFixtures::cardModel(pass), AppSettings::shared()));
+
+    // The heat-flow card, the plain status item and the header pills share one model, never refreshed.
+    built("heatflow-", pass);
+    built("header-pills-", pass);
+    EXPECT_EQ(SnapshotFixtures::cardModel(pass).history().totalSamples, SheetModel::syntheticSamples);
+
+    // The notch widget is drawn around a 196-point notch.
+    SnapshotShot widget = built("notch-widget-", pass);
+    auto* panel = dynamic_cast<NotchPanelView*>(widget.view.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->notchMetrics().gap, 196);
+    EXPECT_TRUE(panel->notchMetrics().wrap);
+
+    // No row sets reduce motion: the boost pill wears its ring.
+    SnapshotShot pills = built("header-pills-", pass);
+    auto* pill = pills.view->findChild<BoostPill*>();
+    ASSERT_NE(pill, nullptr);
+    {
+        ReduceMotionOverride motion(catalogueRow("header-pills-").reduceMotion);
+        EXPECT_FALSE(pill->ringRect().isEmpty());
+    }
+}
+
+TEST(SnapshotCatalogueTest, SensorChooserDrawsTheModelsOwnReadings) {
+    SnapshotPass pass(false);
+    SnapshotShot shot = built("sensor-chooser-", pass);
+    auto* chooser = dynamic_cast<SensorChooser*>(shot.view.get());
+    ASSERT_NE(chooser, nullptr);
+    // Opened on the first reading, whose group is unfolded: the simulated machine's CPU sensors, and none
+    // it does not report.
+    auto model = SnapshotFixtures::freshModel(pass, {}, 1);
+    ASSERT_FALSE(model->sensorsList().empty());
+    EXPECT_NE(chooser->row(model->sensorsList().front().key), nullptr);
+    EXPECT_NE(chooser->row("TC1C"), nullptr);
+    EXPECT_EQ(chooser->row("Tp01"), nullptr);
 }
 
 } // namespace
