@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -333,6 +334,37 @@ private:
     QPointer<SheetModel> model_;
 };
 
+// The fan rows, `spacing` apart between their bars. Each row carries its bar's hit margins above and below,
+// so neighbours overlap by those margins less the spacing; a box layout cannot do that (Qt reads a negative
+// spacing as unset and falls back to the parent's).
+class FanRowStack : public QWidget {
+public:
+    FanRowStack(int spacing, QWidget* parent) : QWidget(parent), spacing_(spacing) {}
+    void addRow(QWidget* row) {
+        row->setParent(this);
+        rows_.push_back(row);
+        int height = 0;
+        for (QWidget* r : rows_) {
+            height += r->height();
+        }
+        setFixedHeight(height + spacing_ * (int(rows_.size()) - 1));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        int y = 0;
+        for (QWidget* row : rows_) {
+            row->setGeometry(0, y, width(), row->height());
+            y += row->height() + spacing_;
+        }
+    }
+
+private:
+    int spacing_;
+    std::vector<QWidget*> rows_;
+};
+
 class FansTab : public QWidget {
 public:
     FansTab(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent) : QWidget(parent) {
@@ -346,14 +378,13 @@ public:
             return;
         }
         column->addWidget(new PanelPresetRow(model, settings, theme, this));
-        auto* rows = new QVBoxLayout();
-        rows->setSpacing(10 - 2 * PanelFanBar::margin);
+        auto* rows = new FanRowStack(10 - 2 * PanelFanBar::margin, this);
         for (int i = 0; i < int(fans.size()); ++i) {
-            auto* row = new FanRow(model, settings, theme, i, this);
+            auto* row = new FanRow(model, settings, theme, i, rows);
             row->setObjectName(toQString(fans[size_t(i)].smcKey));
-            rows->addWidget(row);
+            rows->addRow(row);
         }
-        column->addLayout(rows);
+        column->addWidget(rows);
         if (fans.size() >= 2) {
             auto* line = new QHBoxLayout();
             line->setSpacing(8);
