@@ -78,11 +78,8 @@ void AccentButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    QColor fill = theme_.accent;
-    if (isDown()) {
-        fill = fill.darker(110);
-    }
-    p.fillPath(continuousRoundedRect(r, radius_), fill);
+    // A plain button: its label and fill alone, no pressed highlight.
+    p.fillPath(continuousRoundedRect(r, radius_), theme_.accent);
     p.setFont(font());
     p.setPen(theme_.onAccent);
     p.drawText(r, Qt::AlignCenter, text());
@@ -167,7 +164,7 @@ void QuietButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(font());
-    p.setPen(isDown() ? theme_.textPrimary : theme_.textSecondary);
+    p.setPen(theme_.textSecondary);
     p.drawText(rect(), Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
         drawFocusRing(p, rect(), 9, theme_);
