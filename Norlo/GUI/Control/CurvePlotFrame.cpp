@@ -32,6 +32,9 @@ void CurvePlotFrame::resizeEvent(QResizeEvent* /*event*/) {
         w = h * aspect_;
     }
     const double m = overflow;
+    // The well hugs the fitted plot, so a frame shorter than the plot wants leaves no empty bands of well
+    // beside it.
+    well_ = QRectF((innerW - w) / 2, (innerH - h) / 2, w + 2 * padding_, h + 2 * padding_);
     plot_->setGeometry(
         QRectF(padding_ + (innerW - w) / 2 - m, padding_ + (innerH - h) / 2 - m, w + 2 * m, h + 2 * m)
             .toAlignedRect());
@@ -40,7 +43,7 @@ void CurvePlotFrame::resizeEvent(QResizeEvent* /*event*/) {
 void CurvePlotFrame::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(continuousRoundedRect(rect(), radius), theme_.plotWell);
+    p.fillPath(continuousRoundedRect(well_.isEmpty() ? QRectF(rect()) : well_, radius), theme_.plotWell);
 }
 
 } // namespace norlo

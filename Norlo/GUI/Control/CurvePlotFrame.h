@@ -2,6 +2,7 @@
 // A curve plot on its rounded well: the plot fitted to an aspect ratio inside the padding, reaching a
 // little into it so that dots and labels at the edges are not cut off.
 
+#include <QRectF>
 #include <QWidget>
 
 namespace norlo {
@@ -29,6 +30,8 @@ private:
     const Theme& theme_;
     double padding_;
     double aspect_;
+    // The plot's fitted rectangle and its padding: what the well fills.
+    QRectF well_;
 };
 
 } // namespace norlo
