@@ -1,6 +1,9 @@
 #include "Norlo/GUI/Control/FanControlSheet.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,6 +80,49 @@ private:
 
 } // namespace
 
+// The fan's name and key, then its speed range at the far end, all on the name's baseline.
+class FanControlSheet::Header : public QWidget {
+public:
+    explicit Header(QWidget* parent) : QWidget(parent) {
+        nameFont_.setLetterSpacing(QFont::AbsoluteSpacing, -0.17);
+        keyFont_.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        const QFontMetricsF name(nameFont_);
+        setFixedHeight(int(std::ceil(name.ascent() + name.descent())));
+    }
+    void setTexts(QString name, QString key, QString range, QColor primary, QColor secondary) {
+        name_ = std::move(name);
+        key_ = std::move(key);
+        range_ = std::move(range);
+        primary_ = primary;
+        secondary_ = secondary;
+        setAccessibleName(name_ + " " + key_ + ", " + range_);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        static constexpr double spacing = 10;
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const double baseline = QFontMetricsF(nameFont_).ascent();
+        p.setFont(nameFont_);
+        p.setPen(primary_);
+        p.drawText(QPointF(0, baseline), name_);
+        p.setFont(keyFont_);
+        p.setPen(secondary_);
+        p.drawText(QPointF(QFontMetricsF(nameFont_).horizontalAdvance(name_) + spacing, baseline), key_);
+        p.setFont(rangeFont_);
+        p.drawText(QPointF(width() - QFontMetricsF(rangeFont_).horizontalAdvance(range_), baseline), range_);
+    }
+
+private:
+    QFont nameFont_ = Fonts::system(17, QFont::DemiBold);
+    QFont keyFont_ = Fonts::number(10);
+    QFont rangeFont_ = Fonts::system(11);
+    QString name_, key_, range_;
+    QColor primary_, secondary_;
+};
+
 FanControlSheet::FanControlSheet(SheetModel& model, AppSettings& settings, const Theme& theme, bool bare,
                                  QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), theme_(theme), bare_(bare) {
@@ -89,8 +135,7 @@ FanControlSheet::FanControlSheet(SheetModel& model, AppSettings& settings, const
     column->setContentsMargins(28 + room, 24 + room, 28 + room, 20 + room);
     column->setSpacing(16);
 
-    header_ = new QLabel(this);
-    header_->setTextFormat(Qt::RichText);
+    header_ = new Header(this);
     column->addWidget(header_);
     column->addWidget(new ModePicker(model_, theme_, this));
 
@@ -204,18 +249,10 @@ void FanControlSheet::rebuildPane() {
 void FanControlSheet::refresh() {
     rebuildPane();
     const FanInfo& fan = model_.fan();
-    QString name = html(toQString(SensorNaming::display(fan.name)), theme_.textPrimary);
-    QString key = html(toQString(fan.smcKey).toUpper(), theme_.textSecondary);
-    QString range = html(toQString(L("%@ \xE2\x80\x93 %@ RPM", {formatRPM(model_.grid().hardwareMin),
-                                                                formatRPM(model_.grid().rpmMax)})),
-                         theme_.textSecondary);
-    QFont nameFont = Fonts::system(17, QFont::DemiBold);
-    QFont keyFont = Fonts::number(10);
-    header_->setText(
-        QString("<table width=\"100%\"><tr><td style=\"font-family:'%1'; font-size:17px; font-weight:600\">%2"
-                "&nbsp;&nbsp;<span style=\"font-family:'%3'; font-size:10px\">%4</span></td>"
-                "<td align=\"right\" style=\"font-size:11px\">%5</td></tr></table>")
-            .arg(nameFont.family(), name, keyFont.family(), key, range));
+    header_->setTexts(toQString(SensorNaming::display(fan.name)), toQString(fan.smcKey).toUpper(),
+                      toQString(L("%@ \xE2\x80\x93 %@ RPM",
+                                  {formatRPM(model_.grid().hardwareMin), formatRPM(model_.grid().rpmMax)})),
+                      theme_.textPrimary, theme_.textSecondary);
     summary_->setText(summaryText());
     if (readout_) {
         double t = model_.displayTemp();

@@ -68,7 +68,8 @@ private:
     QPointer<QWidget> pane_;
     QPointer<CurveEditor> editor_;
     QPointer<QLabel> readout_;
-    QLabel* header_ = nullptr;
+    class Header;
+    Header* header_ = nullptr;
     QLabel* summary_ = nullptr;
     SheetButton* returnToAuto_ = nullptr;
     SheetButton* apply_ = nullptr;
