@@ -56,12 +56,12 @@ AutoPane::AutoPane(SheetModel& model, const Theme& theme, QWidget* parent) : QWi
                                theme.textPrimary, this);
     auto* explanation = wrappedLabel(L("Speed follows Apple\u2019s built-in thermal management. Norlo reads "
                                        "the sensors and changes nothing."),
-                                     Fonts::system(13), theme.textSecondary, this);
+                                     Fonts::system(13), theme.textSecondary, this, sentenceLineSpacing);
     explanation->setMaximumWidth(430);
     auto* warning =
         wrappedLabel(L("Taking control lets you set the speed yourself. This can make your Mac run "
                        "hotter than Apple intends."),
-                     Fonts::system(13), theme.textSecondary, this);
+                     Fonts::system(13), theme.textSecondary, this, sentenceLineSpacing);
     warning->setMaximumWidth(430);
     takeControl_ =
         new AccentButton(QString::fromStdString(L("Take control")), theme, 16, 9 * 2 + 16, 8, this);

@@ -221,14 +221,14 @@ void CapsuleSlider::paintEvent(QPaintEvent* /*event*/) {
     const QRectF track(0, top, w, SliderG::height);
     p.fillPath(continuousRoundedRect(track, SliderG::radius), theme_.well);
 
-    QLinearGradient gradient(track.topLeft(), track.topRight());
+    // The gradient spans the fill, not the track: every fill ends in wheat.
+    const double f = shownFill();
+    const QRectF fill(0, top, SliderG::fillWidth(f, w), SliderG::height);
+    QLinearGradient gradient(fill.topLeft(), fill.topRight());
     gradient.setColorAt(0.0, Theme::rgb(46, 155, 214));
     gradient.setColorAt(0.48, Theme::rgb(127, 184, 206));
     gradient.setColorAt(1.0, Theme::rgb(228, 179, 99));
-    const double f = shownFill();
-    p.fillPath(
-        continuousRoundedRect(QRectF(0, top, SliderG::fillWidth(f, w), SliderG::height), SliderG::radius),
-        gradient);
+    p.fillPath(continuousRoundedRect(fill, SliderG::radius), gradient);
 
     // The automatic speed: a dashed line, taller than the capsule.
     const double markerX = shownMarker() * w;
@@ -262,7 +262,7 @@ ConstantPane::ConstantPane(SheetModel& model, const Theme& theme, bool darkSchem
                                 "there. A held speed is a speed "
                                 "the fan holds; only a curve can ask Norlo to let go instead.",
                                 {formatRPM(model.grid().hardwareMin)}),
-                              Fonts::system(13), theme.textSecondary, this);
+                              Fonts::system(13), theme.textSecondary, this, sentenceLineSpacing);
     note->setMaximumWidth(470);
     // A box row gives the label its capped width before asking for its height; on its own, the column
     // would size it for the full width and cut off the line that wraps at 470.

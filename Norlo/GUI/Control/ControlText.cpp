@@ -1,11 +1,67 @@
 #include "Norlo/GUI/Control/ControlText.h"
 
+#include <cmath>
+
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 namespace norlo {
 
-QLabel* wrappedLabel(const std::string& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
+namespace {
+
+// A plain-text label whose wrapped lines stand `spacing` points further apart than the font's own line
+// height; QLabel has no line spacing of its own.
+class SpacedLabel : public QLabel {
+public:
+    SpacedLabel(const QString& text, double spacing, QWidget* parent)
+        : QLabel(text, parent), spacing_(spacing) {}
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(laidOut(width, nullptr))); }
+    QSize sizeHint() const override {
+        const int width = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : QLabel::sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        laidOut(width(), &p);
+    }
+
+private:
+    // Lays the text out at `width`, draws it when given a painter, and returns its height.
+    double laidOut(int width, QPainter* painter) const {
+        QTextLayout layout(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const QFontMetricsF metrics(font());
+        double y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0, y));
+            y += metrics.height() + spacing_;
+        }
+        layout.endLayout();
+        if (painter != nullptr) {
+            layout.draw(painter, QPointF(0, 0));
+        }
+        return std::max(0.0, y - spacing_);
+    }
+
+    double spacing_;
+};
+
+} // namespace
+
+QLabel* wrappedLabel(const std::string& text, const QFont& font, const QColor& colour, QWidget* parent,
+                     double lineSpacing) {
+    auto* label = lineSpacing > 0 ? new SpacedLabel(QString::fromStdString(text), lineSpacing, parent)
+                                  : new QLabel(QString::fromStdString(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);

@@ -11,8 +11,13 @@
 
 namespace norlo {
 
-// A word-wrapping label that always takes the full height of its lines.
-QLabel* wrappedLabel(const std::string& text, const QFont& font, const QColor& colour, QWidget* parent);
+// Extra room between the wrapped lines of the controls' 13-point explanatory sentences.
+inline constexpr double sentenceLineSpacing = 4;
+
+// A word-wrapping label that always takes the full height of its lines; `lineSpacing` points are added
+// between its lines.
+QLabel* wrappedLabel(const std::string& text, const QFont& font, const QColor& colour, QWidget* parent,
+                     double lineSpacing = 0);
 void setLabelColour(QLabel* label, const QColor& colour);
 
 // Draws `text` on a baseline with the first occurrence of `number` in `numberFont`, the rest in `font`,
