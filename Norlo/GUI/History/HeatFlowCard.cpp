@@ -162,7 +162,7 @@ void HeatFlowCard::paintNode(QPainter& p, double left, double centerY, const Nod
     p.drawText(QPointF(x, y + mv.ascent()), mv.elidedText(node.value, Qt::ElideRight, w));
     y += mv.height() + 4;
     p.setFont(sub);
-    p.setPen(subIsMono ? theme_.textPrimary : theme_.textSecondary);
+    p.setPen(theme_.textSecondary);
     p.drawText(QPointF(x, y + ms.ascent()), ms.elidedText(node.subValue, Qt::ElideRight, w));
 }
 
