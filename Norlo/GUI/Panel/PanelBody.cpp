@@ -12,6 +12,7 @@
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/SpringChange.h"
@@ -126,7 +127,9 @@ void PanelTabButton::paintEvent(QPaintEvent*) {
         p.setPen(ink);
         p.drawText(rect(), Qt::AlignCenter, elidedRight(text(), f, width() - 4));
     });
-    if (hasFocus()) {
+    // The outline marks keyboard focus only: the panel's activation gives the first tab focus, which must
+    // not look like a second selected tab.
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(theme_.accent, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
@@ -174,7 +177,7 @@ PanelFooter::PanelFooter(SheetModel& model, const Theme& theme, std::function<vo
                          QWidget* parent)
     : QWidget(parent), theme_(theme) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, topInset + 1, 0, 0);
+    row->setContentsMargins(0, topInset, 0, 0);
     row->setSpacing(spacing);
     open_ =
         new PlainTextButton(toQString(L("Open Norlo")), Fonts::plain(12, QFont::Medium), theme.accent, this);
