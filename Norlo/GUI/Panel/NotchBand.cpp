@@ -85,7 +85,8 @@ void NotchBand::paintShoulder(QPainter& painter, const QRectF& box, bool against
         switch (s) {
         case NotchStat::icon: {
             const bool colorful = settings.iconStyle() == MenuBarIconStyle::colorful;
-            drawStatusMark(painter, QRectF(x, midY - markSize / 2, markSize, markSize), settings.markStyle(),
+            // The band always wears the blades: the mark-style choice is the status item's.
+            drawStatusMark(painter, QRectF(x, midY - markSize / 2, markSize, markSize), MarkStyle::blades,
                            colorful, NotchMorph::mainInk(p, viewDark));
             break;
         }
