@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -52,7 +53,7 @@ void TextButton::paintEvent(QPaintEvent* /*event*/) {
     p.setFont(font());
     p.setPen(ink_);
     p.drawText(QRectF(rect()), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         QColor ring = ink_;
         ring.setAlphaF(0.5F);
         p.setPen(QPen(ring, 1));

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 
 namespace norlo {
@@ -40,7 +41,7 @@ void GlyphButton::paintEvent(QPaintEvent* /*event*/) {
     p.setOpacity(opacity_ * (isDown() ? 0.6 : 1.0));
     const QRectF box((width() - glyphSize_) / 2, (height() - glyphSize_) / 2, glyphSize_, glyphSize_);
     Symbols::draw(p, symbol_, box, ink_);
-    if (hasFocus() && opacity_ > 0) {
+    if (hasKeyboardFocus(this) && opacity_ > 0) {
         p.setPen(QPen(ink_, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
