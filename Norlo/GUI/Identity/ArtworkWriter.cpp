@@ -45,6 +45,10 @@ QString ArtworkWriter::folderOf(const std::string& value) {
     return value.empty() ? QStringLiteral(".") : QString::fromStdString(value);
 }
 
+QString ArtworkWriter::shownPath(const QString& folder) {
+    return QDir(folder).absolutePath();
+}
+
 QString ArtworkWriter::filePath(const QString& fileName) const {
     return QDir(folder_).filePath(fileName);
 }

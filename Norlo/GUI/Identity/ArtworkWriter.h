@@ -26,6 +26,10 @@ public:
     explicit ArtworkWriter(const QString& folder);
 
     const QString& folder() const { return folder_; }
+    // The folder as the summary lines name it: resolved against the current folder ("." for an empty
+    // switch value names the folder itself).
+    QString shownFolder() const { return shownPath(folder_); }
+    static QString shownPath(const QString& folder);
     QString filePath(const QString& fileName) const;
 
     // Encodes the image as PNG and writes it (not atomically); false when the file is not there afterwards.

@@ -114,7 +114,7 @@ bool DiskImageArt::exportTo(const std::string& path) {
     out.writePng(backdrop.render(1), QStringLiteral("dmg-background.png"));
     out.writePng(backdrop.render(2), QStringLiteral("dmg-background@2x.png"));
     out.writeBytes(layoutFile(), QStringLiteral("dmg-layout.sh"), true);
-    std::printf("disk image art written to %s\n", out.folder().toLocal8Bit().constData());
+    std::printf("disk image art written to %s\n", out.shownFolder().toLocal8Bit().constData());
     std::fflush(stdout);
     return out.complete();
 }

@@ -10,7 +10,7 @@ namespace norlo {
 
 bool IconRenderer::exportTo(const std::string& path, AppIconStyle style) {
     bool complete = writeAssets(path, style);
-    std::printf("icon assets written to %s\n", ArtworkWriter::folderOf(path).toLocal8Bit().constData());
+    std::printf("icon assets written to %s\n", ArtworkWriter::shownPath(ArtworkWriter::folderOf(path)).toLocal8Bit().constData());
     std::fflush(stdout);
     return complete;
 }

@@ -64,7 +64,7 @@ bool LockupArt::exportTo(const std::string& path) {
             out.writePng(Lockup{ink, iconSide}.render(scale), name);
         }
     }
-    std::printf("%s\n", summary(out.folder()).toLocal8Bit().constData());
+    std::printf("%s\n", summary(out.shownFolder()).toLocal8Bit().constData());
     std::fflush(stdout);
     return out.complete();
 }

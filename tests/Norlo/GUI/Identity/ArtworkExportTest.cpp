@@ -2,9 +2,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Identity/ArtworkWriter.h"
 #include "Norlo/GUI/Identity/DiskImageArt.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/IconTheme.h"
@@ -21,6 +23,13 @@ QSize pixelSize(const std::string& path) {
 }
 
 using test::readFile;
+
+TEST(ArtworkExportTest, SummaryLinesNameTheResolvedFolder) {
+    // An empty switch value writes into the current folder, and the summary names that folder.
+    EXPECT_EQ(ArtworkWriter::shownPath(ArtworkWriter::folderOf("")), QDir::currentPath());
+    EXPECT_EQ(ArtworkWriter::shownPath("rel/x"), QDir::current().absoluteFilePath("rel/x"));
+    EXPECT_EQ(ArtworkWriter::shownPath("/a/b/../c"), "/a/c");
+}
 
 TEST(ArtworkExportTest, IconExportWritesEverySizeInItsTier) {
     test::TempDir dir;
