@@ -23,7 +23,7 @@ std::string AppIconTexts::label(AppIconStyle style) {
 std::string AppIconTexts::note(AppIconStyle style) {
     switch (style) {
     case AppIconStyle::classic:
-        return L("The plain mark \u2014 wheat hub, cold blades, nothing in the way.");
+        return L("The plain mark \u2014 the blades and the wheat hub on the cold field.");
     case AppIconStyle::aurora:
         return L("Glass blade \u2014 specular sweep, the hub lifted on a gold glow.");
     case AppIconStyle::vortex:
@@ -31,7 +31,7 @@ std::string AppIconTexts::note(AppIconStyle style) {
     case AppIconStyle::milled:
         return L("Brushed plate, bevelled blades, the hub as an anodised inlay.");
     case AppIconStyle::thermal:
-        return L("The blades run the app\u2019s own ramp \u2014 cool blue into wheat into ember.");
+        return L("The blades run the app's own ramp \u2014 cool blue into wheat into ember.");
     }
     return {};
 }
