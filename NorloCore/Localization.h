@@ -70,7 +70,8 @@ std::string Lcount(std::string_view key, long long count, std::initializer_list<
 // Marks a text that is looked up with L() later, from a table of labels, so that the check over the string
 // tables finds it. The text itself is returned unchanged.
 template <std::size_t N> constexpr const char (&Lkey(const char (&key)[N]))[N] {
-    return key;
+    // Only string literals are passed, and they live for the whole program.
+    return key; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 } // namespace norlo

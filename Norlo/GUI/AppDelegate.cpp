@@ -161,7 +161,7 @@ void AppDelegate::didFinishLaunching() {
     }
     settings.applyDockPolicy();
     NotchPanelController::Environment panelEnvironment;
-    panelEnvironment.mainWindow = [](SheetModel& model, std::function<void()> quit) {
+    panelEnvironment.mainWindow = [](SheetModel& model, const std::function<void()>& quit) {
         return makeMainWindow(model, quit);
     };
     controller_ = new NotchPanelController(*model_, this, std::move(panelEnvironment));

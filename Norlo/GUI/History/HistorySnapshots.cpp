@@ -36,7 +36,7 @@ AppSettings& chartSettings(SnapshotPass& pass) {
 // Seeds each stored chart with its (swing, points) in chart order; a points value below 0 means the
 // model's whole history.
 void seedCharts(SheetModel& model, AppSettings& settings, const std::vector<std::pair<double, int>>& shapes) {
-    const std::vector<CustomChart> charts = settings.customCharts();
+    const std::vector<CustomChart>& charts = settings.customCharts();
     std::vector<std::pair<CustomChart, std::vector<double>>> seeds;
     for (std::size_t i = 0; i < charts.size() && i < shapes.size(); ++i) {
         const auto [swing, points] = shapes[i];

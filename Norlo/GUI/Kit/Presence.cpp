@@ -197,7 +197,10 @@ void slideFromPlaces(QLayout* layout, const std::map<QString, QPoint>& before, c
     layout->activate();
     for (int i = 0; i < layout->count(); ++i) {
         QWidget* w = layout->itemAt(i)->widget();
-        auto was = w != nullptr ? before.find(w->objectName()) : before.end();
+        if (w == nullptr) {
+            continue;
+        }
+        auto was = before.find(w->objectName());
         if (was != before.end() && was->second != w->pos()) {
             w->show();
             transitionIn(w, PresenceTransition::slide(QPointF(was->second - w->pos())), timing);
