@@ -53,19 +53,7 @@ int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath
         [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
         return 1;
     }
-    // A stop (the service manager's TERM, or the helper being removed) hands the fans back first.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&stopSignals, signal);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // every thread started from here inherits it
-    std::thread([server = server.get(), stopSignals] {
-        int signal = 0;
-        while (sigwait(&stopSignals, &signal) != 0) {
-        }
-        server->stop(std::string("stopping on ") + sigabbrev_np(signal));
-        ::_exit(0);
-    }).detach();
+    server->handBackFansOnStop();
     server->run();
     server->stop("stopping: the socket failed");
     return 1;
@@ -201,6 +189,22 @@ int HelperServer::makeListener() {
         return -1;
     }
     return fd;
+}
+
+void HelperServer::handBackFansOnStop() {
+    // A stop (the service manager's TERM, or the helper being removed) hands the fans back first.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stopSignals, signal);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // every thread started from here inherits it
+    std::thread([this, stopSignals] {
+        int signal = 0;
+        while (sigwait(&stopSignals, &signal) != 0) {
+        }
+        stop(std::string("stopping on ") + sigabbrev_np(signal));
+        ::_exit(0);
+    }).detach();
 }
 
 void HelperServer::run() {

@@ -48,6 +48,11 @@ public:
     // so that the caller can end the process and the service manager start it again.
     void run();
 
+    // From now on a stop request (SIGTERM from the service manager, SIGINT, SIGHUP) ends the process with
+    // status 0 after `stop`: removing or stopping the helper must never leave a fan held at a speed that
+    // nothing will ever change again. Call before `run`, on the main thread.
+    void handBackFansOnStop();
+
     // One command under the hardware lock, as a connection would have it carried out.
     HelperReply perform(const HelperCommand& command);
     // Hands every fan a "set" took back to the firmware and carries out no command after it, so that a

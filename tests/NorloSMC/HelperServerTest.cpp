@@ -26,7 +26,7 @@ constexpr uint32_t owner = 4242;
 class Daemon {
 public:
     explicit Daemon(const std::string& profile, double idleSeconds = HelperServer::idleTimeout,
-                    bool plantStaleFile = false)
+                    bool plantStaleFile = false, bool handBackOnStop = false)
         : emu_(profile) {
         path_ = dir_.file("helper.sock");
         log_ = dir_.file("helper.log");
@@ -44,11 +44,21 @@ public:
             auto server = HelperServer::make(
                 owner, path_, SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_.socket())),
                 options);
+            if (server && handBackOnStop)
+                server->handBackFansOnStop();
             if (server)
                 server->run();
             ::_exit(1);
         }
         ready_ = pid_ > 0 && waitForSocket(path_);
+    }
+    // Sends `signal` and waits for the daemon to end; its exit status, or -1 when it did not exit.
+    int stop(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~Daemon() {
         if (pid_ > 0) {
@@ -335,6 +345,26 @@ TEST(HelperServerTest, StoppingHandsTheTakenFansBack) {
     EXPECT_EQ(mode("F0Md"), 0);
     server->stop("again");
     EXPECT_EQ(log.size(), 1u);
+}
+
+// Removing the helper stops its service: the fans it holds must go back to the system first.
+TEST(HelperServerTest, AStopRequestGivesEveryFanBackBeforeTheDaemonEnds) {
+    REQUIRE_ROOT();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Daemon daemon("laptop2", HelperServer::idleTimeout, false, true);
+        ASSERT_TRUE(daemon.ready());
+        Connection c(daemon.path());
+        EXPECT_EQ(c.exchange("set 0 3000"), "ok 3000");
+        EXPECT_EQ(c.exchange("set 1 4000"), "ok 4000");
+        ASSERT_EQ(daemon.value("F0Md"), 1.0);
+        EXPECT_EQ(daemon.stop(signal), 0) << signal;
+        EXPECT_EQ(daemon.value("F0Md"), 0.0) << signal;
+        EXPECT_EQ(daemon.value("F1Md"), 0.0) << signal;
+        EXPECT_NE(daemon.log().find(std::string("stopping on ") + sigabbrev_np(signal) +
+                                    "; 2 fans handed back to the system"),
+                  std::string::npos)
+            << daemon.log();
+    }
 }
 
 TEST(HelperServerTest, NoSmcNoServer) {
