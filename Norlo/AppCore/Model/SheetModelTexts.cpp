@@ -61,25 +61,24 @@ std::string SheetModel::summary() const {
     case Mode::automatic:
         return L("The system decides this fan\u2019s speed. Norlo is only reporting.");
     case Mode::constant: {
-        // Name the fan whose speed the sentence gives: a speed held for one fan alone (a remote "set"
-        // naming fan 1) must not be credited to the first fan.
+        // The speed is the one just set (`constRpm`), named for the first fan, unless a fan already holds
+        // exactly that speed, or a single fan alone is held (a remote "set" naming fan 1): then that fan.
         const auto fans = service_->fans();
-        std::optional<std::size_t> held;
+        std::vector<std::size_t> held;
         for (std::size_t i = 0; i < fans.size() && i < fanModes_.size() && i < fanTargets_.size(); ++i) {
-            if (fanModes_[i] != Mode::constant) {
-                continue;
-            }
-            if (fanTargets_[i] == constRpm_) {
-                held = i;
-                break;
-            }
-            if (!held) {
-                held = i;
+            if (fanModes_[i] == Mode::constant) {
+                held.push_back(i);
             }
         }
-        if (held) {
+        for (std::size_t i : held) {
+            if (fanTargets_[i] == constRpm_) {
+                return L("%@ holds %@ RPM regardless of temperature.",
+                         {SensorNaming::display(fans[i].name), formatRPM(constRpm_)});
+            }
+        }
+        if (held.size() == 1 && fans.size() > 1) {
             return L("%@ holds %@ RPM regardless of temperature.",
-                     {SensorNaming::display(fans[*held].name), formatRPM(fanTargets_[*held])});
+                     {SensorNaming::display(fans[held[0]].name), formatRPM(fanTargets_[held[0]])});
         }
         return L("%@ holds %@ RPM regardless of temperature.",
                  {SensorNaming::display(fan_.name), formatRPM(constRpm_)});

@@ -114,9 +114,30 @@ TEST(SheetModelTexts, ConstantSummaryNamesTheFanWhoseSpeedItGives) {
     EXPECT_EQ(model->summary(), "Left fan holds 3,000 RPM regardless of temperature.");
     model->setConstRpmValue(2500);
     EXPECT_EQ(model->summary(), "Right fan holds 2,500 RPM regardless of temperature.");
-    // A pane speed no fan holds yet: the first held fan and its own speed.
+    // A speed just set that no fan holds yet: the speed the fans are being set to, not a stale target.
     model->setConstRpmValue(4000);
-    EXPECT_EQ(model->summary(), "Left fan holds 3,000 RPM regardless of temperature.");
+    EXPECT_EQ(model->summary(), "Left fan holds 4,000 RPM regardless of temperature.");
+}
+
+TEST(SheetModelTexts, ConstantSummaryGivesTheSpeedJustSet) {
+    ModelHarness h;
+    auto model = h.make();
+    // Both fans held at 3,700, then the speed set to 2,400 and the mode switched to constant.
+    model->setMode(Mode::constant);
+    model->setConstRpmValue(3700);
+    model->apply();
+    ASSERT_EQ(model->fanTargets(), (std::vector<double>{3700, 3700}));
+    model->setConstRpmValue(2400);
+    model->setMode(Mode::constant);
+    EXPECT_EQ(model->summary(), "Left fan holds 2,400 RPM regardless of temperature.");
+    model->apply();
+    EXPECT_EQ(model->summary(), "Left fan holds 2,400 RPM regardless of temperature.");
+    // A hold on one fan alone, at a speed other than the pane's, still names that fan and its speed.
+    ModelHarness one;
+    auto single = one.make();
+    single->setConstRpmValue(2400);
+    ASSERT_TRUE(single->holdSpeed(4100, 1));
+    EXPECT_EQ(single->summary(), "Right fan holds 4,100 RPM regardless of temperature.");
 }
 
 TEST(SheetModelTexts, RevertBannerSaysWhenAndWhat) {
