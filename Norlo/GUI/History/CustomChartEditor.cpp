@@ -1,5 +1,7 @@
 #include "Norlo/GUI/History/CustomChartEditor.h"
+
 #include "Norlo/GUI/Kit/QtText.h"
+#include <algorithm>
 
 #include <cmath>
 
@@ -393,7 +395,8 @@ QString CustomChartEditor::previewMessage() const {
 
 void CustomChartEditor::applyReadingOpacity() {
     // The field drawn at an opacity: its colours faded, so it shows the same in a window and in a render.
-    const double opacity = readingFade_->value();
+    // The spring overshoots a little past 1 (and under 0): an opacity stays within 0…1.
+    const double opacity = std::clamp(readingFade_->value(), 0.0, 1.0);
     fadedTheme_ = theme_;
     for (QColor* c : {&fadedTheme_.canvas, &fadedTheme_.card, &fadedTheme_.well, &fadedTheme_.plotWell,
                       &fadedTheme_.chipBg, &fadedTheme_.textPrimary, &fadedTheme_.textSecondary,

@@ -224,12 +224,9 @@ bool HistoryScreen::save(const CustomChart& chart) {
 }
 
 void HistoryScreen::deleteChart(const CustomChart& chart) {
+    // The stored card order is left as it is: an id it names that no chart has any more is skipped when
+    // the cards are arranged.
     settings_.setCustomCharts(ChartList::deleted(settings_.customCharts(), chart.id));
-    // The card's place goes with it, so a stored order never names a chart that is gone.
-    std::vector<std::string> order = settings_.historyCardOrder();
-    if (std::erase(order, chart.id.toString()) > 0) {
-        settings_.setHistoryCardOrder(order);
-    }
     model_.refreshChartSeries();
 }
 

@@ -2,8 +2,10 @@
 #include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,6 +42,19 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(toQString(SensorNaming::display(reading.name)));
         setAccessibleDescription(toQString(reading.key));
+    }
+
+    const std::string& key() const { return reading_.key; }
+    // The same sensor with a new reading, tick or unit: drawn again only when something shows differently.
+    void show(const SensorReading& reading, bool chosen, TemperatureUnit unit) {
+        const bool same = reading == reading_ && unit == unit_ && chosen == isChecked();
+        reading_ = reading;
+        unit_ = unit;
+        setChecked(chosen);
+        if (!same) {
+            setAccessibleName(toQString(SensorNaming::display(reading.name)));
+            update();
+        }
     }
 
 protected:
@@ -99,6 +115,12 @@ public:
         setAccessibleName(label);
         setFixedHeight(18);
         setMinimumWidth(saturatingWidth());
+    }
+
+    void show(const SensorPickerRules::Section& section) {
+        section_ = section;
+        setMinimumWidth(saturatingWidth());
+        update();
     }
 
     int saturatingWidth() const {
@@ -242,8 +264,9 @@ SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* paren
     box->setFixedHeight(boxHeight);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
+    // The rows are drawn straight onto the well beneath. (A translucent-background list inside the
+    // scroll area is never cleared: it showed black, and each refresh drew over the last.)
     content_ = new QWidget;
-    content_->setAttribute(Qt::WA_TranslucentBackground);
     contentLayout_ = new QVBoxLayout(content_);
     contentLayout_->setContentsMargins(6, 6, 6, 6);
     contentLayout_->setSpacing(10);
@@ -331,7 +354,60 @@ void SensorPicker::changed() {
     }
 }
 
+bool SensorPicker::refreshInPlace(const std::vector<SensorPickerRules::Section>& all) {
+    // The same sections, folded alike, with the same sensors in the same order: the rows stay where they
+    // are and only show their new readings and ticks. Rows that never move keep the list still under the
+    // pointer, and the one that was just clicked keeps its focus.
+    if (all.size() != shown_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const ShownSection& was = shown_[i];
+        const auto& now = all[i];
+        const std::size_t rows = now.folded ? 0 : now.readings.size();
+        if (now.group != was.group || now.folded != was.folded || rows != was.rows.size()) {
+            return false;
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (static_cast<PickerRow*>(was.rows[r])->key() != now.readings[r].key) {
+                return false;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        static_cast<FoldButton*>(shown_[i].fold)->show(all[i]);
+        for (std::size_t r = 0; r < shown_[i].rows.size(); ++r) {
+            const SensorReading& reading = all[i].readings[r];
+            const bool chosen = std::find(keys_.begin(), keys_.end(), reading.key) != keys_.end();
+            static_cast<PickerRow*>(shown_[i].rows[r])->show(reading, chosen, unit_);
+        }
+    }
+    return true;
+}
+
 void SensorPicker::rebuild() {
+    const auto all = sections();
+    if (!shown_.empty() && refreshInPlace(all)) {
+        capNote_->setVisible(capped_);
+        placeCapNote();
+        return;
+    }
+    // The rows change: the list keeps its scroll position, and a row that had the focus hands it to its
+    // successor for the same sensor. Without that, Qt would pass the focus down the list while the old
+    // rows go, and the scroll area would follow it to the end.
+    const int scrolled = scroll_ != nullptr ? scroll_->verticalScrollBar()->value() : 0;
+    std::optional<std::string> focusedKey;
+    if (content_->isAncestorOf(QApplication::focusWidget())) {
+        for (const auto& section : shown_) {
+            for (QWidget* row : section.rows) {
+                if (row->hasFocus()) {
+                    focusedKey = static_cast<PickerRow*>(row)->key();
+                }
+            }
+        }
+        box_->setFocus(Qt::OtherFocusReason);
+    }
+    shown_.clear();
     // The old rows go at the next turn of the loop: one of them may be running its click right now.
     while (QLayoutItem* item = contentLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -340,7 +416,6 @@ void SensorPicker::rebuild() {
         }
         delete item;
     }
-    const auto all = sections();
     if (all.empty()) {
         auto* none = new QLabel(toQString(L("No sensor matches that")));
         none->setFont(Fonts::system(12));
@@ -350,7 +425,9 @@ void SensorPicker::rebuild() {
         none->setContentsMargins(8, 8, 8, 8);
         contentLayout_->addWidget(none);
     }
+    QWidget* refocus = nullptr;
     for (const auto& section : all) {
+        ShownSection shown{section.group, section.folded, nullptr, {}};
         auto* sectionWidget = new QWidget;
         auto* v = new QVBoxLayout(sectionWidget);
         v->setContentsMargins(0, 0, 0, 0);
@@ -359,6 +436,7 @@ void SensorPicker::rebuild() {
         header->setContentsMargins(4, 0, 4, 0);
         header->setSpacing(8);
         auto* fold = new FoldButton(theme_, section, sectionWidget);
+        shown.fold = fold;
         const SensorGroup group = section.group;
         connect(fold, &QAbstractButton::clicked, this, [this, group] { toggleFold(group); });
         header->addWidget(fold);
@@ -375,14 +453,31 @@ void SensorPicker::rebuild() {
                 const std::string key = reading.key;
                 connect(row, &QAbstractButton::clicked, this, [this, key] { toggle(key); });
                 v->addWidget(row);
+                shown.rows.push_back(row);
+                if (focusedKey == key) {
+                    refocus = row;
+                }
             }
         }
         contentLayout_->addWidget(sectionWidget);
+        shown_.push_back(std::move(shown));
     }
     contentLayout_->addStretch(1);
     capNote_->setVisible(capped_);
     placeContent();
     placeCapNote();
+    if (scroll_ != nullptr) {
+        // Laid out now, so the old position can be taken up again before anything is drawn.
+        contentLayout_->activate();
+        content_->resize(scroll_->viewport()->width(),
+                         std::max(content_->minimumSizeHint().height(), scroll_->viewport()->height()));
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        bar->setRange(0, std::max(0, content_->height() - scroll_->viewport()->height()));
+        bar->setValue(scrolled);
+    }
+    if (refocus != nullptr) {
+        refocus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SensorPicker::placeContent() {

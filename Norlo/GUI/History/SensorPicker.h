@@ -54,6 +54,7 @@ protected:
 
 private:
     void rebuild();
+    bool refreshInPlace(const std::vector<SensorPickerRules::Section>& all);
     void placeCapNote();
     void placeContent();
     void changed();
@@ -75,6 +76,14 @@ private:
     QWidget* clip_ = nullptr;
     QVBoxLayout* contentLayout_;
     QWidget* capNote_;
+    // The rows on screen, section by section, as the last full rebuild made them.
+    struct ShownSection {
+        SensorGroup group;
+        bool folded;
+        QWidget* fold;
+        std::vector<QWidget*> rows;
+    };
+    std::vector<ShownSection> shown_;
 };
 
 } // namespace norlo

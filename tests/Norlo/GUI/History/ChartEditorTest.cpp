@@ -18,9 +18,15 @@
 #include "Norlo/GUI/History/TextButton.h"
 #include "Norlo/GUI/History/TotalsCard.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QtGlobal>
 
 using namespace norlo;
 
@@ -117,9 +123,8 @@ TEST(ChartEditorTest, AddingAndDeletingAChartThroughTheSheet) {
     QApplication::processEvents();
     EXPECT_TRUE(f.settings->customCharts().empty());
     EXPECT_TRUE(f.chartsOnDisk().empty());
-    for (const std::string& id : f.settings->historyCardOrder()) {
-        EXPECT_NE(id, saved.id.toString());
-    }
+    // The stored card order is not touched: it still names the chart, which no card shows any more.
+    EXPECT_EQ(f.settings->historyCardOrder().front(), saved.id.toString());
     f.screen->rebuild();
     QApplication::processEvents();
     EXPECT_EQ(f.screen->grid()->card(saved.id.toString()), nullptr);
@@ -223,3 +228,134 @@ TEST(HeatFlowCardTest, FramedGeometryAndTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// Sixteen CPU sensors and a GPU: more than the list's box shows at once.
+std::vector<SensorReading> manySensors(double offset = 0) {
+    std::vector<SensorReading> out;
+    for (int i = 1; i <= 16; ++i) {
+        out.push_back({"CPU Performance Core " + std::to_string(i), "TC" + std::to_string(i) + "C",
+                       50 + i + offset, true});
+    }
+    out.push_back({"GPU Cluster", "TG0D", 52 + offset, true});
+    return out;
+}
+
+// The picker row at a point of the list's viewport, by its key.
+std::string keyAt(QWidget* viewport, QPoint at) {
+    for (QWidget* w = viewport->childAt(at); w != nullptr && w != viewport; w = w->parentWidget()) {
+        if (auto* row = qobject_cast<QAbstractButton*>(w);
+            row != nullptr && !row->accessibleDescription().isEmpty()) {
+            return row->accessibleDescription().toStdString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// What is on screen is the list drawn on its well, after every refresh: not black, and never old rows
+// under new ones.
+TEST(ChartEditorTest, TheSensorListIsDrawnOnItsWellAfterEveryRefresh) {
+    test::LanguageGuard english(std::string("en"));
+    ChartEditorFixture f;
+    f.model->setSensorsList(manySensors());
+    f.screen->rebuild();
+    f.screen->grid()->tile()->click();
+    CustomChartEditor* editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    QWidget* viewport = editor->picker()->listContent()->parentWidget();
+    const auto onScreen = [&] { return editor->screen()->grabWindow(editor->winId()).toImage(); };
+    // The list's left margin, beside every row: the well shows there.
+    const QPoint margin = viewport->mapTo(editor, QPoint(2, viewport->height() / 2));
+    EXPECT_EQ(onScreen().pixelColor(margin), Theme::dark().well);
+    // New readings: the screen shows what a fresh drawing of the sheet shows.
+    f.model->setSensorsList(manySensors(0.7));
+    f.screen->rebuild();
+    QApplication::processEvents();
+    const QRect list(viewport->mapTo(editor, QPoint(0, 0)), viewport->size());
+    EXPECT_EQ(onScreen().copy(list), editor->grab(list).toImage().convertToFormat(onScreen().format()));
+}
+
+// Ticking rows, and the readings that follow, leave the list where it is: the next click ticks the
+// sensor drawn under the pointer.
+TEST(ChartEditorTest, TheSensorListStaysPutWhileRowsAreTickedAndReadingsChange) {
+    test::LanguageGuard english(std::string("en"));
+    ChartEditorFixture f;
+    f.model->setSensorsList(manySensors());
+    f.screen->rebuild();
+    f.screen->grid()->tile()->click();
+    CustomChartEditor* editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    SensorPicker* picker = editor->picker();
+    auto* scroll = picker->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QPoint first(viewport->width() / 2, viewport->height() / 3);
+    const QPoint second(viewport->width() / 2, viewport->height() * 2 / 3);
+    const std::string firstKey = keyAt(viewport, first);
+    const std::string secondKey = keyAt(viewport, second);
+    ASSERT_FALSE(firstKey.empty());
+    ASSERT_FALSE(secondKey.empty());
+    ASSERT_NE(firstKey, secondKey);
+    const auto clickAt = [&](QPoint at) {
+        QWidget* target = viewport->childAt(at);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(viewport, at));
+        QApplication::processEvents();
+    };
+    clickAt(first);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(keyAt(viewport, second), secondKey);
+    f.model->setSensorsList(manySensors(0.4));
+    f.screen->rebuild();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(keyAt(viewport, second), secondKey);
+    clickAt(second);
+    EXPECT_EQ(picker->keys(), (std::vector<std::string>{firstKey, secondKey}));
+    EXPECT_EQ(editor->draft().keys, (std::vector<std::string>{firstKey, secondKey}));
+}
+
+namespace {
+std::vector<std::string>* capturedWarnings = nullptr;
+void captureWarning(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& text) {
+    if (capturedWarnings != nullptr) {
+        capturedWarnings->push_back(text.toStdString());
+    }
+}
+} // namespace
+
+// The READING row fades in with the sheet's spring; its overshoot past full opacity is no opacity a
+// colour can take, and leaves standard error alone.
+TEST(ChartEditorTest, TheReadingFadeStaysWithinFullOpacity) {
+    test::LanguageGuard english(std::string("en"));
+    const ReduceMotionOverride motion(false);
+    ChartEditorFixture f;
+    f.screen->grid()->tile()->click();
+    CustomChartEditor* editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<std::string> warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    editor->picker()->toggle("TC1C");
+    editor->picker()->toggle("TC2C");
+    for (int frame = 0; frame < 120; ++frame) {
+        for (SpringAnimation* spring : editor->findChildren<SpringAnimation*>()) {
+            spring->advance(1.0 / 60);
+        }
+    }
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    for (const std::string& w : warnings) {
+        EXPECT_EQ(w.find("setAlphaF"), std::string::npos) << w;
+    }
+    EXPECT_TRUE(editor->readingField()->isEnabled());
+}
