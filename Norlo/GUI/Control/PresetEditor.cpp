@@ -481,6 +481,12 @@ void PresetEditor::chooserDismissed(std::size_t index) {
     if (choosing_ == index) {
         choosing_.reset();
     }
+    // The hidden popup goes too, or the next press of the same chip would find it and open nothing.
+    if (chooserPopup_ && chooserIndex_ == index) {
+        chooserPopup_->deleteLater();
+        chooserPopup_.clear();
+        chooser_ = nullptr;
+    }
 }
 
 void PresetEditor::flipComparison(std::size_t index) {

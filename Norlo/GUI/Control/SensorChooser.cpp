@@ -329,6 +329,10 @@ void SensorChooser::rebuild() {
 
 void SensorChooser::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Typing searches at once.
+    if (field_ != nullptr) {
+        field_->setFocus(Qt::PopupFocusReason);
+    }
     // Centre the chosen sensor's row, without animation.
     const auto found =
         std::find_if(readings_.begin(), readings_.end(), [&](const auto& r) { return r.name == chosen_; });

@@ -31,6 +31,7 @@ SensorGroup chosenSensorGroup(const std::vector<SensorReading>& readings, const 
 class SensorChooser : public QWidget {
     Q_OBJECT
 public:
+    QLineEdit* searchField() const { return field_; }
     static constexpr int chooserWidth = 340;
     static constexpr int listHeight = 264;
 

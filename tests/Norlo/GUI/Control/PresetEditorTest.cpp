@@ -17,6 +17,8 @@
 #include "support/WaitUntil.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
+#include <QApplication>
+#include <functional>
 
 using namespace norlo;
 
@@ -405,4 +407,34 @@ TEST(PresetEditorWidget, NewRowsAndThePlotUnfoldUnlessMotionIsReduced) {
         QCoreApplication::processEvents();
         return e.plotSection()->maximumHeight() == QWIDGETSIZE_MAX;
     })) << "the plot section gets its full height back";
+}
+
+// However the chooser goes away without a pick, the same chip opens it again, with its search field
+// ready for typing.
+TEST(PresetEditorWidget, TheChipOpensTheChooserAgainAfterItWasDismissed) {
+    CustomPreset draft = named("Dismiss");
+    draft.rules = {PresetEditorRules::newRule(editorReadings)};
+    struct Case {
+        const char* how;
+        std::function<void(QWidget* popup)> dismiss;
+    };
+    const Case cases[] = {
+        {"Escape", [](QWidget* popup) { QTest::keyClick(popup, Qt::Key_Escape); }},
+        {"a click outside", [](QWidget* popup) { popup->close(); }},
+    };
+    for (const Case& c : cases) {
+        PresetEditorFixture f(draft);
+        PresetEditor& e = *f.editor;
+        for (int round = 0; round < 2; ++round) {
+            f.click(f.rule(0).sensorChip());
+            SensorChooser* chooser = e.openChooserView();
+            ASSERT_NE(chooser, nullptr) << c.how << ", round " << round;
+            EXPECT_EQ(QApplication::focusWidget(), chooser->searchField()) << c.how;
+            c.dismiss(chooser->window());
+            test::settle();
+            EXPECT_EQ(e.openChooserView(), nullptr) << c.how;
+            EXPECT_FALSE(e.choosing()) << c.how;
+        }
+        EXPECT_EQ(e.draft().rules[0].sensor, "CPU die average") << c.how << ": nothing was picked";
+    }
 }
