@@ -146,7 +146,6 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
     column->setSpacing(sheetRowSpacing);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     headline_ = textLabel(this, Fonts::system(16, QFont::DemiBold), theme.textPrimary, true);
     paragraph_ = textLabel(this, Fonts::system(13), theme.textSecondary, true);
@@ -289,6 +288,10 @@ void EnableControlSheet::refresh() {
     close_->setText(toQString(t.closeTitle));
     close_->setAccessibleName(close_->text());
     disclosure_->update();
+    // Always 470 wide, whatever the texts; the height follows what the texts need at that width.
+    layout()->activate();
+    setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                 : layout()->totalSizeHint().height());
 }
 
 void EnableControlSheet::start(HelperJob::Kind kind) {
@@ -310,16 +313,9 @@ void EnableControlSheet::install() {
 }
 
 void EnableControlSheet::remove() {
-    if (busy_) {
-        return;
-    }
-    // Hand every fan back while the daemon can still carry it out: once it is gone nothing can, and a
-    // fan held at a speed would stay there. A running boost or hold ends too, without restoring what it
-    // replaced, or it would keep the fans at its own speed.
-    if (model_.leaseActive()) {
-        model_.endLease(false);
-    }
-    model_.returnToAuto();
+    // Nothing changes before the password is given: a cancelled prompt leaves the fans, the mode and
+    // any boost as they were. Stopping the helper's service gives every fan back to the system first
+    // (the helper does that itself as it stops).
     start(HelperJob::Kind::remove);
 }
 
@@ -347,6 +343,12 @@ void EnableControlSheet::finished(const HelperJob::Outcome& outcome) {
     } else if (outcome.kind == HelperJob::Kind::remove) {
         installFailed_ = false;
         status_ = HelperStatus::notInstalled;
+        // The fans are the system's now: a running boost or hold ends without restoring what it
+        // replaced, and the model stops holding or steering them.
+        if (model_.leaseActive()) {
+            model_.endLease(false);
+        }
+        model_.returnToAuto();
     }
     refresh();
 }

@@ -178,31 +178,40 @@ TEST(EnableControlSheetTest, RemovalOutcomes) {
     EXPECT_EQ(f.sheet->installButton()->text(), "Install the helper");
 }
 
-// Without the daemon no one can release a held fan, so the removal hands the fans back first.
-TEST(EnableControlSheetTest, RemovalHandsTheFansBackBeforeTheDaemonGoes) {
-    SheetFixture f;
-    f.open(HelperStatus::current);
-    f.model->setGlobalMode(SheetModel::Mode::constant);
-    f.harness.service->clearRecord();
-    f.installer.close(); // the removal waits at the gate
-    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
-    ASSERT_TRUE(f.sheet->isBusy());
-    EXPECT_EQ(f.model->mode(), SheetModel::Mode::automatic);
-    EXPECT_EQ(f.harness.service->calls(), (std::vector<test::FanCall>{test::toAuto(0), test::toAuto(1)}));
-    EXPECT_EQ(f.installer.removals, 0) << "handed back before the removal ran";
-    f.installer.open();
-    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
-    EXPECT_EQ(f.sheet->status(), HelperStatus::notInstalled);
-
-    // A boost running at that moment ends instead of keeping the fans at their maximum.
-    f.open(HelperStatus::current);
-    f.model->armLease(LeaseKind::boost, 60.0);
-    ASSERT_TRUE(f.model->boostActive());
-    f.harness.service->clearRecord();
-    QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
-    EXPECT_FALSE(f.model->leaseActive());
-    EXPECT_EQ(f.harness.service->calls(), (std::vector<test::FanCall>{test::toAuto(0), test::toAuto(1)}));
-    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+// The password comes first: a cancelled or failed removal leaves the fans, the mode and a running boost
+// as they were; one that goes ahead leaves the model on Auto with the boost ended (the helper gave the
+// fans back as its service stopped).
+TEST(EnableControlSheetTest, RemovalChangesTheFansOnlyOnceItWentAhead) {
+    struct Case {
+        const char* what;
+        std::optional<Failure> outcome;
+        bool handedBack;
+    };
+    const Case cases[] = {
+        {"cancelled at the password", Failure{Failure::Cancelled{}}, false},
+        {"failed", Failure{Failure::Failed{"Still there."}}, false},
+        {"went ahead", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SheetFixture f;
+        f.open(HelperStatus::current);
+        f.model->setGlobalMode(SheetModel::Mode::constant);
+        f.model->armLease(LeaseKind::boost, 60.0);
+        ASSERT_TRUE(f.model->boostActive()) << c.what;
+        f.harness.service->clearRecord();
+        f.installer.removeFailure = c.outcome;
+        f.installer.close(); // the removal waits at the gate, as it does at the password prompt
+        QTest::mouseClick(f.sheet->removeButton(), Qt::LeftButton);
+        ASSERT_TRUE(f.sheet->isBusy()) << c.what;
+        EXPECT_TRUE(f.model->boostActive()) << c.what << ": nothing changes before the prompt is answered";
+        EXPECT_TRUE(f.harness.service->calls().empty()) << c.what;
+        f.installer.open();
+        ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); })) << c.what;
+        EXPECT_EQ(f.model->leaseActive(), !c.handedBack) << c.what;
+        EXPECT_EQ(f.model->mode() == SheetModel::Mode::automatic, c.handedBack) << c.what;
+        EXPECT_EQ(f.sheet->status(), c.handedBack ? HelperStatus::notInstalled : HelperStatus::current)
+            << c.what;
+    }
 }
 
 TEST(EnableControlSheetTest, BusyDisablesEverythingAndALateOutcomeIsDropped) {
@@ -301,4 +310,31 @@ TEST(ControlStatusBandTest, ADriverThatKeepsTheFansGivesItsOwnSentence) {
     ControlStatusBand band(*f.model, Theme::dark(), false, nullptr, installer.services());
     EXPECT_EQ(band.text().sentence, *service->unavailableReason);
     EXPECT_EQ(band.accessibleName().toStdString(), *service->unavailableReason);
+}
+
+// 470 wide in every state, whatever its texts; only the height follows them.
+TEST(EnableControlSheetTest, FixedWidthInEveryState) {
+    for (HelperStatus status :
+         {HelperStatus::notInstalled, HelperStatus::silent, HelperStatus::stale, HelperStatus::current}) {
+        SheetFixture f;
+        f.open(status);
+        EXPECT_EQ(f.sheet->size().width(), EnableControlSheet::width) << int(status);
+        // Every text fits its height: no label is cut off at the bottom of the sheet.
+        for (QLabel* label : f.sheet->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_LE(label->mapTo(f.sheet.get(), QPoint(0, label->height())).y(), f.sheet->height());
+            }
+        }
+        // The command block unfolded does not widen it either.
+        QTest::mouseClick(f.sheet->disclosureButton(), Qt::LeftButton);
+        f.settle();
+        EXPECT_EQ(f.sheet->size().width(), EnableControlSheet::width) << int(status) << " with the command";
+    }
+    // A status that changes while it is open leaves the width alone.
+    SheetFixture f;
+    f.open(HelperStatus::stale);
+    QTest::mouseClick(f.sheet->installButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !f.sheet->isBusy(); }));
+    ASSERT_EQ(f.sheet->status(), HelperStatus::current);
+    EXPECT_EQ(f.sheet->size().width(), EnableControlSheet::width);
 }
