@@ -1,5 +1,8 @@
 #include "Norlo/GUI/Window/StatsRail.h"
 
+#include <QEvent>
+#include <algorithm>
+
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -43,9 +46,31 @@ StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& them
     connect(&model_, &SheetModel::airflowModeChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::fanTargetsChanged, this, &StatsRail::refresh);
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, &StatsRail::refresh);
-    connect(boost_, &BoostButton::clicked, this, &StatsRail::relayout);
     wind_->setBackground(theme.card);
+    installAccessibleReadouts();
     refresh();
+}
+
+int StatsRail::accessibleReadoutCount() const {
+    return static_cast<int>(std::min(segments_.size(), segmentRects_.size()));
+}
+
+QString StatsRail::accessibleReadoutLabel(int index) const {
+    return index >= 0 && index < accessibleReadoutCount()
+               ? QString::fromStdString(segments_[static_cast<std::size_t>(index)].label)
+               : QString();
+}
+
+QString StatsRail::accessibleReadoutValue(int index) const {
+    return index >= 0 && index < accessibleReadoutCount()
+               ? QString::fromStdString(segments_[static_cast<std::size_t>(index)].value)
+               : QString();
+}
+
+QRect StatsRail::accessibleReadoutRect(int index) const {
+    return index >= 0 && index < accessibleReadoutCount()
+               ? segmentRects_[static_cast<std::size_t>(index)].toAlignedRect()
+               : QRect();
 }
 
 void StatsRail::setCompact(bool compact) {
@@ -95,6 +120,7 @@ void StatsRail::refresh() {
         }
         segments_ = std::move(next);
         relayout();
+        announceReadouts(this);
         return;
     }
     if (next != segments_) {
@@ -106,6 +132,7 @@ void StatsRail::refresh() {
         if (widths) {
             segments_ = std::move(next);
             relayout();
+            announceReadouts(this);
             return;
         }
         // Only the segments whose text or colour changed: the boost button and the wind lines, children
@@ -116,6 +143,7 @@ void StatsRail::refresh() {
             }
         }
         segments_ = std::move(next);
+        announceReadouts(this);
     }
 }
 
@@ -129,6 +157,15 @@ double StatsRail::segmentWidth(const RailSegment& s) const {
 void StatsRail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+bool StatsRail::event(QEvent* event) {
+    // The rail places its children by hand: a child whose size hint changed (the boost button's caption
+    // when a lease starts, changes or ends, clicked or not) asks for a new layout this way.
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    return QWidget::event(event);
 }
 
 void StatsRail::relayout() {

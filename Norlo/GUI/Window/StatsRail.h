@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/AccessibleReadouts.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Window/StatsRailRules.h"
 
@@ -18,7 +19,7 @@ class RollingFigures;
 class SheetModel;
 class WindLines;
 
-class StatsRail : public QWidget {
+class StatsRail : public QWidget, public AccessibleReadouts {
     Q_OBJECT
 public:
     static constexpr double radius = 12;
@@ -42,9 +43,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Each figure is an element of its own for assistive technology: its label and its value.
+    int accessibleReadoutCount() const override;
+    QString accessibleReadoutLabel(int index) const override;
+    QString accessibleReadoutValue(int index) const override;
+    QRect accessibleReadoutRect(int index) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void refresh();

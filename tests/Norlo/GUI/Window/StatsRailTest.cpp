@@ -10,7 +10,9 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/StatsRail.h"
+#include "support/AccessibleReadings.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
+#include <functional>
 
 using namespace norlo;
 
@@ -171,4 +173,52 @@ TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
     EXPECT_TRUE(test::contains(image, rail.segmentRects()[1].toRect(), Theme::dark().textPrimary));
     EXPECT_TRUE(
         test::near(image.pixelColor(int(rail.segmentRects()[1].center().x()), 3), Theme::dark().card));
+}
+
+// The boost button shows its whole caption whenever a lease starts, changes or ends, clicked or not:
+// a boost that runs out, a hold from the command line, a boost started elsewhere.
+TEST(StatsRailTest, TheBoostButtonTakesTheWidthOfEveryCaption) {
+    test::WindowFixture f;
+    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
+    rail.resize(1000, 52);
+    rail.show();
+    test::WindowFixture::settle();
+    BoostButton* boost = rail.boostButton();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"a boost started elsewhere", [&] { f.model->armLease(LeaseKind::boost, 60.0); }},
+        {"the boost ended", [&] { f.model->endLease(true); }},
+        {"a held speed", [&] { ASSERT_TRUE(f.model->holdSpeed(3000, std::nullopt)); }},
+        {"the hold ended", [&] { f.model->endLease(true); }},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        test::WindowFixture::settle();
+        EXPECT_GE(boost->width(), boost->sizeHint().width()) << s.what;
+        EXPECT_LE(boost->geometry().right(), rail.width()) << s.what;
+    }
+}
+
+// A screen reader finds every figure of the rail under its label, and the new value after a change.
+TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
+    test::WindowFixture f;
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(70, {2000, 2100}, f.harness.service->sensorList));
+    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
+    rail.resize(900, 52);
+    rail.show();
+    test::WindowFixture::settle();
+    ASSERT_FALSE(rail.segments().empty());
+    for (const RailSegment& s : rail.segments()) {
+        EXPECT_EQ(test::accessibleReading(&rail, QString::fromStdString(s.label)),
+                  QString::fromStdString(s.value))
+            << s.label;
+    }
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 61, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(70, {2000, 2100}, f.harness.service->sensorList));
+    test::WindowFixture::settle();
+    EXPECT_EQ(test::accessibleReading(&rail, "GPU"), "61°C");
 }

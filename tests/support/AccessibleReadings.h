@@ -1,0 +1,25 @@
+#pragma once
+// What a screen reader finds inside a widget: the value of the element with a given spoken label.
+
+#include <QAccessible>
+#include <QString>
+#include <QWidget>
+
+namespace norlo::test {
+
+// The value of the element under `widget` whose name is `label`, or "<none>" when there is none.
+inline QString accessibleReading(QWidget* widget, const QString& label) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (face == nullptr) {
+        return QStringLiteral("<none>");
+    }
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (child != nullptr && child->text(QAccessible::Name) == label) {
+            return child->text(QAccessible::Value);
+        }
+    }
+    return QStringLiteral("<none>");
+}
+
+} // namespace norlo::test
