@@ -79,7 +79,7 @@ std::string NotchPanelView::panelHeadline(const SheetModel& model) {
         return L("Monitoring only");
     }
     if (model.mode() == SheetModel::Mode::automatic) {
-        return L("macOS in control");
+        return L("The system in control");
     }
     const auto name = model.configurationName();
     if (model.mode() == SheetModel::Mode::constant && !name) {

@@ -103,7 +103,8 @@ PanelTabButton::PanelTabButton(PanelTab tab, const Theme& theme, QWidget* parent
     setAccessibleName(text());
     setCheckable(true);
     setAutoExclusive(true);
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the focus too, so a ring never stays on a tab the pointer has left.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(height);
 }
@@ -245,6 +246,22 @@ PanelBody::PanelBody(SheetModel& model, AppSettings& settings, const Theme& them
     setTab(tab);
 }
 
+void PanelBody::placeFooterLastForTab() {
+    // The keyboard follows what is seen: the tabs, the tab's own controls, then the footer (made
+    // before the content, so first in the focus chain until moved).
+    QWidget* last = content_;
+    for (QWidget* w = content_->nextInFocusChain(); w != content_ && content_->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        last = w;
+    }
+    for (QWidget* stop : footer_->findChildren<QWidget*>()) {
+        if ((stop->focusPolicy() & Qt::TabFocus) != 0) {
+            QWidget::setTabOrder(last, stop);
+            last = stop;
+        }
+    }
+}
+
 void PanelBody::setTab(PanelTab tab) {
     if (content_ && tab == tab_) {
         return;
@@ -277,6 +294,7 @@ void PanelBody::showTab(PanelTab tab) {
     content_->setObjectName(QString::fromUtf8(toString(tab).data(), int(toString(tab).size())));
     layout_->insertWidget(1, content_);
     content_->show();
+    placeFooterLastForTab();
     emit tabChanged(tab);
 }
 

@@ -140,6 +140,7 @@ signals:
 
 private:
     void showTab(PanelTab tab);
+    void placeFooterLastForTab();
     QPointer<SheetModel> model_;
     AppSettings& settings_;
     const Theme& theme_;

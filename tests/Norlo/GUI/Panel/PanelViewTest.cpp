@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Panel/NotchBand.h"
 #include "Norlo/GUI/Panel/NotchMorph.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
+#include "Norlo/GUI/Panel/PanelBody.h"
 #include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Panel/PanelState.h"
 #include "Norlo/GUI/Panel/PanelStatusSlot.h"
@@ -23,6 +24,7 @@
 #include "NorloCore/SaturatingInt.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include <QApplication>
 
 using namespace norlo;
 
@@ -64,7 +66,7 @@ TEST(PanelViewTest, Headline) {
     test::ModelHarness h;
     auto model = h.make();
     model->returnToAuto();
-    EXPECT_EQ(NotchPanelView::panelHeadline(*model), "macOS in control");
+    EXPECT_EQ(NotchPanelView::panelHeadline(*model), "The system in control");
     model->setFan(0, 0.5, false); // held speed, no configuration
     EXPECT_EQ(NotchPanelView::panelHeadline(*model), "Holding a set speed");
     model->applyPreset(FanPreset::cool);
@@ -394,4 +396,60 @@ TEST(PanelViewTest, GrowingContentSpringsToANewMeasuredHeight) {
         view.bodyHeightMotion()->advance(0.016);
     }
     EXPECT_NEAR(view.shownBodyHeight().value_or(-1), after, 0.5);
+}
+
+// The keyboard's ring shows only where the keyboard put the focus, never two tabs look chosen, and
+// Tab follows what is seen: the tabs, the chosen tab's own controls, then the footer.
+TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(test::twoFans()));
+    auto model = h.make();
+    PanelBody body(
+        *model, *h.settings, Theme::dark(), false, PanelTab::fans, [] {}, [] {}, [] {});
+    body.show();
+    QApplication::setActiveWindow(&body);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&body));
+    PanelTabButton* fans = body.tabRow()->button(PanelTab::fans);
+    PanelTabButton* sensors = body.tabRow()->button(PanelTab::sensors);
+    const QColor accent = Theme::dark().accent;
+    const auto ringed = [&](PanelTabButton* tab) {
+        const QImage image = tab->grab().toImage();
+        const QColor top = image.pixelColor(tab->width() / 2, 0);
+        return std::abs(top.red() - accent.red()) + std::abs(top.green() - accent.green()) +
+                   std::abs(top.blue() - accent.blue()) <
+               40;
+    };
+    // The window's own focus on opening puts no ring on "Fans".
+    fans->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(ringed(fans));
+    // A click chooses "Sensors": no ring anywhere, only one tab drawn as chosen.
+    QTest::mouseClick(sensors, Qt::LeftButton);
+    EXPECT_EQ(body.tab(), PanelTab::sensors);
+    EXPECT_FALSE(ringed(fans));
+    EXPECT_FALSE(ringed(sensors));
+    // Tab from the tab row moves the ring and the focus on into the tab's own controls.
+    sensors->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ringed(sensors));
+    QWidget* next = sensors;
+    for (int i = 0; i < 8; ++i) {
+        next = next->nextInFocusChain();
+        if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isVisibleTo(&body) &&
+            !body.tabRow()->isAncestorOf(next)) {
+            break;
+        }
+    }
+    EXPECT_FALSE(body.footer()->isAncestorOf(next)) << "the footer comes after the tab's controls";
+    // After the last of the tab's controls comes the footer.
+    body.setTab(PanelTab::fans);
+    QWidget* last = nullptr;
+    for (QWidget* w = body.content()->nextInFocusChain(); body.content()->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        last = w;
+    }
+    ASSERT_NE(last, nullptr);
+    QWidget* after = last->nextInFocusChain();
+    while ((after->focusPolicy() & Qt::TabFocus) == 0) {
+        after = after->nextInFocusChain();
+    }
+    EXPECT_TRUE(body.footer()->isAncestorOf(after));
 }
