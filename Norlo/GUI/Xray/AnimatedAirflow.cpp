@@ -203,8 +203,9 @@ void AnimatedAirflow::initializeGL() {
                                  : fragmentOverride_;
     if (!program_->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
         !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program_->link()) {
-        std::fprintf(stderr, "norlo: the airflow shading program failed to build: %s\n",
+        std::fprintf(stdout, "airflow shader failed to compile: %s\n",
                      program_->log().simplified().toUtf8().constData());
+        std::fflush(stdout);
         delete program_;
         program_ = nullptr;
         return;

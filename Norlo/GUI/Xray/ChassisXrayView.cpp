@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -140,7 +142,7 @@ void ChassisXrayView::setLightScheme(bool light) {
     stillsDirty_ = true;
     morph_->setLightScheme(light);
     for (auto* t : targets_) {
-        t->update();
+        t->setRingColor(XrayInk::of(light).coolLabel);
     }
     refreshGpu();
     update();
@@ -203,6 +205,7 @@ void ChassisXrayView::rebuildTargets(int seatCount) {
     // Made back to front, so a nearer fan's target lies over a farther one's.
     for (int i : layout().seatsBackToFront()) {
         auto* target = new XrayFanTarget(this);
+        target->setRingColor(XrayInk::of(light_).coolLabel);
         targets_[static_cast<std::size_t>(i)] = target;
         connect(target, &QAbstractButton::clicked, this, [this, i] { inspect(i); });
         connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
@@ -403,9 +406,15 @@ void ChassisXrayView::travel(double target, std::optional<int> focus) {
     if (flight_->fly(target)) {
         stillsDirty_ = true;
     }
+    // A target that held the keyboard is disabled while its fan is inspected: the keyboard goes to the
+    // card, so the card's controls and Escape work at once.
+    const bool keyboardHere = isAncestorOf(QApplication::focusWidget());
     focused_ = focus;
     if (focused_) {
         morph_->show(*focused_);
+        if (keyboardHere && morph_->card() != nullptr) {
+            morph_->card()->track()->setFocus(Qt::OtherFocusReason);
+        }
     } else {
         morph_->hide();
     }
@@ -430,6 +439,20 @@ void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     XraySchematic::mousePressEvent(event);
+}
+
+void ChassisXrayView::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves an inspection, and the keyboard is back on the fan it came from.
+    if (event->key() == Qt::Key_Escape && focused_) {
+        const int fan = *focused_;
+        endInspection();
+        if (XrayFanTarget* t = target(fan)) {
+            t->setFocus(Qt::OtherFocusReason);
+        }
+        event->accept();
+        return;
+    }
+    XraySchematic::keyPressEvent(event);
 }
 
 void ChassisXrayView::renderStills() {

@@ -131,10 +131,12 @@ void FanDragTrack::paintEvent(QPaintEvent*) {
     const double w = r.width();
     const double filled = std::max(0.0, w * fraction_);
     if (filled > 0) {
-        QLinearGradient g(r.topLeft(), r.topRight());
+        // Cool to warm across the fill itself, so any fill ends warm.
+        const QRectF fill(r.left(), r.top(), filled, r.height());
+        QLinearGradient g(fill.topLeft(), fill.topRight());
         g.setColorAt(0, ink_->cool);
         g.setColorAt(1, ink_->warm);
-        p.fillPath(capsule(QRectF(r.left(), r.top(), filled, r.height())), g);
+        p.fillPath(capsule(fill), g);
     }
     const double thumbX = r.left() + std::max(0.0, w * fraction_ - 2);
     p.fillPath(continuousRoundedRect(QRectF(thumbX, r.center().y() - 10, 4, 20), 2), ink_->air);
@@ -182,7 +184,46 @@ FanInspectionCard::FanInspectionCard(SheetModel& model, int index, bool light, Q
     connect(track_, &FanDragTrack::dragged, this, [this](double f) { model_.setFan(index_, f, true); });
     connect(auto_, &QAbstractButton::clicked, this, [this] { model_.setFanAuto(index_); });
     setLightScheme(light);
+    installAccessibleReadouts();
     refresh();
+}
+
+QString FanInspectionCard::accessibleReadoutLabel(int index) const {
+    if (index < 0 || index >= accessibleReadoutCount()) {
+        return {};
+    }
+    if (index == 0) {
+        return label_ ? *label_
+                      : QString::fromStdString(SensorNaming::display(
+                            model_.service().fans()[static_cast<std::size_t>(index_)].name));
+    }
+    return QString::fromStdString(index == 1 ? L("Minimum") : L("Maximum"));
+}
+
+QString FanInspectionCard::accessibleReadoutValue(int index) const {
+    if (index < 0 || index >= accessibleReadoutCount()) {
+        return {};
+    }
+    if (index == 0) {
+        return values_.failed ? QStringLiteral("\u2014")
+                              : QString::fromStdString(L("%@ RPM", {formatRPM(values_.display)}));
+    }
+    const FanInfo fan = model_.service().fans()[static_cast<std::size_t>(index_)];
+    return QString::fromStdString(L("%@ RPM", {formatRPM(index == 1 ? fan.minRPM : fan.maxRPM)}));
+}
+
+QRect FanInspectionCard::accessibleReadoutRect(int index) const {
+    // The speed sits in the top row, the ends in the bottom row's corners.
+    switch (index) {
+    case 0:
+        return {width() / 2, 0, width() / 2, 40};
+    case 1:
+        return {0, height() - 30, width() / 3, 30};
+    case 2:
+        return {width() - width() / 3, height() - 30, width() / 3, 30};
+    default:
+        return {};
+    }
 }
 
 FanInspectionCard::FanInspectionCard(SheetModel& model, int index, const QString& label, bool light,
@@ -221,6 +262,7 @@ void FanInspectionCard::refresh() {
     track_->setVisible(!empty);
     auto_->setVisible(values_.commanded && !empty);
     place();
+    announceReadouts(this);
     update();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/RollingDigits.h"
+#include "Norlo/GUI/Kit/AccessibleReadouts.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 
@@ -69,7 +70,7 @@ private:
 // The card of an inspected fan. The laptop's card names the fan as its service does; a chassis host's
 // card names it by its seat's label, measures its fill against max(range, 1) and is empty for an index
 // without a fan.
-class FanInspectionCard : public QWidget {
+class FanInspectionCard : public QWidget, public AccessibleReadouts {
     Q_OBJECT
 public:
     FanInspectionCard(SheetModel& model, int index, bool light, QWidget* parent = nullptr);
@@ -87,6 +88,13 @@ public:
     const FanCardValues& values() const { return values_; }
     // Whether the model reports a fan at the card's index.
     bool hasFan() const;
+
+    // The figures are elements of their own for assistive technology: the speed under the fan's name,
+    // and the range's ends.
+    int accessibleReadoutCount() const override { return hasFan() ? 3 : 0; }
+    QString accessibleReadoutLabel(int index) const override;
+    QString accessibleReadoutValue(int index) const override;
+    QRect accessibleReadoutRect(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -402,9 +404,15 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     if (flight_->fly(target)) {
         stillDirty_ = true;
     }
+    // A target that held the keyboard is disabled while its fan is inspected: the keyboard goes to the
+    // card, so the card's controls and Escape work at once.
+    const bool keyboardHere = isAncestorOf(QApplication::focusWidget());
     focused_ = focus;
     if (focused_) {
         morph_->show(*focused_);
+        if (keyboardHere && morph_->card() != nullptr) {
+            morph_->card()->track()->setFocus(Qt::OtherFocusReason);
+        }
     } else {
         morph_->hide();
     }
@@ -423,7 +431,7 @@ void InsideMacXray::landed() {
 
 void InsideMacXray::mousePressEvent(QMouseEvent* event) {
     // While a fan is inspected a click anywhere outside the card and the chrome flies back out.
-    if (focused_ && event->button() == Qt::LeftButton && !chromeRect().contains(event->position())) {
+    if (focused_ && event->button() == Qt::LeftButton && !chromeCovers(event->position())) {
         endInspection();
         event->accept();
         return;
@@ -461,11 +469,29 @@ void InsideMacXray::renderStill() {
     stillKey_ = {LaptopDrawing::look(s), layers().restingBlades};
 }
 
-QRectF InsideMacXray::chromeRect() const {
+bool InsideMacXray::chromeCovers(QPointF point) const {
     if (!focused_) {
-        return {};
+        return false;
     }
-    return FanInspectionChrome::row(size());
+    // The pill and the hint only: the empty stretch between them is backdrop like the rest.
+    const auto [pill, hint] =
+        FanInspectionChrome::parts(size(), QString::fromStdString(LaptopInspection::chromeTitle(
+                                               static_cast<int>(model_.service().fans().size()), *focused_)));
+    return pill.contains(point) || hint.contains(point);
+}
+
+void InsideMacXray::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves an inspection, and the keyboard is back on the fan it came from.
+    if (event->key() == Qt::Key_Escape && focused_) {
+        const int fan = *focused_;
+        endInspection();
+        if (XrayFanTarget* t = target(fan)) {
+            t->setFocus(Qt::OtherFocusReason);
+        }
+        event->accept();
+        return;
+    }
+    XraySchematic::keyPressEvent(event);
 }
 
 void InsideMacXray::updateGpuHoles() {

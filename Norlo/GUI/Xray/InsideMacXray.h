@@ -96,6 +96,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -108,8 +109,8 @@ private:
     void placeOverlays();
     void refreshGpu();
     void renderStill();
-    // Where clicks belong to the chrome (only while a fan is focused).
-    QRectF chromeRect() const;
+    // Whether a click at a point belongs to the chrome's pill or hint (only while a fan is focused).
+    bool chromeCovers(QPointF point) const;
     void updateGpuHoles();
     void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
 
@@ -86,10 +88,17 @@ void XrayCardMorph::show(int index) {
     }
     if (card_ == nullptr) {
         card_ = scene_.makeCard(index);
-        card_->hide();
+        card_->installEventFilter(this);
+        for (QWidget* part : card_->findChildren<QWidget*>()) {
+            part->installEventFilter(this);
+        }
     }
     shown_ = index;
+    setCardDrawn(false);
     snap();
+    // In its place and taking input at once, though the overlay draws it until it has grown.
+    card_->show();
+    card_->raise();
     presence_->setTarget(1);
     presenceMoved();
 }
@@ -98,6 +107,7 @@ void XrayCardMorph::hide() {
     if (card_ != nullptr) {
         card_->hide();
     }
+    setCardDrawn(false);
     snap();
     presence_->setTarget(0);
     presenceMoved();
@@ -117,7 +127,7 @@ void XrayCardMorph::refresh() {
         return;
     }
     card_->refresh();
-    if (!card_->isVisible()) {
+    if (!drawn_) {
         snap();
         overlay_->update();
     }
@@ -145,7 +155,7 @@ std::vector<QRectF> XrayCardMorph::covered() const {
         return out;
     }
     if (card_ != nullptr) {
-        out.push_back(card_->isVisible() ? QRectF(card_->geometry()) : frame());
+        out.push_back(drawn_ ? QRectF(card_->geometry()) : frame());
     }
     const QRectF row = FanInspectionChrome::row(view_->size());
     const auto [pill, hint] = FanInspectionChrome::parts(view_->size(), scene_.chromeTitle(*shown_));
@@ -165,13 +175,46 @@ void XrayCardMorph::snap() {
     picture_ = QImage((QSizeF(card_->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture_.setDevicePixelRatio(dpr);
     picture_.fill(Qt::transparent);
+    // The picture is the card as it looks when drawn, not as its undrawn self.
+    QGraphicsEffect* effect = card_->graphicsEffect();
+    if (effect != nullptr) {
+        effect->setEnabled(false);
+    }
     card_->render(&picture_, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (effect != nullptr) {
+        effect->setEnabled(true);
+    }
+}
+
+void XrayCardMorph::setCardDrawn(bool drawn) {
+    drawn_ = drawn;
+    if (card_ == nullptr) {
+        return;
+    }
+    if (drawn) {
+        card_->setGraphicsEffect(nullptr);
+    } else if (card_->graphicsEffect() == nullptr) {
+        // Live but not drawn: the morph's picture stands in for it while it grows.
+        auto* undrawn = new QGraphicsOpacityEffect(card_);
+        undrawn->setOpacity(0);
+        card_->setGraphicsEffect(undrawn);
+    }
+}
+
+bool XrayCardMorph::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the growing card is meant for the card: it arrives grown, and the press goes on to it.
+    if (event->type() == QEvent::MouseButtonPress && !drawn_ && card_ != nullptr &&
+        presence_->target() >= 1) {
+        presence_->jumpTo(1);
+        presenceMoved();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void XrayCardMorph::presenceMoved() {
     const bool settled = presence_->isSettled();
     if (settled && presence_->target() >= 1 && card_ != nullptr) {
-        card_->show();
+        setCardDrawn(true);
         card_->raise();
     } else if (settled && presence_->target() <= 0) {
         if (card_ != nullptr) {
@@ -192,7 +235,7 @@ void XrayCardMorph::paint(QPainter& p) const {
     const double t = presence();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (card_ != nullptr && !card_->isVisible()) {
+    if (card_ != nullptr && !drawn_) {
         // The plate and the card share the moving frame, the plate fading out as the card fades in.
         const QRectF f = frame();
         if (t < 1) {

@@ -1,8 +1,9 @@
 #pragma once
 // The inspection card's way in and out of an X-ray view: the inspected fan's readout plate grows into the
 // card and shrinks back into it, while the chrome along the top fades in from 0.96 of its size about its
-// top-leading corner (and back out). While it moves the card is a picture drawn on an overlay above the
-// X-ray; the live card takes input only once it has fully grown. Under reduce motion it is instant.
+// top-leading corner (and back out). While it grows the card is a picture drawn on an overlay above the
+// X-ray, but the live card already lies in its place, undrawn, and takes input from the first moment: a
+// press on it finishes the growing at once. Under reduce motion it is instant.
 
 #include <functional>
 #include <optional>
@@ -78,13 +79,19 @@ public:
     // What the card and the chrome cover as drawn now (for layers composed above the view).
     std::vector<QRectF> covered() const;
     QWidget* overlay() const { return overlay_; }
+    // The card is drawn by itself, no longer as the morph's picture.
+    bool isCardDrawn() const { return drawn_; }
 
 signals:
     // The presence moved, the card came or went: the view updates what depends on it.
     void moved();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void presenceMoved();
+    void setCardDrawn(bool drawn);
     void snap();
     void paint(QPainter& p) const;
 
@@ -94,6 +101,7 @@ private:
     SpringAnimation* presence_ = nullptr;
     std::optional<int> shown_;
     FanInspectionCard* card_ = nullptr;
+    bool drawn_ = false;
     QImage picture_; // the card as drawn, for the morph
     QWidget* overlay_ = nullptr;
 };

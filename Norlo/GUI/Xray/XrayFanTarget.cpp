@@ -82,6 +82,13 @@ void XrayFanTarget::leaveEvent(QEvent* event) {
     emit pointerLeft();
 }
 
+void XrayFanTarget::setRingColor(const QColor& color) {
+    if (ring_ != color) {
+        ring_ = color;
+        update();
+    }
+}
+
 void XrayFanTarget::paintEvent(QPaintEvent*) {
     // Keyboard focus shows the full ring at once; the pointer's hover eases.
     const double amount = hasFocus() ? 1.0 : hoverAmount();
@@ -91,10 +98,9 @@ void XrayFanTarget::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(
-        ring > 0
-            ? QPen(QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F, static_cast<float>(ring)), 1)
-            : QPen(Qt::NoPen));
+    QColor ink = ring_;
+    ink.setAlphaF(static_cast<float>(ring));
+    p.setPen(ring > 0 ? QPen(ink, 1) : QPen(Qt::NoPen));
     p.setBrush(QColor::fromRgbF(1, 1, 1, static_cast<float>(fillOpacity(hoverAmount()))));
     p.drawPath(shape());
 }

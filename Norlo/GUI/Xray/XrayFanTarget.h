@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QPainterPath>
 
 namespace norlo {
@@ -26,6 +27,9 @@ public:
     // The rounded rectangle's corner radius in points; none draws and hits a circle.
     void setCornerRadius(std::optional<double> radius);
     std::optional<double> cornerRadius() const { return corner_; }
+    // The hover ring's ink, drawn at the ring opacity (the scheme's cool label colour).
+    void setRingColor(const QColor& color);
+    QColor ringColor() const { return ring_; }
 
     // The face's fill and ring opacities at a hover amount.
     static double fillOpacity(double amount);
@@ -47,6 +51,7 @@ private:
 
     bool hovered_ = false;
     std::optional<double> corner_;
+    QColor ring_ = QColor::fromRgb(127, 196, 236);
     EasedAnimation* ease_ = nullptr;
 };
 

@@ -264,13 +264,15 @@ TEST(AirflowGlPixelsTest, AProgramThatDoesNotBuildLogsAndDrawsNothing) {
     GlWindow gl(QStringLiteral("#version 330 core\nvoid main() { this is not glsl }\n"),
                 QStringLiteral("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"));
     gl.set(false);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     const QImage image = gl.grab();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStdout();
     if (image.isNull()) {
         GTEST_SKIP() << "no OpenGL 3.3 core context could be made";
     }
-    EXPECT_NE(log.find("norlo: the airflow shading program failed to build:"), std::string::npos) << log;
+    // One line on standard output, in these words.
+    EXPECT_EQ(log.rfind("airflow shader failed to compile: ", 0), 0U) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(gl.layer->isReady());
     EXPECT_EQ(alphaSum(image, QRect(0, 0, viewWidth, viewHeight)), 0);
 }

@@ -18,9 +18,11 @@
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "Norlo/GUI/Xray/XrayInk.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
+#include <QApplication>
 
 namespace norlo {
 namespace {
@@ -493,6 +495,25 @@ TEST(ChassisXrayViewTest, NeutralPicturesForEveryFanCountInBothSchemes) {
     inspected.view.show();
     picture(inspected.view, 1)
         .save(QString::fromStdString(test::artefactPath("chassis-host-neutral-inspect.png")));
+}
+
+// Escape leaves an inspection of the host too, and the target under the pointer is ringed in the
+// scheme's cool label ink.
+TEST(ChassisXrayViewTest, EscapeEndsTheInspectionAndTheRingFollowsTheScheme) {
+    Host h(2, true);
+    h.view.show();
+    QApplication::setActiveWindow(&h.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.view));
+    EXPECT_EQ(h.view.target(0)->ringColor(), XrayInk::of(true).coolLabel);
+    h.view.setLightScheme(false);
+    EXPECT_EQ(h.view.target(0)->ringColor(), XrayInk::of(false).coolLabel);
+    h.view.target(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.view.target(0), Qt::Key_Space);
+    ASSERT_EQ(h.view.focusedFan(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), h.view.card()->track());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(h.view.focusedFan().has_value());
+    EXPECT_EQ(QApplication::focusWidget(), h.view.target(0));
 }
 
 } // namespace

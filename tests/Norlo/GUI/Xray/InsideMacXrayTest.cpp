@@ -9,9 +9,13 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/FanInspectionChrome.h"
+#include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
+#include "Norlo/GUI/Xray/XrayInk.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include "tests/support/Artefacts.h"
+#include <QApplication>
 
 namespace norlo {
 namespace {
@@ -239,6 +243,100 @@ TEST(InsideMacXrayTest, AirRunsOnlyWhileShownInSimpleMode) {
     view.showMinimized();
     QTest::qWait(20);
     EXPECT_FALSE(view.isAirRunning());
+}
+
+// The card is the fan's control as soon as it shows: a press on it while it still grows reaches the
+// card (not the backdrop behind it), acts on the fan and finishes the growing.
+TEST(InsideMacXrayTest, TheGrowingCardTakesAPressAtOnce) {
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    view.inspect(1);
+    view.presenceAnimation().advance(0.1);
+    ASSERT_GT(view.inspectionPresence(), 0);
+    ASSERT_LT(view.inspectionPresence(), 1);
+    auto* track = view.card()->track();
+    const QRectF inner = track->trackRect();
+    const QPoint far(static_cast<int>(inner.right()) + 4, static_cast<int>(inner.center().y()));
+    QWidget* hit = view.childAt(track->mapTo(&view, far));
+    ASSERT_EQ(hit, track) << "a click there goes to the card's track";
+    QTest::mousePress(hit, Qt::LeftButton, {}, far);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, far);
+    EXPECT_EQ(view.focusedFan(), 1);
+    ASSERT_GE(fx.model->fanModes().size(), 2U);
+    EXPECT_EQ(fx.model->fanModes()[1], SheetModel::Mode::constant);
+    EXPECT_EQ(fx.model->fanTargets()[1], 6200);
+    EXPECT_DOUBLE_EQ(view.inspectionPresence(), 1);
+    EXPECT_TRUE(view.card()->isVisible());
+}
+
+// "click anywhere to close": anywhere but the chrome's pill and hint, the empty top row included.
+TEST(InsideMacXrayTest, OnlyThePillAndTheHintOfTheTopRowKeepTheInspection) {
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    const auto [pill, hint] =
+        FanInspectionChrome::parts(view.size(), QString::fromStdString(LaptopInspection::chromeTitle(2, 0)));
+    const QRectF row = FanInspectionChrome::row(view.size());
+    struct Case {
+        const char* where;
+        QPointF at;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"the pill", pill.center(), true},
+        {"the hint", hint.center(), true},
+        {"the empty middle of the row", QPointF(row.center().x(), row.center().y()), false},
+        {"the backdrop", QPointF(500, 300), false},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(view.target(0), Qt::LeftButton);
+        ASSERT_EQ(view.focusedFan(), 0) << c.where;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, c.at.toPoint());
+        EXPECT_EQ(view.focusedFan().has_value(), c.keeps) << c.where;
+        view.endInspection();
+    }
+}
+
+// A person without a mouse gets in with Space and out with Escape, and lands on the fan again.
+TEST(InsideMacXrayTest, EscapeEndsTheInspectionAndTheKeyboardIsBackOnTheFan) {
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.target(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.target(1), Qt::Key_Space);
+    ASSERT_EQ(view.focusedFan(), 1);
+    ASSERT_NE(view.card(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view.card()->track()) << "the keyboard is on the card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(view.focusedFan().has_value());
+    EXPECT_EQ(QApplication::focusWidget(), view.target(1));
+}
+
+// The card's fill runs cool to warm across the fill itself: any fill ends warm.
+TEST(InsideMacXrayTest, TheTrackFillEndsWarmAtAnyFraction) {
+    const XrayInk ink = XrayInk::of(false);
+    FanDragTrack track;
+    track.setInk(ink);
+    track.resize(400, FanDragTrack::trackHeight + 2 * FanDragTrack::grow);
+    track.show();
+    for (double fraction : {0.5, 1.0}) {
+        track.setFraction(fraction);
+        const QImage image = track.grab().toImage();
+        const QRectF r = track.trackRect();
+        const QPoint nearEnd(static_cast<int>(r.left() + r.width() * fraction) - 10,
+                             static_cast<int>(r.center().y()));
+        const QColor c = image.pixelColor(nearEnd);
+        EXPECT_NEAR(c.red(), ink.warm.red(), 24) << fraction;
+        EXPECT_NEAR(c.green(), ink.warm.green(), 24) << fraction;
+        EXPECT_NEAR(c.blue(), ink.warm.blue(), 24) << fraction;
+    }
 }
 
 } // namespace
