@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include <QDialog>
+#include <QEvent>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -52,9 +56,52 @@ constexpr double newRuleRpm = 3200;
 // the screen.
 class EditorSheet : public QDialog {
 public:
-    explicit EditorSheet(QWidget* parent) : QDialog(parent) {}
+    // Room kept clear above and below a sheet as tall as the screen.
+    static constexpr int screenMargin = 24;
+
+    explicit EditorSheet(QWidget* parent) : QDialog(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setWidgetResizable(true);
+        layout->addWidget(scroll_);
+        // The editor asks for a new size (a rule added or removed) through the viewport, its parent.
+        scroll_->viewport()->installEventFilter(this);
+    }
+
+    void setEditor(QWidget* editor) {
+        scroll_->setWidget(editor);
+        fit();
+    }
+
+    // As tall as the editor asks, but never past the screen: then its rows scroll and the footer with
+    // "Save preset" stays within reach.
+    void fit() {
+        const QWidget* editor = scroll_->widget();
+        if (editor == nullptr) {
+            return;
+        }
+        const QSize wanted = editor->sizeHint();
+        int height = wanted.height();
+        const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : this;
+        if (const QScreen* screen = host->screen()) {
+            height = std::min(height, screen->availableGeometry().height() - 2 * screenMargin);
+        }
+        height = std::max(height, 1);
+        const int bar = height < wanted.height() ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+        setFixedSize(wanted.width() + bar, height);
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == scroll_->viewport() && event->type() == QEvent::LayoutRequest) {
+            fit();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
     void resizeEvent(QResizeEvent* event) override {
         QDialog::resizeEvent(event);
         const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
@@ -68,6 +115,9 @@ protected:
         }
         move(at);
     }
+
+private:
+    QScrollArea* scroll_ = nullptr;
 };
 
 // The "In the menu bar panel" heading with its count line.
@@ -451,9 +501,6 @@ void PresetsScreen::openEditor(const CustomPreset& preset, bool isNew) {
     auto* sheet = new EditorSheet(this);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* editor = new PresetEditor(
         preset, theme_, sensorList(), isNew, range, [this] { closeEditor(); },
         [this](const CustomPreset& edited) {
@@ -461,7 +508,7 @@ void PresetsScreen::openEditor(const CustomPreset& preset, bool isNew) {
             closeEditor();
         },
         settings_, sheet);
-    layout->addWidget(editor);
+    sheet->setEditor(editor);
     sheet->setWindowTitle(editor->titleText());
     // Escape or the window's close button: nothing is saved.
     connect(sheet, &QDialog::rejected, this, [this, sheet] {

@@ -14,6 +14,8 @@
 #include "support/TempDir.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
+#include <QScreen>
+#include <QScrollArea>
 
 using namespace norlo;
 using Mode = SheetModel::Mode;
@@ -274,4 +276,46 @@ TEST(PresetsScreenWidget, ASavedPresetSurvivesARestart) {
     EXPECT_EQ(back.timed.size(), 1U);
     const auto& keys = settings.widgetSlots();
     EXPECT_NE(std::find(keys.begin(), keys.end(), "Render farm"), keys.end());
+}
+
+// An editor taller than the screen (its own curve, a burst and many rules) is held within the screen's
+// height and its rows scroll, so "Save preset" can always be reached.
+TEST(PresetsScreenWidget, ATallEditorStaysOnTheScreenAndSaveStaysReachable) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    PresetsScreen screen(*model, *h.settings, Theme::dark(), false);
+    test::showAt(screen, {1000, 700});
+    QTest::mouseClick(screen.newPresetTile(), Qt::LeftButton);
+    test::settle();
+    PresetEditor* editor = screen.editor();
+    ASSERT_NE(editor, nullptr);
+    QWidget* sheet = editor->window();
+    const QRect area = sheet->screen()->availableGeometry();
+    for (int i = 0; i < 6; ++i) {
+        editor->addRule();
+    }
+    editor->addBurst();
+    test::settle();
+    ASSERT_GT(editor->sizeHint().height(), area.height())
+        << "the case needs an editor taller than the screen";
+    EXPECT_LE(sheet->height(), area.height());
+    EXPECT_GE(sheet->width(), editor->width());
+    // Scrolled to, "Save preset" shows whole inside the sheet.
+    QAbstractButton* saveButton = editor->saveButton();
+    ASSERT_NE(saveButton, nullptr);
+    auto* scroll = qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(saveButton);
+    test::settle();
+    const QRect shown(saveButton->mapTo(sheet, QPoint(0, 0)), saveButton->size());
+    EXPECT_TRUE(sheet->rect().contains(shown)) << "Save lies inside the sheet once scrolled to";
+    // Fewer rules again: the sheet follows the editor's own height, as far as the screen lets it.
+    const int tall = sheet->height();
+    while (editor->draft().rules.size() > 1) {
+        editor->removeRule(editor->draft().rules.size() - 1);
+    }
+    editor->removeBurst(0);
+    test::settle();
+    EXPECT_EQ(sheet->height(), std::min(editor->sizeHint().height(), tall));
 }
