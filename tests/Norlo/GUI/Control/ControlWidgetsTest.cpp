@@ -162,3 +162,22 @@ TEST(AutoPaneWidget, TakeControlOnlyChoosesSensorBased) {
     ReleaseBandNote note(1200, Theme::dark());
     EXPECT_GT(note.heightForWidth(120), note.heightForWidth(600)) << "wraps onto as many lines as it needs";
 }
+
+// The fill's gradient runs across the fill: a half fill ends in wheat, as a full one does.
+TEST(ConstantPaneWidget, TheFillEndsInWheatAtAnySpeed) {
+    ControlWidgetsFixture f;
+    CapsuleSlider slider(*f.model, Theme::dark(), true);
+    test::showAt(slider, {500, 36});
+    const QColor wheat = Theme::rgb(228, 179, 99);
+    for (double rpm : {3700.0, 6200.0}) {
+        f.model->setConstRpmValue(rpm);
+        test::settle();
+        const QImage image = slider.grab().toImage();
+        // Just inside the fill's rounded end, on its middle line.
+        const int end = static_cast<int>(slider.shownFill() * 500);
+        const QColor c = image.pixelColor(end - 16, 18);
+        EXPECT_NEAR(c.red(), wheat.red(), 14) << rpm;
+        EXPECT_NEAR(c.green(), wheat.green(), 14) << rpm;
+        EXPECT_NEAR(c.blue(), wheat.blue(), 24) << rpm;
+    }
+}
