@@ -323,10 +323,27 @@ void CurvePlot::leaveEvent(QEvent* event) {
 
 void CurvePlot::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (!focused_ && !points_.empty() && event->reason() != Qt::MouseFocusReason) {
+    // Each dot is a stop of its own: Tab arrives at the first, Shift+Tab at the last.
+    if (!points_.empty() && event->reason() == Qt::TabFocusReason) {
+        setFocusedIndex(0);
+    } else if (!points_.empty() && event->reason() == Qt::BacktabFocusReason) {
+        setFocusedIndex(static_cast<int>(points_.size()) - 1);
+    } else if (!focused_ && !points_.empty() && event->reason() != Qt::MouseFocusReason) {
         setFocusedIndex(0);
     }
     update();
+}
+
+bool CurvePlot::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab walk the dots before the focus leaves the plot.
+    const int count = static_cast<int>(points_.size());
+    const int at = focused_.value_or(next ? -1 : count);
+    const int to = at + (next ? 1 : -1);
+    if (hasFocus() && to >= 0 && to < count) {
+        setFocusedIndex(to);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void CurvePlot::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,10 @@
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
 
 using namespace norlo;
 
@@ -169,4 +173,45 @@ TEST(CurvePlotWidget, EachDotIsAnAdjustableAccessibleElement) {
     EXPECT_EQ(chart->childCount(), 2);
     EXPECT_EQ(chart->child(2), nullptr);
     EXPECT_EQ(chart->child(1)->text(QAccessible::Name), "Point 2 of 2, 80 degrees, 5,000 RPM");
+}
+
+// Without a mouse every dot can be reached: Tab walks the dots one by one before the focus leaves the
+// plot, Shift+Tab walks them back from the last. (The fans screen and the preset editor share the plot.)
+TEST(CurvePlotWidget, TabAndShiftTabReachEveryDot) {
+    test::LanguageGuard english{"en"};
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton("before", &window);
+    auto* plot = new CurvePlot(Theme::dark(), true, {}, &window);
+    auto* after = new QPushButton("after", &window);
+    plot->setGrid({30, 100, 6200, 1200});
+    plot->setPoints({{40, 2000}, {60, 3000}, {80, 5000}});
+    plot->setMinimumSize(740, 300);
+    column->addWidget(before);
+    column->addWidget(plot);
+    column->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+    struct Step {
+        Qt::Key key;
+        QWidget* focus;
+        std::optional<int> dot;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, plot, 0},     {Qt::Key_Tab, plot, 1},
+        {Qt::Key_Tab, plot, 2},     {Qt::Key_Tab, after, std::nullopt},
+        {Qt::Key_Backtab, plot, 2}, {Qt::Key_Backtab, plot, 1},
+        {Qt::Key_Backtab, plot, 0}, {Qt::Key_Backtab, before, std::nullopt},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(QApplication::focusWidget(), s.focus) << "step " << i;
+        if (s.dot) {
+            EXPECT_EQ(plot->focusedIndex(), s.dot) << "step " << i;
+        }
+        ++i;
+    }
 }
