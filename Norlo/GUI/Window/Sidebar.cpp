@@ -144,6 +144,12 @@ void SidebarButton::paintEvent(QPaintEvent*) {
         p.drawEllipse(r);
         Symbols::draw(p, "sidebar.left", QRectF(r.center() - QPointF(5.5, 5.5), QSizeF(11, 11)),
                       t.textSecondary);
+        if (hasFocus()) {
+            // The keyboard's ring, as on every other control of the sidebar.
+            p.setPen(QPen(t.accent, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(r.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
         return;
     }
     QPainterPath shape = continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), Sidebar::footerRadius);

@@ -6,6 +6,7 @@
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
+#include <QApplication>
 
 using namespace norlo;
 using WS = SheetModel::WindowScreen;
@@ -103,4 +104,32 @@ TEST(SidebarTest, AppearanceCycleCollapseControlAndQuit) {
     QTest::mouseClick(f.sidebar->quitButton(), Qt::LeftButton);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(f.sidebar->quitButton()->accessibleName(), "Quit Norlo");
+}
+
+// The collapse control shows the keyboard's ring when it has the focus, like every other control of
+// the sidebar.
+TEST(SidebarTest, TheCollapseControlShowsTheFocusRing) {
+    SidebarFixture f;
+    QApplication::setActiveWindow(f.sidebar.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.sidebar.get()));
+    QWidget* collapse = f.sidebar->collapseButton();
+    ASSERT_TRUE(collapse->isVisible());
+    const QImage plain = collapse->grab().toImage();
+    collapse->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(collapse->hasFocus());
+    const QImage focused = collapse->grab().toImage();
+    const QColor accent = Theme::dark().accent;
+    int ringPixels = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor c = focused.pixelColor(x, y);
+            if (focused.pixel(x, y) != plain.pixel(x, y) && std::abs(c.red() - accent.red()) +
+                                                                    std::abs(c.green() - accent.green()) +
+                                                                    std::abs(c.blue() - accent.blue()) <
+                                                                60) {
+                ++ringPixels;
+            }
+        }
+    }
+    EXPECT_GT(ringPixels, 20);
 }
