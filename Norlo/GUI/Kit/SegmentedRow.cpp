@@ -1,4 +1,5 @@
 #include "Norlo/GUI/Kit/SegmentedRow.h"
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 
 #include <algorithm>
 
@@ -95,6 +96,7 @@ SegmentedRow::SegmentedRow(QStringList options, double minWidth, int selectedInd
                            std::function<void(int)> select, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), minWidth_(minWidth), selected_(selectedIndex),
       select_(std::move(select)), theme_(&Theme::dark()) {
+    AccessibleButtons::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (int i = 0; i < options_.size(); ++i) {
         auto* button = new RowSegment(options_[i], this);

@@ -1,5 +1,8 @@
 #include "Norlo/GUI/Settings/SettingsScreen.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,10 +18,37 @@ namespace {
 // what does not fit.
 class SettingsScroll : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit SettingsScroll(QWidget* parent) : QScrollArea(parent) { viewport()->installEventFilter(this); }
     QSize sizeHint() const override {
         return widget() ? widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0)
                         : QScrollArea::sizeHint();
+    }
+    void setColumn(QWidget* column) {
+        setWidget(column);
+        column->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched == viewport() && event->type() == QEvent::Resize) ||
+            (watched == widget() && event->type() == QEvent::LayoutRequest)) {
+            fit();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // The column exactly as tall as its rows need at the viewport's width, so nothing but the window's
+    // padding lies below the last card. (Left to a resizable scroll area it would be as tall as its
+    // minimum height, which counts every note wrapped at its narrowest.)
+    void fit() {
+        QWidget* column = widget();
+        if (column == nullptr) {
+            return;
+        }
+        const int width = viewport()->width();
+        column->resize(width, std::max(column->heightForWidth(width), viewport()->height()));
     }
 };
 } // namespace
@@ -37,14 +67,13 @@ QWidget* makeSettingsScreen(const ScreenContext& context, QWidget* parent) {
     }
     auto* scroll = new SettingsScroll(parent);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's own background shows through.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     auto* view = follow(new SettingsView(false, &context.settings, std::nullopt, fanCount, env));
     view->setAutoFillBackground(false);
-    scroll->setWidget(view);
+    scroll->setColumn(view);
     return scroll;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 #include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -22,6 +23,7 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 } // namespace
 
 ThemedSwitch::ThemedSwitch(bool on, QWidget* parent) : QAbstractButton(parent), theme_(&Theme::dark()) {
+    AccessibleButtons::install();
     setCheckable(true);
     setChecked(on);
     setFixedSize(switchWidth, switchHeight);

@@ -24,6 +24,8 @@
 #include "support/LanguageGuard.h"
 #include "support/SettingsFixture.h"
 #include "support/TempDir.h"
+#include <QAccessible>
+#include <functional>
 
 using namespace norlo;
 
@@ -516,4 +518,48 @@ TEST(SettingsViewTest, CommandLinkRow) {
     EXPECT_NE(screen.row("In a terminal"), nullptr);
     EXPECT_EQ(screen.row("From a launcher or script")->control()->findChild<CopyButton*>()->textToCopy(),
               "xdg-open 'norlo://boost?for=5s'");
+}
+
+// Every switch and segment answers assistive technology's own action as it answers a click: the store
+// changes, not only the drawing.
+TEST(SettingsViewTest, SwitchesAndSegmentsActThroughTheirAccessibleActions) {
+    Screen screen;
+    screen.make();
+    auto& s = *screen.settings;
+    struct Case {
+        const char* title;
+        std::function<bool()> on;
+    };
+    const Case switches[] = {
+        {"Show in taskbar", [&] { return s.showDock(); }},
+        {"Show in menu bar", [&] { return s.showMenuBar(); }},
+        {"Launch at login", [&] { return s.launchAtLogin(); }},
+    };
+    for (const Case& c : switches) {
+        auto* toggle = screen.control<ThemedSwitch>(c.title);
+        ASSERT_NE(toggle, nullptr) << c.title;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_NE(face, nullptr) << c.title;
+        QAccessibleActionInterface* actions = face->actionInterface();
+        ASSERT_NE(actions, nullptr) << c.title;
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction())) << c.title;
+        const bool before = c.on();
+        EXPECT_EQ(face->state().checked, before) << c.title;
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(c.on(), !before) << c.title << ": toggled by its action";
+        EXPECT_EQ(toggle->isChecked(), !before) << c.title;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_EQ(c.on(), before) << c.title << ": and back by a click";
+    }
+    // A segment is pressed the same way.
+    auto* unit = screen.control<SegmentedRow>("Temperature unit");
+    ASSERT_NE(unit, nullptr);
+    QAccessibleInterface* fahrenheit = QAccessible::queryAccessibleInterface(unit->segmentButton(1));
+    ASSERT_NE(fahrenheit, nullptr);
+    ASSERT_NE(fahrenheit->actionInterface(), nullptr);
+    const QStringList names = fahrenheit->actionInterface()->actionNames();
+    ASSERT_FALSE(names.isEmpty());
+    fahrenheit->actionInterface()->doAction(names.front());
+    QApplication::processEvents();
+    EXPECT_EQ(s.temperatureUnit(), TemperatureUnit::fahrenheit);
 }

@@ -1,0 +1,84 @@
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace norlo {
+
+namespace {
+
+// The application's own buttons: declared in its namespace, or plain subclasses without a class name of
+// their own. Qt's stock buttons keep their stock interfaces.
+bool isOwnButton(QObject* object) {
+    if (qobject_cast<QAbstractButton*>(object) == nullptr) {
+        return false;
+    }
+    const QByteArray name(object->metaObject()->className());
+    return name == "QAbstractButton" || name.startsWith("norlo::");
+}
+
+QAccessible::Role roleOf(const QAbstractButton* button) {
+    if (!button->isCheckable()) {
+        return QAccessible::Button;
+    }
+    return button->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+}
+
+class OwnButtonInterface : public QAccessibleWidget {
+public:
+    explicit OwnButtonInterface(QAbstractButton* button) : QAccessibleWidget(button, roleOf(button)) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) {
+            s = button()->text();
+        }
+        return s;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) {
+            names << (button()->isCheckable() ? toggleAction() : pressAction());
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction()) {
+            if (widget()->isEnabled()) {
+                button()->click();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* makeOwnButtonInterface(const QString& /*className*/, QObject* object) {
+    if (isOwnButton(object)) {
+        return new OwnButtonInterface(static_cast<QAbstractButton*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AccessibleButtons::install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(makeOwnButtonInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace norlo
