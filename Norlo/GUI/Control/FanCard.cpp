@@ -218,6 +218,15 @@ void FanCard::refresh() {
     impeller_->setVisible(!failed);
     impeller_->setSpeed(liveSpeed(model_, index_), fan_.maxRPM);
     track_->refresh();
+    // What a screen reader says after the fan's name: its speed and mode as the card shows them.
+    const auto& modes = model_.fanModes();
+    const std::string speed =
+        failed ? std::string("\u2014") : L("%@ RPM", {formatRPM(liveSpeed(model_, index_))});
+    const QString described = QString::fromStdString(
+        speed + ", " + shortLabel(index_ < modes.size() ? modes[index_] : SheetModel::Mode::automatic));
+    if (accessibleDescription() != described) {
+        setAccessibleDescription(described);
+    }
     update();
 }
 

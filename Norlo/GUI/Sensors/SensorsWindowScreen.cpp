@@ -184,13 +184,39 @@ void SensorMoreRow::paintEvent(QPaintEvent*) {
 SensorCard::SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section)
     : QWidget(nullptr), screen_(screen), values_(new RollingFigures(this)) {
     more_ = new SensorMoreRow(screen, section, this);
+    installAccessibleReadouts();
     setSection(section);
+}
+
+QString SensorCard::accessibleReadoutLabel(int index) const {
+    if (index < 0 || index >= accessibleReadoutCount()) {
+        return {};
+    }
+    return toQString(SensorNaming::display(section_.rows[static_cast<std::size_t>(index)].reading.name));
+}
+
+QString SensorCard::accessibleReadoutValue(int index) const {
+    if (index < 0 || index >= accessibleReadoutCount()) {
+        return {};
+    }
+    return toQString(formatTemperature(screen_.settings().temperatureUnit(),
+                                       section_.rows[static_cast<std::size_t>(index)].reading.temp, 1));
+}
+
+QRect SensorCard::accessibleReadoutRect(int index) const {
+    return index >= 0 && index < accessibleReadoutCount()
+               ? rowRect(static_cast<std::size_t>(index)).toAlignedRect()
+               : QRect();
 }
 
 void SensorCard::setSection(const SensorsScreenRules::Section& section) {
     bool reshape =
         section.rows.size() != section_.rows.size() || (section.hidden > 0) != (section_.hidden > 0);
+    const bool changed = section.rows != section_.rows;
     section_ = section;
+    if (changed) {
+        announceReadouts(this);
+    }
     more_->setSection(section);
     more_->setVisible(section.hidden > 0);
     if (reshape) {

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/AccessibleReadouts.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Sensors/SensorsScreenRules.h"
 
@@ -64,7 +65,7 @@ private:
 };
 
 // A group's card: the rows, painted, and the more-row.
-class SensorCard : public QWidget {
+class SensorCard : public QWidget, public AccessibleReadouts {
     Q_OBJECT
 public:
     static constexpr double radius = 14;
@@ -78,6 +79,12 @@ public:
     QRectF rowRect(std::size_t i) const;
     // The card's picture, drawn again only when a row, a sparkline, the unit or the colours change.
     const PaintCache& picture() const { return picture_; }
+
+    // Each row is an element of its own for assistive technology: the sensor's name and its reading.
+    int accessibleReadoutCount() const override { return static_cast<int>(section_.rows.size()); }
+    QString accessibleReadoutLabel(int index) const override;
+    QString accessibleReadoutValue(int index) const override;
+    QRect accessibleReadoutRect(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

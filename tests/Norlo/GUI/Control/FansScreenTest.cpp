@@ -12,6 +12,7 @@
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
+#include <QAccessible>
 
 using namespace norlo;
 using Mode = SheetModel::Mode;
@@ -205,4 +206,20 @@ TEST(FansScreenWidget, SensorPaneEditsTheCurveAndAppliesPresets) {
     auto* frame = plot->parentWidget();
     EXPECT_EQ(frame->height(), frame->heightForWidth(frame->width())) << frame->width();
     EXPECT_NEAR(plot->plotSize().width() / plot->plotSize().height(), 32.0 / 15.0, 0.05);
+}
+
+// A screen reader hears each fan card's live speed and mode after the fan's name, as they change.
+TEST(FansScreenWidget, EachCardTellsItsSpeedToAssistiveTechnology) {
+    FansScreenFixture f(test::twoFans(), Mode::constant);
+    auto cards = f.cards();
+    ASSERT_EQ(cards.size(), 2U);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cards[0]);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), "Left fan");
+    EXPECT_TRUE(face->text(QAccessible::Description).startsWith("2,000 RPM"))
+        << face->text(QAccessible::Description).toStdString();
+    SheetModelProbe::setFanDisplay(*f.model, {2400, 2000});
+    test::settle();
+    EXPECT_TRUE(face->text(QAccessible::Description).startsWith("2,400 RPM"))
+        << face->text(QAccessible::Description).toStdString();
 }

@@ -8,6 +8,8 @@
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/SpringChange.h"
 #include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
+#include "NorloCore/SensorNaming.h"
+#include "support/AccessibleReadings.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -163,4 +165,25 @@ TEST(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
     QImage light = drawn();
     EXPECT_GT(card->picture().redraws(), count);
     EXPECT_TRUE(test::near(light.pixelColor(card->width() / 2, 2), Theme::light().card, 4));
+}
+
+// Each sensor row is an element of its own for a screen reader: the sensor's name, and its reading as
+// shown, following the feed.
+TEST(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
+    test::WindowFixture f;
+    ScreenEnvironment environment;
+    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+    screen.resize(900, 800);
+    screen.show();
+    auto readings = windowReadings();
+    f.model->sensorsFeed().update(readings, {});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::cpu);
+    ASSERT_NE(card, nullptr);
+    const QString name = QString::fromStdString(SensorNaming::display(readings[1].name));
+    EXPECT_EQ(test::accessibleReading(card, name), "61.0°C");
+    readings[1].temp = 64.5;
+    f.model->sensorsFeed().update(readings, {});
+    test::WindowFixture::settle();
+    EXPECT_EQ(test::accessibleReading(card, name), "64.5°C");
 }
