@@ -83,6 +83,8 @@ public:
     double chromeOpacity() const;
     // The chrome enters scaled from 0.96 about its top-leading corner.
     double chromeScale() const;
+    // The card's growth and fade, shared with the other X-ray views.
+    XrayCardMorph& morph() const { return *morph_; }
     XrayFanTarget* target(int seat) const;
     FanInspectionCard* card() const;
     AnimatedAirflow* airflowLayer() const { return gpu_; }

@@ -114,6 +114,10 @@ TEST(SidebarTest, TheCollapseControlShowsTheFocusRing) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.sidebar.get()));
     QWidget* collapse = f.sidebar->collapseButton();
     ASSERT_TRUE(collapse->isVisible());
+    // Activating the window gives the first control the focus: the collapse control. Its plain look
+    // is taken with the focus elsewhere.
+    f.sidebar->quitButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(collapse->hasFocus());
     const QImage plain = collapse->grab().toImage();
     collapse->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(collapse->hasFocus());

@@ -151,12 +151,14 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     const QPoint pillDot(14 + 12 + 3, 14 + 15);
     const QColor noChrome = h.view.grab().toImage().pixelColor(pillDot);
 
-    // At the start the card is the plate: the same frame, the live card hidden, no chrome yet.
+    // At the start the card is the plate: the same frame, the live card in place for clicks but not
+    // drawn, no chrome yet.
     h.view.inspect(1);
     FanInspectionCard* card = h.view.card();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(morph.shown(), 1);
-    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_FALSE(morph.isCardDrawn());
     EXPECT_EQ(morph.frame(), plate);
     EXPECT_DOUBLE_EQ(morph.chromeOpacity(), 0);
     EXPECT_DOUBLE_EQ(morph.chromeScale(), 0.96);
@@ -175,13 +177,14 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     EXPECT_DOUBLE_EQ(morph.chromeOpacity(), p);
     EXPECT_GT(morph.chromeScale(), 0.96);
     EXPECT_LT(morph.chromeScale(), 1);
-    EXPECT_FALSE(card->isVisible());
+    EXPECT_FALSE(morph.isCardDrawn());
 
     // Grown: the live card takes over at its final frame, the chrome is drawn.
     morph.presenceAnimation().advance(5);
     settle(h.view);
     EXPECT_DOUBLE_EQ(morph.presence(), 1);
     EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(morph.isCardDrawn());
     EXPECT_EQ(QRectF(card->geometry()), final);
     EXPECT_EQ(morph.frame(), final);
     EXPECT_NE(h.view.grab().toImage().pixelColor(pillDot), noChrome);

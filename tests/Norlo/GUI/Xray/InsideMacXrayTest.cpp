@@ -11,6 +11,7 @@
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
@@ -63,8 +64,10 @@ TEST(InsideMacXrayTest, ThePlateGrowsIntoTheCardAndShrinksBack) {
     view.inspect(1);
     ASSERT_EQ(view.focusedFan(), 1);
     ASSERT_NE(view.card(), nullptr);
-    // At the start the card is the plate: same frame, chrome invisible and at 0.96.
-    EXPECT_FALSE(view.card()->isVisible());
+    // At the start the card is the plate: same frame, chrome invisible and at 0.96. The live card is
+    // in place to take clicks but not drawn: the morph's picture stands in for it.
+    EXPECT_TRUE(view.card()->isVisible());
+    EXPECT_FALSE(view.morph().isCardDrawn());
     EXPECT_EQ(view.shownCard(), 1);
     EXPECT_DOUBLE_EQ(view.inspectionPresence(), 0);
     EXPECT_EQ(view.morphFrame(), plate);
@@ -84,13 +87,14 @@ TEST(InsideMacXrayTest, ThePlateGrowsIntoTheCardAndShrinksBack) {
     EXPECT_LT(between.bottom(), card.bottom());
     EXPECT_DOUBLE_EQ(view.chromeOpacity(), p);
     EXPECT_GT(view.chromeScale(), 0.96);
-    EXPECT_FALSE(view.card()->isVisible()); // the live card only once grown
+    EXPECT_FALSE(view.morph().isCardDrawn()); // the live card is drawn only once grown
     view.grab().save(QString::fromStdString(test::artefactPath("xray-laptop-card-morph.png")));
 
     view.presenceAnimation().advance(5);
     EXPECT_DOUBLE_EQ(view.inspectionPresence(), 1);
     EXPECT_EQ(view.morphFrame(), card);
     EXPECT_TRUE(view.card()->isVisible());
+    EXPECT_TRUE(view.morph().isCardDrawn());
 
     // Ending: the card stops taking input at once and shrinks back into the plate, then goes.
     view.endInspection();
