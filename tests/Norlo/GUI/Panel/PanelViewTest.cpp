@@ -427,29 +427,41 @@ TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
     EXPECT_EQ(body.tab(), PanelTab::sensors);
     EXPECT_FALSE(ringed(fans));
     EXPECT_FALSE(ringed(sensors));
-    // Tab from the tab row moves the ring and the focus on into the tab's own controls.
-    sensors->setFocus(Qt::TabFocusReason);
+    // The keyboard brings the ring. Only the chosen tab is a Tab stop of the row (arrows move within
+    // it): Tab leaves it for the footer, as "Sensors" has no controls of its own; Shift+Tab comes
+    // back and rings it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::keyClick(sensors, Qt::Key_Tab);
+    ASSERT_TRUE(body.footer()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(sensors->hasFocus());
     EXPECT_TRUE(ringed(sensors));
-    QWidget* next = sensors;
-    for (int i = 0; i < 8; ++i) {
-        next = next->nextInFocusChain();
-        if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isVisibleTo(&body) &&
-            !body.tabRow()->isAncestorOf(next)) {
-            break;
-        }
-    }
-    EXPECT_FALSE(body.footer()->isAncestorOf(next)) << "the footer comes after the tab's controls";
-    // After the last of the tab's controls comes the footer.
-    body.setTab(PanelTab::fans);
-    QWidget* last = nullptr;
+    EXPECT_FALSE(ringed(fans));
+    // A click on the ringed tab takes the ring away.
+    QTest::mouseClick(sensors, Qt::LeftButton);
+    EXPECT_FALSE(ringed(sensors));
+
+    // On a tab with controls, Tab goes from the tab row into them, and from the last of them on to
+    // the footer.
+    QTest::mouseClick(fans, Qt::LeftButton);
+    ASSERT_EQ(body.tab(), PanelTab::fans);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(fans->hasFocus());
+    QTest::keyClick(fans, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(body.content()->isAncestorOf(next)) << "the tab's controls come before the footer";
+    QWidget* lastControl = nullptr;
     for (QWidget* w = body.content()->nextInFocusChain(); body.content()->isAncestorOf(w);
          w = w->nextInFocusChain()) {
-        last = w;
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(&body)) {
+            lastControl = w;
+        }
     }
-    ASSERT_NE(last, nullptr);
-    QWidget* after = last->nextInFocusChain();
-    while ((after->focusPolicy() & Qt::TabFocus) == 0) {
-        after = after->nextInFocusChain();
-    }
-    EXPECT_TRUE(body.footer()->isAncestorOf(after));
+    ASSERT_NE(lastControl, nullptr);
+    lastControl->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lastControl, Qt::Key_Tab);
+    QWidget* after = QApplication::focusWidget();
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(body.footer()->isAncestorOf(after)) << "the footer follows the tab's last control";
 }
