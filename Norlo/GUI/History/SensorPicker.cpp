@@ -286,6 +286,9 @@ SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* paren
         scroll_->viewport()->setAutoFillBackground(false);
         scroll_->setStyleSheet("QScrollArea { background: transparent; }");
         scroll_->setWidget(content_);
+        // setWidget makes the list fill itself with the window's colour: the well beneath shows
+        // through instead, and Qt paints it again under every part of the list that changes.
+        content_->setAutoFillBackground(false);
         boxLayout->addWidget(scroll_);
     }
     layout->addWidget(box);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/CustomChartEditor.h"
@@ -276,7 +277,23 @@ TEST(ChartEditorTest, TheSensorListIsDrawnOnItsWellAfterEveryRefresh) {
     f.screen->rebuild();
     QApplication::processEvents();
     const QRect list(viewport->mapTo(editor, QPoint(0, 0)), viewport->size());
-    EXPECT_EQ(onScreen().copy(list), editor->grab(list).toImage().convertToFormat(onScreen().format()));
+    // A partial repaint may round the well's antialiased corner a step apart from a whole drawing;
+    // rows left under new ones differ by far more.
+    const QImage shown = onScreen().copy(list);
+    const QImage fresh = editor->grab(list).toImage().convertToFormat(shown.format());
+    ASSERT_EQ(shown.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor s = shown.pixelColor(x, y);
+            const QColor g = fresh.pixelColor(x, y);
+            if (std::abs(s.red() - g.red()) > 2 || std::abs(s.green() - g.green()) > 2 ||
+                std::abs(s.blue() - g.blue()) > 2) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the screen shows something a fresh drawing does not";
 }
 
 // Ticking rows, and the readings that follow, leave the list where it is: the next click ticks the
