@@ -218,7 +218,9 @@ TEST(FansScreenWidget, EachCardTellsItsSpeedToAssistiveTechnology) {
     EXPECT_EQ(face->text(QAccessible::Name), "Left fan");
     EXPECT_TRUE(face->text(QAccessible::Description).startsWith("2,000 RPM"))
         << face->text(QAccessible::Description).toStdString();
+    // The shown speeds step as the model's frames do, each step announced as a display change.
     SheetModelProbe::setFanDisplay(*f.model, {2400, 2000});
+    emit f.model->displayChanged();
     test::settle();
     EXPECT_TRUE(face->text(QAccessible::Description).startsWith("2,400 RPM"))
         << face->text(QAccessible::Description).toStdString();
