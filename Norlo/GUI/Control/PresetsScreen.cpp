@@ -73,6 +73,9 @@ public:
 
     void setEditor(QWidget* editor) {
         scroll_->setWidget(editor);
+        // A row that goes leaves the editor's own layout to notice, once the row is deleted: the
+        // sheet then shrinks back with it.
+        editor->installEventFilter(this);
         fit();
     }
 
@@ -96,7 +99,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == scroll_->viewport() && event->type() == QEvent::LayoutRequest) {
+        if ((watched == scroll_->viewport() || watched == scroll_->widget()) &&
+            event->type() == QEvent::LayoutRequest) {
             fit();
         }
         return QDialog::eventFilter(watched, event);
