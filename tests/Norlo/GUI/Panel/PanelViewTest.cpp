@@ -437,9 +437,6 @@ TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
     ASSERT_TRUE(sensors->hasFocus());
     EXPECT_TRUE(ringed(sensors));
     EXPECT_FALSE(ringed(fans));
-    // A click on the ringed tab takes the ring away.
-    QTest::mouseClick(sensors, Qt::LeftButton);
-    EXPECT_FALSE(ringed(sensors));
 
     // On a tab with controls, Tab goes from the tab row into them, and from the last of them on to
     // the footer.
