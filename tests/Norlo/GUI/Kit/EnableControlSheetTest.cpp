@@ -327,7 +327,7 @@ TEST(EnableControlSheetTest, FixedWidthInEveryState) {
         }
         // The command block unfolded does not widen it either.
         QTest::mouseClick(f.sheet->disclosureButton(), Qt::LeftButton);
-        f.settle();
+        SheetFixture::settle();
         EXPECT_EQ(f.sheet->size().width(), EnableControlSheet::width) << int(status) << " with the command";
     }
     // A status that changes while it is open leaves the width alone.

@@ -69,7 +69,7 @@ struct PanelHarness {
         };
         env.after = [this](int ms, std::function<void()> step) { steps.add(ms, std::move(step)); };
         env.events = &models.events;
-        env.mainWindow = [](SheetModel& model, std::function<void()> quit) {
+        env.mainWindow = [](SheetModel& model, const std::function<void()>& quit) {
             return makeMainWindow(model, quit);
         };
         env.systemPresenceWatch = false;
