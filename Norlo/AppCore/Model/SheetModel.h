@@ -439,6 +439,8 @@ private:
     // With the frame stopped: runs the steps the frame would have run since it stopped (or since the last
     // catch-up), announcing the display once.
     void catchUpDisplay();
+    // Starts the display frame afresh at this moment, so that a lease counted in frames gets all of its own.
+    void restartDisplayFrame();
     double gpuTempNow() const;
     void criticalRevert(Mode from);
     void adoptSmoothingSetting();

@@ -45,6 +45,7 @@ bool SheetModel::boostActive() const {
 }
 
 void SheetModel::armLease(LeaseKind kind, std::optional<double> seconds) {
+    restartDisplayFrame();
     if (leaseActive()) {
         setLease(lease_->replacing(kind, seconds));
     } else {

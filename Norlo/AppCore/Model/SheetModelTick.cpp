@@ -34,6 +34,8 @@ void SheetModel::start() {
     // The timer belongs to the model: it stops with it, so a fire never reaches a released model.
     frameTimer_ = new QTimer(this);
     frameTimer_->setInterval(frameIntervalMs);
+    // A lease counts one frame per fire: a coarse timer may fire early and cut it short.
+    frameTimer_->setTimerType(Qt::PreciseTimer);
     connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frame);
     displaySteppedTo_ = uptime();
     if (displayViewers_ > 0) {
@@ -202,6 +204,19 @@ void SheetModel::catchUpDisplay() {
     if (moved) {
         emit displayChanged();
         emit changed();
+    }
+}
+
+void SheetModel::restartDisplayFrame() {
+    if (!frameTimer_) {
+        return;
+    }
+    // What the frame owed up to now is paid first; the part of a frame begun before now is the display's
+    // alone (under a tenth of a second of easing), never counted against a lease that starts now.
+    catchUpDisplay();
+    displaySteppedTo_ = uptime();
+    if (frameTimer_->isActive()) {
+        frameTimer_->start();
     }
 }
 

@@ -117,5 +117,25 @@ TEST(SheetModelIdle, ABoostArmedWithNothingShownEndsOnTimeAndReportsItsSeconds) 
     EXPECT_FALSE(hidden->frameRunning());
 }
 
+// The countdown goes in whole frames, and a lease armed part-way through one must not count that part:
+// a one-second boost armed 0.07 s into a frame is still running 0.95 s later.
+TEST(SheetModelIdle, ALeaseArmedBetweenFramesRunsItsWholeTime) {
+    ModelHarness h;
+    auto model = h.make();
+    model->start();
+    model->setGlobalMode(Mode::constant);
+    h.clock.advance(0.07);
+    model->armLease(LeaseKind::boost, 1.0);
+    SheetModelProbe::tick(*model, test::snapshot(60, {6200, 6200})); // the fans are up: no spin-up pause
+    ASSERT_TRUE(model->lease());
+
+    h.clock.advance(0.95);
+    SheetModelProbe::catchUp(*model);
+    EXPECT_TRUE(model->lease()) << "the boost ended before its second";
+    h.clock.advance(0.1);
+    SheetModelProbe::catchUp(*model);
+    EXPECT_FALSE(model->lease()) << "the boost outlived its second by more than a frame";
+}
+
 } // namespace
 } // namespace norlo
