@@ -11,41 +11,77 @@ namespace norlo {
 
 namespace {
 
-// One box pass of odd width along rows (stride 1 between pixels) or columns, zero outside.
-void boxPass(std::vector<float>& data, std::vector<float>& scratch, int width, int height, int channels,
-             int box, bool alongRows) {
+// One box pass of odd width along each row, zero outside. A channel's pixels lie `channels` floats apart.
+void rowPass(float* data, std::vector<float>& scratch, int width, int height, int channels, int box) {
     const int half = box / 2;
-    const int lines = alongRows ? height : width;
-    const int length = alongRows ? width : height;
-    const std::size_t step = alongRows ? static_cast<std::size_t>(channels)
-                                       : static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     const float scale = 1.0F / static_cast<float>(box);
-    scratch.assign(static_cast<std::size_t>(length), 0.0F);
-    for (int line = 0; line < lines; ++line) {
-        const std::size_t base = alongRows ? static_cast<std::size_t>(line) * width * channels
-                                           : static_cast<std::size_t>(line) * channels;
+    scratch.assign(static_cast<std::size_t>(width), 0.0F);
+    float* out = scratch.data();
+    for (int line = 0; line < height; ++line) {
+        float* row = data + static_cast<std::ptrdiff_t>(line) * width * channels;
         for (int ch = 0; ch < channels; ++ch) {
-            auto at = [&](int i) -> float& { return data[base + static_cast<std::size_t>(i) * step + ch]; };
+            float* at = row + ch;
             double sum = 0;
-            for (int i = 0; i <= std::min(half, length - 1); ++i) {
-                sum += at(i);
+            for (int i = 0; i <= std::min(half, width - 1); ++i) {
+                sum += at[static_cast<std::ptrdiff_t>(i) * channels];
             }
-            for (int i = 0; i < length; ++i) {
-                scratch[static_cast<std::size_t>(i)] = static_cast<float>(sum) * scale;
+            for (int i = 0; i < width; ++i) {
+                out[i] = static_cast<float>(sum) * scale;
                 const int enter = i + half + 1;
                 const int leave = i - half;
-                if (enter < length) {
-                    sum += at(enter);
+                if (enter < width) {
+                    sum += at[static_cast<std::ptrdiff_t>(enter) * channels];
                 }
                 if (leave >= 0) {
-                    sum -= at(leave);
+                    sum -= at[static_cast<std::ptrdiff_t>(leave) * channels];
                 }
             }
-            for (int i = 0; i < length; ++i) {
-                at(i) = scratch[static_cast<std::size_t>(i)];
+            for (int i = 0; i < width; ++i) {
+                at[static_cast<std::ptrdiff_t>(i) * channels] = out[i];
             }
         }
     }
+}
+
+// The same down each column. The running sums of a whole row are kept side by side, so the image is read
+// row after row instead of striding down one column at a time; each sum sees the same values in the same
+// order as a column walked alone.
+void columnPass(float* data, std::vector<float>& scratch, std::vector<double>& sums, int width, int height,
+                int channels, int box) {
+    const int half = box / 2;
+    const float scale = 1.0F / static_cast<float>(box);
+    const std::ptrdiff_t rowLength = static_cast<std::ptrdiff_t>(width) * channels;
+    scratch.assign(static_cast<std::size_t>(rowLength) * static_cast<std::size_t>(height), 0.0F);
+    sums.assign(static_cast<std::size_t>(rowLength), 0.0);
+    double* sum = sums.data();
+    float* out = scratch.data();
+    for (int i = 0; i <= std::min(half, height - 1); ++i) {
+        const float* row = data + i * rowLength;
+        for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
+            sum[j] += row[j];
+        }
+    }
+    for (int i = 0; i < height; ++i) {
+        float* target = out + i * rowLength;
+        for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
+            target[j] = static_cast<float>(sum[j]) * scale;
+        }
+        const int enter = i + half + 1;
+        const int leave = i - half;
+        if (enter < height) {
+            const float* row = data + enter * rowLength;
+            for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
+                sum[j] += row[j];
+            }
+        }
+        if (leave >= 0) {
+            const float* row = data + leave * rowLength;
+            for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
+                sum[j] -= row[j];
+            }
+        }
+    }
+    std::copy(scratch.begin(), scratch.end(), data);
 }
 
 } // namespace
@@ -76,13 +112,16 @@ void Blur::blur(std::vector<float>& pixels, int width, int height, int channels,
         pixels.size() < static_cast<std::size_t>(width) * height * channels) {
         return;
     }
+    // Raw pointers in the loops: they run once per pixel and channel, and a checked index (a sanitizer
+    // or assertion build) made them most of a screen's paint.
     std::vector<float> scratch;
+    std::vector<double> sums;
     for (int box : boxWidths(sigma)) {
         if (box <= 1) {
             continue;
         }
-        boxPass(pixels, scratch, width, height, channels, box, true);
-        boxPass(pixels, scratch, width, height, channels, box, false);
+        rowPass(pixels.data(), scratch, width, height, channels, box);
+        columnPass(pixels.data(), scratch, sums, width, height, channels, box);
     }
 }
 
@@ -95,7 +134,8 @@ void Blur::blur(QImage& image, double sigma) {
     }
     const int w = image.width();
     const int h = image.height();
-    std::vector<float> data(static_cast<std::size_t>(w) * h * 4);
+    std::vector<float> buffer(static_cast<std::size_t>(w) * h * 4);
+    float* data = buffer.data();
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(
             y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
@@ -107,7 +147,7 @@ void Blur::blur(QImage& image, double sigma) {
             data[i + 3] = static_cast<float>(qBlue(row[x]));
         }
     }
-    blur(data, w, h, 4, sigma);
+    blur(buffer, w, h, 4, sigma);
     // The clamp comes first, so the rounding stays within a byte.
     auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0F, 255.0F))); };
     for (int y = 0; y < h; ++y) {

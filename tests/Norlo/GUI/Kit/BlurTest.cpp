@@ -97,5 +97,52 @@ TEST(XrayLayerTest, BlurSpreadsBeyondTheShape) {
     EXPECT_EQ(qAlpha(image.pixel(10, 10)), 0);
 }
 
+// Each pass is a plain average over its box, zero outside: worked out here the slow way, pixel by pixel,
+// on several channels, on images narrower and shorter than the box, and on a square one.
+TEST(BlurTest, MatchesBoxAveragesWorkedOutOneByOne) {
+    struct Case {
+        int width, height, channels;
+        double sigma;
+    };
+    for (const Case c : {Case{13, 9, 4, 2.0}, Case{5, 17, 3, 4.0}, Case{21, 3, 1, 6.0}, Case{8, 8, 2, 1.2}}) {
+        std::vector<float> px(static_cast<std::size_t>(c.width * c.height * c.channels));
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            px[i] = static_cast<float>((i * 37) % 101);
+        }
+        std::vector<double> expected(px.begin(), px.end());
+        auto index = [&](int x, int y, int ch) {
+            return (((std::size_t(y) * std::size_t(c.width)) + std::size_t(x)) * std::size_t(c.channels)) +
+                   std::size_t(ch);
+        };
+        auto pass = [&](int box, bool alongRows) {
+            std::vector<double> out(expected.size(), 0);
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    for (int ch = 0; ch < c.channels; ++ch) {
+                        double sum = 0;
+                        for (int d = -box / 2; d <= box / 2; ++d) {
+                            const int sx = alongRows ? x + d : x;
+                            const int sy = alongRows ? y : y + d;
+                            if (sx >= 0 && sx < c.width && sy >= 0 && sy < c.height) {
+                                sum += expected[index(sx, sy, ch)];
+                            }
+                        }
+                        out[index(x, y, ch)] = sum / box;
+                    }
+                }
+            }
+            expected = out;
+        };
+        for (int box : Blur::boxWidths(c.sigma)) {
+            pass(box, true);
+            pass(box, false);
+        }
+        Blur::blur(px, c.width, c.height, c.channels, c.sigma);
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            ASSERT_NEAR(px[i], expected[i], 1e-3) << c.width << "x" << c.height << " at " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace norlo
