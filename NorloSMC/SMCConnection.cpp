@@ -141,8 +141,34 @@ bool SMCConnection::reopenIfDue() {
     // Another device may answer now: what was learnt about its keys is learnt again.
     keyInfoCache_.clear();
     lost_ = false;
+    replayWrites();
+    if (lost_) {
+        nextReopen_ = now + reopenDelay_;
+        reopenDelay_ = std::min(reopenDelay_ * 2, maxReopenDelay);
+        return false;
+    }
     reopenDelay_ = firstReopenDelay;
     return true;
+}
+
+void SMCConnection::replayWrites() {
+    replaying_ = true;
+    for (const auto& [code, bytes] : written_) {
+        auto info = keyInfo(code);
+        if (lost_)
+            break;
+        if (!info || size_t(info->dataSize) != bytes.size())
+            continue; // the key is gone or changed its size: nothing to put back
+        SMCParamStruct input, output;
+        input.setKeyCode(code);
+        input.setDataSize(uint32_t(bytes.size()));
+        input.setCommand(SMCParamStruct::writeBytes);
+        std::copy(bytes.begin(), bytes.end(), input.bytes().begin());
+        call(input, output);
+        if (lost_)
+            break;
+    }
+    replaying_ = false;
 }
 
 bool SMCConnection::isLost() {
@@ -156,6 +182,10 @@ std::optional<SMCConnection::CallFailure> SMCConnection::call(const SMCParamStru
     if (!reopenIfDue())
         return CallFailure{IOKitReturn::notResponding, 0};
     int32_t rc = transport_->callStructMethod(connection_, SmcTransport::smcSelector, input, output);
+    if (rc == IOKitReturn::notResponding && replaying_) {
+        lost_ = true; // the opening that is replaying gives up; the back-off paces the next
+        return CallFailure{rc, 0};
+    }
     if (rc == IOKitReturn::notResponding) {
         // The device went away or hangs: open it again now, and repeat the call once on the new
         // connection (every call here is safe to repeat: a read, or a write of the same bytes).
@@ -223,8 +253,11 @@ void SMCConnection::write(const std::string& key, const std::vector<uint8_t>& by
     input.setCommand(SMCParamStruct::writeBytes);
     std::copy(bytes.begin(), bytes.end(), input.bytes().begin());
     auto failure = call(input, output);
-    if (!failure)
+    if (!failure) {
+        std::erase_if(written_, [&](const auto& entry) { return entry.first == code; });
+        written_.emplace_back(code, bytes);
         return;
+    }
     if (!failure->ioKit)
         throw FanControlError::smcRefused(key, failure->smcResult);
     if (*failure->ioKit == IOKitReturn::notPrivileged)

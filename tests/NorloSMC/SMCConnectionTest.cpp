@@ -317,3 +317,59 @@ TEST(SMCConnectionTest, OpensALostDeviceAgainWithABoundedBackOff) {
     smc->write("F0Tg", 3000.0f);
     EXPECT_EQ(device->value("F0Tg"), 3000.0);
 }
+
+// A device that restarted has forgotten its fans' modes and targets: once it is opened again, each key
+// written before gets its last value back, in the order of those last writes, before the call that found
+// it gone goes through. A fan handed back stays with the system.
+TEST(SMCConnectionTest, ARestartedDeviceGetsWhatItWasToldAgain) {
+    auto device = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    auto restarting = new RestartingTransport(std::make_shared<EmulatedSmcTransport>(device));
+    auto clock = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    auto smc = SMCConnection::open(std::unique_ptr<SmcTransport>(restarting), [&] { return clock; });
+    ASSERT_TRUE(smc);
+    smc->write("F0Md", std::vector<uint8_t>{1});
+    smc->write("F0Tg", 2400.0f);
+    smc->write("F1Md", std::vector<uint8_t>{1});
+    smc->write("F1Tg", 3000.0f);
+    smc->write("F1Md", std::vector<uint8_t>{0}); // fan 1 handed back after its target
+    smc->write("F0Tg", 2600.0f);
+
+    auto forget = [&] {
+        restarting->restart();
+        for (const char* key : {"F0Md", "F1Md", "F0Tg", "F1Tg"})
+            device->setValue(key, 0);
+        device->clearCalls();
+    };
+    forget();
+    EXPECT_EQ(smc->read("F0Ac").has_value(), true);
+    EXPECT_EQ(device->value("F0Md"), 1.0);
+    EXPECT_EQ(device->value("F0Tg"), 2600.0);
+    EXPECT_EQ(device->value("F1Md"), 0.0);
+    EXPECT_EQ(device->value("F1Tg"), 3000.0);
+    std::vector<std::string> written;
+    for (const auto& call : device->calls())
+        if (call.command == SMCParamStruct::writeBytes)
+            written.push_back(call.key);
+    EXPECT_EQ(written, (std::vector<std::string>{"F0Md", "F1Tg", "F1Md", "F0Tg"}));
+
+    // A restart found by a write: the older keys come back first, then the write itself.
+    forget();
+    smc->write("F0Tg", 3100.0f);
+    EXPECT_EQ(device->value("F0Md"), 1.0);
+    EXPECT_EQ(device->value("F0Tg"), 3100.0);
+    EXPECT_EQ(device->value("F1Tg"), 3000.0);
+
+    // A device gone again during the replay is not hammered: the back-off holds, and the next opening
+    // replays from the start.
+    forget();
+    restarting->away = true;
+    EXPECT_FALSE(smc->read("F0Ac"));
+    int lookups = restarting->lookups;
+    EXPECT_FALSE(smc->read("F0Ac"));
+    EXPECT_EQ(restarting->lookups, lookups);
+    restarting->away = false;
+    clock += SMCConnection::maxReopenDelay;
+    EXPECT_TRUE(smc->read("F0Ac"));
+    EXPECT_EQ(device->value("F0Md"), 1.0);
+    EXPECT_EQ(device->value("F0Tg"), 3100.0);
+}
