@@ -159,6 +159,16 @@ void SMCConnection::replayWrites() {
             break;
         if (!info || size_t(info->dataSize) != bytes.size())
             continue; // the key is gone or changed its size: nothing to put back
+        // Only what the device forgot is written: one that merely failed a call still holds the rest.
+        SMCParamStruct readInput, readOutput;
+        readInput.setKeyCode(code);
+        readInput.setDataSize(uint32_t(info->dataSize));
+        readInput.setCommand(SMCParamStruct::readBytes);
+        if (!call(readInput, readOutput) &&
+            std::equal(bytes.begin(), bytes.end(), readOutput.bytes().begin()))
+            continue;
+        if (lost_)
+            break;
         SMCParamStruct input, output;
         input.setKeyCode(code);
         input.setDataSize(uint32_t(bytes.size()));

@@ -34,8 +34,8 @@ public:
     // A connection the device dropped (it restarted, or stopped answering) is opened again: at once on
     // the next call, then no more often than this back-off, which doubles up to its ceiling. A device
     // that restarted has forgotten what it was told, so once it is open again every key written on this
-    // connection gets its last value again, in the order of those last writes: a fan held at a speed
-    // stays held, and one handed back stays with the system.
+    // connection that lost its value gets the last one again, in the order of those last writes: a fan held
+    // at a speed stays held, and one handed back stays with the system.
     static constexpr std::chrono::milliseconds firstReopenDelay{500};
     static constexpr std::chrono::milliseconds maxReopenDelay{30000};
     using Now = std::function<std::chrono::steady_clock::time_point()>;
@@ -77,8 +77,9 @@ private:
     static uint32_t openFirst(SmcTransport& transport);
     // Opens the device again when it was lost and the back-off allows; true when the connection works.
     bool reopenIfDue();
-    // Writes each remembered key's last bytes again on a connection just opened; stops at the first
-    // call that finds the device gone again (the next opening starts over).
+    // Writes each remembered key's last bytes again, where the device no longer holds them, on a
+    // connection just opened; stops at the first call that finds the device gone again (the next opening
+    // starts over).
     void replayWrites();
     std::optional<CallFailure> call(const SMCParamStruct& input, SMCParamStruct& output);
     std::optional<KeyInfo> keyInfo(uint32_t code);

@@ -319,8 +319,8 @@ TEST(SMCConnectionTest, OpensALostDeviceAgainWithABoundedBackOff) {
 }
 
 // A device that restarted has forgotten its fans' modes and targets: once it is opened again, each key
-// written before gets its last value back, in the order of those last writes, before the call that found
-// it gone goes through. A fan handed back stays with the system.
+// written before that lost its value gets the last one back, in the order of those last writes, before the
+// call that found it gone goes through. A fan handed back stays with the system.
 TEST(SMCConnectionTest, ARestartedDeviceGetsWhatItWasToldAgain) {
     auto device = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
     auto restarting = new RestartingTransport(std::make_shared<EmulatedSmcTransport>(device));
@@ -350,7 +350,8 @@ TEST(SMCConnectionTest, ARestartedDeviceGetsWhatItWasToldAgain) {
     for (const auto& call : device->calls())
         if (call.command == SMCParamStruct::writeBytes)
             written.push_back(call.key);
-    EXPECT_EQ(written, (std::vector<std::string>{"F0Md", "F1Tg", "F1Md", "F0Tg"}));
+    // F1Md still holds the 0 it was handed back with: only what was forgotten is written.
+    EXPECT_EQ(written, (std::vector<std::string>{"F0Md", "F1Tg", "F0Tg"}));
 
     // A restart found by a write: the older keys come back first, then the write itself.
     forget();
