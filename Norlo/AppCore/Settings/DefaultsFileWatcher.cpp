@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "Norlo/AppCore/Platform/SerialQueue.h"
+#include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 
@@ -11,6 +12,7 @@ namespace norlo {
 DefaultsFileWatcher::DefaultsFileWatcher(AppSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings), file_(QString::fromStdString(settings.defaults().path())),
       folder_(QFileInfo(file_).absolutePath()),
+      readWake_(std::make_unique<ThreadWake>([this] { takeRead(); })),
       reader_(std::make_unique<SerialQueue>("app.norlo.settings-read", "norlo-settings-r")) {
     settle_.setSingleShot(true);
     connect(&settle_, &QTimer::timeout, this, &DefaultsFileWatcher::readNow);
@@ -50,10 +52,21 @@ void DefaultsFileWatcher::readNow() {
     UserDefaults& defaults = settings_.defaults();
     reader_->post([this, &defaults] {
         auto reload = std::make_shared<UserDefaults::Reload>(defaults.reloadOutsideChanges());
-        // Dropped when this watcher is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, reload] { took(settings_.applyOutsideChanges(*reload)); }, Qt::QueuedConnection);
+        const std::lock_guard lock(readMutex_);
+        read_ = std::move(reload);
+        readWake_->notify();
     });
+}
+
+void DefaultsFileWatcher::takeRead() {
+    std::shared_ptr<UserDefaults::Reload> reload;
+    {
+        const std::lock_guard lock(readMutex_);
+        reload.swap(read_);
+    }
+    if (reload) {
+        took(settings_.applyOutsideChanges(*reload));
+    }
 }
 
 void DefaultsFileWatcher::took(UserDefaults::Reload::Outcome outcome) {

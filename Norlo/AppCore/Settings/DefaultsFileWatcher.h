@@ -8,6 +8,7 @@
 // settings' taking in of what changed runs on the main thread.
 
 #include <memory>
+#include <mutex>
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -19,6 +20,7 @@ namespace norlo {
 
 class AppSettings;
 class SerialQueue;
+class ThreadWake;
 
 class DefaultsFileWatcher : public QObject {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
 private:
     void rewatch();
     void readNow();
+    // On the main thread, woken by the reader: takes in what it read.
+    void takeRead();
     void took(UserDefaults::Reload::Outcome outcome);
 
     AppSettings& settings_;
@@ -46,6 +50,10 @@ private:
     int retries_ = 0;
     bool reading_ = false;
     bool again_ = false; // a change came while reading: read once more after
+    // What the reader read, handed over under the mutex; the wake only says "look now".
+    std::mutex readMutex_;
+    std::shared_ptr<UserDefaults::Reload> read_;
+    std::unique_ptr<ThreadWake> readWake_;
     // Last: destroyed (joined) first, while everything a read touches still exists.
     std::unique_ptr<SerialQueue> reader_;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include <QThreadPool>
 
+#include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -18,20 +20,27 @@ QImage xrayAirCanvas(QSize size, double dpr) {
     return image;
 }
 
-// Shared by the worker and its jobs: a job posts its frame only while the worker is alive, and the
-// worker's end waits for no job, only for a post that is under way.
+// Shared by the worker and its jobs: a job leaves its frame here only while the worker is alive, and the
+// worker's end waits for no job, only for a hand-over that is under way. The frame travels under the mutex
+// and the wake only says "look now", so the thread sanitizer sees the whole hand-over.
 struct XrayFrameWorker::Mailbox {
     std::mutex mutex;
     XrayFrameWorker* receiver = nullptr;
+    ThreadWake* wake = nullptr;
+    std::optional<QImage> ready;
 };
 
-XrayFrameWorker::XrayFrameWorker(QObject* parent) : QObject(parent), mailbox_(std::make_shared<Mailbox>()) {
+XrayFrameWorker::XrayFrameWorker(QObject* parent)
+    : QObject(parent), mailbox_(std::make_shared<Mailbox>()),
+      wake_(std::make_unique<ThreadWake>([this] { takeFrame(); })) {
     mailbox_->receiver = this;
+    mailbox_->wake = wake_.get();
 }
 
 XrayFrameWorker::~XrayFrameWorker() {
     const std::lock_guard lock(mailbox_->mutex);
     mailbox_->receiver = nullptr;
+    mailbox_->wake = nullptr;
 }
 
 bool XrayFrameWorker::start(std::function<QImage()> draw) {
@@ -42,14 +51,23 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
     QThreadPool::globalInstance()->start([box = mailbox_, draw = std::move(draw)] {
         QImage image = draw();
         const std::lock_guard lock(box->mutex);
-        if (XrayFrameWorker* worker = box->receiver) {
-            // Queued onto the worker's thread; dropped by Qt if the worker goes first.
-            QMetaObject::invokeMethod(
-                worker, [worker, image = std::move(image)]() mutable { worker->deliver(std::move(image)); },
-                Qt::QueuedConnection);
+        if (box->receiver != nullptr) {
+            box->ready = std::move(image);
+            box->wake->notify();
         }
     });
     return true;
+}
+
+void XrayFrameWorker::takeFrame() {
+    std::optional<QImage> image;
+    {
+        const std::lock_guard lock(mailbox_->mutex);
+        image.swap(mailbox_->ready);
+    }
+    if (image) {
+        deliver(std::move(*image));
+    }
 }
 
 void XrayFrameWorker::deliver(QImage image) {

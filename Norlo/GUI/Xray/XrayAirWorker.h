@@ -14,6 +14,8 @@
 
 namespace norlo {
 
+class ThreadWake;
+
 // A transparent image covering a view of `size` points at `dpr` device pixels a point (at least 1 × 1),
 // for one air frame.
 QImage xrayAirCanvas(QSize size, double dpr);
@@ -43,9 +45,11 @@ protected:
 
 private:
     struct Mailbox;
+    void takeFrame();
     void deliver(QImage image);
 
     std::shared_ptr<Mailbox> mailbox_;
+    std::unique_ptr<ThreadWake> wake_;
     bool busy_ = false;
     QImage image_;
 };
