@@ -2,8 +2,10 @@
 #include "Norlo/GUI/Kit/MainWindowSize.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <QApplication>
 #include <QCursor>
@@ -34,6 +36,18 @@ namespace {
 
 QRect frameRect(const QRectF& r) {
     return r.toRect();
+}
+
+// The widgets Tab stops at inside a view, in the order Tab visits them.
+std::vector<QWidget*> tabStops(QWidget* root) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w = root->nextInFocusChain(); w != root && root->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(root)) {
+            stops.push_back(w);
+        }
+    }
+    return stops;
 }
 
 } // namespace
@@ -79,16 +93,40 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
 }
 
 void NotchPanelController::languageChanged() {
-    // The panel's texts are looked up when it is built. A closed panel is built again now (the band
-    // shows its readings); an open one when it closes.
-    if (!panel_ || state_->revealed()) {
-        rebuildAfterClose_ = panel_ != nullptr;
+    // The panel's texts are looked up when it is built. An open panel is built again in its window at
+    // once; a closed one is dropped and built anew (the band shows its readings at once).
+    if (!panel_) {
+        return;
+    }
+    if (state_->revealed()) {
+        rebuildOpenPanel();
         return;
     }
     const bool band = bandPresented_ && panel_->isVisible();
     dropPanel();
     if (band) {
         presentCollapsedBand();
+    }
+}
+
+void NotchPanelController::rebuildOpenPanel() {
+    // The new view is built in the old one's place: same window and frame, same tab, open, and the
+    // keyboard on the same stop. The old view goes once control is back in the event loop, because the
+    // change may come from a control inside it.
+    auto* old = panelView();
+    if (!old) {
+        return;
+    }
+    const std::vector<QWidget*> oldStops = tabStops(old);
+    const auto focused = std::find(oldStops.begin(), oldStops.end(), panel_->focusWidget());
+    const auto focusIndex = focused == oldStops.end() ? -1 : int(focused - oldStops.begin());
+    NotchPanelView* view = makeView(old->notchMetrics(), old->panelTab());
+    panel_->replaceContent(view);
+    if (focusIndex >= 0) {
+        const std::vector<QWidget*> stops = tabStops(view);
+        if (focusIndex < int(stops.size())) {
+            stops[size_t(focusIndex)]->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -304,6 +342,13 @@ void NotchPanelController::rebuildPanelIfScreenChanged(const std::optional<Scree
 NotchPanelWindow* NotchPanelController::makePanel(const std::optional<ScreenDescription>& given) {
     const std::optional<ScreenDescription> screen = given ? given : panelScreen();
     panelBuiltForDisplay_ = screen ? screen->displayID : std::nullopt;
+    panel_ = new NotchPanelWindow(
+        makeView(PanelFrames::metrics(screen, settings().notchWidget()), NotchPanelView::PanelTab::fans));
+    panel_->resize(QSizeF(PanelFrames::notchCardSize).toSize());
+    return panel_;
+}
+
+NotchPanelView* NotchPanelController::makeView(const PanelFrames::NotchMetrics& metrics, PanelTab tab) {
     QPointer<NotchPanelController> self(this);
     NotchPanelView::Callbacks callbacks;
     callbacks.onDismiss = [self] {
@@ -326,13 +371,9 @@ NotchPanelWindow* NotchPanelController::makePanel(const std::optional<ScreenDesc
             self->menuOpenSettings();
         }
     };
-    auto* view = new NotchPanelView(*model_, *state_, env_.settings,
-                                    PanelFrames::metrics(screen, settings().notchWidget()),
-                                    std::move(callbacks), NotchPanelView::PanelTab::fans);
+    auto* view = new NotchPanelView(*model_, *state_, env_.settings, metrics, std::move(callbacks), tab);
     connect(view, &NotchPanelView::bandRestWidthChanged, this, &NotchPanelController::bandWidthChanged);
-    panel_ = new NotchPanelWindow(view);
-    panel_->resize(QSizeF(PanelFrames::notchCardSize).toSize());
-    return panel_;
+    return view;
 }
 
 std::optional<double> NotchPanelController::iconMidX() const {
@@ -394,10 +435,6 @@ void NotchPanelController::hide() {
     after(hideFallbackMs, [self] {
         if (!self || self->state_->revealed()) {
             return;
-        }
-        if (self->rebuildAfterClose_) {
-            self->rebuildAfterClose_ = false;
-            self->languageChanged();
         }
         if (self->settings().notchWidget()) {
             self->applyBandVisibility();

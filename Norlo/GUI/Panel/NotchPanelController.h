@@ -124,6 +124,7 @@ private:
     std::optional<ScreenDescription> panelScreen() const;
     void rebuildPanelIfScreenChanged(const std::optional<ScreenDescription>& screen);
     NotchPanelWindow* makePanel(const std::optional<ScreenDescription>& given);
+    NotchPanelView* makeView(const PanelFrames::NotchMetrics& metrics, PanelTab tab);
     void positionUnderIcon(const ScreenDescription& screen);
     std::optional<double> iconMidX() const;
     void installMonitors();
@@ -141,6 +142,7 @@ private:
     void focusChanged();
     void dropPanel();
     void languageChanged();
+    void rebuildOpenPanel();
 
     QPointer<SheetModel> model_;
     Environment env_;
@@ -152,7 +154,6 @@ private:
     QPointer<QWidget> mainWindow_;
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
-    bool rebuildAfterClose_ = false; // the language changed while the panel was open
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;

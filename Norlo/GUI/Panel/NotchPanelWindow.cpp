@@ -19,6 +19,18 @@ NotchPanelWindow::NotchPanelWindow(QWidget* content)
     X11ActiveWindow::stickToAllDesktops(static_cast<unsigned long>(winId()));
 }
 
+void NotchPanelWindow::replaceContent(QWidget* content) {
+    QWidget* old = content_;
+    content_ = content;
+    content_->setParent(this);
+    content_->setGeometry(rect());
+    content_->show();
+    if (old && old != content_) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
 void NotchPanelWindow::showPassive() {
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     show();

@@ -406,3 +406,54 @@ TEST(NotchPanelControllerTest, ClosedBandFollowsItsReadingsWidth) {
     heatTo(9);
     EXPECT_EQ(controller.panel()->size(), open);
 }
+
+TEST(NotchPanelControllerTest, ALanguageChangeRebuildsTheOpenPanelAtOnceOnItsTab) {
+    ReduceMotionOverride still(true);
+    test::LanguageGuard english("en");
+    const auto bodyOf = [](NotchPanelView* view) {
+        return view->wrapMode() ? view->wrapBody() : view->card()->body();
+    };
+    for (bool band : {false, true}) {
+        SCOPED_TRACE(band ? "grown from the band" : "dropdown");
+        test::PanelHarness h;
+        h.settings().setNotchWidget(band);
+        NotchPanelController& controller = h.make();
+        controller.applySettings();
+        controller.show();
+        h.steps.pass();
+        NotchPanelWindow* window = controller.panel();
+        ASSERT_NE(window, nullptr);
+        const QRect frame = window->geometry();
+        PanelBody* body = bodyOf(controller.panelView());
+        ASSERT_NE(body, nullptr);
+        body->setTab(PanelTab::sensors);
+        body->tabRow()->button(PanelTab::sensors)->setFocus();
+        EXPECT_EQ(body->footer()->settingsButton()->accessibleName(), "Settings");
+
+        h.settings().setLanguage(std::string("de"));
+        h.steps.pass(); // the settings' own follow-up turn, which must not close or drop the open panel
+
+        EXPECT_EQ(controller.panel(), window) << "the same window";
+        EXPECT_EQ(window->geometry(), frame);
+        EXPECT_TRUE(controller.state().revealed());
+        NotchPanelView* view = controller.panelView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->panelTab(), PanelTab::sensors);
+        PanelBody* rebuilt = bodyOf(view);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt, body);
+        EXPECT_TRUE(rebuilt->isVisibleTo(window));
+        EXPECT_EQ(rebuilt->tab(), PanelTab::sensors);
+        EXPECT_EQ(rebuilt->footer()->settingsButton()->accessibleName(), "Einstellungen");
+        EXPECT_EQ(rebuilt->footer()->openButton()->text(), "Norlo öffnen");
+        EXPECT_EQ(rebuilt->tabRow()->accessibleName(), "Panel-Reiter");
+        EXPECT_EQ(window->focusWidget(), rebuilt->tabRow()->button(PanelTab::sensors))
+            << "the keyboard stays";
+
+        // Closing it afterwards needs no second rebuild.
+        controller.hide();
+        h.steps.pass(NotchPanelController::hideFallbackMs);
+        EXPECT_FALSE(controller.state().revealed());
+        h.settings().setLanguage(std::nullopt);
+    }
+}
