@@ -48,10 +48,11 @@ std::string ChartGeometry::duration(double seconds) {
 }
 
 std::string ChartGeometry::elapsedLabel(double seconds) {
+    // Short in English ("30s", "5m"); other languages write the unit their own way ("30 s", "5 min").
     if (seconds < 90) {
-        return integerText(seconds, Rounding::toNearest) + "s";
+        return L("%@s", {integerText(seconds, Rounding::toNearest)});
     }
-    return integerText(seconds / 60, Rounding::toNearest) + "m";
+    return L("%@m", {integerText(seconds / 60, Rounding::toNearest)});
 }
 
 std::array<std::string, 3> ChartGeometry::axisLabels(double rangeSeconds) {
@@ -62,9 +63,9 @@ std::array<std::string, 3> ChartGeometry::axisLabels(double rangeSeconds) {
 std::string ChartGeometry::hoverAge(std::int64_t fromEnd, double secondsPerPoint) {
     const double age = double(fromEnd) * secondsPerPoint;
     if (age < 1) {
-        return "now";
+        return L("now");
     }
-    return elapsedLabel(age) + " ago";
+    return L("%@ ago", {elapsedLabel(age)});
 }
 
 std::string ChartGeometry::collecting(std::int64_t samples, double rangeSeconds) {

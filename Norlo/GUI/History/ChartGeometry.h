@@ -45,11 +45,11 @@ struct ChartGeometry {
 
     // "59 s", "2 min", "2 h" (localised).
     static std::string duration(double seconds);
-    // "90s", "2m", "1440m" (plain).
+    // "90s", "2m", "1440m" in English; "90 s", "2 min" in German (localised).
     static std::string elapsedLabel(double seconds);
     // The three labels under the plot: the range's span ago, half of it ago, now.
     static std::array<std::string, 3> axisLabels(double rangeSeconds);
-    // The readout next to a hovered value: "now", else "5s ago" (plain).
+    // The readout next to a hovered value: "now", else "5s ago" (localised).
     static std::string hoverAge(std::int64_t fromEnd, double secondsPerPoint);
     // "Collecting — 12 s of 1 min so far".
     static std::string collecting(std::int64_t samples, double rangeSeconds);

@@ -119,6 +119,13 @@ TEST(ChartGeometryTest, AxisLabelsPerRangeAndHoverAges) {
     EXPECT_EQ(ChartGeometry::hoverAge(1, 0.5), "now");
     EXPECT_EQ(ChartGeometry::hoverAge(5, 1), "5s ago");
     EXPECT_EQ(ChartGeometry::hoverAge(3, 900), "45m ago");
+
+    // German puts a space between the number and its unit and writes minutes out as "min".
+    test::LanguageGuard german(std::string("de"));
+    EXPECT_EQ(ChartGeometry::axisLabels(60), (Labels{"vor 60 s", "vor 30 s", "jetzt"}));
+    EXPECT_EQ(ChartGeometry::axisLabels(86400), (Labels{"vor 1440 min", "vor 720 min", "jetzt"}));
+    EXPECT_EQ(ChartGeometry::hoverAge(0, 1), "jetzt");
+    EXPECT_EQ(ChartGeometry::hoverAge(3, 900), "vor 45 min");
 }
 
 TEST(ChartGeometryTest, PhaseIsZeroWithoutASampleOrUnderReduceMotion) {
