@@ -88,13 +88,15 @@ std::string SheetModel::summary() const {
     }
     const std::string t = formatTemperature(unit, displayTemp_, 0);
     const double r = curve_.rpm(displayTemp_);
+    // The sensor by the name people see everywhere else, in their language.
+    const std::string sensor = SensorNaming::display(service_->sensorName());
     if (r < grid_.hardwareMin) {
         return L("Fan speed follows %@. At %@ the curve asks for less than %@ RPM, so the system has the fan "
                  "\u2014 it "
                  "may stop it until the curve rises.",
-                 {service_->sensorName(), t, formatRPM(grid_.hardwareMin)});
+                 {sensor, t, formatRPM(grid_.hardwareMin)});
     }
-    return L("Fan speed follows %@. At %@ the target is %@ RPM.", {service_->sensorName(), t, formatRPM(r)});
+    return L("Fan speed follows %@. At %@ the target is %@ RPM.", {sensor, t, formatRPM(r)});
 }
 
 std::string SheetModel::revertBannerText() const {

@@ -229,7 +229,8 @@ void FanControlSheet::rebuildPane() {
         layout->setSpacing(12);
         auto* top = new QHBoxLayout();
         top->setSpacing(12);
-        top->addWidget(new SensorChip(toQString(model_.service().sensorName()), theme_, holder));
+        top->addWidget(
+            new SensorChip(toQString(SensorNaming::display(model_.service().sensorName())), theme_, holder));
         top->addStretch(1);
         readout_ = label(holder, Fonts::number(13, QFont::Medium), theme_.textPrimary);
         readout_->setTextFormat(Qt::RichText);

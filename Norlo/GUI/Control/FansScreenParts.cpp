@@ -473,7 +473,8 @@ protected:
         const double baseline = bm.ascent() + 2;
         p.setFont(Fonts::system(13));
         p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(0, baseline), QString::fromStdString(model_.service().sensorName()));
+        p.drawText(QPointF(0, baseline),
+                   QString::fromStdString(SensorNaming::display(model_.service().sensorName())));
         const double t = model_.displayTemp();
         const QString reading = QString::fromStdString(
             L("%@ \u2192 %@ RPM",

@@ -101,6 +101,12 @@ TEST(SheetModelTexts, SummaryDescribesTheGlobalModeAndTheCurve) {
     EXPECT_EQ(model->summary(), "Fan speed follows CPU die average. At 68°C the target is 2,480 RPM.");
     h.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
     EXPECT_EQ(model->summary(), "Fan speed follows CPU die average. At 154°F the target is 2,480 RPM.");
+
+    // The sensor takes the name it has everywhere else on screen, in the chosen language.
+    test::LanguageGuard german(std::string("de"));
+    h.settings->setTemperatureUnit(TemperatureUnit::celsius);
+    EXPECT_EQ(model->summary(),
+              "Die Lüfterdrehzahl folgt CPU-Chip Mittelwert. Bei 68°C ist das Ziel 2,480 U/min.");
 }
 
 TEST(SheetModelTexts, ConstantSummaryNamesTheFanWhoseSpeedItGives) {
