@@ -82,7 +82,8 @@ public:
                                      SMCParamStruct& output) = 0;
     virtual void closeService(uint32_t connection) = 0;
     // Why this SMC takes no fan speeds at all, as a sentence for the user (a driver that keeps the fans
-    // to itself); absent when writes may be tried.
+    // to itself), in English and marked with Lkey: the application looks it up in the user's language.
+    // Absent when writes may be tried.
     virtual std::optional<std::string> fanControlUnavailable() const { return std::nullopt; }
 };
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "NorloCore/Localization.h"
 #include "NorloSMC/SMCConnection.h"
 
 namespace norlo {
@@ -318,12 +319,13 @@ std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
         files_.read(device_.fanControlPath, value) == 0 && (trimmed(value) == "Y" || trimmed(value) == "1");
     if (!on)
         return std::string(
-            "The kernel\xE2\x80\x99s SMC driver keeps the fans to itself: load macsmc_hwmon with "
-            "fan_control=1 to let Norlo set their speeds.");
+            Lkey("The kernel\xE2\x80\x99s SMC driver keeps the fans to itself: load macsmc_hwmon with "
+                 "fan_control=1 to let Norlo set their speeds."));
     for (int n = 1; n <= fanCount_; ++n)
         if (files_.hasWriteBits(path(fanFile(n, "output"))))
             return std::nullopt;
-    return std::string("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine.");
+    return std::string(
+        Lkey("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine."));
 }
 
 uint32_t SysfsSmcTransport::matchingService(std::string_view className) {

@@ -120,10 +120,6 @@ TEST(StringTablesTest, EveryGermanEntryIsLookedUpSomewhere) {
     for (std::string_view family : SensorNaming::families) {
         used.insert(std::string(family) + " %@");
     }
-    // The hardware layer (no lookup of its own) hands these reasons up; the application looks them up.
-    used.insert("The kernel\xE2\x80\x99s SMC driver keeps the fans to itself: load macsmc_hwmon with "
-                "fan_control=1 to let Norlo set their speeds.");
-    used.insert("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine.");
     for (const StringEntry* e = Localization::table("de"); e->key; ++e) {
         EXPECT_TRUE(used.contains(e->key))
             << "the German entry for \"" << e->key << "\" is looked up nowhere";
