@@ -52,4 +52,13 @@ QString elidedMiddle(const QString& text, const QFont& font, qreal width) {
     return QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, std::max<qreal>(0, width));
 }
 
+FittedLine fitLine(const QString& text, const QFont& font, qreal width, qreal minimumScaleFactor,
+                   Qt::TextElideMode cut) {
+    FittedLine line{fittedFont(font, text, width, minimumScaleFactor), text};
+    if (textWidth(text, line.font) > width) {
+        line.text = QFontMetricsF(line.font).elidedText(text, cut, std::max<qreal>(0, width));
+    }
+    return line;
+}
+
 } // namespace norlo

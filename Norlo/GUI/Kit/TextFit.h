@@ -16,6 +16,16 @@ QString elidedRight(const QString& text, const QFont& font, qreal width);
 // The text cut in the middle with "…", keeping its start and its end.
 QString elidedMiddle(const QString& text, const QFont& font, qreal width);
 
+// One line of text fitted to its room by the rule every label that can overflow follows: the font shrinks
+// (down to minimumScaleFactor × its size) until the text fits, and only text still too wide at that size
+// is cut, at the end or in the middle.
+struct FittedLine {
+    QFont font;
+    QString text;
+};
+FittedLine fitLine(const QString& text, const QFont& font, qreal width, qreal minimumScaleFactor,
+                   Qt::TextElideMode cut = Qt::ElideRight);
+
 // The width of one line of text in the font, in logical pixels.
 qreal textWidth(const QString& text, const QFont& font);
 

@@ -45,4 +45,55 @@ TEST(TextFitTest, ElisionKeepsTheEndsThatMatter) {
     EXPECT_TRUE(elidedRight(name, font, -5).isEmpty());
 }
 
+// Shrink first, cut only what the smallest size still cannot hold.
+TEST(TextFitTest, ALineShrinksToItsMinimumScaleBeforeItIsCut) {
+    const QFont base = Fonts::system(20);
+    const QString text = QStringLiteral("Lüftergeschwindigkeit");
+    const qreal natural = textWidth(text, base);
+    const qreal atFloor = textWidth(text, fittedFont(base, text, 0, 0.8));
+    ASSERT_LT(atFloor, natural);
+    enum class Expect { unchanged, shrunk, cut };
+    const struct Case {
+        const char* what;
+        qreal width;
+        qreal minimumScale;
+        Qt::TextElideMode mode;
+        Expect expect;
+    } cases[] = {
+        {"room to spare", natural + 10, 0.8, Qt::ElideRight, Expect::unchanged},
+        {"just fits", natural, 0.8, Qt::ElideRight, Expect::unchanged},
+        {"a little short: smaller, whole", (natural + atFloor) / 2, 0.8, Qt::ElideRight, Expect::shrunk},
+        {"fits only at the floor", atFloor, 0.8, Qt::ElideRight, Expect::shrunk},
+        {"too short even at the floor: cut at the end", atFloor * 0.7, 0.8, Qt::ElideRight, Expect::cut},
+        {"cut in the middle", atFloor * 0.7, 0.8, Qt::ElideMiddle, Expect::cut},
+        {"no shrinking allowed: cut at once", natural - 1, 1.0, Qt::ElideRight, Expect::cut},
+        {"no room at all", 0, 0.8, Qt::ElideRight, Expect::cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FittedLine line = fitLine(text, base, c.width, c.minimumScale, c.mode);
+        EXPECT_LE(textWidth(line.text, line.font), std::max<qreal>(c.width, 0));
+        switch (c.expect) {
+        case Expect::unchanged:
+            EXPECT_EQ(line.font.pixelSize(), base.pixelSize());
+            EXPECT_EQ(line.text, text);
+            break;
+        case Expect::shrunk:
+            EXPECT_LT(line.font.pixelSize(), base.pixelSize());
+            EXPECT_EQ(line.text, text);
+            break;
+        case Expect::cut:
+            // Cut text is drawn at the smallest size allowed, never smaller.
+            EXPECT_EQ(line.font.pixelSize(), int(base.pixelSize() * c.minimumScale));
+            EXPECT_NE(line.text, text);
+            if (!line.text.isEmpty()) {
+                EXPECT_TRUE(line.text.contains(QChar(0x2026)));
+                EXPECT_TRUE(line.text.startsWith(QStringLiteral("L")));
+                EXPECT_EQ(line.text.endsWith(QStringLiteral("t")), c.mode == Qt::ElideMiddle);
+            }
+            break;
+        }
+    }
+}
+
 } // namespace
