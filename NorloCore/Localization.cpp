@@ -220,6 +220,12 @@ std::string L(std::string_view key) {
 std::string L(std::string_view key, std::initializer_list<std::string> values) {
     const char* translated = Localization::lookup(Localization::bundle(), key);
     std::string_view pattern = translated ? std::string_view(translated) : key;
+    if (!translated) {
+        // Untranslated, a key with a context shows only its text.
+        if (const auto mark = key.find(contextMark); mark != std::string_view::npos) {
+            pattern = key.substr(mark + 1);
+        }
+    }
     return Localization::fill(pattern, std::vector<std::string>(values));
 }
 

@@ -58,6 +58,11 @@ public:
     static std::string_view pluralCategory(std::string_view language, long long count);
 };
 
+// Where one English text stands for two things another language words apart ("Power": the power-supply
+// sensors, and a draw in watts), the key begins with a context and this mark, as gettext keys do:
+// L("estimated draw\x04" "Power"). The context is never shown.
+inline constexpr char contextMark = '\x04';
+
 // Localised text of a source text without values.
 std::string L(std::string_view key);
 // Localised text of a source text whose values stand as "%@" in the key.

@@ -22,6 +22,24 @@ TEST(LocalizationTest, LooksUpTheChosenLanguageThenEnglish) {
     EXPECT_EQ(L("Left fan"), "Left fan");
 }
 
+// One English word, two German ones: the key's context tells them apart and never shows.
+TEST(LocalizationTest, AContextSeparatesTextsThatReadAlikeInEnglish) {
+    const char* draw = "estimated draw\x04"
+                       "Power";
+    {
+        test::LanguageGuard german("de");
+        EXPECT_EQ(L(draw), "Leistung");
+        EXPECT_EQ(L("Power"), "Stromversorgung");
+        EXPECT_EQ(L("nowhere\x04"
+                    "Untranslated %@",
+                    {"1"}),
+                  "Untranslated 1");
+    }
+    test::LanguageGuard english("en");
+    EXPECT_EQ(L(draw), "Power");
+    EXPECT_EQ(L("Power"), "Power");
+}
+
 TEST(LocalizationTest, TagWithoutTableKeepsTextsButSetsTheLocale) {
     test::LanguageGuard french("fr");
     EXPECT_EQ(Localization::locale(), "fr");

@@ -20,7 +20,15 @@ std::string fixedOneDecimal(double value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
     std::string text(buffer, result.ptr);
-    return text == "-0.0" ? "0.0" : text;
+    if (text == "-0.0") {
+        text = "0.0";
+    }
+    // The decimal separator of the interface language, as every other figure on screen.
+    const std::string separator = NumberLocale::current().decimalSeparator;
+    if (const auto dot = text.find('.'); dot != std::string::npos && separator != ".") {
+        text.replace(dot, 1, separator);
+    }
+    return text;
 }
 
 std::vector<double> lastSamples(const std::vector<double>& series, std::size_t count) {
@@ -141,7 +149,9 @@ std::vector<StatTile> FansTabValues::tiles(const SheetModel& model, TemperatureU
         {L("CPU"), wholeDegrees(cpu, unit), ramp(cpu)},
         {L("GPU"), wholeDegrees(gpu, unit), ramp(gpu)},
         {L("Battery"), wholeDegrees(battery, unit), ramp(battery)},
-        {L("Power"), fixedOneDecimal(estimatedWatts(cpu)) + "W", std::nullopt},
+        {L("estimated draw\x04"
+           "Power"),
+         L("%@W", {fixedOneDecimal(estimatedWatts(cpu))}), std::nullopt},
     };
 }
 

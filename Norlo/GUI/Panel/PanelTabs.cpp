@@ -184,6 +184,7 @@ protected:
 class StatGrid : public LiveTab {
 public:
     using LiveTab::LiveTab;
+    static constexpr double tileLabelMinimumScale = 0.8;
     QSize sizeHint() const override { return {320, 34}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -198,9 +199,12 @@ protected:
         const double w = (width() - 8.0 * double(tiles.size() - 1)) / double(tiles.size());
         for (size_t i = 0; i < tiles.size(); ++i) {
             const double x = double(i) * (w + 8);
-            p.setFont(Fonts::plain(10));
+            // A tile is a quarter of the row: a long word shrinks, then is cut, never runs into the next.
+            const FittedLine label =
+                fitLine(toQString(tiles[i].label), Fonts::plain(10), w, tileLabelMinimumScale);
+            p.setFont(label.font);
             p.setPen(theme_.textSecondary);
-            p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, toQString(tiles[i].label));
+            p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, label.text);
             p.setFont(Fonts::mono(15, QFont::Medium));
             p.setPen(tiles[i].color ? fromRGB(*tiles[i].color) : theme_.textPrimary);
             figures_->paint(p, int(i), QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter,

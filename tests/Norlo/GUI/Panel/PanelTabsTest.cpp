@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cmath>
+#include <regex>
 
 #include <QTest>
 
@@ -47,6 +48,33 @@ TEST(PanelTabRulesTest, OverviewFigures) {
     ASSERT_EQ(last.size(), 70u);
     EXPECT_EQ(last.front(), 30);
     EXPECT_EQ(lastSamples({1, 2}, 70).size(), 2u);
+}
+
+// The power tile is a draw in watts, not the power-supply sensors that share its English word; its
+// figure takes the language's decimal separator like every other figure on screen.
+TEST(PanelTabRulesTest, StatTilesReadInTheInterfaceLanguage) {
+    test::ModelHarness h;
+    auto model = h.make();
+    struct Case {
+        const char* language;
+        std::vector<std::string> labels;
+        const char* power;
+    } cases[] = {
+        {"en", {"CPU", "GPU", "Battery", "Power"}, R"(-?\d+\.\dW)"},
+        {"de", {"CPU", "GPU", "Batterie", "Leistung"}, R"(-?\d+,\d W)"},
+    };
+    for (const Case& c : cases) {
+        test::LanguageGuard language(c.language);
+        const auto tiles = FansTabValues::tiles(*model, TemperatureUnit::celsius);
+        ASSERT_EQ(tiles.size(), 4u);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i].label, c.labels[i]) << c.language;
+        }
+        EXPECT_TRUE(std::regex_match(tiles[3].value, std::regex(c.power)))
+            << c.language << " " << tiles[3].value;
+    }
+    test::LanguageGuard german("de");
+    EXPECT_EQ(OverviewFigures::headroomText(82, TemperatureUnit::celsius), "18,0\u00B0C");
 }
 
 TEST(PanelTabRulesTest, SensorRowsBySection) {
