@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Control/ControlText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -17,7 +18,10 @@ public:
         : QLabel(text, parent), spacing_(spacing) {}
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(laidOut(width, nullptr))); }
+    // A layout offers its whole width, but the label takes no more than its maximum: its lines wrap there.
+    int heightForWidth(int width) const override {
+        return int(std::ceil(laidOut(std::min(width, maximumWidth()), nullptr)));
+    }
     QSize sizeHint() const override {
         const int width = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : QLabel::sizeHint().width();
         return {width, heightForWidth(width)};

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,28 @@ TEST(AutoPaneWidget, TakeControlOnlyChoosesSensorBased) {
               "Mac may stop the fan until the curve rises.");
     ReleaseBandNote note(1200, Theme::dark());
     EXPECT_GT(note.heightForWidth(120), note.heightForWidth(600)) << "wraps onto as many lines as it needs";
+}
+
+// The pane offers more width than its sentences take: each is given the height of the lines it wraps to
+// at its own width, so the longer German sentence keeps its third line.
+TEST(AutoPaneWidget, EverySentenceGetsTheHeightOfAllItsLines) {
+    for (const char* language : {"en", "de"}) {
+        test::LanguageGuard chosen(language);
+        ControlWidgetsFixture f;
+        f.model->setGlobalMode(Mode::automatic);
+        AutoPane pane(*f.model, Theme::dark());
+        test::showAt(pane, {600, 400});
+        int sentences = 0;
+        for (QLabel* label : pane.findChildren<QLabel*>()) {
+            if (!label->wordWrap() || label->text().isEmpty()) {
+                continue;
+            }
+            ++sentences;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << language << ": " << label->text().toStdString();
+        }
+        EXPECT_GE(sentences, 2) << language;
+    }
 }
 
 // The fill's gradient runs across the fill: a half fill ends in wheat, as a full one does.
