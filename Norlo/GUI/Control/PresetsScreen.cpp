@@ -323,10 +323,15 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
         note = QString::fromStdString(custom_->note());
         break;
     }
-    p.setFont(Fonts::system(12));
+    const QFont noteFont = Fonts::system(12);
+    const QFontMetricsF nm(noteFont);
+    p.setFont(noteFont);
     p.setPen(theme_.textSecondary);
-    p.drawText(QRectF(inner.left(), drawing.bottom() + 10, inner.width(), 32),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note);
+    double noteTop = drawing.bottom() + 10;
+    for (const QString& line : wrappedLines(note, noteFont, inner.width(), noteLines)) {
+        p.drawText(QPointF(inner.left(), noteTop + nm.ascent()), line);
+        noteTop += nm.height();
+    }
     if (hasKeyboardFocus(this)) {
         p.setPen(QPen(faded(theme_.accent, 0.7), 1.5));
         p.setBrush(Qt::NoBrush);

@@ -37,6 +37,8 @@ public:
     QAbstractButton* editButton() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The note takes at most two lines; a longer one ends its second line with "…".
+    static constexpr int noteLines = 2;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

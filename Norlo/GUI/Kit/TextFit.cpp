@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 namespace norlo {
 
@@ -59,6 +60,28 @@ FittedLine fitLine(const QString& text, const QFont& font, qreal width, qreal mi
         line.text = QFontMetricsF(line.font).elidedText(text, cut, std::max<qreal>(0, width));
     }
     return line;
+}
+
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines) {
+    QStringList lines;
+    if (maxLines <= 0 || text.isEmpty()) {
+        return lines;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(0, width));
+        if (lines.size() == maxLines - 1) {
+            lines << elidedRight(text.mid(line.textStart()).trimmed(), font, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace norlo

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace norlo {
 
@@ -25,6 +26,10 @@ struct FittedLine {
 };
 FittedLine fitLine(const QString& text, const QFont& font, qreal width, qreal minimumScaleFactor,
                    Qt::TextElideMode cut = Qt::ElideRight);
+
+// The text wrapped at word boundaries into at most maxLines lines of `width`; when it needs more, the last
+// line holds the rest of the text cut at its end with "…".
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines);
 
 // The width of one line of text in the font, in logical pixels.
 qreal textWidth(const QString& text, const QFont& font);

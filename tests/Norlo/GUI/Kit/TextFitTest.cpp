@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QFont>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,50 @@ TEST(TextFitTest, ALineShrinksToItsMinimumScaleBeforeItIsCut) {
             break;
         }
     }
+}
+
+TEST(TextFitTest, WrappedLinesStopAtTheirLimitAndCutTheLast) {
+    const QFont font = Fonts::system(12);
+    const QString note = QStringLiteral("Das System entscheidet \u2013 nichts zu bearbeiten");
+    const qreal wide = textWidth(note, font) + 4;
+    // As wide as the longest word: lines break between words only, one or two words a line.
+    const qreal narrow = std::max(textWidth(QStringLiteral("entscheidet"), font),
+                                  textWidth(QStringLiteral("bearbeiten"), font)) +
+                         4;
+    const struct Case {
+        const char* what;
+        qreal width;
+        int maxLines;
+        int lines; // -1: more than two
+        bool cut;
+    } cases[] = {
+        {"fits on one line", wide, 2, 1, false},
+        {"needs more than two: two, the second cut", narrow, 2, 2, true},
+        {"room for every line", narrow, 10, -1, false},
+        {"one line allowed", narrow, 1, 1, true},
+        {"no line allowed", wide, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList lines = wrappedLines(note, font, c.width, c.maxLines);
+        if (c.lines < 0) {
+            EXPECT_GT(lines.size(), 2);
+        } else {
+            EXPECT_EQ(lines.size(), c.lines);
+        }
+        for (const QString& line : lines) {
+            EXPECT_LE(textWidth(line, font), c.width) << line.toStdString();
+            EXPECT_FALSE(line.startsWith(' ') || line.endsWith(' ')) << line.toStdString();
+        }
+        if (lines.isEmpty()) {
+            continue;
+        }
+        EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), c.cut) << lines.back().toStdString();
+        if (!c.cut) {
+            EXPECT_EQ(lines.join(' '), note) << "nothing lost";
+        }
+    }
+    EXPECT_TRUE(wrappedLines(QString(), font, wide, 2).isEmpty());
 }
 
 } // namespace
