@@ -7,6 +7,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotPass.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/Uuid.h"
 #include "NorloSMC/SimulatedFanService.h"
 
@@ -102,8 +103,8 @@ std::set<NotchStat> SnapshotFixtures::menuBarStats() {
 }
 
 std::string SnapshotFixtures::helperFailureText() {
-    return "The helper was installed, but it is not answering. Fan control is still off.\n\n"
-           "norlo-helper: listening on /var/run/norlo-helper.sock for uid 501, 2 fans  \u00d74";
+    return L("The helper was installed, but it is not answering. Fan control is still off.") +
+           "\n\nnorlo-helper: listening on /var/run/norlo-helper.sock for uid 501, 2 fans  \u00d74";
 }
 
 std::vector<double> SnapshotFixtures::seeded(const CustomChart& chart, const SheetModel& model, double swing,
