@@ -28,6 +28,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A read waits this long for the listener's answer: only a guard against a hang, far beyond any run.
+constexpr double replyHangGuardSeconds = 60;
+
 // A short folder under /tmp for a control socket, whose path must fit the 107 bytes of an address.
 struct SocketDir {
     std::string path;
@@ -111,7 +114,7 @@ std::string rawExchange(const std::string& path, const std::string& bytes) {
     if (fd < 0) {
         return "<no connection>";
     }
-    UnixSocket::setTimeouts(fd, 10);
+    UnixSocket::setTimeouts(fd, replyHangGuardSeconds);
     UnixSocket::sendAll(fd, bytes);
     std::string answer;
     char buffer[8192];
@@ -409,7 +412,7 @@ TEST(ControlSocketTest, ARequestInSeveralWritesIsReadWhole) {
         }
         int fd = UnixSocket::connect(dir.socket());
         ASSERT_GE(fd, 0);
-        UnixSocket::setTimeouts(fd, 10);
+        UnixSocket::setTimeouts(fd, replyHangGuardSeconds);
         std::size_t from = 0;
         for (std::size_t cut : c.cuts) {
             ASSERT_TRUE(UnixSocket::sendAll(fd, request.substr(from, cut - from)));

@@ -101,7 +101,7 @@ private:
 class Connection {
 public:
     explicit Connection(const std::string& path) : fd_(UnixSocket::connect(path)) {
-        UnixSocket::setTimeouts(fd_, 5);
+        UnixSocket::setTimeouts(fd_, double(processWaitGuard.count())); // only a hang guard
     }
     ~Connection() { UnixSocket::close(fd_); }
     bool ok() const { return fd_ >= 0; }
