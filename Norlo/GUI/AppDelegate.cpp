@@ -27,6 +27,7 @@
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Services/HelperInstaller.h"
 #include "Norlo/AppCore/Services/QuitDecision.h"
+#include "Norlo/AppCore/Services/QuitRemoval.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/AppCore/Services/ServiceChoice.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -368,10 +369,6 @@ bool AppDelegate::shouldTerminate() {
 }
 
 bool AppDelegate::removeHelperThenQuit() {
-    if (model_) {
-        model_->endLease(false);
-        model_->returnToAuto();
-    }
     auto env = HelperInstaller::Environment::current();
     env.askPassword = []() -> std::optional<std::string> {
         bool ok = false;
@@ -380,21 +377,17 @@ bool AppDelegate::removeHelperThenQuit() {
             QLineEdit::Password, QString(), &ok);
         return ok ? std::optional<std::string>(password.toStdString()) : std::nullopt;
     };
-    auto failure = HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env);
-    if (!failure) {
-        return true;
+    const QuitRemoval::Outcome outcome = QuitRemoval::run(
+        model_, [&env] { return HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env); },
+        [&env](const HelperInstaller::Failure& failure) { return failure.description(env.layout); });
+    if (outcome.alert) {
+        QMessageBox box;
+        box.setText(toQString(L("The helper could not be removed")));
+        box.setInformativeText(toQString(*outcome.alert));
+        box.addButton(toQString(L("OK")), QMessageBox::AcceptRole);
+        box.exec();
     }
-    if (std::holds_alternative<HelperInstaller::Failure::Cancelled>(failure->kind)) {
-        return false;
-    }
-    bool onAuto = !model_ || model_->appliedMode() == SheetModel::Mode::automatic;
-    QMessageBox box;
-    box.setText(toQString(L("The helper could not be removed")));
-    box.setInformativeText(
-        toQString(failure->description() + "\n\n" + QuitDecision::afterFailedRemoval(onAuto)));
-    box.addButton(toQString(L("OK")), QMessageBox::AcceptRole);
-    box.exec();
-    return false;
+    return outcome.quit;
 }
 
 void AppDelegate::applicationWillTerminate() {
