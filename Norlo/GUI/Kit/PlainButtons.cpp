@@ -40,6 +40,15 @@ protected:
             const bool fromKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                                   reason == Qt::ShortcutFocusReason;
             widget = fromKeys ? static_cast<QWidget*>(watched) : nullptr;
+        } else if ((event->type() == QEvent::MouseButtonPress ||
+                    event->type() == QEvent::MouseButtonDblClick) &&
+                   widget && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->window() == widget->window()) {
+            // The pointer took over: a click on the ringed widget keeps its focus (it gets no new focus
+            // event) but not the keyboard's ring, nor does a click anywhere else in its window.
+            QWidget* ringed = widget;
+            widget = nullptr;
+            ringed->update();
         }
         return false;
     }

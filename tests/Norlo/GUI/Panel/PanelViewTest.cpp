@@ -437,6 +437,10 @@ TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
     ASSERT_TRUE(sensors->hasFocus());
     EXPECT_TRUE(ringed(sensors));
     EXPECT_FALSE(ringed(fans));
+    // A click on the ringed tab keeps its focus but takes the keyboard's ring away.
+    QTest::mouseClick(sensors, Qt::LeftButton);
+    EXPECT_TRUE(sensors->hasFocus());
+    EXPECT_FALSE(ringed(sensors));
 
     // On a tab with controls, Tab goes from the tab row into them, and from the last of them on to
     // the footer.
