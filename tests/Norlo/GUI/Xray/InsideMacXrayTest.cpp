@@ -15,7 +15,9 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
+#include "tests/support/AccessibleReadings.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/LanguageGuard.h"
 #include <QApplication>
 
 namespace norlo {
@@ -321,6 +323,34 @@ TEST(InsideMacXrayTest, EscapeEndsTheInspectionAndTheKeyboardIsBackOnTheFan) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(view.focusedFan().has_value());
     EXPECT_EQ(QApplication::focusWidget(), view.target(1));
+}
+
+// A screen reader finds the inspection card's figures as elements of their own: the speed after the
+// fan's name, and the range's two ends, following the fan's shown speed. A chassis seat with no fan
+// behind it offers none.
+TEST(InsideMacXrayTest, TheCardsFiguresAreInTheAccessibilityTree) {
+    test::LanguageGuard english("en");
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    SheetModelProbe::setFanDisplay(*fx.model, {2180, 2600});
+    QTest::mouseClick(view.target(1), Qt::LeftButton);
+    FanInspectionCard* card = view.card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(test::accessibleReading(card, "Right fan"), "2,600 RPM");
+    EXPECT_EQ(test::accessibleReading(card, "Minimum"), "1,200 RPM");
+    EXPECT_EQ(test::accessibleReading(card, "Maximum"), "6,200 RPM");
+    EXPECT_EQ(test::accessibleReading(card, "Left fan"), "<none>") << "only the inspected fan";
+    // The next display step is heard, as it is seen.
+    SheetModelProbe::setFanDisplay(*fx.model, {2180, 3140});
+    emit fx.model->displayChanged();
+    emit fx.model->changed();
+    EXPECT_EQ(test::accessibleReading(card, "Right fan"), "3,140 RPM");
+
+    FanInspectionCard empty(*fx.model, 2, "Top exhaust", false);
+    EXPECT_EQ(test::accessibleReading(&empty, "Minimum"), "<none>");
+    EXPECT_EQ(test::accessibleReading(&empty, "Top exhaust"), "<none>");
 }
 
 // The card's fill runs cool to warm across the fill itself: any fill ends warm.
