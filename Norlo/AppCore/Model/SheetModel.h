@@ -256,6 +256,10 @@ public:
     bool frameRunning() const;
     // One synchronous read and tick on the calling thread, for callers without timers.
     void refreshOnce();
+    // The display values at once where the frame's easing ends: the last readings, with the springs at
+    // rest. For a still picture of a model that never started its frame. A lease's countdown is not
+    // touched.
+    void settleDisplay();
     // One poll's reads, in order: temperature, the primary fan, each fan (a fan that does not answer keeps
     // its entry of `fallback`, else 0), the sensors. Runs on any thread; touches no model state.
     static Snapshot readSnapshot(FanService& service, int primaryIndex, const std::vector<FanInfo>& fans,

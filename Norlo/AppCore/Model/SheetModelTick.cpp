@@ -207,6 +207,24 @@ void SheetModel::catchUpDisplay() {
     }
 }
 
+void SheetModel::settleDisplay() {
+    tempSpring_ = Spring{tempTarget_, 0};
+    autoSpring_ = Spring{autoTarget_, 0};
+    std::vector<double> rpms(fanSprings_.size(), 0);
+    for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
+        rpms[i] = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
+        fanSprings_[i] = Spring{rpms[i], 0};
+    }
+    if (tempTarget_ == displayTemp_ && autoTarget_ == autoRpm_ && rpms == fanDisplayRpms_) {
+        return;
+    }
+    displayTemp_ = tempTarget_;
+    autoRpm_ = autoTarget_;
+    fanDisplayRpms_ = std::move(rpms);
+    emit displayChanged();
+    emit changed();
+}
+
 void SheetModel::restartDisplayFrame() {
     if (!frameTimer_) {
         return;

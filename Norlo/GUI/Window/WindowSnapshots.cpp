@@ -57,6 +57,7 @@ SnapshotShot windowOn(const WindowModelFixture& fixture, SheetModel::WindowScree
 // The fans screen with the fans held in a mode since before the polls, so the speeds show it.
 SnapshotShot fansHeldIn(SheetModel::Mode mode, WindowModelFixture fixture, SnapshotPass& pass) {
     fixture.modelOnFixtureClock = true;
+    fixture.settledDisplay = true;
     // Past the spin-up watch, so a fan that never turned counts as failed rather than waking.
     fixture.polls = std::max(fixture.polls, saturatingInt(SpinUp::patience, Rounding::up) + 10);
     fixture.beforePolls = [mode](SheetModel& model) {

@@ -53,6 +53,9 @@ std::shared_ptr<SheetModel> WindowModelFixture::make(UserDefaults* savedConfig) 
         *now += 1;
         model->refreshOnce();
     }
+    if (settledDisplay) {
+        model->settleDisplay();
+    }
     model->sensorsFeed().update(model->sensorsList(), model->sensorSparks());
     return model;
 }

@@ -24,6 +24,9 @@ struct WindowModelFixture {
     int polls = 16;
     // Runs on the new model before its polls (a mode held by then shows in the speeds the polls read).
     std::function<void(SheetModel&)> beforePolls;
+    // After the polls the display shows their last readings, as a window open all that time would, not
+    // the speeds the model started from (its frame never runs here).
+    bool settledDisplay = false;
 
     std::shared_ptr<SheetModel> make(UserDefaults* savedConfig) const;
 };

@@ -2,6 +2,7 @@
 #include <map>
 #include <set>
 
+#include <QAccessible>
 #include <QCoreApplication>
 
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Catalogue/AreaSnapshots.h"
 #include "Norlo/GUI/Catalogue/Snapshot.h"
+#include "Norlo/GUI/Control/FanCard.h"
 #include "Norlo/GUI/Control/SensorChooser.h"
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/CustomChartEditor.h"
@@ -23,6 +25,7 @@
 #include "Norlo/GUI/Panel/MenuBarStripView.h"
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/PillRow.h"
+#include "NorloCore/NumberFormat.h"
 #include "support/CatalogueStems.h"
 
 using namespace norlo;
@@ -318,6 +321,34 @@ TEST(SnapshotCatalogueTest, SensorChooserDrawsTheModelsOwnReadings) {
     EXPECT_NE(chooser->row(model->sensorsList().front().key), nullptr);
     EXPECT_NE(chooser->row("TC1C"), nullptr);
     EXPECT_EQ(chooser->row("Tp01"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The fans screen's rows show the fans at the speeds they hold: the display has caught up with what the
+// polls read, instead of keeping the speed the model started from.
+TEST(SnapshotCatalogueTest, FansRowsShowTheHeldSpeeds) {
+    SnapshotPass pass(false);
+    for (const char* stem : {"window-fans-constant-", "window-fans-failed-"}) {
+        SnapshotShot shot = built(stem, pass);
+        ASSERT_TRUE(shot.view && shot.windowModel) << stem;
+        const SheetModel& model = *shot.windowModel;
+        const QList<FanCard*> cards = shot.view->findChildren<FanCard*>();
+        ASSERT_EQ(std::size_t(cards.size()), model.fanTargets().size()) << stem;
+        for (std::size_t i = 0; i < model.fanTargets().size(); ++i) {
+            if (model.isFanFailed(int(i))) {
+                continue;
+            }
+            ASSERT_EQ(model.fanModes()[i], SheetModel::Mode::constant) << stem << i;
+            EXPECT_EQ(model.fanDisplayRpms()[i], model.fanTargets()[i]) << stem << i;
+            const QString spoken =
+                QAccessible::queryAccessibleInterface(cards[qsizetype(i)])->text(QAccessible::Description);
+            EXPECT_TRUE(spoken.startsWith(QString::fromStdString(formatRPM(model.fanTargets()[i]))))
+                << stem << i << ": " << spoken.toStdString();
+        }
+    }
 }
 
 } // namespace
