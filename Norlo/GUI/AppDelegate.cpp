@@ -219,7 +219,11 @@ void AppDelegate::installMainMenu(QWidget* window) {
     win->addAction(toQString(L("Minimize")), QKeySequence("Ctrl+M"), main, &QWidget::showMinimized);
     win->addAction(toQString(L("Zoom")), main,
                    [main] { main->isMaximized() ? main->showNormal() : main->showMaximized(); });
-    main->setMenuBar(bar);
+    if (auto* window = qobject_cast<MainWindow*>(main)) {
+        window->setMenuBarAboveContent(bar);
+    } else {
+        main->setMenuBar(bar);
+    }
 }
 
 void AppDelegate::menuOpenSettings() {

@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Window/MainWindow.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -25,6 +26,14 @@ MainWindow::MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent
             [this] { setWindowTitle(QString::fromStdString(L("Norlo"))); });
     // The model's display frame runs while this window shows its values.
     new ShowsDisplayValues(this, model);
+}
+
+void MainWindow::setMenuBarAboveContent(QMenuBar* bar) {
+    const int before = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
+    setMenuBar(bar);
+    const int after = bar->sizeHint().height();
+    setMinimumSize(minimumWidth, minimumHeight + after);
+    resize(width(), height() - before + after);
 }
 
 MainWindow* makeMainWindow(SheetModel& model) {

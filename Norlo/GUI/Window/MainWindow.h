@@ -9,6 +9,8 @@
 
 #include "Norlo/GUI/Kit/MainWindowSize.h"
 
+class QMenuBar;
+
 namespace norlo {
 
 class AppSettings;
@@ -27,6 +29,9 @@ public:
     MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent = nullptr);
 
     AppWindowView* rootView() const { return root_; }
+    // Puts a menu bar above the content (or replaces the one there). The window grows by the bar's
+    // height, so the content keeps its size and its minimum.
+    void setMenuBarAboveContent(QMenuBar* bar);
 
 signals:
     // The sidebar's quit button; the application decides whether to ask first.

@@ -1,3 +1,4 @@
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,4 +35,27 @@ TEST(MainWindowTest, SizeScreensAndTheModelStartedOnce) {
     EXPECT_EQ(f.model->windowNav(), SheetModel::WindowScreen::sensors);
     f.model->setWindowNav(SheetModel::WindowScreen::history);
     EXPECT_NE(window->findChild<HistoryScreen*>(), nullptr);
+}
+
+// A menu bar in the window sits above the content: the content keeps its 1200 × 820 and its minimum, also
+// when the bar is replaced (a change of language builds it anew).
+TEST(MainWindowTest, AMenuBarLeavesTheContentItsSize) {
+    test::WindowFixture f;
+    MainWindow window(*f.model, *f.harness.settings);
+    for (int round = 0; round < 2; ++round) {
+        auto* bar = new QMenuBar;
+        bar->addMenu("Norlo");
+        window.setMenuBarAboveContent(bar);
+        window.show();
+        test::WindowFixture::settle();
+        EXPECT_EQ(window.rootView()->size(), QSize(MainWindow::contentWidth, MainWindow::contentHeight))
+            << round;
+        window.resize(window.minimumSize());
+        test::WindowFixture::settle();
+        EXPECT_EQ(window.rootView()->size(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight))
+            << round;
+        window.resize(window.width(),
+                      window.height() + MainWindow::contentHeight - MainWindow::minimumHeight);
+        window.resize(MainWindow::contentWidth, window.height());
+    }
 }
