@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QString>
+
 #include "Norlo/GUI/Kit/SensorSymbols.h"
 #include "NorloCore/CustomChart.h"
 #include "NorloCore/SensorNaming.h"
@@ -10,7 +12,10 @@
 namespace norlo {
 
 bool SensorPickerRules::isBlank(const std::string& query) {
-    return std::all_of(query.begin(), query.end(), [](char c) { return c == ' ' || c == '\t'; });
+    // White space other than line breaks: tabs and every space separator (no-break, em, ideographic …).
+    const QString text = QString::fromStdString(query);
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
 std::vector<SensorReading> SensorPickerRules::matches(const std::vector<SensorReading>& readings,

@@ -28,7 +28,11 @@ std::vector<SensorReading> pickerReadings() {
 
 TEST(SensorPickerRulesTest, BlankSearchListsEverySensorAndKeepsFolds) {
     const std::set<SensorGroup> collapsed = {SensorGroup::cpu};
-    for (const std::string& query : {std::string(""), std::string("   "), std::string("\t ")}) {
+    // Blank is white space other than line breaks: no-break and em spaces count, a line break does not.
+    EXPECT_FALSE(SensorPickerRules::isBlank("\n"));
+    EXPECT_FALSE(SensorPickerRules::isBlank(" \u2028"));
+    for (const std::string& query : {std::string(""), std::string("   "), std::string("\t "),
+                                     std::string("\u00A0\u2003"), std::string(" \u3000\t")}) {
         EXPECT_EQ(SensorPickerRules::matches(pickerReadings(), query).size(), pickerReadings().size())
             << "'" << query << "'";
         const auto sections = SensorPickerRules::sections(pickerReadings(), query, collapsed, {});
