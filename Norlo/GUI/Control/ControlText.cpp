@@ -26,12 +26,18 @@ public:
         const int width = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : QLabel::sizeHint().width();
         return {width, heightForWidth(width)};
     }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+    // One line: the height at a given width is the layout's business (height for width); a minimum
+    // taken at whatever width the label had last would hold a row open at a stale height.
+    QSize minimumSizeHint() const override { return {0, int(std::ceil(QFontMetricsF(font()).height()))}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
+        // Given more height than its lines need, a vertically centred label centres them.
+        if ((alignment() & Qt::AlignVCenter) != 0) {
+            p.translate(0, std::max(0.0, (height() - laidOut(width(), nullptr)) / 2));
+        }
         laidOut(width(), &p);
     }
 

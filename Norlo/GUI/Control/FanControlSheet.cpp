@@ -13,6 +13,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/AutoPane.h"
 #include "Norlo/GUI/Control/ConstantPane.h"
+#include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Control/CurveEditor.h"
 #include "Norlo/GUI/Control/ModePicker.h"
 #include "Norlo/GUI/Control/PresetChips.h"
@@ -149,15 +150,19 @@ FanControlSheet::FanControlSheet(SheetModel& model, AppSettings& settings, const
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 14, 0, 0);
     row->setSpacing(12);
-    summary_ = label(footer, Fonts::system(13), theme_.textSecondary);
-    summary_->setWordWrap(true);
+    summary_ = wrappedLabel({}, Fonts::system(13), theme_.textSecondary, footer, sentenceLineSpacing);
+    // Centred on the buttons while it is shorter than they are.
+    summary_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(summary_, 1);
     returnToAuto_ = new SheetButton(SheetButton::Look::plain, 32, 13, footer);
     returnToAuto_->setTextColor(&Theme::textSecondary);
+    returnToAuto_->setWeight(QFont::Normal);
+    returnToAuto_->setHorizontalPadding(10);
     returnToAuto_->setTheme(theme_);
     returnToAuto_->setText(toQString(L("Return to Auto")));
     apply_ = new SheetButton(SheetButton::Look::accent, 34, 13, footer);
     apply_->setTheme(theme_);
+    apply_->setHorizontalPadding(18);
     apply_->setText(toQString(L("Apply")));
     row->addWidget(returnToAuto_);
     row->addWidget(apply_);

@@ -16,6 +16,7 @@ ControlStatusBand::ControlStatusBand(SheetModel& model, const Theme& theme, bool
     : QWidget(parent), model_(model), theme_(&theme), inPanel_(inPanel), services_(std::move(services)),
       action_(new SheetButton(SheetButton::Look::plain, 24, 13, this)) {
     action_->setTextColor(&Theme::accent);
+    action_->setWeight(QFont::DemiBold);
     action_->setTheme(theme);
     connect(action_, &QAbstractButton::clicked, this, &ControlStatusBand::press);
     connect(&model_, &SheetModel::controlAvailabilityChanged, this, &ControlStatusBand::refresh);

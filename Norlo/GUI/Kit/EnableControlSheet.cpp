@@ -68,13 +68,29 @@ void SheetButton::setTheme(const Theme& theme) {
     update();
 }
 
+void SheetButton::setWeight(QFont::Weight weight) {
+    weight_ = weight;
+    updateGeometry();
+    update();
+}
+
+void SheetButton::setHorizontalPadding(double padding) {
+    padding_ = padding;
+    updateGeometry();
+    update();
+}
+
+QFont SheetButton::titleFont() const {
+    return Fonts::system(fontSize_, weight_.value_or(look_ == Look::plain ? QFont::Medium : QFont::DemiBold));
+}
+
 QSize SheetButton::sizeHint() const {
-    QFont f = Fonts::system(fontSize_, look_ == Look::plain ? QFont::Medium : QFont::DemiBold);
-    double w = QFontMetricsF(f).horizontalAdvance(text());
+    double w = QFontMetricsF(titleFont()).horizontalAdvance(text());
     if (!symbol_.empty()) {
         w += 12 + symbolGap;
     }
-    double pad = look_ == Look::plain ? (symbol_.empty() ? 4 : 0) : (height_ >= 36 ? buttonPadding : 14);
+    const double pad = padding_.value_or(look_ == Look::plain ? (symbol_.empty() ? 4 : 0)
+                                                              : (height_ >= 36 ? buttonPadding : 14));
     return {int(std::ceil(w + 2 * pad)), int(height_)};
 }
 
@@ -98,7 +114,7 @@ void SheetButton::paintEvent(QPaintEvent*) {
         p.drawPath(shape);
     }
     QColor ink = t.*textRole_;
-    QFont f = Fonts::system(fontSize_, look_ == Look::plain ? QFont::Medium : QFont::DemiBold);
+    const QFont f = titleFont();
     QFontMetricsF m(f);
     double contentW = m.horizontalAdvance(text()) + (symbol_.empty() ? 0 : 12 + symbolGap);
     double x = (width() - contentW) / 2;

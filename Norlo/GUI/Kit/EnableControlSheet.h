@@ -35,6 +35,10 @@ public:
     void setSymbolRotation(double degrees);
     void setTheme(const Theme& theme);
     void setTextColor(QColor Theme::*role) { textRole_ = role; }
+    // The title's weight and the room left and right of the label, where a host's button differs from
+    // the look's own (medium for plain, semibold otherwise; the look's padding).
+    void setWeight(QFont::Weight weight);
+    void setHorizontalPadding(double padding);
     QSize sizeHint() const override;
 
 protected:
@@ -48,6 +52,10 @@ private:
     double symbolRotation_ = 0;
     const Theme* theme_;
     QColor Theme::*textRole_;
+    std::optional<QFont::Weight> weight_;
+    std::optional<double> padding_;
+
+    QFont titleFont() const;
 };
 
 // What the helper sheet does to the world; tests replace any of it.
