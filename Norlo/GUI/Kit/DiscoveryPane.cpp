@@ -161,8 +161,23 @@ double DiscoveryPane::titleHeight() const {
     return discoveryLineHeight(discoveryTitleFont());
 }
 
+DiscoveryPane::CountRow DiscoveryPane::countRow() const {
+    // The count line and the button's title share their first baseline (the button centres its title).
+    const QFontMetricsF count(Fonts::system(13));
+    const QFontMetricsF title(Fonts::system(11));
+    const double buttonHeight = button_->sizeHint().height();
+    const double titleBaseline = (buttonHeight - title.height()) / 2 + title.ascent();
+    const double baseline = std::max(count.ascent(), titleBaseline);
+    CountRow row;
+    row.countTop = baseline - count.ascent();
+    row.buttonTop = baseline - titleBaseline;
+    row.height =
+        std::max(row.countTop + discoveryLineHeight(Fonts::system(13)), row.buttonTop + buttonHeight);
+    return row;
+}
+
 double DiscoveryPane::countRowHeight() const {
-    return std::max(discoveryLineHeight(Fonts::system(13)), double(button_->sizeHint().height()));
+    return countRow().height;
 }
 
 double DiscoveryPane::rowHeight() const {
@@ -185,9 +200,8 @@ void DiscoveryPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize b = button_->sizeHint();
     const double rowTop = paddingV + titleHeight() + spacing;
-    button_->setGeometry(int(width() - paddingH - b.width()),
-                         int(std::lround(rowTop + (countRowHeight() - b.height()) / 2)), b.width(),
-                         b.height());
+    button_->setGeometry(int(width() - paddingH - b.width()), int(std::lround(rowTop + countRow().buttonTop)),
+                         b.width(), b.height());
 }
 
 void DiscoveryPane::paintEvent(QPaintEvent*) {
@@ -203,8 +217,11 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
     const double rowTop = paddingV + titleHeight() + spacing;
     p.setFont(Fonts::system(13));
     p.setPen(theme_.textSecondary);
-    p.drawText(QRectF(paddingH, rowTop, inner - button_->width() - 10, countRowHeight()),
-               Qt::AlignLeft | Qt::AlignVCenter, countText());
+    // Placed on the same whole-pixel grid as the button, so the two baselines stay one.
+    const double countTop =
+        std::lround(rowTop + countRow().buttonTop) - countRow().buttonTop + countRow().countTop;
+    p.drawText(QRectF(paddingH, countTop, inner - button_->width() - 10, QFontMetricsF(p.font()).height()),
+               Qt::AlignLeft | Qt::AlignTop, countText());
     if (!discovery_) {
         return;
     }

@@ -73,6 +73,13 @@ protected:
 private:
     void refresh();
     double titleHeight() const;
+    // The count line's row: where the line and the button start below the row's top, and its height.
+    struct CountRow {
+        double countTop = 0;
+        double buttonTop = 0;
+        double height = 0;
+    };
+    CountRow countRow() const;
     double countRowHeight() const;
     QPointer<DiscoveryModel> discovery_;
     const Theme& theme_;
