@@ -102,6 +102,8 @@ PanelCard::PanelCard(SheetModel& model, AppSettings& settings, const Theme& them
     // frame at the old size.
     connect(status_, &PanelStatusSlot::heightChanged, this, [column] { column->activate(); });
     banner_ = installRevertBanner(this, model, width - 32, bannerTop, true, &theme);
+    // Sliding in and out, the banner is cut to the card's rounded outline, as the card's own content is.
+    banner_->setClipShape([this] { return continuousRoundedRect(QRectF(rect()), radius); });
 }
 
 bool PanelCard::event(QEvent* event) {

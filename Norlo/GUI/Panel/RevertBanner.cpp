@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPolygon>
+#include <QRegion>
 #include <QTextLayout>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -296,6 +298,16 @@ void RevertBannerHost::place() {
     opacity_->setOpacity(p);
     // The effect costs a layer of its own; it is on only while the banner is partly faded.
     opacity_->setEnabled(p < 1);
+    if (clipShape_) {
+        // Only a banner on its way in or out reaches past the outline.
+        if (p < 1) {
+            const QPolygon outline =
+                clipShape_().translated(-QPointF(banner_->pos())).toFillPolygon().toPolygon();
+            banner_->setMask(QRegion(outline).intersected(banner_->rect()));
+        } else {
+            banner_->clearMask();
+        }
+    }
     banner_->raise();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -87,6 +88,9 @@ public:
     RevertBanner* banner() const { return banner_; }
     // An extra condition for showing (the band's card shows it only while open); re-checked by sync().
     void setCondition(std::function<bool()> condition) { condition_ = std::move(condition); }
+    // The host's outline, in its own coordinates: the sliding banner is cut to it (a host with rounded
+    // corners). None: the host's rectangle.
+    void setClipShape(std::function<QPainterPath()> shape) { clipShape_ = std::move(shape); }
     // Brings the banner in line with the model's flag and the condition.
     void sync(bool animated);
     // The banner's present slide offset (0 shown, -140 gone) and opacity.
@@ -106,6 +110,7 @@ private:
     QGraphicsOpacityEffect* opacity_ = nullptr;
     EasedAnimation* animation_ = nullptr;
     std::function<bool()> condition_;
+    std::function<QPainterPath()> clipShape_;
 };
 
 // The one call a host makes.
