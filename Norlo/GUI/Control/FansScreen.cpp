@@ -7,6 +7,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/FansScreenParts.h"
 #include "Norlo/GUI/Control/SchemedScreenHost.h"
+#include "Norlo/GUI/Kit/FocusOrder.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/ScreenContext.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
@@ -71,7 +72,8 @@ void FansScreen::build() {
     auto* holder = new QVBoxLayout(paneHolder_);
     holder->setContentsMargins(0, 0, 0, 0);
     inside->addWidget(paneHolder_);
-    inside->addWidget(new FansFooter(model_, settings_, theme, card_));
+    footer_ = new FansFooter(model_, settings_, theme, card_);
+    inside->addWidget(footer_);
     column->addWidget(card_);
     column->addStretch(1);
     (void)dark;
@@ -124,6 +126,10 @@ void FansScreen::swapPane() {
     paneHolder_->layout()->addWidget(pane_);
     pane_->show();
     transitionIn(pane_, passage, MotionTiming::standardSpring());
+    // The pane is made after the footer: Tab reaches the pane's controls before the footer's, as seen.
+    if (QWidget* last = lastTabStopIn(paneHolder_)) {
+        placeTabStopsAfter(last, footer_);
+    }
 }
 
 void FansScreen::paintEvent(QPaintEvent* /*event*/) {

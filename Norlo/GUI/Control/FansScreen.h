@@ -41,6 +41,7 @@ private:
     const Theme* theme_;
     QWidget* card_ = nullptr;
     QWidget* paneHolder_ = nullptr;
+    QWidget* footer_ = nullptr;
     QWidget* pane_ = nullptr;
     SheetModel::Mode paneMode_ = SheetModel::Mode::automatic;
     bool paneChangeQueued_ = false;

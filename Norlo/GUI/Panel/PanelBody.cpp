@@ -10,6 +10,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
+#include "Norlo/GUI/Kit/FocusOrder.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -248,30 +249,13 @@ PanelBody::PanelBody(SheetModel& model, AppSettings& settings, const Theme& them
 
 void PanelBody::placeFooterLastForTab() {
     // The keyboard follows what is seen: the tabs, the tab's own controls, then the footer (made
-    // before the content, so first in the focus chain until moved). The footer goes after the last
-    // stop Tab can reach: a widget that takes no focus cannot anchor a tab order.
-    const auto lastStopIn = [](QWidget* root) -> QWidget* {
-        QWidget* last = nullptr;
-        for (QWidget* w = root->nextInFocusChain(); w != root && root->isAncestorOf(w);
-             w = w->nextInFocusChain()) {
-            if ((w->focusPolicy() & Qt::TabFocus) != 0) {
-                last = w;
-            }
-        }
-        return last;
-    };
-    QWidget* last = lastStopIn(content_);
+    // before the content, so first in the focus chain until moved).
+    QWidget* last = lastTabStopIn(content_);
     if (last == nullptr) {
-        last = lastStopIn(tabRow_);
+        last = lastTabStopIn(tabRow_);
     }
-    if (last == nullptr) {
-        return;
-    }
-    for (QWidget* stop : footer_->findChildren<QWidget*>()) {
-        if ((stop->focusPolicy() & Qt::TabFocus) != 0) {
-            QWidget::setTabOrder(last, stop);
-            last = stop;
-        }
+    if (last != nullptr) {
+        placeTabStopsAfter(last, footer_);
     }
 }
 

@@ -1,4 +1,8 @@
+#include <set>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -225,3 +229,51 @@ TEST(FansScreenWidget, EachCardTellsItsSpeedToAssistiveTechnology) {
     EXPECT_TRUE(face->text(QAccessible::Description).startsWith("2,400 RPM"))
         << face->text(QAccessible::Description).toStdString();
 }
+
+namespace {
+
+// Tab follows what is seen: the pane's controls, then the footer's, whichever pane was built last.
+TEST(FansScreenWidget, TabReachesThePaneBeforeTheFooter) {
+    FansScreenFixture f(test::twoFans(), Mode::sensor);
+    QApplication::setActiveWindow(f.screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.screen.get()));
+    auto* footer = f.find<FansFooter>();
+    ASSERT_NE(footer, nullptr);
+    const auto stopsIn = [](QWidget* root) {
+        std::vector<QWidget*> stops;
+        for (auto* w : root->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisible()) {
+                stops.push_back(w);
+            }
+        }
+        return stops;
+    };
+    // The pane made with the screen, then panes swapped in later.
+    for (Mode mode : {Mode::sensor, Mode::constant, Mode::automatic, Mode::sensor}) {
+        f.model->setGlobalMode(mode);
+        test::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(f.screen->paneMode(), mode);
+        const std::vector<QWidget*> footerStops = stopsIn(footer);
+        const std::vector<QWidget*> paneList = stopsIn(f.screen->pane());
+        if (footerStops.empty() || paneList.empty()) {
+            continue;
+        }
+        std::set<QWidget*> paneStops(paneList.begin(), paneList.end());
+        // From the card's first control on, by Tab alone.
+        QWidget* first = f.screen->card()->nextInFocusChain();
+        while (!f.screen->card()->isAncestorOf(first) || (first->focusPolicy() & Qt::TabFocus) == 0) {
+            first = first->nextInFocusChain();
+        }
+        first->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 80 && !footer->isAncestorOf(QApplication::focusWidget()); ++i) {
+            paneStops.erase(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_TRUE(footer->isAncestorOf(QApplication::focusWidget())) << int(mode);
+        EXPECT_TRUE(paneStops.empty())
+            << int(mode) << ": " << paneStops.size() << " of the pane's controls come after the footer";
+    }
+}
+
+} // namespace

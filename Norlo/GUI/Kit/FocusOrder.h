@@ -1,0 +1,15 @@
+#pragma once
+// Tab order that follows what is seen when parts of a view are built at different times: a part made
+// later (a pane, a tab's content) joins the end of the focus chain, behind controls drawn below it.
+
+class QWidget;
+
+namespace norlo {
+
+// The last Tab stop inside `root` in focus-chain order, among those shown with it (a hidden pane on its
+// way out does not count); null when there is none. A widget that takes no focus cannot anchor an order.
+QWidget* lastTabStopIn(QWidget* root);
+// Puts the Tab stops inside `follower` right after `anchor`, keeping their own order.
+void placeTabStopsAfter(QWidget* anchor, QWidget* follower);
+
+} // namespace norlo
