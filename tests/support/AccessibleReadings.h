@@ -7,7 +7,9 @@
 
 namespace norlo::test {
 
-// The value of the element under `widget` whose name is `label`, or "<none>" when there is none.
+// The value of the element under `widget` whose name is `label`, or "<none>" when there is none. The
+// description must say the same (the desktop's accessibility bus passes a text's description on, not its
+// value), else "<description: …>".
 inline QString accessibleReading(QWidget* widget, const QString& label) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     if (face == nullptr) {
@@ -16,7 +18,9 @@ inline QString accessibleReading(QWidget* widget, const QString& label) {
     for (int i = 0; i < face->childCount(); ++i) {
         QAccessibleInterface* child = face->child(i);
         if (child != nullptr && child->text(QAccessible::Name) == label) {
-            return child->text(QAccessible::Value);
+            const QString value = child->text(QAccessible::Value);
+            const QString description = child->text(QAccessible::Description);
+            return description == value ? value : QStringLiteral("<description: %1>").arg(description);
         }
     }
     return QStringLiteral("<none>");

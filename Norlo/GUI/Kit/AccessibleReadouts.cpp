@@ -47,6 +47,9 @@ public:
         case QAccessible::Name:
             return readouts()->accessibleReadoutLabel(index_);
         case QAccessible::Value:
+        // The desktop's accessibility bus carries a static text's name and description but not its
+        // value text: the reading goes in the description too, so a screen reader says it.
+        case QAccessible::Description:
             return readouts()->accessibleReadoutValue(index_);
         default:
             return {};
@@ -167,9 +170,11 @@ void AccessibleReadouts::announceReadouts(QWidget* widget) {
     }
     const int widgets = iface->childCount() - r->accessibleReadoutCount();
     for (int i = 0; i < r->accessibleReadoutCount(); ++i) {
-        QAccessibleEvent event(widget, QAccessible::ValueChanged);
-        event.setChild(widgets + i);
-        QAccessible::updateAccessibility(&event);
+        for (QAccessible::Event kind : {QAccessible::ValueChanged, QAccessible::DescriptionChanged}) {
+            QAccessibleEvent event(widget, kind);
+            event.setChild(widgets + i);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

@@ -99,6 +99,11 @@ void ContentPane::showScreen() {
     delete screen_;
     ScreenContext context{model_, settings_, environment_};
     screen_ = makeScreen(model_.windowNav(), context, host_);
+    if (scroll_) {
+        // The scroller is a Tab stop (the keyboard scrolls a long screen): a screen reader names it after
+        // the screen.
+        scroll_->setAccessibleName(QString::fromStdString(label(screenNav_)));
+    }
     // The screen at the top of the column, the rest of the height left empty.
     hostLayout_->addWidget(screen_);
     hostLayout_->addStretch(1);
