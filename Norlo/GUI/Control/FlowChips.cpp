@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -84,7 +85,7 @@ public:
         row->setSpacing(6);
         const auto id = s.item.id;
         if (s.steppers) {
-            left_ = new SymbolButton("chevron.left", theme, s.canMoveLeft, this);
+            left_ = new SymbolButton("chevron.left", L("Move earlier"), theme, s.canMoveLeft, this);
             row->addWidget(left_);
             connect(left_, &QAbstractButton::clicked, this, [move, id] { move(id, -1); });
         }
@@ -92,7 +93,7 @@ public:
         row->addWidget(label_);
         connect(label_, &QAbstractButton::clicked, this, [toggle, id] { toggle(id); });
         if (s.steppers) {
-            right_ = new SymbolButton("chevron.right", theme, s.canMoveRight, this);
+            right_ = new SymbolButton("chevron.right", L("Move later"), theme, s.canMoveRight, this);
             row->addWidget(right_);
             connect(right_, &QAbstractButton::clicked, this, [move, id] { move(id, +1); });
         }
@@ -150,10 +151,12 @@ private:
 
     class SymbolButton : public QAbstractButton {
     public:
-        SymbolButton(const char* symbol, const Theme& theme, bool enabled, QWidget* parent)
+        // `name` is what a screen reader says: the symbol's own name means nothing to a listener.
+        SymbolButton(const char* symbol, const std::string& name, const Theme& theme, bool enabled,
+                     QWidget* parent)
             : QAbstractButton(parent), symbol_(symbol), theme_(theme) {
             setEnabled(enabled);
-            setAccessibleName(QString::fromLatin1(symbol_));
+            setAccessibleName(QString::fromStdString(name));
             setFixedSize(12, 20);
             setCursor(Qt::PointingHandCursor);
         }

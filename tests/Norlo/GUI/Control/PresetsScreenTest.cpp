@@ -77,9 +77,11 @@ TEST(PresetsScreenWidget, SlotChipsToggleAndMove) {
         test::settle();
     }
     EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Max", "Silent"}));
-    // Silent one step to the left.
+    // Silent one step to the left. The steppers say what they do to a screen reader.
     QAbstractButton* left = chips->stepper("Silent", -1);
     ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->accessibleName(), "Move earlier");
+    EXPECT_EQ(chips->stepper("Silent", 1)->accessibleName(), "Move later");
     QTest::mouseClick(left, Qt::LeftButton);
     test::settle();
     EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Silent", "Max"}));
