@@ -18,6 +18,7 @@
 #include "Norlo/GUI/Control/PresetEditorControls.h"
 #include "Norlo/GUI/Control/PresetEditorRows.h"
 #include "Norlo/GUI/Control/SensorChooser.h"
+#include "Norlo/GUI/Kit/FocusOrder.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -346,6 +347,47 @@ void PresetEditor::syncRows() {
     for (std::size_t i = 0; i < burstRows_.size(); ++i) {
         burstRows_[i]->display(draft_.timed[i]);
     }
+    orderTabStops();
+}
+
+void PresetEditor::orderTabStops() {
+    // Rows are made after the add buttons and the footer below them, so they join the focus chain at its
+    // end. Tab follows what is seen: the bursts, their add button, the rules, theirs, then the footer.
+    if (addBurst_ == nullptr || addRule_ == nullptr || cancel_ == nullptr || save_ == nullptr) {
+        return;
+    }
+    const auto inARow = [this](const QWidget* w) {
+        return std::any_of(burstRows_.begin(), burstRows_.end(),
+                           [w](QWidget* r) { return r->isAncestorOf(w); }) ||
+               std::any_of(ruleRows_.begin(), ruleRows_.end(),
+                           [w](QWidget* r) { return r->isAncestorOf(w); });
+    };
+    QWidget* last = addBurst_->previousInFocusChain();
+    while (last != addBurst_ && (inARow(last) || (last->focusPolicy() & Qt::TabFocus) == 0)) {
+        last = last->previousInFocusChain();
+    }
+    const auto follow = [&last](QWidget* next) {
+        if (next != last) {
+            QWidget::setTabOrder(last, next);
+            last = next;
+        }
+    };
+    for (QWidget* row : burstRows_) {
+        placeTabStopsAfter(last, row);
+        if (QWidget* end = lastTabStopIn(row)) {
+            last = end;
+        }
+    }
+    follow(addBurst_);
+    for (QWidget* row : ruleRows_) {
+        placeTabStopsAfter(last, row);
+        if (QWidget* end = lastTabStopIn(row)) {
+            last = end;
+        }
+    }
+    follow(addRule_);
+    follow(cancel_);
+    follow(save_);
 }
 
 void PresetEditor::unfold(QWidget* part) {

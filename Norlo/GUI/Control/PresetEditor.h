@@ -111,6 +111,7 @@ private:
     QWidget* buildFooter();
     void refresh();
     void syncRows();
+    void orderTabStops();
     void syncChooser();
     void closeChooserPopup();
     void drawnChanged();

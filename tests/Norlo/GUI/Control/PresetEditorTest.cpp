@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -437,4 +438,45 @@ TEST(PresetEditorWidget, TheChipOpensTheChooserAgainAfterItWasDismissed) {
         }
         EXPECT_EQ(e.draft().rules[0].sensor, "CPU die average") << c.how << ": nothing was picked";
     }
+}
+
+// Tab follows what is seen, also through rows added later: each row's controls come before its add
+// button, the bursts before the rules, and the footer last.
+TEST(PresetEditorWidget, TabWalksTheRowsInTheOrderSeen) {
+    PresetEditorFixture f(named("Order"), false);
+    PresetEditor& e = *f.editor;
+    QApplication::setActiveWindow(&e);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    f.click(e.addRuleButton());
+    f.click(e.addBurstButton());
+    f.click(e.addRuleButton());
+    ASSERT_EQ(e.ruleRowCount(), 2U);
+    ASSERT_EQ(e.burstRowCount(), 1U);
+    // Where each control sits in what is seen.
+    const std::vector<QWidget*> parts = {&f.burst(0),       e.addBurstButton(), &f.rule(0),    &f.rule(1),
+                                         e.addRuleButton(), e.cancelButton(),   e.saveButton()};
+    const auto partOf = [&](QWidget* w) -> int {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i] == w || parts[i]->isAncestorOf(w)) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    e.addBurstButton()->setFocus(Qt::TabFocusReason);
+    // Back to the first control before the rows, then forward through all of them.
+    while (partOf(QApplication::focusWidget()) != -1) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    int reached = -1;
+    std::set<int> visited;
+    for (int i = 0; i < 40 && QApplication::focusWidget() != e.saveButton(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const int part = partOf(QApplication::focusWidget());
+        ASSERT_GE(part, reached) << "went back from part " << reached << " to " << part;
+        reached = part;
+        visited.insert(part);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), e.saveButton());
+    EXPECT_EQ(visited.size(), parts.size()) << "every row is reached on the way";
 }
