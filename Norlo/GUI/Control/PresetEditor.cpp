@@ -649,6 +649,12 @@ QSize PresetEditor::sizeHint() const {
     return {sheetWidth, h};
 }
 
+QSize PresetEditor::minimumSizeHint() const {
+    // One width, so its least height is what it needs at that width: counted at their narrowest, its
+    // wrapped notes would ask for more, and a scroller around it would show a bar for nothing.
+    return {QWidget::minimumSizeHint().width(), sizeHint().height()};
+}
+
 void PresetEditor::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.fillRect(rect(), theme_.card);

@@ -101,6 +101,7 @@ public:
 
     // Always the sheet's width, as tall as its content at that width.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -16,6 +16,7 @@
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace norlo;
 using Mode = SheetModel::Mode;
@@ -294,6 +295,10 @@ TEST(PresetsScreenWidget, ATallEditorStaysOnTheScreenAndSaveStaysReachable) {
     ASSERT_NE(editor, nullptr);
     QWidget* sheet = editor->window();
     const QRect area = sheet->screen()->availableGeometry();
+    auto* scroll = qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    // An editor that fits is shown whole, its wrapped notes included: no scroll bar.
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     for (int i = 0; i < 6; ++i) {
         editor->addRule();
     }
@@ -306,8 +311,6 @@ TEST(PresetsScreenWidget, ATallEditorStaysOnTheScreenAndSaveStaysReachable) {
     // Scrolled to, "Save preset" shows whole inside the sheet.
     QAbstractButton* saveButton = editor->saveButton();
     ASSERT_NE(saveButton, nullptr);
-    auto* scroll = qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget());
-    ASSERT_NE(scroll, nullptr);
     scroll->ensureWidgetVisible(saveButton);
     test::settle();
     const QRect shown(saveButton->mapTo(sheet, QPoint(0, 0)), saveButton->size());
@@ -320,4 +323,6 @@ TEST(PresetsScreenWidget, ATallEditorStaysOnTheScreenAndSaveStaysReachable) {
     editor->removeBurst(0);
     test::settle();
     EXPECT_EQ(sheet->height(), std::min(editor->sizeHint().height(), tall));
+    test::settle(); // the scroller takes its new range once the sheet's resize has gone through
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "it fits again";
 }
