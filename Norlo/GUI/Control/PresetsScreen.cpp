@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -503,6 +504,8 @@ CustomPreset PresetsScreen::newDraft() const {
 
 void PresetsScreen::openEditor(const CustomPreset& preset, bool isNew) {
     closeEditor();
+    opener_ = QApplication::focusWidget();
+    openedByKeys_ = opener_ && hasKeyboardFocus(opener_);
     isNew_ = isNew;
     const FanGrid& grid = model_.grid();
     // A grid whose minimum exceeds its maximum still gives the editor a range it can step within.
@@ -545,6 +548,10 @@ void PresetsScreen::closeEditor() {
         // Hidden, not closed: the save or cancel that closes it is still running inside it.
         sheet->hide();
         sheet->deleteLater();
+        // The keyboard is back where it was (a card rebuilt by the save has gone: then on the screen).
+        QWidget* back = opener_ ? opener_.data() : this;
+        back->window()->activateWindow();
+        back->setFocus(openedByKeys_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
 }
 

@@ -110,6 +110,10 @@ private:
     NewPresetTile* tile_ = nullptr;
     QPointer<QWidget> sheet_;
     QPointer<PresetEditor> editor_;
+    // What had the keyboard when the editor opened, and whether the keyboard had put it there: it has
+    // the focus back once the editor closes.
+    QPointer<QWidget> opener_;
+    bool openedByKeys_ = false;
     bool isNew_ = false;
 };
 

@@ -326,3 +326,25 @@ TEST(PresetsScreenWidget, ATallEditorStaysOnTheScreenAndSaveStaysReachable) {
     test::settle(); // the scroller takes its new range once the sheet's resize has gone through
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "it fits again";
 }
+
+// A person on the keyboard opens the editor from the tile and leaves it with Escape: the keyboard is back
+// on the tile, which opens it again.
+TEST(PresetsScreenWidget, EscapeFromTheEditorGivesTheKeyboardBackToItsOpener) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    PresetsScreen screen(*model, *h.settings, Theme::dark(), false);
+    test::showAt(screen, {1000, 700});
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    for (int round = 0; round < 2; ++round) {
+        screen.newPresetTile()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen.newPresetTile(), Qt::Key_Space);
+        test::settle();
+        ASSERT_NE(screen.editor(), nullptr) << round;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        test::settle();
+        EXPECT_EQ(screen.editor(), nullptr) << round;
+        EXPECT_EQ(QApplication::focusWidget(), screen.newPresetTile()) << round;
+    }
+}
