@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Control/CurveMorph.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -23,11 +24,14 @@ using EditorG = CurveEditorGeometry;
 } // namespace
 
 CurveEditor::CurveEditor(SheetModel& model, const Theme& theme, QWidget* parent)
-    : QWidget(parent), model_(model), theme_(&theme) {
+    : QWidget(parent), model_(model), theme_(&theme), morph_(new CurveMorph(this)) {
     installAccessibleHandles();
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
+    morph_->setPoints(model_.curve().points, false);
+    connect(morph_, &CurveMorph::moved, this, qOverload<>(&QWidget::update));
     connect(&model_, &SheetModel::curveChanged, this, [this] {
+        morph_->setPoints(model_.curve().points, !editing_);
         if (focused_ && *focused_ >= int(model_.curve().points.size())) {
             focused_.reset();
         }
@@ -47,6 +51,21 @@ QSize CurveEditor::sizeHint() const {
 void CurveEditor::setTheme(const Theme& theme) {
     theme_ = &theme;
     update();
+}
+
+void CurveEditor::edit(const std::function<void()>& change) {
+    const bool outer = editing_;
+    editing_ = true;
+    change();
+    editing_ = outer;
+}
+
+std::vector<CurvePoint> CurveEditor::shownPoints() const {
+    return morph_->shown();
+}
+
+bool CurveEditor::isMorphing() const {
+    return morph_->isMorphing();
 }
 
 CurveEditorGeometry CurveEditor::geometry() const {
@@ -99,7 +118,7 @@ double CurveEditor::accessibleHandleValue(int index) const {
 void CurveEditor::setAccessibleHandleValue(int index, double value) {
     const auto& points = model_.curve().points;
     if (index >= 0 && index < int(points.size()) && std::isfinite(value)) {
-        model_.movePoint(index, points[std::size_t(index)].temp, value);
+        edit([&] { model_.movePoint(index, points[std::size_t(index)].temp, value); });
     }
 }
 
@@ -128,7 +147,7 @@ bool CurveEditor::handleKey(int key, Qt::KeyboardModifiers modifiers, int index)
     if (!step) {
         return false;
     }
-    model_.movePoint(index, step->temp, step->rpm);
+    edit([&] { model_.movePoint(index, step->temp, step->rpm); });
     return true;
 }
 
@@ -176,7 +195,7 @@ void CurveEditor::mouseMoveEvent(QMouseEvent* event) {
     // The point follows the pointer itself, not the distance moved.
     CurveEditorGeometry g = geometry();
     QPointF c = toCanvas(event->position());
-    model_.movePoint(*pressed_, g.tempAt(c.x()), g.rpmAt(c.y()));
+    edit([&] { model_.movePoint(*pressed_, g.tempAt(c.x()), g.rpmAt(c.y())); });
 }
 
 void CurveEditor::mouseReleaseEvent(QMouseEvent*) {
@@ -192,9 +211,9 @@ void CurveEditor::mouseDoubleClickEvent(QMouseEvent* event) {
     QPointF c = toCanvas(event->position());
     const auto& points = model_.curve().points;
     if (auto handle = g.handleAt(points, c)) {
-        model_.removePoint(*handle);
+        edit([&] { model_.removePoint(*handle); });
     } else if (g.hitPath(points).contains(c)) {
-        model_.addPoint(g.tempAt(c.x()));
+        edit([&] { model_.addPoint(g.tempAt(c.x())); });
     }
 }
 
@@ -202,7 +221,10 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     const Theme& t = *theme_;
     const bool dark = theme_ == &Theme::dark();
     const CurveEditorGeometry g = geometry();
-    const auto& points = model_.curve().points;
+    // The curve, its area, the handles and the operating point follow the shape as drawn, which differs
+    // from the model's points only while a new curve travels in.
+    const auto points = shownPoints();
+    const std::size_t handles = std::min(points.size(), model_.curve().points.size());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(continuousRoundedRect(rect(), wellRadius), t.plotWell);
@@ -268,7 +290,7 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     p.strokePath(g.curvePath(points, false), QPen(t.accent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 
     // The live operating point with its drop lines.
-    QPointF op = g.operatingPoint(model_.curve(), model_.displayTemp());
+    QPointF op = g.operatingPoint(FanCurve(points, model_.grid()), model_.displayTemp());
     if (std::isfinite(op.x()) && std::isfinite(op.y())) {
         QPainterPath drop;
         drop.moveTo(op);
@@ -284,7 +306,7 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     }
 
     // Handles.
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = 0; i < handles; ++i) {
         QPointF c = g.handleCenter(points[i]);
         p.setBrush(t.pointFill);
         p.setPen(QPen(t.accent, 2));

@@ -1,9 +1,13 @@
 #pragma once
 // The fan-control sheet's interactive plot of the model's curve: drag or arrow-key a handle to move a
 // point, double-click the line to add one, double-click a handle to remove it. Every edit goes to the
-// model, which rounds, clamps and limits the points.
+// model, which rounds, clamps and limits the points. A curve the model takes from elsewhere (a preset
+// applied from the chips beside it) travels to its new shape in the interface spring; the editor's own
+// edits show at once.
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QWidget>
 
@@ -12,6 +16,7 @@
 
 namespace norlo {
 
+class CurveMorph;
 class SheetModel;
 struct Theme;
 
@@ -32,6 +37,10 @@ public:
     // Moves a point for an arrow key; false (and left to others) for other keys or a bad index.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, int index);
     QSize sizeHint() const override;
+    // The curve as drawn now: the model's points at rest, six travelling points while it morphs.
+    std::vector<CurvePoint> shownPoints() const;
+    bool isMorphing() const;
+    CurveMorph& morph() const { return *morph_; }
 
     // Each handle is an element of its own for assistive technology.
     int accessibleHandleCount() const override;
@@ -58,6 +67,8 @@ protected:
 private:
     QPointF toCanvas(QPointF widgetPoint) const { return widgetPoint - canvasOrigin(); }
     void updateAccessibleName();
+    // Runs one of the editor's own edits of the model: its curve change shows at once.
+    void edit(const std::function<void()>& change);
 
     SheetModel& model_;
     const Theme* theme_;
@@ -65,6 +76,8 @@ private:
     std::optional<int> pressed_;
     QPointF pressAt_;
     bool dragging_ = false;
+    bool editing_ = false;
+    CurveMorph* morph_;
 };
 
 } // namespace norlo

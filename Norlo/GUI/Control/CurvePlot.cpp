@@ -9,6 +9,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Control/CurveMorph.h"
 #include "Norlo/GUI/Control/CurvePlotGeometry.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
@@ -34,9 +35,8 @@ CurvePlot::CurvePlot(const Theme& theme, bool darkScheme, Callbacks callbacks, Q
     hoverGrowth_ = new EasedAnimation(this, hoverSeconds, EasedAnimation::Curve::easeOut);
     hoverGrowth_->jumpTo(1);
     connect(hoverGrowth_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    morph_ = new SpringAnimation(this);
-    morph_->jumpTo(1);
-    connect(morph_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    morph_ = new CurveMorph(this);
+    connect(morph_, &CurveMorph::moved, this, qOverload<>(&QWidget::update));
 }
 
 QSize CurvePlot::sizeHint() const {
@@ -64,18 +64,9 @@ void CurvePlot::setPoints(const std::vector<CurvePoint>& points) {
     if (points == points_) {
         return;
     }
-    const CurveVector shown = CurveVector::of(shownPoints());
     points_ = points;
-    morphTo_ = CurveVector::of(points_);
-    // The dragged point follows the pointer without a spring; so does everything under reduce motion.
-    if (drag_ || reduceMotion() || shown.values.empty() || shown.values.size() != morphTo_.values.size()) {
-        morphFrom_ = morphTo_;
-        morph_->jumpTo(1);
-    } else {
-        morphFrom_ = shown;
-        morph_->jumpTo(0);
-        morph_->setTarget(1);
-    }
+    // The dragged point follows the pointer without a spring.
+    morph_->setPoints(points_, !drag_);
     if (focused_ && *focused_ >= static_cast<int>(points_.size())) {
         focused_.reset();
     }
@@ -103,14 +94,11 @@ void CurvePlot::setTemperatureUnit(TemperatureUnit unit) {
 }
 
 bool CurvePlot::isMorphing() const {
-    return !morph_->isSettled();
+    return morph_->isMorphing();
 }
 
 std::vector<CurvePoint> CurvePlot::shownPoints() const {
-    if (!isMorphing() || morphFrom_.values.empty()) {
-        return points_;
-    }
-    return CurveVector::between(morphFrom_, morphTo_, morph_->value()).points();
+    return morph_->shown();
 }
 
 std::optional<int> CurvePlot::draggedIndex() const {
@@ -246,8 +234,7 @@ void CurvePlot::mouseMoveEvent(QMouseEvent* event) {
         const auto& p = points_[static_cast<std::size_t>(*nearest)];
         drag_ = DragState{*nearest, p.temp, p.rpm};
         setFocusedIndex(*nearest);
-        morphFrom_ = morphTo_;
-        morph_->jumpTo(1);
+        morph_->setPoints(points_, false);
     }
     if (const auto target = g.dragged({drag_->startTemp, drag_->startRPM}, translation)) {
         if (callbacks_.onMove) {

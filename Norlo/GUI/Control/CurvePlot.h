@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include "Norlo/GUI/Control/CurveVector.h"
 #include "Norlo/GUI/Kit/AccessibleHandles.h"
 #include "NorloCore/FanCurve.h"
 #include "NorloCore/TemperatureUnit.h"
@@ -18,9 +17,9 @@
 namespace norlo {
 
 class AppSettings;
+class CurveMorph;
 class SheetModel;
 class EasedAnimation;
-class SpringAnimation;
 struct Theme;
 
 class CurvePlot : public QWidget, public AccessibleHandles {
@@ -113,10 +112,8 @@ private:
     TemperatureUnit unit_ = TemperatureUnit::celsius;
     double margin_ = 0;
 
-    // Morph from the shape drawn when the points changed to the new points.
-    CurveVector morphFrom_;
-    CurveVector morphTo_;
-    SpringAnimation* morph_ = nullptr;
+    // The drawn curve, travelling from the shape drawn when the points changed to the new points.
+    CurveMorph* morph_ = nullptr;
 
     std::optional<DragState> drag_;
     std::optional<QPointF> pressAt_; // area coordinates of the press while the button is down

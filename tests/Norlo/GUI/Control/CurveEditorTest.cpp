@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Control/CurveEditor.h"
+#include "Norlo/GUI/Control/CurveMorph.h"
+#include "Norlo/GUI/Control/CurveVector.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/NumberFormat.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
@@ -211,4 +214,78 @@ TEST(CurveEditorTest, EachHandleIsAnAdjustableAccessibleElement) {
     EXPECT_FALSE(chart->child(1) == nullptr);
     EXPECT_EQ(chart->child(1)->text(QAccessible::Name), "Point 2 of 2, 80 degrees, 4,500 RPM");
     EXPECT_EQ(chart->child(2), nullptr);
+}
+
+// A curve the model takes from elsewhere (the preset chips beside the editor) travels to its new shape in
+// the interface spring: both shapes padded to six points, every value moving by the same share. The
+// editor's own edits show at once, and under reduce motion nothing moves and no timer is left running.
+TEST(CurveEditorTest, ANewCurveTravelsToItsShapeInTheSpring) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    const FanGrid grid = f.model->grid();
+    struct Case {
+        const char* what;
+        std::vector<CurvePoint> from;
+        std::vector<CurvePoint> to;
+    };
+    const Case cases[] = {
+        {"five points to three",
+         {{35, 1500}, {50, 2500}, {65, 3500}, {80, 4500}, {95, 5500}},
+         {{40, 1800}, {70, 3600}, {95, 5000}}},
+        {"two points to five",
+         {{40, 1500}, {90, 5000}},
+         {{35, 1200}, {50, 2000}, {65, 3000}, {80, 4000}, {95, 5200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.model->setCurve(FanCurve(c.from, grid));
+        CurveEditor editor(*f.model, Theme::dark());
+        editor.show();
+        ASSERT_FALSE(editor.isMorphing());
+
+        f.model->setCurve(FanCurve(c.to, grid));
+        ASSERT_TRUE(editor.isMorphing());
+        const auto from = CurveVector::padded(c.from);
+        const auto to = CurveVector::padded(c.to);
+        EXPECT_EQ(editor.shownPoints(), from) << "it starts from the shape drawn before";
+
+        editor.morph().spring().advance(0.1);
+        const auto middle = editor.shownPoints();
+        ASSERT_EQ(middle.size(), 6U);
+        const double share = (middle[0].rpm - from[0].rpm) / (to[0].rpm - from[0].rpm);
+        EXPECT_GT(share, 0.1);
+        EXPECT_LT(share, 0.9);
+        for (std::size_t k = 0; k < 6; ++k) {
+            EXPECT_NEAR(middle[k].temp, from[k].temp + (to[k].temp - from[k].temp) * share, 1e-9) << k;
+            EXPECT_NEAR(middle[k].rpm, from[k].rpm + (to[k].rpm - from[k].rpm) * share, 1e-6) << k;
+        }
+
+        editor.morph().spring().advance(5);
+        EXPECT_FALSE(editor.isMorphing());
+        EXPECT_EQ(editor.shownPoints(), f.model->curve().points);
+    }
+
+    // A preset from the chips travels the same way and comes to rest on the model's curve.
+    CurveEditor editor(*f.model, Theme::light());
+    editor.show();
+    f.model->applyPreset(FanPreset::silent);
+    f.model->applyPreset(FanPreset::max);
+    EXPECT_TRUE(editor.isMorphing());
+    editor.morph().spring().advance(5);
+    EXPECT_EQ(editor.shownPoints(), f.model->curve().points);
+
+    // The editor's own edit (an arrow key on a handle) shows at once, also in the middle of a morph.
+    f.model->applyPreset(FanPreset::cool);
+    ASSERT_TRUE(editor.isMorphing());
+    editor.setFocus();
+    editor.setFocusedHandle(0);
+    QTest::keyClick(&editor, Qt::Key_Up);
+    EXPECT_FALSE(editor.isMorphing());
+    EXPECT_EQ(editor.shownPoints(), f.model->curve().points);
+
+    ReduceMotionOverride still(true);
+    f.model->applyPreset(FanPreset::balanced);
+    EXPECT_FALSE(editor.isMorphing());
+    EXPECT_TRUE(editor.morph().spring().isSettled()) << "no timer left running";
+    EXPECT_EQ(editor.shownPoints(), f.model->curve().points);
 }
