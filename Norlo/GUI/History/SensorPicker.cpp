@@ -20,6 +20,8 @@
 
 #include "Norlo/GUI/History/TextButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/WellBox.h"
@@ -108,8 +110,12 @@ private:
 // A section title that folds and unfolds its section.
 class FoldButton : public QAbstractButton {
 public:
+    static constexpr double openAngle = 90;
+
     FoldButton(const Theme& theme, const SensorPickerRules::Section& section, QWidget* parent)
-        : QAbstractButton(parent), theme_(theme), section_(section) {
+        : QAbstractButton(parent), theme_(theme), section_(section), turn_(new SpringAnimation(this)) {
+        turn_->jumpTo(restingAngle());
+        connect(turn_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
         setCursor(Qt::PointingHandCursor);
         const QString label = toQString(SensorGroups::label(section.group));
         setAccessibleName(label);
@@ -119,9 +125,18 @@ public:
 
     void show(const SensorPickerRules::Section& section) {
         section_ = section;
+        turn_->setTarget(restingAngle());
         setMinimumWidth(saturatingWidth());
         update();
     }
+
+    // The arrowhead turns from where the section's previous header had it to its own resting angle.
+    void turnFrom(double angle) {
+        turn_->jumpTo(angle);
+        turn_->setTarget(restingAngle());
+    }
+    double angle() const { return turn_->value(); }
+    double restingAngle() const { return section_.folded ? 0 : openAngle; }
 
     int saturatingWidth() const {
         const QFontMetricsF mono(labelFont());
@@ -142,7 +157,7 @@ protected:
         double x = 0;
         p.save();
         p.translate(x + 5, mid);
-        p.rotate(section_.folded ? 0 : 90);
+        p.rotate(turn_->value());
         Symbols::draw(p, "chevron.right", QRectF(-4, -4, 8, 8), theme_.textSecondary);
         p.restore();
         x += 10 + 8;
@@ -184,6 +199,7 @@ private:
 
     Theme theme_;
     SensorPickerRules::Section section_;
+    SpringAnimation* turn_;
 };
 
 // The note laid over the list once the cap is met.
@@ -338,7 +354,56 @@ void SensorPicker::toggle(const std::string& key) {
 
 void SensorPicker::toggleFold(SensorGroup group) {
     SensorPickerRules::toggleFold(collapsed_, group);
+    // In the sheet's spring: the rows that fold away fade where they were, the rows that unfold fade in,
+    // the sections below glide to their new places and the arrowhead turns.
+    const auto spring = MotionTiming::standardSpring();
+    const auto places = placesByName(contentLayout_);
+    std::optional<bool> wasFolded;
+    double angle = 0;
+    if (const ShownSection* was = shownSection(group)) {
+        wasFolded = was->folded;
+        angle = static_cast<const FoldButton*>(was->fold)->angle();
+        const bool folds = !was->folded && collapsed_.contains(group) && SensorPickerRules::isBlank(query_);
+        if (folds && was->rowBox != nullptr) {
+            transitionOut(was->rowBox, PresenceTransition::fade(), spring, content_);
+        }
+    }
     rebuild();
+    const ShownSection* now = shownSection(group);
+    if (now != nullptr && wasFolded && *wasFolded != now->folded) {
+        static_cast<FoldButton*>(now->fold)->turnFrom(angle);
+        if (now->rowBox != nullptr) {
+            transitionIn(now->rowBox, PresenceTransition::fade(), spring);
+        }
+    }
+    slideFromPlaces(contentLayout_, places, spring);
+}
+
+const SensorPicker::ShownSection* SensorPicker::shownSection(SensorGroup group) const {
+    for (const ShownSection& section : shown_) {
+        if (section.group == group) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<double> SensorPicker::chevronAngle(SensorGroup group) const {
+    const ShownSection* section = shownSection(group);
+    if (section == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<const FoldButton*>(section->fold)->angle();
+}
+
+QWidget* SensorPicker::sectionWidget(SensorGroup group) const {
+    const ShownSection* section = shownSection(group);
+    return section != nullptr ? section->section : nullptr;
+}
+
+QWidget* SensorPicker::sectionRows(SensorGroup group) const {
+    const ShownSection* section = shownSection(group);
+    return section != nullptr ? section->rowBox : nullptr;
 }
 
 void SensorPicker::selectAll(SensorGroup group) {
@@ -391,7 +456,7 @@ bool SensorPicker::refreshInPlace(const std::vector<SensorPickerRules::Section>&
 void SensorPicker::rebuild() {
     const auto all = sections();
     if (!shown_.empty() && refreshInPlace(all)) {
-        capNote_->setVisible(capped_);
+        showCapNote(capped_);
         placeCapNote();
         return;
     }
@@ -430,8 +495,11 @@ void SensorPicker::rebuild() {
     }
     QWidget* refocus = nullptr;
     for (const auto& section : all) {
-        ShownSection shown{section.group, section.folded, nullptr, {}};
+        ShownSection shown{section.group, section.folded, nullptr, nullptr, nullptr, {}};
         auto* sectionWidget = new QWidget;
+        // Named by its group, so that a fold can glide the sections below to their new places.
+        sectionWidget->setObjectName(toQString(std::string(toString(section.group))));
+        shown.section = sectionWidget;
         auto* v = new QVBoxLayout(sectionWidget);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(4);
@@ -450,12 +518,18 @@ void SensorPicker::rebuild() {
         header->addWidget(all);
         v->addLayout(header);
         if (!section.folded) {
+            auto* rowBox = new QWidget(sectionWidget);
+            auto* rowLayout = new QVBoxLayout(rowBox);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            rowLayout->setSpacing(4);
+            v->addWidget(rowBox);
+            shown.rowBox = rowBox;
             for (const SensorReading& reading : section.readings) {
                 const bool chosen = std::find(keys_.begin(), keys_.end(), reading.key) != keys_.end();
-                auto* row = new PickerRow(theme_, reading, chosen, unit_, sectionWidget);
+                auto* row = new PickerRow(theme_, reading, chosen, unit_, rowBox);
                 const std::string key = reading.key;
                 connect(row, &QAbstractButton::clicked, this, [this, key] { toggle(key); });
-                v->addWidget(row);
+                rowLayout->addWidget(row);
                 shown.rows.push_back(row);
                 if (focusedKey == key) {
                     refocus = row;
@@ -466,7 +540,8 @@ void SensorPicker::rebuild() {
         shown_.push_back(std::move(shown));
     }
     contentLayout_->addStretch(1);
-    capNote_->setVisible(capped_);
+    showPendingWidgets(contentLayout_);
+    showCapNote(capped_);
     placeContent();
     placeCapNote();
     if (scroll_ != nullptr) {
@@ -480,6 +555,21 @@ void SensorPicker::rebuild() {
     }
     if (refocus != nullptr) {
         refocus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SensorPicker::showCapNote(bool shown) {
+    if (shown == capNote_->isVisibleTo(this)) {
+        return;
+    }
+    const auto look = PresenceTransition::scaleFade(0.96);
+    if (shown) {
+        capNote_->show();
+        placeCapNote();
+        transitionIn(capNote_, look, MotionTiming::standardSpring());
+    } else {
+        transitionOut(capNote_, look, MotionTiming::standardSpring());
+        capNote_->hide();
     }
 }
 

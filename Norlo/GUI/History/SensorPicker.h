@@ -3,6 +3,7 @@
 // foldable sections by group, where the user ticks up to eight sensors.
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     void toggleFold(SensorGroup group);
     void selectAll(SensorGroup group);
     std::vector<SensorPickerRules::Section> sections() const;
+    // The arrowhead's turn of a section's header in degrees (0 folded, 90 open), moving with the spring
+    // after a fold; nothing for a group not on the list.
+    std::optional<double> chevronAngle(SensorGroup group) const;
+    // A section on the list (its header and rows), and the rows alone (none while it is folded).
+    QWidget* sectionWidget(SensorGroup group) const;
+    QWidget* sectionRows(SensorGroup group) const;
 
     // Called with the new key list whenever the user changes it.
     std::function<void(const std::vector<std::string>&)> keysChanged;
@@ -58,6 +65,8 @@ private:
     void placeCapNote();
     void placeContent();
     void changed();
+    // The cap note comes and goes scaling from 0.96 with a fade, in the sheet's spring.
+    void showCapNote(bool shown);
 
     Theme theme_;
     bool snapshotMode_;
@@ -80,10 +89,13 @@ private:
     struct ShownSection {
         SensorGroup group;
         bool folded;
+        QWidget* section;
         QWidget* fold;
+        QWidget* rowBox; // holds the rows; none while folded
         std::vector<QWidget*> rows;
     };
     std::vector<ShownSection> shown_;
+    const ShownSection* shownSection(SensorGroup group) const;
 };
 
 } // namespace norlo

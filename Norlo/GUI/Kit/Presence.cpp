@@ -139,17 +139,16 @@ PresenceRun* transitionIn(QWidget* widget, const PresenceTransition& transition,
 
 // ----- LeavingPicture -----
 
-LeavingPicture::LeavingPicture(QWidget* leaving, const PresenceTransition& transition,
+LeavingPicture::LeavingPicture(QWidget* leaving, QWidget* host, const PresenceTransition& transition,
                                const MotionTiming& timing)
-    : QWidget(leaving->parentWidget()), picture_(leaving->grab()),
-      inset_(std::ceil(std::fabs(transition.offset.x())) + 1,
-             std::ceil(std::fabs(transition.offset.y())) + 1),
+    : QWidget(host), picture_(leaving->grab()), inset_(std::ceil(std::fabs(transition.offset.x())) + 1,
+                                                       std::ceil(std::fabs(transition.offset.y())) + 1),
       run_(new PresenceRun(this, transition, timing)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(
-        leaving->geometry().adjusted(-int(inset_.x()), -int(inset_.y()), int(inset_.x()), int(inset_.y())));
+    const QRect place(leaving->mapTo(host, QPoint(0, 0)), leaving->size());
+    setGeometry(place.adjusted(-int(inset_.x()), -int(inset_.y()), int(inset_.x()), int(inset_.y())));
     connect(run_, &PresenceRun::changed, this, [this] { update(); });
     connect(run_, &PresenceRun::finished, this, &QObject::deleteLater);
     show();
@@ -172,11 +171,17 @@ void LeavingPicture::paintEvent(QPaintEvent*) {
 }
 
 LeavingPicture* transitionOut(QWidget* widget, const PresenceTransition& transition,
-                              const MotionTiming& timing) {
-    if (widget == nullptr || widget->parentWidget() == nullptr || reduceMotion() || !isOnScreen(widget)) {
+                              const MotionTiming& timing, QWidget* host) {
+    if (widget == nullptr || reduceMotion() || !isOnScreen(widget)) {
         return nullptr;
     }
-    return new LeavingPicture(widget, transition, timing);
+    if (host == nullptr) {
+        host = widget->parentWidget();
+    }
+    if (host == nullptr || !host->isAncestorOf(widget)) {
+        return nullptr;
+    }
+    return new LeavingPicture(widget, host, transition, timing);
 }
 
 std::map<QString, QPoint> placesByName(const QLayout* layout) {
@@ -189,11 +194,21 @@ std::map<QString, QPoint> placesByName(const QLayout* layout) {
     return places;
 }
 
+void showPendingWidgets(QLayout* layout) {
+    for (int i = 0; layout != nullptr && i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (w != nullptr && w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            w->show();
+        }
+    }
+}
+
 void slideFromPlaces(QLayout* layout, const std::map<QString, QPoint>& before, const MotionTiming& timing) {
     QWidget* host = layout != nullptr ? layout->parentWidget() : nullptr;
     if (before.empty() || host == nullptr || reduceMotion() || !isOnScreen(host)) {
         return;
     }
+    showPendingWidgets(layout);
     layout->activate();
     for (int i = 0; i < layout->count(); ++i) {
         QWidget* w = layout->itemAt(i)->widget();

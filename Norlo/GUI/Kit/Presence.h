@@ -106,12 +106,13 @@ private:
 // Returns the run, or null when the change is immediate.
 PresenceRun* transitionIn(QWidget* widget, const PresenceTransition& transition, const MotionTiming& timing);
 
-// A still picture of a widget that leaves: drawn where the widget was, over its siblings, taking no input,
-// and gone when its transition ends.
+// A still picture of a widget that leaves: drawn where the widget was, over its siblings (or over the
+// children of `host`, an ancestor that outlives it), taking no input, and gone when its transition ends.
 class LeavingPicture : public QWidget {
     Q_OBJECT
 public:
-    LeavingPicture(QWidget* leaving, const PresenceTransition& transition, const MotionTiming& timing);
+    LeavingPicture(QWidget* leaving, QWidget* host, const PresenceTransition& transition,
+                   const MotionTiming& timing);
     PresenceRun* run() const { return run_; }
 
 protected:
@@ -123,14 +124,19 @@ private:
     PresenceRun* run_;
 };
 
-// Takes a picture of `widget` leaving; the caller then hides or deletes the widget itself. Returns null
-// when the change is immediate.
+// Takes a picture of `widget` leaving; the caller then hides or deletes the widget itself. The picture
+// lies among the widget's siblings, or among the children of `host` when its parent goes as well. Returns
+// null when the change is immediate.
 LeavingPicture* transitionOut(QWidget* widget, const PresenceTransition& transition,
-                              const MotionTiming& timing);
+                              const MotionTiming& timing, QWidget* host = nullptr);
 
 // A list rebuilt in a new order: where each of its named widgets sat (by object name) before the rebuild,
 // then a glide of each widget that now sits elsewhere from its old place, once the layout has placed it.
 std::map<QString, QPoint> placesByName(const QLayout* layout);
+// A widget added to a layout on screen is shown only at the next turn of the event loop, and until then
+// the layout leaves it out. This shows such widgets now (not those hidden on purpose), so that the layout
+// places them at once: where a glide starts from, or a scroll position taken up again, is then right.
+void showPendingWidgets(QLayout* layout);
 void slideFromPlaces(QLayout* layout, const std::map<QString, QPoint>& before, const MotionTiming& timing);
 
 } // namespace norlo
