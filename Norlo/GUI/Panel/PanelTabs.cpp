@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
@@ -650,10 +651,23 @@ QList<PanelPresetChip*> PanelPresetRow::slotChips() const {
 }
 
 void PanelPresetRow::rebuild() {
+    // Changes of the pinned slots run in the panel's spring: a chip that stays glides to its new place,
+    // one that goes fades where it was, a new one fades in.
+    const auto spring = MotionTiming::standardSpring();
+    const auto places = placesByName(slots_->layout());
+    const auto entries = SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets());
+    auto pinned = [&entries](const QString& id) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&id](const SlotPreset& entry) { return toQString(entry.id) == id; });
+    };
     for (PanelPresetChip* chip : slotChips()) {
+        if (!pinned(chip->objectName())) {
+            transitionOut(chip, PresenceTransition::fade(), spring);
+        }
         delete chip;
     }
-    for (const SlotPreset& entry : SlotPreset::resolve(settings_.widgetSlots(), settings_.customPresets())) {
+    std::vector<PanelPresetChip*> arriving;
+    for (const SlotPreset& entry : entries) {
         auto* chip = new PanelPresetChip(toQString(entry.label), false, theme_, slots_);
         chip->setObjectName(toQString(entry.id));
         connect(chip, &QAbstractButton::clicked, this, [this, entry] {
@@ -662,8 +676,16 @@ void PanelPresetRow::rebuild() {
             }
         });
         slots_->layout()->addWidget(chip);
+        if (!places.contains(chip->objectName())) {
+            arriving.push_back(chip);
+        }
     }
     refresh();
+    showPendingWidgets(slots_->layout());
+    slideFromPlaces(slots_->layout(), places, spring);
+    for (PanelPresetChip* chip : arriving) {
+        transitionIn(chip, PresenceTransition::fade(), spring);
+    }
 }
 
 void PanelPresetRow::refresh() {

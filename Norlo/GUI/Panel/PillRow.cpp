@@ -16,6 +16,7 @@
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/SchemeInk.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Panel/HeaderCardRules.h"
@@ -47,7 +48,10 @@ void paintFocus(QPainter& p, const QWidget& w, const Theme& theme) {
 // --- preset pill ---
 
 PresetPill::PresetPill(SheetModel& model, const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent), model_(&model), theme_(theme), menu_(new QMenu(this)) {
+    : QAbstractButton(parent), model_(&model), theme_(theme), menu_(new QMenu(this)),
+      change_(new SpringAnimation(this)) {
+    change_->jumpTo(1);
+    connect(change_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -78,6 +82,12 @@ void PresetPill::refresh() {
         return;
     }
     const bool wider = name.size() != name_.size() || speed.size() != speed_.size();
+    if (name != name_) {
+        // Another preset: the old name and speed fade out as the new ones fade in.
+        was_ = {name_, speed_};
+        change_->jumpTo(0);
+        change_->setTarget(1);
+    }
     name_ = name;
     speed_ = speed;
     setText(name_ + ' ' + speed_);
@@ -101,23 +111,31 @@ bool PresetPill::hitButton(const QPoint& pos) const {
     return capsule(rect()).contains(pos);
 }
 
-void PresetPill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(capsule(rect()), theme_.chipBg);
+double PresetPill::change() const {
+    return std::clamp(change_->value(), 0.0, 1.0);
+}
+
+void PresetPill::paintLook(QPainter& p, const Look& look) {
     const QFont nameFont = pillFont();
     const QFont speedFont = Fonts::number(13);
-    const double nameW = textWidth(name_, nameFont);
-    const double speedW = textWidth(speed_, speedFont);
+    const double nameW = textWidth(look.name, nameFont);
+    const double speedW = textWidth(look.speed, speedFont);
     // Centred as one group in whatever width the row gives.
     const double left = std::max(paddingH, (width() - nameW - spacing - speedW) / 2);
     p.setFont(nameFont);
     p.setPen(theme_.textPrimary);
-    p.drawText(QRectF(left, 0, nameW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, name_);
+    p.drawText(QRectF(left, 0, nameW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, look.name);
     p.setFont(speedFont);
     p.setPen(theme_.textSecondary);
     p.drawText(QRectF(left + nameW + spacing, 0, speedW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               speed_);
+               look.speed);
+}
+
+void PresetPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(capsule(rect()), theme_.chipBg);
+    crossFade(p, change(), [&](bool now) { paintLook(p, now ? Look{name_, speed_} : was_); });
     paintFocus(p, *this, theme_);
 }
 

@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Kit/BoostRules.h"
 
 class QMenu;
+class QPainter;
 
 namespace norlo {
 
@@ -29,6 +30,11 @@ public:
     QString name() const { return name_; }
     QString speed() const { return speed_; }
     QMenu* menu() const { return menu_; }
+    // Another preset cross-fades the pill's name and speed in the spring: 0 shows what it named before,
+    // 1 the new one.
+    double change() const;
+    QString previousName() const { return was_.name; }
+    SpringAnimation& changeSpring() const { return *change_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -37,12 +43,19 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    struct Look {
+        QString name;
+        QString speed;
+    };
     void refresh();
+    void paintLook(QPainter& p, const Look& look);
     QPointer<SheetModel> model_;
     const Theme& theme_;
     QString name_;
     QString speed_;
     QMenu* menu_;
+    Look was_;
+    SpringAnimation* change_;
 };
 
 class BoostPill : public QAbstractButton {

@@ -201,6 +201,44 @@ TEST(PillRowTest, WakingCrossFadesToTheSpinUpArc) {
     EXPECT_FALSE(pill->timeline().isActive());
 }
 
+// Another preset from the menu cross-fades the pill's name and speed in the spring; under reduce motion
+// the new ones show at once and nothing is left moving.
+TEST(PillRowTest, AnotherPresetCrossFadesInTheSpring) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    QWidget window;
+    auto* row = new PillRow(*f.model, Theme::dark(), &window);
+    row->resize(600, row->sizeHint().height());
+    window.show();
+    test::WindowFixture::settle();
+    PresetPill* pill = row->presetPill();
+    menuAction(*pill, "Silent")->trigger();
+    pill->changeSpring().advance(5);
+    ASSERT_EQ(pill->change(), 1);
+
+    menuAction(*pill, "Cool")->trigger();
+    EXPECT_EQ(pill->name(), "Cool");
+    EXPECT_EQ(pill->previousName(), "Silent");
+    EXPECT_EQ(pill->change(), 0) << "it starts on the old name";
+    pill->changeSpring().advance(0.1);
+    EXPECT_GT(pill->change(), 0);
+    EXPECT_LT(pill->change(), 1);
+    pill->changeSpring().advance(5);
+    EXPECT_EQ(pill->change(), 1);
+    EXPECT_TRUE(pill->changeSpring().isSettled());
+
+    // The speed alone changing (a new reading) is no change of preset: nothing fades.
+    f.model->setCurve(FanCurve({{30, 1000}, {100, 5000}}, f.model->grid()));
+    f.model->applyPreset(FanPreset::cool);
+    EXPECT_EQ(pill->change(), 1);
+
+    ReduceMotionOverride still(true);
+    menuAction(*pill, "Max")->trigger();
+    EXPECT_EQ(pill->name(), "Max");
+    EXPECT_EQ(pill->change(), 1);
+    EXPECT_TRUE(pill->changeSpring().isSettled());
+}
+
 TEST(AverageBarTest, TextAtOnceFillWithTheSpring) {
     test::WindowFixture f;
     ReduceMotionOverride motion(false);

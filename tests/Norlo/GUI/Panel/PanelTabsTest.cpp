@@ -8,6 +8,7 @@
 
 #include "Norlo/GUI/Identity/LiveImpeller.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Panel/PanelTabRules.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
@@ -15,6 +16,7 @@
 #include "support/Fans.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 
 using namespace norlo;
 
@@ -161,6 +163,73 @@ TEST(PanelTabsTest, PresetChipsDriveTheModel) {
     EXPECT_FALSE(row.slotChips()[2]->selected()); // in Auto no slot is selected
     h.settings->setWidgetSlots({});
     EXPECT_TRUE(row.slotChips().isEmpty());
+}
+
+// A change of the pinned slots runs in the panel's spring: a chip that stays glides from its old place,
+// one that goes fades where it was and a new one fades in. Under reduce motion the row changes at once.
+TEST(PanelTabsTest, SlotChangesGlideAndFadeInTheSpring) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    h.settings->setWidgetSlots({"Silent", "Balanced", "Cool"});
+    ReduceMotionOverride motion(false);
+    PanelPresetRow row(*model, *h.settings, Theme::dark());
+    row.resize(320, 34);
+    row.show();
+    QApplication::processEvents();
+    auto chip = [&row](const char* id) -> PanelPresetChip* {
+        for (PanelPresetChip* c : row.slotChips()) {
+            if (c->objectName() == id) {
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    auto look = [](QWidget* w) -> std::optional<PresenceLook> {
+        if (auto* effect = qobject_cast<PresenceEffect*>(w->graphicsEffect())) {
+            return effect->look();
+        }
+        return std::nullopt;
+    };
+    auto step = [&row](double dt) {
+        for (auto* spring : row.findChildren<SpringAnimation*>()) {
+            spring->advance(dt);
+        }
+    };
+    const QPoint coolWas = chip("Cool")->pos();
+    const QPoint balancedWas = chip("Balanced")->pos();
+
+    h.settings->setWidgetSlots({"Cool", "Balanced", "Max"});
+    EXPECT_EQ(row.findChildren<LeavingPicture*>().size(), 1) << "Silent fades where it was";
+    PanelPresetChip* cool = chip("Cool");
+    PanelPresetChip* max = chip("Max");
+    ASSERT_NE(cool, nullptr);
+    ASSERT_NE(max, nullptr);
+    ASSERT_TRUE(look(cool));
+    EXPECT_EQ(cool->pos() + look(cool)->offset.toPoint(), coolWas) << "Cool starts where it was";
+    EXPECT_EQ(look(cool)->opacity, 1);
+    EXPECT_EQ(chip("Balanced")->pos(), balancedWas);
+    EXPECT_FALSE(look(chip("Balanced"))) << "a chip that keeps its place does not move";
+    ASSERT_TRUE(look(max));
+    EXPECT_EQ(look(max)->opacity, 0);
+
+    step(0.1);
+    EXPECT_GT(look(cool)->offset.x(), 0);
+    EXPECT_LT(look(cool)->offset.x(), coolWas.x() - cool->pos().x());
+    EXPECT_GT(look(max)->opacity, 0);
+    EXPECT_LT(look(max)->opacity, 1);
+    step(5);
+    test::settle();
+    EXPECT_EQ(cool->graphicsEffect(), nullptr);
+    EXPECT_EQ(max->graphicsEffect(), nullptr);
+    EXPECT_TRUE(row.findChildren<LeavingPicture*>().isEmpty());
+
+    ReduceMotionOverride still(true);
+    h.settings->setWidgetSlots({"Max", "Silent"});
+    EXPECT_TRUE(row.findChildren<LeavingPicture*>().isEmpty());
+    for (PanelPresetChip* c : row.slotChips()) {
+        EXPECT_EQ(c->graphicsEffect(), nullptr) << c->objectName().toStdString();
+    }
 }
 
 TEST(PanelTabsTest, DraggingABarSetsTheFans) {
