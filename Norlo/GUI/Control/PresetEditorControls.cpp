@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Control/PresetEditorControls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -10,8 +11,10 @@
 #include "Norlo/GUI/Control/FlowChips.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/StateBlend.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 #include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -203,7 +206,10 @@ void EditorStepper::paintEvent(QPaintEvent* /*event*/) {
     paintOutlinedFace(p, rect(), kind_ == Kind::rule ? 8 : 7, theme_.card, theme_.hairline);
 }
 
-JoinToggle::JoinToggle(const QString& label, QColor ink, QWidget* parent) : QAbstractButton(parent) {
+JoinToggle::JoinToggle(const QString& label, QColor ink, QWidget* parent)
+    : QAbstractButton(parent), change_(new SpringAnimation(this)) {
+    change_->jumpTo(1);
+    connect(change_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(joinFont());
@@ -211,11 +217,24 @@ JoinToggle::JoinToggle(const QString& label, QColor ink, QWidget* parent) : QAbs
 }
 
 void JoinToggle::setLook(const QString& label, QColor ink) {
+    if (label == text() && ink == ink_) {
+        return;
+    }
+    if (!text().isEmpty() && label != text()) {
+        wasLabel_ = text();
+        wasInk_ = ink_;
+        change_->jumpTo(0);
+        change_->setTarget(1);
+    }
     setText(label);
     setAccessibleName(label);
     ink_ = ink;
     updateGeometry();
     update();
+}
+
+double JoinToggle::change() const {
+    return std::clamp(change_->value(), 0.0, 1.0);
 }
 
 QSize JoinToggle::sizeHint() const {
@@ -226,14 +245,19 @@ void JoinToggle::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath face = capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    p.setPen(QPen(ink_, 1));
+    const double t = change();
+    const QColor ink = blendColour(wasInk_, ink_, t);
+    p.setPen(QPen(ink, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(face);
     p.setFont(font());
-    p.setPen(isDown() ? faded(ink_, 0.6) : ink_);
-    p.drawText(rect(), Qt::AlignCenter, text());
+    crossFade(p, t, [&](bool now) {
+        const QColor word = now ? ink_ : wasInk_;
+        p.setPen(isDown() ? faded(word, 0.6) : word);
+        p.drawText(rect(), Qt::AlignCenter, now ? text() : wasLabel_);
+    });
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(faded(ink_, 0.5), 1));
+        p.setPen(QPen(faded(ink, 0.5), 1));
         p.drawPath(capsule(QRectF(rect()).adjusted(2, 2, -2, -2)));
     }
 }

@@ -15,6 +15,7 @@ class QPainter;
 
 namespace norlo {
 
+class SpringAnimation;
 struct Theme;
 
 // A rounded face with continuous corners: filled, then outlined 1 point wide.
@@ -104,8 +105,12 @@ class JoinToggle : public QAbstractButton {
     Q_OBJECT
 public:
     JoinToggle(const QString& label, QColor ink, QWidget* parent = nullptr);
+    // A new word (AND for OR) cross-fades in the editor's spring and the outline's colour follows.
     void setLook(const QString& label, QColor ink);
     QColor ink() const { return ink_; }
+    // 0 shows the word before the last flip, 1 the new one.
+    double change() const;
+    SpringAnimation& changeSpring() const { return *change_; }
     QSize sizeHint() const override;
 
 protected:
@@ -113,6 +118,9 @@ protected:
 
 private:
     QColor ink_;
+    QString wasLabel_;
+    QColor wasInk_;
+    SpringAnimation* change_;
 };
 
 // A full-width dashed outline with a plus and a title; the whole outline, middle included, clicks.

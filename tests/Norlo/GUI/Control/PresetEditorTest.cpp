@@ -410,6 +410,37 @@ TEST(PresetEditorWidget, NewRowsAndThePlotUnfoldUnlessMotionIsReduced) {
     })) << "the plot section gets its full height back";
 }
 
+// The join toggle's word cross-fades in the editor's spring while its outline's colour moves from accent
+// to wheat; under reduce motion the flip is immediate.
+TEST(PresetEditorWidget, TheJoinFlipsInTheSpring) {
+    PresetEditorFixture f(named("Join"), true, {});
+    PresetEditor& e = *f.editor;
+    f.click(e.addRuleButton());
+    f.click(e.addRuleButton());
+    JoinToggle* join = f.rule(1).joinToggle();
+    ASSERT_EQ(join->text(), "AND");
+
+    ReduceMotionOverride motion(false);
+    f.click(join);
+    EXPECT_EQ(join->text(), "OR");
+    EXPECT_EQ(join->change(), 0) << "it starts on AND";
+    join->changeSpring().advance(0.1);
+    EXPECT_GT(join->change(), 0);
+    EXPECT_LT(join->change(), 1);
+    join->changeSpring().advance(5);
+    EXPECT_EQ(join->change(), 1);
+    // At rest the outline is wheat itself.
+    const QImage image = join->grab().toImage();
+    EXPECT_TRUE(test::near(image.pixelColor(join->width() / 2, 0), Theme::dark().wheat, 40))
+        << image.pixelColor(join->width() / 2, 0).name().toStdString();
+
+    ReduceMotionOverride still(true);
+    f.click(join);
+    EXPECT_EQ(join->text(), "AND");
+    EXPECT_EQ(join->change(), 1);
+    EXPECT_TRUE(join->changeSpring().isSettled());
+}
+
 // However the chooser goes away without a pick, the same chip opens it again, with its search field
 // ready for typing.
 TEST(PresetEditorWidget, TheChipOpensTheChooserAgainAfterItWasDismissed) {
