@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 
+#include <set>
+
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "Norlo/GUI/Kit/Motion.h"
 
@@ -15,6 +18,54 @@ namespace {
 
 // A roll is small and short: 30 frames a second carry it, at half the cost of the interface's 60.
 constexpr int rollFrameMilliseconds = 33;
+// Laid-out glyphs kept per widget.
+constexpr std::size_t maxGlyphs = 256;
+
+// Every rolling figure ticks on one timer: the figures that roll together (a new reading changes most of a
+// screen's figures at once) are then repainted in one pass a frame, where a timer per widget, each at its
+// own phase, made a pass for each of them. The timer runs only while some figure rolls.
+class RollFrames {
+public:
+    static RollFrames& shared() {
+        // Made on first use, on the interface thread, and kept for the process: a timer must not outlive
+        // the application object that a static's destructor would run after.
+        static auto* frames = new RollFrames;
+        return *frames;
+    }
+    void join(RollingFigures* figures) {
+        members_.insert(figures);
+        if (!timer_.isActive()) {
+            timer_.start();
+        }
+    }
+    void leave(RollingFigures* figures) {
+        members_.erase(figures);
+        if (members_.empty()) {
+            timer_.stop();
+        }
+    }
+    bool has(const RollingFigures* figures) const {
+        return members_.contains(const_cast<RollingFigures*>(
+            figures)); // NOLINT(cppcoreguidelines-pro-type-const-cast): a look-up only
+    }
+
+private:
+    RollFrames() {
+        timer_.setInterval(rollFrameMilliseconds);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            // A tick may end its figures' membership, or delete another member's widget.
+            const std::set<RollingFigures*> now = members_;
+            for (RollingFigures* figures : now) {
+                if (members_.contains(figures)) {
+                    figures->tick();
+                }
+            }
+        });
+    }
+    std::set<RollingFigures*> members_;
+    QTimer timer_;
+};
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -34,21 +85,16 @@ double anchorShare(Qt::Alignment alignment) {
 
 } // namespace
 
-std::vector<RollingGlyph> rollingGlyphs(const QString& from, const QString& to, double progress,
-                                        RollDirection direction, const QFontMetricsF& metrics,
-                                        Qt::Alignment alignment) {
-    const double p = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
-    const QString& before = p >= 1 ? to : from;
+std::vector<RollPart> rollParts(const QString& from, const QString& to, const QFontMetricsF& metrics,
+                                Qt::Alignment alignment) {
     const double share = anchorShare(alignment);
-    const double fromLeft = -share * metrics.horizontalAdvance(before);
+    const double fromLeft = -share * metrics.horizontalAdvance(from);
     const double toLeft = -share * metrics.horizontalAdvance(to);
     auto xOf = [&metrics](const QString& s, qsizetype i, double left) {
         return left + metrics.horizontalAdvance(s.left(i));
     };
-    const double lift = direction == RollDirection::up ? 1 : -1;
-
-    std::vector<RollingGlyph> glyphs;
-    const qsizetype nf = before.size();
+    std::vector<RollPart> parts;
+    const qsizetype nf = from.size();
     const qsizetype nt = to.size();
     // From the left end of the longer text to the right end, pairing from the right.
     for (qsizetype k = std::max(nf, nt) - 1; k >= 0; --k) {
@@ -56,20 +102,50 @@ std::vector<RollingGlyph> rollingGlyphs(const QString& from, const QString& to, 
         const qsizetype j = nt - 1 - k;
         const bool hasOld = i >= 0;
         const bool hasNew = j >= 0;
-        if (hasOld && hasNew && before[i] == to[j]) {
-            const double x0 = xOf(before, i, fromLeft);
-            const double x1 = xOf(to, j, toLeft);
-            glyphs.push_back({to[j], x0 + (x1 - x0) * p, 0, 1});
+        if (hasOld && hasNew && from[i] == to[j]) {
+            parts.push_back({to[j], xOf(from, i, fromLeft), xOf(to, j, toLeft), RollPart::Kind::stays});
             continue;
         }
         if (hasOld) {
-            glyphs.push_back({before[i], xOf(before, i, fromLeft), lift * p, 1 - p});
+            const double x = xOf(from, i, fromLeft);
+            parts.push_back({from[i], x, x, RollPart::Kind::leaves});
         }
         if (hasNew) {
-            glyphs.push_back({to[j], xOf(to, j, toLeft), -lift * (1 - p), p});
+            const double x = xOf(to, j, toLeft);
+            parts.push_back({to[j], x, x, RollPart::Kind::arrives});
+        }
+    }
+    return parts;
+}
+
+std::vector<RollingGlyph> glyphsAt(const std::vector<RollPart>& parts, double progress,
+                                   RollDirection direction) {
+    const double p = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
+    const double lift = direction == RollDirection::up ? 1 : -1;
+    std::vector<RollingGlyph> glyphs;
+    glyphs.reserve(parts.size());
+    for (const RollPart& slot : parts) {
+        switch (slot.kind) {
+        case RollPart::Kind::stays:
+            glyphs.push_back({slot.character, slot.from + (slot.to - slot.from) * p, 0, 1});
+            break;
+        case RollPart::Kind::leaves:
+            glyphs.push_back({slot.character, slot.from, lift * p, 1 - p});
+            break;
+        case RollPart::Kind::arrives:
+            glyphs.push_back({slot.character, slot.to, -lift * (1 - p), p});
+            break;
         }
     }
     return glyphs;
+}
+
+std::vector<RollingGlyph> rollingGlyphs(const QString& from, const QString& to, double progress,
+                                        RollDirection direction, const QFontMetricsF& metrics,
+                                        Qt::Alignment alignment) {
+    const double p = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
+    // At the end the figure is its new text alone.
+    return glyphsAt(rollParts(p >= 1 ? to : from, to, metrics, alignment), p, direction);
 }
 
 QPointF boxedTextOrigin(const QFontMetricsF& metrics, const QRectF& box, Qt::Alignment alignment,
@@ -131,9 +207,6 @@ std::vector<RollingGlyph> RollingText::glyphs(double now, const QFontMetricsF& m
 
 RollingFigures::RollingFigures(QWidget* owner, double seconds, RollDirection direction)
     : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds) {
-    timer_.setInterval(rollFrameMilliseconds);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &RollingFigures::tick);
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
@@ -149,9 +222,7 @@ void RollingFigures::setText(int index, const QString& text, bool animate) {
         return;
     }
     figure.moving = true;
-    if (!timer_.isActive()) {
-        timer_.start();
-    }
+    RollFrames::shared().join(this);
 }
 
 QString RollingFigures::text(int index) const {
@@ -191,34 +262,81 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     }
     Figure& figure = it->second;
     const double now = now_();
-    const QRectF box = note(figure, painter, origin, alignment);
-    if (!figure.text.isRolling(now)) {
+    const QFont font = painter.font();
+    const QString fontKey = font.key();
+    Measure& measure = measured(figure, font, fontKey, alignment);
+    const QRectF box = note(figure, painter, measure, origin, alignment);
+    const double progress = figure.text.progress(now);
+    if (progress >= 1) {
         // At rest the figure is the plain text, drawn exactly where the caller would draw it.
         painter.drawText(origin, figure.text.text());
         return;
     }
-    const QFontMetricsF metrics(painter.font());
-    const double anchor = origin.x() + anchorShare(alignment) * metrics.horizontalAdvance(figure.text.text());
+    const QFontMetricsF metrics(font);
+    if (!measure.hasParts) {
+        measure.parts = rollParts(measure.from, measure.to, metrics, alignment);
+        measure.hasParts = true;
+    }
+    const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     const double base = painter.opacity();
     const double line = metrics.height();
-    for (const RollingGlyph& g : figure.text.glyphs(now, metrics, alignment)) {
+    // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
+    const double top = origin.y() - metrics.ascent();
+    for (const RollingGlyph& g : glyphsAt(measure.parts, progress, figure.text.direction)) {
         if (g.opacity <= 0) {
             continue;
         }
         painter.setOpacity(base * g.opacity);
-        painter.drawText(QPointF(anchor + g.x, origin.y() - g.rise * line), QString(g.character));
+        painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line), glyph(fontKey, font, g.character));
     }
     painter.restore();
 }
 
-QRectF RollingFigures::note(Figure& figure, const QPainter& painter, QPointF origin,
+const QStaticText& RollingFigures::glyph(const QString& fontKey, const QFont& font, QChar character) {
+    const auto key = std::make_pair(fontKey, character);
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) {
+        return it->second;
+    }
+    // Figures use a handful of characters in a font or two; a widget whose fonts keep changing starts over.
+    if (glyphs_.size() >= maxGlyphs) {
+        glyphs_.clear();
+    }
+    QStaticText text{QString(character)};
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), font);
+    return glyphs_.emplace(key, std::move(text)).first->second;
+}
+
+RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& font, const QString& fontKey,
+                                                  Qt::Alignment alignment) {
+    Measure& m = figure.measure;
+    const QString& from = figure.text.from();
+    const QString& to = figure.text.text();
+    if (m.fontKey == fontKey && m.alignment == alignment && m.from == from && m.to == to) {
+        return m;
+    }
+    const QFontMetricsF metrics(font);
+    m.fontKey = fontKey;
+    m.alignment = alignment;
+    m.from = from;
+    m.to = to;
+    m.toWidth = metrics.horizontalAdvance(to);
+    m.fromWidth = from == to ? m.toWidth : metrics.horizontalAdvance(from);
+    m.parts.clear();
+    m.hasParts = false;
+    return m;
+}
+
+QRectF RollingFigures::note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
                             Qt::Alignment alignment) {
     const QFontMetricsF metrics(painter.font());
     const double share = anchorShare(alignment);
-    const double to = metrics.horizontalAdvance(figure.text.text());
-    const double width = std::max(to, metrics.horizontalAdvance(figure.text.from()));
+    const double to = measure.toWidth;
+    const double width = std::max(to, measure.fromWidth);
     const double anchor = origin.x() + share * to;
     const QRectF box(anchor - share * width, origin.y() - metrics.ascent(), width, metrics.height());
     // The owner repaints in its own coordinates, whatever the painter was moved by.
@@ -270,12 +388,20 @@ void RollingFigures::tick() {
         moving = moving || figure.moving;
     }
     if (!moving) {
-        timer_.stop();
+        RollFrames::shared().leave(this);
     }
 }
 
+bool RollingFigures::isTicking() const {
+    return RollFrames::shared().has(this);
+}
+
+RollingFigures::~RollingFigures() {
+    RollFrames::shared().leave(this);
+}
+
 void RollingFigures::finishAll() {
-    timer_.stop();
+    RollFrames::shared().leave(this);
     for (auto& [index, figure] : figures_) {
         if (figure.moving) {
             figure.text.settle();
@@ -288,7 +414,7 @@ void RollingFigures::finishAll() {
 }
 
 bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == owner_ && event->type() == QEvent::Hide && timer_.isActive()) {
+    if (watched == owner_ && event->type() == QEvent::Hide && isTicking()) {
         finishAll();
     }
     return QObject::eventFilter(watched, event);

@@ -13,8 +13,8 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 class QPainter;
@@ -34,6 +34,24 @@ struct RollingGlyph {
 
     bool operator==(const RollingGlyph&) const = default;
 };
+
+// One character's part in a roll, measured once: it stays (gliding from one place to another when the
+// width changes), leaves from its place or arrives at its place. Places are left edges relative to the
+// anchor.
+struct RollPart {
+    enum class Kind { stays, leaves, arrives };
+    QChar character;
+    double from = 0;
+    double to = 0;
+    Kind kind = Kind::stays;
+};
+
+// The parts of a roll from `from` to `to` laid out by `metrics` and aligned by `alignment`.
+std::vector<RollPart> rollParts(const QString& from, const QString& to, const QFontMetricsF& metrics,
+                                Qt::Alignment alignment);
+// The glyphs of the parts at an eased progress in [0, 1).
+std::vector<RollingGlyph> glyphsAt(const std::vector<RollPart>& parts, double progress,
+                                   RollDirection direction);
 
 // The glyphs of a roll from `from` to `to` at the eased progress (0: all of `from`, 1: all of `to`), laid
 // out by `metrics` and aligned on the anchor by `alignment` (left, right or horizontally centred).
@@ -84,6 +102,9 @@ public:
 
     explicit RollingFigures(QWidget* owner, double seconds = defaultSeconds,
                             RollDirection direction = RollDirection::up);
+    ~RollingFigures() override;
+    RollingFigures(const RollingFigures&) = delete;
+    RollingFigures& operator=(const RollingFigures&) = delete;
 
     // Sets figure `index` to `text`, rolling the characters that changed (unless `animate` is false: a
     // change the user makes by pointing, such as a hover readout, shows at once).
@@ -103,7 +124,8 @@ public:
 
     bool isRolling() const;
     bool isRolling(int index) const;
-    bool isTicking() const { return timer_.isActive(); }
+    // Ticking on the shared frame timer of the rolling figures (it runs while any figure rolls).
+    bool isTicking() const;
     // The glyphs figure `index` shows now (tests).
     std::vector<RollingGlyph> glyphs(int index, const QFontMetricsF& metrics,
                                      Qt::Alignment alignment = Qt::AlignLeft) const;
@@ -117,21 +139,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A figure's texts as measured in one font and alignment, kept while they stay the same: a roll's
+    // frames only move what was measured at its start.
+    struct Measure {
+        QString fontKey;
+        Qt::Alignment alignment;
+        QString from;
+        QString to;
+        double fromWidth = 0;
+        double toWidth = 0;
+        std::vector<RollPart> parts; // measured only once a roll needs them
+        bool hasParts = false;
+    };
     struct Figure {
         RollingText text;
         bool moving = false; // rolling, or owed its resting repaint
         QRectF area;         // where it was last drawn, for the repaints of its roll
+        Measure measure;
     };
 
     void finishAll();
+    // The figure's texts measured in the painter's font.
+    Measure& measured(Figure& figure, const QFont& font, const QString& fontKey, Qt::Alignment alignment);
     // Notes where the figure is drawn; returns the line's box, in the painter's coordinates.
-    QRectF note(Figure& figure, const QPainter& painter, QPointF origin, Qt::Alignment alignment);
+    QRectF note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
+                Qt::Alignment alignment);
+
+    // One character laid out once per font: a roll draws the same few glyphs at every frame, and laying
+    // each out anew (text shaping) cost more than drawing it.
+    const QStaticText& glyph(const QString& fontKey, const QFont& font, QChar character);
 
     QPointer<QWidget> owner_;
     double seconds_;
     RollDirection direction_;
     std::map<int, Figure> figures_;
-    QTimer timer_;
+    std::map<std::pair<QString, QChar>, QStaticText> glyphs_;
     std::function<double()> now_;
 };
 

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -199,6 +201,40 @@ TEST(RollingDigitsTest, FigureAtRestDrawsAsPlainTextAndStillDigitsStayPutMidRoll
     EXPECT_EQ(mid.copy(0, 0, still, 40), plain("3,701").copy(0, 0, still, 40));
     clock.now += RollingFigures::defaultSeconds;
     EXPECT_EQ(rolled("3,701"), plain("3,701")) << "at the end";
+}
+
+// A roll is measured once, in the font it is drawn in: drawn in another font part-way through, its
+// standing characters sit where that font puts them, right-aligned on the same anchor.
+TEST(RollingDigitsTest, ARollDrawnInAnotherFontIsMeasuredAgain) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(300, 60);
+    owner.show();
+    double now = 0;
+    RollingFigures figures(&owner);
+    figures.setClock([&now] { return now; });
+    const QRectF box(0, 0, 280, 60);
+    auto draw = [&](const QFont& font, const std::function<void(QPainter&)>& how) {
+        QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        how(p);
+        return image;
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    figures.setText(0, "1,250");
+    figures.setText(0, "1,260");
+    now = RollingFigures::defaultSeconds / 2;
+    for (const QFont& font : {Fonts::number(13), Fonts::number(26, QFont::Medium)}) {
+        const QImage mid = draw(font, [&](QPainter& p) { figures.paint(p, 0, box, right, "1,260"); });
+        const QImage plain = draw(font, [&](QPainter& p) { p.drawText(box, right, "1,260"); });
+        // "1,2" stands still: the left part up to the rolling "6" is plain text.
+        const QFontMetricsF m(font);
+        const int still = int(box.right() - m.horizontalAdvance("60"));
+        EXPECT_EQ(mid.copy(0, 0, still, 60), plain.copy(0, 0, still, 60)) << font.pointSizeF();
+    }
 }
 
 TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {

@@ -1,0 +1,53 @@
+// One frame of rolling digits: a figure half-way through its roll ("66.7°C" to "66.8°C", two characters
+// moving, five standing), drawn into an image, beside the same figure at rest (plain text).
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
+
+namespace {
+
+void rollingFigureFrame(benchmark::State& state, bool rolling) {
+    const norlo::ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.setAttribute(Qt::WA_DontShowOnScreen);
+    owner.resize(200, 40);
+    owner.show();
+    double now = 0;
+    norlo::RollingFigures figures(&owner);
+    figures.setClock([&now] { return now; });
+    figures.setText(0, "66.7\u00B0C");
+    if (rolling) {
+        figures.setText(0, "66.8\u00B0C");
+        now = norlo::RollingFigures::defaultSeconds / 2;
+    }
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QFont font = norlo::Fonts::number(13, QFont::Medium);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.setRenderHint(QPainter::Antialiasing);
+        figures.paint(p, 0, QRectF(10, 0, 120, 40), Qt::AlignVCenter | Qt::AlignRight, figures.text(0));
+        p.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+
+void BM_RollingFigureFrame(benchmark::State& state) {
+    rollingFigureFrame(state, true);
+}
+BENCHMARK(BM_RollingFigureFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RestingFigureFrame(benchmark::State& state) {
+    rollingFigureFrame(state, false);
+}
+BENCHMARK(BM_RestingFigureFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
