@@ -416,9 +416,15 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
     }
 
     if (live_) {
+        // While the curve travels to a new shape the marker moves with it, as far as the line moves at
+        // its temperature.
+        double rpm = live_->rpm;
+        if (isMorphing()) {
+            rpm += FanCurve(shown, grid_).rpm(live_->temp) - FanCurve(points_, grid_).rpm(live_->temp);
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(theme_.wheat);
-        p.drawEllipse(QPointF(g.x(live_->temp), g.y(live_->rpm)), PlotG::liveMarkerSize / 2,
+        p.drawEllipse(QPointF(g.x(live_->temp), g.y(rpm)), PlotG::liveMarkerSize / 2,
                       PlotG::liveMarkerSize / 2);
     }
     p.restore();
