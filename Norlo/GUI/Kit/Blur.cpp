@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QPaintDevice>
 
@@ -11,77 +12,162 @@ namespace norlo {
 
 namespace {
 
-// One box pass of odd width along each row, zero outside. A channel's pixels lie `channels` floats apart.
-void rowPass(float* data, std::vector<float>& scratch, int width, int height, int channels, int box) {
+// Scratch rows and sums kept by each thread between blurs: a glow blurred 20 times a second would
+// otherwise allocate and fault in megabytes each time.
+struct BlurScratch {
+    std::vector<float> pixels; // the image's channels as floats (QImage blurs)
+    std::vector<float> other;  // the column pass's output, swapped in
+    std::vector<float> row;
+    std::vector<float> sums;
+};
+
+BlurScratch& scratchOfThisThread() {
+    thread_local BlurScratch scratch;
+    return scratch;
+}
+
+// Four floats worked as one (GCC's and Clang's vector extension): the four channels of a pixel, or four
+// neighbouring values of a row. The loops below are written in them because the optimiser at -O2 leaves
+// such loops scalar.
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, Float4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// One box pass of odd width along each row of four-channel pixels, zero outside.
+void rowPass4(float* data, std::vector<float>& out, int width, int height, int box) {
     const int half = box / 2;
     const float scale = 1.0F / static_cast<float>(box);
-    scratch.assign(static_cast<std::size_t>(width), 0.0F);
-    float* out = scratch.data();
+    const Float4 scale4 = {scale, scale, scale, scale};
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    out.resize(row);
     for (int line = 0; line < height; ++line) {
-        float* row = data + static_cast<std::ptrdiff_t>(line) * width * channels;
-        for (int ch = 0; ch < channels; ++ch) {
-            float* at = row + ch;
-            double sum = 0;
-            for (int i = 0; i <= std::min(half, width - 1); ++i) {
-                sum += at[static_cast<std::ptrdiff_t>(i) * channels];
+        float* px = data + static_cast<std::size_t>(line) * row;
+        Float4 sum = {0, 0, 0, 0};
+        for (int i = 0; i <= std::min(half, width - 1); ++i) {
+            sum += load4(px + static_cast<std::size_t>(i) * 4);
+        }
+        for (int i = 0; i < width; ++i) {
+            store4(out.data() + static_cast<std::size_t>(i) * 4, sum * scale4);
+            const int enter = i + half + 1;
+            const int leave = i - half;
+            if (enter < width) {
+                sum += load4(px + static_cast<std::size_t>(enter) * 4);
             }
-            for (int i = 0; i < width; ++i) {
-                out[i] = static_cast<float>(sum) * scale;
-                const int enter = i + half + 1;
-                const int leave = i - half;
-                if (enter < width) {
-                    sum += at[static_cast<std::ptrdiff_t>(enter) * channels];
-                }
-                if (leave >= 0) {
-                    sum -= at[static_cast<std::ptrdiff_t>(leave) * channels];
-                }
-            }
-            for (int i = 0; i < width; ++i) {
-                at[static_cast<std::ptrdiff_t>(i) * channels] = out[i];
+            if (leave >= 0) {
+                sum -= load4(px + static_cast<std::size_t>(leave) * 4);
             }
         }
+        std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row), px);
     }
 }
 
-// The same down each column. The running sums of a whole row are kept side by side, so the image is read
-// row after row instead of striding down one column at a time; each sum sees the same values in the same
-// order as a column walked alone.
-void columnPass(float* data, std::vector<float>& scratch, std::vector<double>& sums, int width, int height,
-                int channels, int box) {
+// The same for any number of channels, one value at a time.
+void rowPass(float* data, std::vector<float>& out, std::vector<float>& sums, int width, int height,
+             int channels, int box) {
     const int half = box / 2;
     const float scale = 1.0F / static_cast<float>(box);
-    const std::ptrdiff_t rowLength = static_cast<std::ptrdiff_t>(width) * channels;
-    scratch.assign(static_cast<std::size_t>(rowLength) * static_cast<std::size_t>(height), 0.0F);
-    sums.assign(static_cast<std::size_t>(rowLength), 0.0);
-    double* sum = sums.data();
-    float* out = scratch.data();
-    for (int i = 0; i <= std::min(half, height - 1); ++i) {
-        const float* row = data + i * rowLength;
-        for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
-            sum[j] += row[j];
+    const std::size_t row = static_cast<std::size_t>(width) * channels;
+    out.resize(row);
+    sums.assign(static_cast<std::size_t>(channels), 0.0F);
+    for (int line = 0; line < height; ++line) {
+        float* px = data + static_cast<std::size_t>(line) * row;
+        std::fill(sums.begin(), sums.end(), 0.0F);
+        for (int i = 0; i <= std::min(half, width - 1); ++i) {
+            for (int ch = 0; ch < channels; ++ch) {
+                sums[ch] += px[(static_cast<std::size_t>(i) * channels) + ch];
+            }
         }
+        for (int i = 0; i < width; ++i) {
+            for (int ch = 0; ch < channels; ++ch) {
+                out[(static_cast<std::size_t>(i) * channels) + ch] = sums[ch] * scale;
+            }
+            const int enter = i + half + 1;
+            const int leave = i - half;
+            for (int ch = 0; ch < channels; ++ch) {
+                if (enter < width) {
+                    sums[ch] += px[(static_cast<std::size_t>(enter) * channels) + ch];
+                }
+                if (leave >= 0) {
+                    sums[ch] -= px[(static_cast<std::size_t>(leave) * channels) + ch];
+                }
+            }
+        }
+        std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row), px);
+    }
+}
+
+// The same down each column, worked a row at a time with one running sum per column and channel, so it
+// reads memory in order and four values at a time. Writes into `out` (as large as the image).
+void columnPass(const float* data, float* out, std::vector<float>& sums, int width, int height, int channels,
+                int box) {
+    const int half = box / 2;
+    const std::size_t row = static_cast<std::size_t>(width) * channels;
+    const std::size_t wide = row - row % 4; // the part worked four at a time
+    const float scale = 1.0F / static_cast<float>(box);
+    const Float4 scale4 = {scale, scale, scale, scale};
+    sums.assign(row, 0.0F);
+    float* sum = sums.data();
+    auto add = [&](const float* in, float sign) {
+        const Float4 sign4 = {sign, sign, sign, sign};
+        for (std::size_t k = 0; k < wide; k += 4) {
+            store4(sum + k, load4(sum + k) + sign4 * load4(in + k));
+        }
+        for (std::size_t k = wide; k < row; ++k) {
+            sum[k] += sign * in[k];
+        }
+    };
+    for (int i = 0; i <= std::min(half, height - 1); ++i) {
+        add(data + static_cast<std::size_t>(i) * row, 1);
     }
     for (int i = 0; i < height; ++i) {
-        float* target = out + i * rowLength;
-        for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
-            target[j] = static_cast<float>(sum[j]) * scale;
+        float* o = out + static_cast<std::size_t>(i) * row;
+        for (std::size_t k = 0; k < wide; k += 4) {
+            store4(o + k, load4(sum + k) * scale4);
+        }
+        for (std::size_t k = wide; k < row; ++k) {
+            o[k] = sum[k] * scale;
         }
         const int enter = i + half + 1;
         const int leave = i - half;
         if (enter < height) {
-            const float* row = data + enter * rowLength;
-            for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
-                sum[j] += row[j];
-            }
+            add(data + static_cast<std::size_t>(enter) * row, 1);
         }
         if (leave >= 0) {
-            const float* row = data + leave * rowLength;
-            for (std::ptrdiff_t j = 0; j < rowLength; ++j) {
-                sum[j] -= row[j];
-            }
+            add(data + static_cast<std::size_t>(leave) * row, -1);
         }
     }
-    std::copy(scratch.begin(), scratch.end(), data);
+}
+
+// Blurs `count` floats at `data` in place; `other` is scratch as large.
+void blurBuffer(float* data, std::vector<float>& other, int width, int height, int channels, double sigma) {
+    BlurScratch& scratch = scratchOfThisThread();
+    const std::size_t count = static_cast<std::size_t>(width) * height * channels;
+    other.resize(count);
+    float* current = data;
+    float* spare = other.data();
+    for (int box : Blur::boxWidths(sigma)) {
+        if (box <= 1) {
+            continue;
+        }
+        if (channels == 4) {
+            rowPass4(current, scratch.row, width, height, box);
+        } else {
+            rowPass(current, scratch.row, scratch.sums, width, height, channels, box);
+        }
+        columnPass(current, spare, scratch.sums, width, height, channels, box);
+        std::swap(current, spare);
+    }
+    if (current != data) {
+        std::copy(current, current + count, data);
+    }
 }
 
 } // namespace
@@ -112,17 +198,7 @@ void Blur::blur(std::vector<float>& pixels, int width, int height, int channels,
         pixels.size() < static_cast<std::size_t>(width) * height * channels) {
         return;
     }
-    // Raw pointers in the loops: they run once per pixel and channel, and a checked index (a sanitizer
-    // or assertion build) made them most of a screen's paint.
-    std::vector<float> scratch;
-    std::vector<double> sums;
-    for (int box : boxWidths(sigma)) {
-        if (box <= 1) {
-            continue;
-        }
-        rowPass(pixels.data(), scratch, width, height, channels, box);
-        columnPass(pixels.data(), scratch, sums, width, height, channels, box);
-    }
+    blurBuffer(pixels.data(), scratchOfThisThread().other, width, height, channels, sigma);
 }
 
 void Blur::blur(QImage& image, double sigma) {
@@ -134,8 +210,9 @@ void Blur::blur(QImage& image, double sigma) {
     }
     const int w = image.width();
     const int h = image.height();
-    std::vector<float> buffer(static_cast<std::size_t>(w) * h * 4);
-    float* data = buffer.data();
+    BlurScratch& scratch = scratchOfThisThread();
+    std::vector<float>& data = scratch.pixels;
+    data.resize(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(
             y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
@@ -147,9 +224,9 @@ void Blur::blur(QImage& image, double sigma) {
             data[i + 3] = static_cast<float>(qBlue(row[x]));
         }
     }
-    blur(buffer, w, h, 4, sigma);
-    // The clamp comes first, so the rounding stays within a byte.
-    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0F, 255.0F))); };
+    blurBuffer(data.data(), scratch.other, w, h, 4, sigma);
+    // The clamp comes first, so the rounding (of a value that is not negative: half up) stays within a byte.
+    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0F, 255.0F) + 0.5F); };
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(
             image.scanLine(y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
