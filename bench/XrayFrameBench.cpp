@@ -1,6 +1,7 @@
 // What one frame of the overview's X-ray costs, per chassis family, at the size the 1200 × 820 window gives
-// the drawing (880 points wide): an air frame of the Simple mode as the running view draws it (on the
-// shared thread pool, CPU of every thread counted), and a repaint of the view when nothing moves (the
+// the drawing (880 points wide): an air frame of the Simple mode drawn straight (on the shared thread pool,
+// CPU of every thread counted, as the laptop view draws it), the same from stored dash pictures (as the
+// chassis views draw it, on one thread), and a repaint of the view when nothing moves (the
 // still layers cached; X-ray Off), as the model's readings step.
 #include <array>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QThreadPool>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -21,6 +23,8 @@
 #include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
+#include "Norlo/GUI/Xray/XrayAirWorker.h"
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "NorloCore/ChassisLayout.h"
 #include "NorloSMC/SimulatedFanService.h"
 
@@ -92,6 +96,45 @@ void BM_XrayAirFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_XrayAirFrame)
     ->DenseRange(0, 4)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same air frame with its lanes put together from the stored pictures of their dashes, as the chassis
+// views draw it (all of the pictures drawn once before timing starts); on the calling thread.
+void BM_XrayAirFrameStored(benchmark::State& state) {
+    const Family& f = families()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(f.name);
+    norlo::ChassisAirInputs in;
+    in.size = viewSize(f);
+    in.layout = f.renderer->layout(f.fans);
+    in.lanes = true;
+    in.blades = true;
+    in.ink = &norlo::XrayInk::light();
+    in.fades = f.renderer->fades(in.layout);
+    in.sprites = std::make_shared<norlo::XrayLaneSprites>();
+    QImage image = norlo::xrayAirCanvas(in.size, 1);
+    auto draw = [&](double phase) {
+        in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
+        in.groups = norlo::ChassisXrayRules::laneGroups(*f.renderer, in.layout, in.motion, *in.ink);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        norlo::ChassisAir::paint(p, in);
+    };
+    // Every dash place of every lane: a longer stretch of phase than the longest period, in small steps.
+    for (double phase = 0; phase > -200; phase -= 0.25) {
+        draw(phase);
+    }
+    double phase = 0;
+    for (auto _ : state) {
+        draw(phase);
+        benchmark::DoNotOptimize(image.constBits());
+        phase -= 7;
+    }
+    state.counters["picture MB"] = static_cast<double>(in.sprites->bytes()) / (1 << 20);
+}
+BENCHMARK(BM_XrayAirFrameStored)
+    ->DenseRange(1, 4)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

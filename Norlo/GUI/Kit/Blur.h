@@ -40,6 +40,9 @@ public:
     ~GlowLayer();
 
     QPainter& painter() { return painter_; }
+    // The layer's pixels, for a caller that blends into them itself (the painter's transform maps onto
+    // them).
+    QImage& image() { return image_; }
     // Blurs (radius in the target's current units), composites at the opacity and ends the layer.
     void finish(double opacity = 1);
 

@@ -59,7 +59,7 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setClipRect(QRectF(0, 0, in.size.width(), in.size.height()));
     applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-    if (in.lanes) {
+    if (in.lanes && (in.sprites == nullptr || !in.sprites->draw(p, in.groups, in.fades, *in.ink))) {
         XrayLanes::draw(p, in.groups, in.fades, *in.ink);
     }
     if (in.blades) {
@@ -242,6 +242,9 @@ void ChassisXrayView::modelChanged() {
     morph_->refresh();
     placeOverlays();
     air_->refresh();
+    if (!air_->isActive()) {
+        sprites_.reset();
+    }
     refreshGpu();
     // Most announcements are small steps of the model's eased readings: only what they change is drawn
     // again, the still layers when what they show changes, else the plates whose speed changed.
@@ -283,9 +286,15 @@ void ChassisXrayView::tick() {
         const XrayInk& ink = XrayInk::of(light_);
         ChassisAirInputs in = airInputs(layers(), l, ink);
         addLanes(in, l, ink);
+        // Frames are drawn one at a time, so only the frame under way touches the pictures.
+        if (sprites_ == nullptr) {
+            sprites_ = std::make_shared<XrayLaneSprites>();
+        }
+        in.sprites = sprites_;
         airWorker_->request(in);
         return;
     }
+    sprites_.reset(); // the air stands still: the pictures' memory back
     update();
 }
 
@@ -320,6 +329,11 @@ void ChassisXrayView::resizeEvent(QResizeEvent* event) {
     if (gpu_ != nullptr) {
         gpu_->setGeometry(rect());
     }
+}
+
+void ChassisXrayView::hideEvent(QHideEvent* event) {
+    XraySchematic::hideEvent(event);
+    sprites_.reset(); // their memory back while the view is away
 }
 
 void ChassisXrayView::placeOverlays() {

@@ -4,6 +4,7 @@
 // a click on a fan flies the view in to it and shows the inspection card, a click anywhere else flies
 // back out.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
@@ -37,6 +39,9 @@ struct ChassisAirInputs {
     const XrayInk* ink = nullptr;
     std::vector<XrayLaneGroup> groups; // the lanes at this frame's motion
     std::vector<XrayFade> fades;
+    // The stored pictures of the moving lanes' dashes, drawn from and added to by one frame at a time;
+    // none: the lanes are drawn straight.
+    std::shared_ptr<XrayLaneSprites> sprites;
 
     // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
     bool sameCanvas(const ChassisAirInputs& other) const;
@@ -97,6 +102,8 @@ public:
     AnimatedAirflow* airflowLayer() const { return gpu_; }
     // Draws the moving air off the main thread while the air runs.
     const XrayAirWorker<ChassisAirInputs>& airWorker() const { return *airWorker_; }
+    // Whether the moving air keeps stored pictures of its lanes (let go while the air stands still).
+    bool keepsLanePictures() const { return sprites_ != nullptr; }
     SpringAnimation* flightSpring() const;
     SpringAnimation* saturationSpring() const { return saturation_; }
     // Layout units to view points at the current drawing zoom.
@@ -105,6 +112,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -141,6 +149,9 @@ private:
     SpringAnimation* saturation_ = nullptr;
     XrayAirTimer* air_ = nullptr;
     XrayAirWorker<ChassisAirInputs>* airWorker_ = nullptr;
+    // The moving lanes' pictures, shared with the frame being drawn: let go by dropping this pointer, so a
+    // frame under way keeps its own until it is done.
+    std::shared_ptr<XrayLaneSprites> sprites_;
     QElapsedTimer time_;
     QImage back_;  // chassis, furniture and housings at the drawing zoom
     QImage front_; // labels and hub caps

@@ -242,23 +242,31 @@ double XrayLanes::finePhase(std::size_t position, double phase) {
     return finePhaseStep * static_cast<double>(position) + finePace * phase * style(position).speed;
 }
 
+QRectF XrayLanes::layerBounds(const std::vector<XrayLaneGroup>& groups) {
+    QRectF bounds;
+    for (const auto& group : groups) {
+        for (const auto& lane : group.lanes) {
+            bounds |= lane.toPainterPath().controlPointRect();
+        }
+    }
+    return bounds.isEmpty() ? QRectF() : bounds.adjusted(-30, -30, 30, 30);
+}
+
 void XrayLanes::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups,
                      const std::vector<XrayFade>& fades, const XrayInk& ink) {
     const bool light = ink.isLight;
     std::vector<std::vector<QPainterPath>> paths;
     paths.reserve(groups.size());
-    QRectF bounds;
     for (const auto& group : groups) {
         auto& list = paths.emplace_back();
         for (const auto& lane : group.lanes) {
             list.push_back(lane.toPainterPath());
-            bounds |= list.back().controlPointRect();
         }
     }
+    const QRectF bounds = layerBounds(groups);
     if (bounds.isEmpty()) {
         return;
     }
-    bounds.adjust(-30, -30, 30, 30);
 
     GlowLayer layer(painter, bounds);
     QPainter& p = layer.painter();

@@ -108,6 +108,9 @@ struct XrayLanes {
     static double dashPhase(std::size_t position, double phase);
     static double finePhase(std::size_t position, double phase);
 
+    // Where the painter's layer lies (canvas units): the lanes' control points and a margin; empty when
+    // there is nothing to draw.
+    static QRectF layerBounds(const std::vector<XrayLaneGroup>& groups);
     // Paints every group (glow, ghost, main, core, fine) into one layer and erases the fades from it.
     static void draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups,
                      const std::vector<XrayFade>& fades, const XrayInk& ink);

@@ -113,6 +113,8 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
     EXPECT_EQ(drawn.layout, view.layout());
     EXPECT_TRUE(drawn.lanes);
     EXPECT_TRUE(drawn.blades);
+    EXPECT_TRUE(drawn.sprites != nullptr); // the lanes put together from stored pictures
+    EXPECT_TRUE(view.keepsLanePictures());
     EXPECT_EQ(view.airWorker().frame().size(), view.size() * view.devicePixelRatioF());
     // After a resize the next frames are drawn for the new size.
     view.resize(640, 330);
@@ -120,6 +122,7 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
         QTest::qWaitFor([&] { return view.airWorker().frameInputs().size == QSize(640, 330); }, 20000));
     view.hide();
     EXPECT_FALSE(view.isAirRunning());
+    EXPECT_FALSE(view.keepsLanePictures());
 }
 
 } // namespace

@@ -1,0 +1,466 @@
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include "Norlo/GUI/Kit/Blur.h"
+
+namespace norlo {
+
+namespace {
+
+// x · a / 255 per channel of a premultiplied pixel, rounded as Qt's raster engine rounds it.
+inline QRgb spriteByteMul(QRgb x, uint a) {
+    quint64 t = ((quint64{x} | (quint64{x} << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return static_cast<QRgb>(t) | static_cast<QRgb>(t >> 24);
+}
+
+// The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).
+QRgb paintedColour(const QColor& colour) {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    {
+        QPainter q(&pixel);
+        q.fillRect(QRect(0, 0, 1, 1), colour);
+    }
+    return *reinterpret_cast<const QRgb*>(pixel.constScanLine(0));
+}
+
+// The lanes' shading as painted at every pixel of a layer.
+QImage spriteShade(const QTransform& transform, QSize size, const XrayLaneShading& shading) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bool invertible = false;
+    const QTransform back = transform.inverted(&invertible);
+    if (invertible && !image.isNull()) {
+        QPainter q(&image);
+        q.setTransform(transform);
+        q.fillRect(back.mapRect(QRectF(image.rect()).adjusted(-2, -2, 2, 2)), QBrush(shading.gradient()));
+    }
+    return image;
+}
+
+QPen ghostPen(const QBrush& brush, double width) {
+    QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+bool isOnePolyline(const XrayPath& path) {
+    if (path.elements.size() < 2 || path.elements.front().kind != XrayPath::Kind::move) {
+        return false;
+    }
+    return std::all_of(path.elements.begin() + 1, path.elements.end(),
+                       [](const XrayPath::Element& e) { return e.kind == XrayPath::Kind::line; });
+}
+
+double pixelsPerUnit(const QTransform& t) {
+    return std::sqrt(std::abs(t.determinant()));
+}
+
+} // namespace
+
+double XrayLaneSprites::roundedPhase(double phase, double period, int steps) {
+    if (!(period > 0) || steps <= 0) {
+        return phase;
+    }
+    const double step = period / steps;
+    double r = std::fmod(phase, period);
+    if (r < 0) {
+        r += period;
+    }
+    return static_cast<double>(std::lround(r / step) % steps) * step;
+}
+
+void XrayLaneSprites::clear() {
+    groups_.clear();
+    lanes_.clear();
+    shadings_.clear();
+    ink_ = nullptr;
+    canvas_ = {};
+    bytes_ = 0;
+    masksDrawn_ = 0;
+    overLimit_ = false;
+}
+
+bool XrayLaneSprites::fits(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups,
+                           const XrayInk& ink) const {
+    if (!(canvas == canvas_) || &ink != ink_ || groups.size() != lanes_.size()) {
+        return false;
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].lanes != lanes_[g] || !(groups[g].shading == shadings_[g])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void XrayLaneSprites::rebuild(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups,
+                              const XrayInk& ink) {
+    clear();
+    canvas_ = canvas;
+    ink_ = &ink;
+    const bool light = ink.isLight;
+    ghostInk_ = paintedColour(XrayInk::at(ink.laneGhost, 0.06));
+    coreInk_ = paintedColour(XrayInk::at(ink.air, light ? 0.18 : 0.7));
+    fineInk_ = paintedColour(XrayInk::at(ink.air, 0.4));
+    const double layerScale = pixelsPerUnit(canvas.layer);
+    for (const auto& group : groups) {
+        lanes_.push_back(group.lanes);
+        shadings_.push_back(group.shading);
+        Group& built = groups_.emplace_back();
+        for (std::size_t j = 0; j < group.lanes.size(); ++j) {
+            Lane& lane = built.lanes.emplace_back();
+            lane.path = group.lanes[j].toPainterPath();
+            double length = 0;
+            for (const auto& e : group.lanes[j].elements) {
+                if (!lane.points.empty()) {
+                    length += std::hypot(e.points[0].x() - lane.points.back().x(),
+                                         e.points[0].y() - lane.points.back().y());
+                }
+                lane.points.push_back(e.points[0]);
+                lane.arc.push_back(length);
+            }
+            const XrayLaneStyle& s = XrayLanes::style(j);
+            // The glow steps with its dashes, by the layer's pixels, though it is drawn coarser.
+            const std::array<const std::array<double, 2>*, strokeCount> patterns{&s.dash, &s.dash,
+                                                                                 &s.coreDash, &s.fineDash};
+            for (std::size_t k = 0; k < strokeCount; ++k) {
+                const double period = (*patterns[k])[0] + (*patterns[k])[1];
+                Dashes& d = lane.dashes[k];
+                if (!(period > 0) || (light && k == fine)) {
+                    continue;
+                }
+                d.steps = std::max(1, static_cast<int>(std::lround(period * layerScale * stepsPerPixel)));
+                const double step = period / d.steps;
+                d.masks.resize(static_cast<std::size_t>(d.steps) +
+                               static_cast<std::size_t>(std::ceil(length / step)) + 2);
+            }
+        }
+        built.shade = spriteShade(canvas.layer, canvas.layerSize, group.shading);
+        built.glowShade = spriteShade(canvas.glow, canvas.glowSize, group.shading);
+        bytes_ += static_cast<std::size_t>(built.shade.sizeInBytes() + built.glowShade.sizeInBytes());
+    }
+}
+
+namespace {
+
+// The rectangle of a coverage mask's pixels that are not clear.
+QRect covered(const QImage& coverage) {
+    int left = coverage.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* c = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width(); ++x) {
+            if (c[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = y;
+                if (top < 0) {
+                    top = y;
+                }
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+void XrayLaneSprites::crop(Mask& m) {
+    const QRect keep = covered(m.coverage);
+    if (keep.isEmpty()) {
+        m.coverage = QImage();
+    } else if (keep.size() != m.coverage.size()) {
+        m.coverage = m.coverage.copy(keep);
+        m.at += keep.topLeft();
+    }
+}
+
+XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, const std::array<double, 2>& dash,
+                                            double start, const QTransform& transform, QSize bounds) {
+    Mask m;
+    m.made = true;
+    const double from = std::max(0.0, start);
+    const double to = std::min(lane.arc.back(), start + dash[0]);
+    if (!(to > from)) {
+        return m;
+    }
+    // The dash's own stretch of the lane: its ends and the lane's points between them.
+    auto pointAt = [&](double at) {
+        const auto it = std::lower_bound(lane.arc.begin(), lane.arc.end(), at);
+        if (it == lane.arc.begin()) {
+            return lane.points.front();
+        }
+        if (it == lane.arc.end()) {
+            return lane.points.back();
+        }
+        const auto i = static_cast<std::size_t>(it - lane.arc.begin());
+        const double span = lane.arc[i] - lane.arc[i - 1];
+        const double t = span > 0 ? (at - lane.arc[i - 1]) / span : 0;
+        return lane.points[i - 1] + t * (lane.points[i] - lane.points[i - 1]);
+    };
+    QPolygonF stretch;
+    stretch << pointAt(from);
+    for (std::size_t i = 0; i < lane.points.size(); ++i) {
+        if (lane.arc[i] > from && lane.arc[i] < to) {
+            stretch << lane.points[i];
+        }
+    }
+    stretch << pointAt(to);
+    // Room for the caps and joins (the lanes bend a few degrees a point: a mitre is hardly longer than half
+    // the width), and for antialiasing.
+    const double pad = width * pixelsPerUnit(transform) * 0.75 + 2;
+    const QRect box = transform.map(stretch).boundingRect().adjusted(-pad, -pad, pad, pad).toAlignedRect() &
+                      QRect(QPoint(0, 0), bounds);
+    if (box.isEmpty()) {
+        return m;
+    }
+    m.coverage = QImage(box.size(), QImage::Format_Alpha8);
+    m.coverage.fill(0);
+    m.at = box.topLeft();
+    QPainter q(&m.coverage);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.setTransform(transform * QTransform::fromTranslate(-box.x(), -box.y()));
+    q.setBrush(Qt::NoBrush);
+    // A pattern of this dash alone: its gap outlasts the lane.
+    const double gap = lane.arc.back() + 2 * (dash[0] + dash[1]) + width;
+    const double offset = start >= 0 ? dash[0] + gap - start : -start;
+    q.setPen(XrayLanes::dashedPen(QBrush(Qt::white), width, {dash[0], gap}, offset));
+    q.drawPath(lane.path);
+    q.end();
+    crop(m);
+    return m;
+}
+
+namespace {
+
+void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
+    if (coverage.isNull()) {
+        return;
+    }
+    uchar* base = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* c = coverage.constScanLine(y);
+        auto* d = reinterpret_cast<QRgb*>(base + (at.y() + y) * stride) + at.x();
+        const QRgb* s = shade != nullptr
+                            ? reinterpret_cast<const QRgb*>(shade->constScanLine(at.y() + y)) + at.x()
+                            : nullptr;
+        for (int x = 0; x < coverage.width(); ++x) {
+            if (c[x] == 0) {
+                continue;
+            }
+            const QRgb src = spriteByteMul(s != nullptr ? s[x] : flat, c[x]);
+            d[x] = src + spriteByteMul(d[x], qAlpha(~src));
+        }
+    }
+}
+
+} // namespace
+
+bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
+                                  const std::array<double, 2>& dash, double phase,
+                                  const QTransform& transform, const QImage* shade, QRgb flat) {
+    Dashes& set = lane.dashes[stroke];
+    const double period = dash[0] + dash[1];
+    if (set.steps <= 0 || lane.arc.empty()) {
+        return true;
+    }
+    const double step = period / set.steps;
+    const int n = static_cast<int>(std::lround(roundedPhase(phase, period, set.steps) / step));
+    const double length = lane.arc.back();
+    std::vector<const Mask*> shown;
+    for (int k = 0;; ++k) {
+        const int place = k * set.steps - n;
+        const double start = place * step;
+        if (start >= length) {
+            break;
+        }
+        const auto index = static_cast<std::size_t>(place + set.steps);
+        if (start + dash[0] <= 0 || index >= set.masks.size()) {
+            continue;
+        }
+        Mask& m = set.masks[index];
+        if (!m.made) {
+            m = mask(lane, width, dash, start, transform, target.size());
+            bytes_ += static_cast<std::size_t>(m.coverage.sizeInBytes());
+            ++masksDrawn_;
+            if (bytes_ > byteLimit) {
+                return false;
+            }
+        }
+        if (!m.coverage.isNull()) {
+            shown.push_back(&m);
+        }
+    }
+    // Dashes of one stroke that cross (a lane's leg over its own spiral) are one shape to Qt: their
+    // coverage adds up to full, and is blended once. Those are summed into one mask first.
+    std::vector<const Mask*> crossing;
+    QRect crossed;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QRect a(shown[i]->at, shown[i]->coverage.size());
+        const bool crosses = std::any_of(shown.begin(), shown.end(), [&](const Mask* other) {
+            return other != shown[i] && a.intersects(QRect(other->at, other->coverage.size()));
+        });
+        if (crosses) {
+            crossing.push_back(shown[i]);
+            crossed |= a;
+        } else {
+            blendCoverage(target, shown[i]->coverage, shown[i]->at, shade, flat);
+        }
+    }
+    if (!crossing.empty()) {
+        QImage sum(crossed.size(), QImage::Format_Alpha8);
+        sum.fill(0);
+        for (const Mask* c : crossing) {
+            for (int y = 0; y < c->coverage.height(); ++y) {
+                const uchar* from = c->coverage.constScanLine(y);
+                uchar* to = sum.scanLine(c->at.y() - crossed.y() + y) + (c->at.x() - crossed.x());
+                for (int x = 0; x < c->coverage.width(); ++x) {
+                    to[x] = static_cast<uchar>(std::min(255, to[x] + from[x]));
+                }
+            }
+        }
+        blendCoverage(target, sum, crossed.topLeft(), shade, flat);
+    }
+    return true;
+}
+
+bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups,
+                           const std::vector<XrayFade>& fades, const XrayInk& ink) {
+    if (painter.combinedTransform().type() > QTransform::TxScale) {
+        return false;
+    }
+    for (const auto& group : groups) {
+        if (!std::all_of(group.lanes.begin(), group.lanes.end(), isOnePolyline)) {
+            return false;
+        }
+    }
+    // The same layers as XrayLanes::draw, so the pictures land on the same pixels.
+    const QRectF bounds = XrayLanes::layerBounds(groups);
+    if (bounds.isEmpty()) {
+        return true; // nothing to draw
+    }
+    const bool light = ink.isLight;
+    GlowLayer layer(painter, bounds);
+    QPainter& p = layer.painter();
+    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light));
+    const Canvas canvas{p.combinedTransform(), layer.image().size(), glowLayer.painter().combinedTransform(),
+                        glowLayer.image().size()};
+    if (!fits(canvas, groups, ink)) {
+        rebuild(canvas, groups, ink);
+    } else if (overLimit_) {
+        return false; // the two layers are still clear: they compose to nothing
+    }
+    auto giveUp = [&] {
+        // Nothing of a half-drawn frame reaches the painter; the pictures go until the canvas changes.
+        glowLayer.image().fill(Qt::transparent);
+        layer.image().fill(Qt::transparent);
+        groups_.clear();
+        bytes_ = 0;
+        overLimit_ = true;
+        return false;
+    };
+
+    // Qt draws a line of a device pixel or less with its thin-line stroker, whose dashes depend on where the
+    // line enters the device, so a picture of one dash would not match: such strokes are drawn straight
+    // (they are cheap), at the rounded phase.
+    auto isThin = [](double width, const QTransform& t) { return width * pixelsPerUnit(t) <= 1; };
+    auto straight = [](QPainter& painter, const Lane& lane, Stroke stroke, double width,
+                       const std::array<double, 2>& dash, double phase, const QBrush& brush) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(XrayLanes::dashedPen(
+            brush, width, dash, roundedPhase(phase, dash[0] + dash[1], lane.dashes[stroke].steps)));
+        painter.drawPath(lane.path);
+    };
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        Group& group = groups_[g];
+        const QBrush shading(groups[g].shading.gradient());
+        for (std::size_t j = 0; j < group.lanes.size(); ++j) {
+            const auto& s = XrayLanes::style(j);
+            const double width = light ? s.mainW * 2.2 : s.glowW;
+            const double d = XrayLanes::dashPhase(j, groups[g].phase);
+            if (isThin(width, canvas.glow)) {
+                straight(glowLayer.painter(), group.lanes[j], glow, width, s.dash, d, shading);
+            } else if (!blendDashes(glowLayer.image(), group.lanes[j], glow, width, s.dash, d, canvas.glow,
+                                    &group.glowShade, 0)) {
+                return giveUp();
+            }
+        }
+    }
+    glowLayer.finish(light ? 0.1 : 0.34);
+
+    QImage& target = layer.image();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        Group& group = groups_[g];
+        const double phase = groups[g].phase;
+        for (std::size_t j = 0; j < group.lanes.size(); ++j) {
+            Lane& lane = group.lanes[j];
+            const auto& s = XrayLanes::style(j);
+            const double d = XrayLanes::dashPhase(j, phase);
+            if (!light) {
+                if (!lane.ghost.made) {
+                    lane.ghost.made = true;
+                    const double pad = s.ghostW * pixelsPerUnit(canvas.layer) + 3;
+                    const QRect box =
+                        canvas.layer.map(QPolygonF(QList<QPointF>(lane.points.begin(), lane.points.end())))
+                            .boundingRect()
+                            .adjusted(-pad, -pad, pad, pad)
+                            .toAlignedRect() &
+                        QRect(QPoint(0, 0), canvas.layerSize);
+                    if (!box.isEmpty()) {
+                        lane.ghost.coverage = QImage(box.size(), QImage::Format_Alpha8);
+                        lane.ghost.coverage.fill(0);
+                        lane.ghost.at = box.topLeft();
+                        QPainter q(&lane.ghost.coverage);
+                        q.setRenderHint(QPainter::Antialiasing, true);
+                        q.setTransform(canvas.layer * QTransform::fromTranslate(-box.x(), -box.y()));
+                        q.setBrush(Qt::NoBrush);
+                        q.setPen(ghostPen(QBrush(Qt::white), s.ghostW));
+                        q.drawPath(lane.path);
+                        q.end();
+                        crop(lane.ghost);
+                    }
+                    bytes_ += static_cast<std::size_t>(lane.ghost.coverage.sizeInBytes());
+                }
+                blendCoverage(target, lane.ghost.coverage, lane.ghost.at, nullptr, ghostInk_);
+            }
+            const QBrush shading(groups[g].shading.gradient());
+            // One stroke of the lane: straight when thin, else from its pictures; false past the limit.
+            auto strokeOf = [&](Stroke k, double width, const std::array<double, 2>& dash, double at,
+                                const QImage* shade, QRgb flat, const QBrush& brush) {
+                if (isThin(width, canvas.layer)) {
+                    straight(p, lane, k, width, dash, at, brush);
+                    return true;
+                }
+                return blendDashes(target, lane, k, width, dash, at, canvas.layer, shade, flat);
+            };
+            const QBrush coreBrush(XrayInk::at(ink.air, light ? 0.18 : 0.7));
+            const QBrush fineBrush(XrayInk::at(ink.air, 0.4));
+            if (!strokeOf(main, s.mainW, s.dash, d, &group.shade, 0, shading) ||
+                !strokeOf(core, s.coreW, s.coreDash, d, nullptr, coreInk_, coreBrush) ||
+                (!light && !strokeOf(fine, 1.4, s.fineDash, XrayLanes::finePhase(j, phase), nullptr, fineInk_,
+                                     fineBrush))) {
+                return giveUp();
+            }
+        }
+    }
+
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    for (const auto& fade : fades) {
+        fade.fill(p);
+    }
+    layer.finish(1);
+    return true;
+}
+
+} // namespace norlo

@@ -1,0 +1,102 @@
+#pragma once
+// The moving lanes put together from stored pictures. Every dash of a lane is drawn once, as a coverage
+// mask at its place along the lane (places one device pixel apart), and a frame only blends the masks of
+// the dashes at its phase, in the colours the lanes take, with the same arithmetic as Qt's raster engine:
+// at a phase on a step, the frame is the lanes drawn straight. Drawing them anew 20 times a second cost
+// some 40 dashed strokes a frame.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPoint>
+#include <QSize>
+#include <QTransform>
+
+#include "Norlo/GUI/Xray/XrayLanes.h"
+
+class QPainter;
+
+namespace norlo {
+
+class XrayLaneSprites {
+public:
+    // Places of a dash along its lane per device pixel of the lane's length.
+    static constexpr double stepsPerPixel = 1;
+    // The pictures kept at most; a view so large or zoomed that they would need more draws straight.
+    static constexpr std::size_t byteLimit = std::size_t{40} << 20;
+
+    // Paints as XrayLanes::draw does, with the group phases rounded to the pictures' steps. Returns false,
+    // painting nothing, when the painter rotates or shears, a lane is not one polyline, or the pictures
+    // would pass the limit: the caller then draws the lanes straight.
+    bool draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups, const std::vector<XrayFade>& fades,
+              const XrayInk& ink);
+    // Lets the pictures go (the air stopped).
+    void clear();
+    std::size_t bytes() const { return bytes_; }
+    // How many dash pictures were drawn since the pictures were last let go (tests check that a frame at
+    // a phase already shown draws none).
+    int masksDrawn() const { return masksDrawn_; }
+
+    // The dash phase as the pictures round it: a whole number of steps of a period cut into `steps`.
+    static double roundedPhase(double phase, double period, int steps);
+
+private:
+    enum Stroke : std::size_t { glow, main, core, fine, strokeCount };
+
+    struct Mask {
+        QImage coverage; // Alpha8; null when the dash lies outside the layer
+        QPoint at;       // top left in the layer's pixels
+        bool made = false;
+    };
+    struct Dashes {
+        int steps = 0;           // places per period
+        std::vector<Mask> masks; // by place: index = place + steps
+    };
+    struct Lane {
+        QPainterPath path;
+        std::vector<QPointF> points;
+        std::vector<double> arc; // length along the lane at each point
+        std::array<Dashes, strokeCount> dashes;
+        Mask ghost;
+    };
+    struct Group {
+        std::vector<Lane> lanes;
+        QImage shade;     // the lanes' shading over the whole layer
+        QImage glowShade; // the same over the glow's layer
+    };
+    struct Canvas {
+        QTransform layer;
+        QSize layerSize;
+        QTransform glow;
+        QSize glowSize;
+        bool operator==(const Canvas&) const = default;
+    };
+
+    bool fits(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups, const XrayInk& ink) const;
+    void rebuild(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups, const XrayInk& ink);
+    // Blends the dashes of one stroke at a phase; false once the pictures would pass the limit.
+    bool blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
+                     const std::array<double, 2>& dash, double phase, const QTransform& transform,
+                     const QImage* shade, QRgb flat);
+    // Cuts a mask down to its pixels that are not clear (none left: a null mask).
+    static void crop(Mask& m);
+    Mask mask(const Lane& lane, double width, const std::array<double, 2>& dash, double start,
+              const QTransform& transform, QSize bounds);
+
+    Canvas canvas_;
+    const XrayInk* ink_ = nullptr;
+    std::vector<std::vector<XrayPath>> lanes_;
+    std::vector<XrayLaneShading> shadings_;
+    std::vector<Group> groups_;
+    QRgb ghostInk_ = 0; // the flat strokes' colours as painted
+    QRgb coreInk_ = 0;
+    QRgb fineInk_ = 0;
+    std::size_t bytes_ = 0;
+    int masksDrawn_ = 0;
+    bool overLimit_ = false;
+};
+
+} // namespace norlo

@@ -1,0 +1,155 @@
+// The moving lanes put together from stored pictures of their dashes: at phases on the pictures' steps a
+// frame is the lanes drawn straight, a phase shown before draws no new picture, and whatever the pictures
+// cannot show is left to the straight drawing.
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Xray/ChassisXrayView.h"
+#include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
+#include "Norlo/GUI/Xray/ChinXray.h"
+#include "Norlo/GUI/Xray/NeutralXray.h"
+#include "tests/Norlo/GUI/Xray/ImageDifference.h"
+
+namespace norlo {
+namespace {
+
+struct Scene {
+    const ChassisRenderer* renderer;
+    int fans;
+    double scale; // device pixels per canvas unit
+    bool light;
+};
+
+QImage backdrop(QSize size, bool light) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(light ? QColor(230, 235, 239) : QColor(17, 26, 33));
+    return image;
+}
+
+std::vector<XrayLaneGroup> groupsAt(const Scene& s, const ChassisLayout& layout, double phase) {
+    return ChassisXrayRules::laneGroups(*s.renderer, layout, AirflowFrame{phase, phase, phase},
+                                        XrayInk::of(s.light));
+}
+
+// How many pixels differ by more than `levels` in some channel.
+int pixelsApart(const QImage& a, const QImage& b, int levels) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            count += worst > levels ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Paints the lanes of a scene straight, or from the sprites (which must take the frame).
+QImage frame(const Scene& s, double phase, XrayLaneSprites* sprites) {
+    const ChassisLayout layout = s.renderer->layout(s.fans);
+    const QSize size(static_cast<int>(std::ceil(layout.width * s.scale)),
+                     static_cast<int>(std::ceil(layout.height * s.scale)));
+    QImage image = backdrop(size, s.light);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(s.scale, s.scale);
+    const auto groups = groupsAt(s, layout, phase);
+    const auto fades = s.renderer->fades(layout);
+    const XrayInk& ink = XrayInk::of(s.light);
+    if (sprites == nullptr) {
+        XrayLanes::draw(p, groups, fades, ink);
+    } else {
+        EXPECT_TRUE(sprites->draw(p, groups, fades, ink));
+    }
+    return image;
+}
+
+TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
+    // At one pixel a unit every dash phase of a whole-unit group phase lies on a step. The chin has a
+    // radial fade of its own; a scale of two puts the glow on a coarser grid than the lanes.
+    const std::vector<Scene> scenes{
+        {&NeutralXray::shared(), 2, 1, false}, {&NeutralXray::shared(), 2, 1, true},
+        {&NeutralXray::shared(), 4, 1, false}, {&ChinXray::shared(), 2, 1, true},
+        {&ChinXray::shared(), 2, 1, false},    {&NeutralXray::shared(), 1, 2, true}};
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(testing::Message()
+                     << s.fans << " fans, scale " << s.scale << (s.light ? ", light" : ", dark"));
+        XrayLaneSprites sprites;
+        for (const double phase : {0.0, -2000.0}) {
+            const QImage straight = frame(s, phase, nullptr);
+            const QImage stored = frame(s, phase, &sprites);
+            // A handful of pixels where a lane's leg crosses its own spiral may differ more: Qt merges the
+            // crossing dashes into one shape, the pictures add their coverage up.
+            EXPECT_LE(pixelsApart(straight, stored, 2), straight.width() * straight.height() / 5000) << phase;
+            EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
+            EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), s.light)),
+                      40); // lanes shown
+        }
+        EXPECT_GT(sprites.bytes(), 0U);
+    }
+}
+
+TEST(XrayLaneSpritesTest, APhaseShownBeforeDrawsNoNewPicture) {
+    const Scene s{&NeutralXray::shared(), 2, 0.8, false};
+    XrayLaneSprites sprites;
+    // A few frames of motion, then the first phase again.
+    const QImage first = frame(s, -3, &sprites);
+    for (double phase = -10; phase > -60; phase -= 7) {
+        frame(s, phase, &sprites);
+    }
+    const int drawn = sprites.masksDrawn();
+    const std::size_t bytes = sprites.bytes();
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(test::largestDifference(frame(s, -3, &sprites), first), 0);
+    EXPECT_EQ(sprites.masksDrawn(), drawn);
+    EXPECT_EQ(sprites.bytes(), bytes);
+    sprites.clear();
+    EXPECT_EQ(sprites.bytes(), 0U);
+}
+
+TEST(XrayLaneSpritesTest, WhatThePicturesCannotShowIsLeftToTheCaller) {
+    const ChassisLayout layout = NeutralXray::shared().layout(2);
+    const XrayInk& ink = XrayInk::dark();
+    auto groups = ChassisXrayRules::laneGroups(NeutralXray::shared(), layout, AirflowFrame{}, ink);
+    QImage image = backdrop(QSize(300, 200), false);
+    const QImage before = image.copy();
+    XrayLaneSprites sprites;
+    {
+        QPainter p(&image);
+        p.rotate(10);
+        EXPECT_FALSE(sprites.draw(p, groups, {}, ink)); // a turned painter
+    }
+    {
+        QPainter p(&image);
+        auto curved = groups;
+        curved[0].lanes[0].quadTo({10, 10}, {20, 0});
+        EXPECT_FALSE(sprites.draw(p, curved, {}, ink)); // a lane that is not a polyline
+    }
+    EXPECT_EQ(test::largestDifference(image, before), 0); // nothing painted by the refusals
+    EXPECT_EQ(sprites.bytes(), 0U);
+}
+
+TEST(XrayLaneSpritesTest, PhasesRoundToTheNearestStepOfThePeriod) {
+    struct Case {
+        double phase, period;
+        int steps;
+        double rounded;
+    };
+    const std::vector<Case> cases{{0, 100, 100, 0},    {23.4, 100, 100, 23}, {99.6, 100, 100, 0},
+                                  {-0.4, 100, 100, 0}, {-30, 100, 50, 70},   {250.9, 100, 50, 50},
+                                  {7, 0, 10, 7},       {7, 100, 0, 7}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(XrayLaneSprites::roundedPhase(c.phase, c.period, c.steps), c.rounded, 1e-9)
+            << c.phase << " " << c.period << " " << c.steps;
+    }
+}
+
+} // namespace
+} // namespace norlo
