@@ -226,7 +226,11 @@ void Blur::blur(QImage& image, double sigma) {
     }
     blurBuffer(data.data(), scratch.other, w, h, 4, sigma);
     // The clamp comes first, so the rounding (of a value that is not negative: half up) stays within a byte.
-    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0F, 255.0F) + 0.5F); };
+    auto byte = [](float v) {
+        // Clamped to 0…255 first, where adding a half and truncating rounds as lround does, without a
+        // library call for every channel of every pixel.
+        return static_cast<int>(std::clamp(v, 0.0F, 255.0F) + 0.5F); // NOLINT(bugprone-incorrect-roundings)
+    };
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(
             image.scanLine(y)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb

@@ -285,7 +285,8 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         if (start >= length) {
             break;
         }
-        const auto index = static_cast<std::size_t>(place + set.steps);
+        const int slot = place + set.steps; // from 1: a place is never a whole period before the lane
+        const auto index = static_cast<std::size_t>(slot);
         if (start + dash[0] <= 0 || index >= set.masks.size()) {
             continue;
         }
