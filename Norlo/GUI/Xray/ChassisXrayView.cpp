@@ -87,7 +87,13 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     air_ = new XrayAirTimer(
         this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     airWorker_ = new XrayAirWorker<ChassisAirInputs>(&ChassisAir::render, this);
-    connect(airWorker_, &XrayFrameWorker::frameReady, this, qOverload<>(&QWidget::update));
+    connect(airWorker_, &XrayFrameWorker::frameReady, this, [this] {
+        if (!air_->isActive()) {
+            dropLanePictures(); // a frame that was under way as the air stopped
+            return;
+        }
+        update();
+    });
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
     saturation_->jumpTo(1);
@@ -243,7 +249,7 @@ void ChassisXrayView::modelChanged() {
     placeOverlays();
     air_->refresh();
     if (!air_->isActive()) {
-        sprites_.reset();
+        dropLanePictures();
     }
     refreshGpu();
     // Most announcements are small steps of the model's eased readings: only what they change is drawn
@@ -294,7 +300,7 @@ void ChassisXrayView::tick() {
         airWorker_->request(in);
         return;
     }
-    sprites_.reset(); // the air stands still: the pictures' memory back
+    dropLanePictures(); // the air stands still: the pictures' memory back
     update();
 }
 
@@ -331,9 +337,15 @@ void ChassisXrayView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void ChassisXrayView::dropLanePictures() {
+    sprites_.reset();
+    // The last frame's inputs share them too.
+    airWorker_->forget();
+}
+
 void ChassisXrayView::hideEvent(QHideEvent* event) {
     XraySchematic::hideEvent(event);
-    sprites_.reset(); // their memory back while the view is away
+    dropLanePictures(); // their memory back while the view is away
 }
 
 void ChassisXrayView::placeOverlays() {

@@ -72,6 +72,11 @@ public:
         return true;
     }
     const Inputs& frameInputs() const { return inputs_; }
+    // Forgets the last frame and what it was drawn from (the inputs may hold memory the view lets go).
+    void forget() {
+        clear();
+        inputs_ = Inputs{};
+    }
 
 protected:
     void arrived() override { inputs_ = std::move(pending_); }

@@ -123,6 +123,7 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
     view.hide();
     EXPECT_FALSE(view.isAirRunning());
     EXPECT_FALSE(view.keepsLanePictures());
+    EXPECT_EQ(view.airWorker().frameInputs().sprites, nullptr); // nor does the last frame hold on to them
 }
 
 } // namespace
