@@ -423,9 +423,12 @@ TEST(PresetEditorWidget, TheJoinFlipsInTheSpring) {
     ReduceMotionOverride motion(false);
     f.click(join);
     EXPECT_EQ(join->text(), "OR");
-    EXPECT_EQ(join->change(), 0) << "it starts on AND";
+    // The spring's own timer may already have stepped it on a slow run: it has left AND, not reached OR.
+    const double start = join->change();
+    EXPECT_LT(start, 1) << "it starts from AND";
+    EXPECT_FALSE(join->changeSpring().isSettled());
     join->changeSpring().advance(0.1);
-    EXPECT_GT(join->change(), 0);
+    EXPECT_GT(join->change(), start);
     EXPECT_LT(join->change(), 1);
     join->changeSpring().advance(5);
     EXPECT_EQ(join->change(), 1);
