@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "Norlo/GUI/Kit/AccessibleElements.h"
+
 namespace norlo {
 
 namespace {
@@ -74,11 +76,7 @@ QAccessibleInterface* makeOwnButtonInterface(const QString& /*className*/, QObje
 } // namespace
 
 void AccessibleButtons::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(makeOwnButtonInterface);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<makeOwnButtonInterface>();
 }
 
 } // namespace norlo

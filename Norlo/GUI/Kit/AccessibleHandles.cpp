@@ -1,12 +1,11 @@
 #include "Norlo/GUI/Kit/AccessibleHandles.h"
 
-#include <vector>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeySequence>
-#include <QPointer>
 #include <QWidget>
+
+#include "Norlo/GUI/Kit/AccessibleElements.h"
 
 namespace norlo {
 
@@ -16,45 +15,22 @@ AccessibleHandles* handlesOf(QObject* object) {
     return dynamic_cast<AccessibleHandles*>(object);
 }
 
-// One handle. It has no object of its own: the widget's interface creates it, registers it with Qt's
-// cache and deletes it when the widget's interface goes.
-class HandleInterface : public QAccessibleInterface,
+// One handle.
+class HandleInterface : public PaintedElementInterface,
                         public QAccessibleActionInterface,
                         public QAccessibleValueInterface {
 public:
-    HandleInterface(QWidget* widget, int index) : widget_(widget), index_(index) {}
+    using PaintedElementInterface::PaintedElementInterface;
 
     bool isValid() const override {
         const AccessibleHandles* h = handles();
-        return h != nullptr && index_ < h->accessibleHandleCount();
+        return h != nullptr && index() < h->accessibleHandleCount();
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        QAccessibleInterface* p = parent();
-        return p != nullptr ? p->window() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) {
             return {};
         }
-        return handles()->accessibleHandleName(index_);
-    }
-    void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect local = handles()->accessibleHandleRect(index_);
-        return {widget_->mapToGlobal(local.topLeft()), local.size()};
+        return handles()->accessibleHandleName(index());
     }
     QAccessible::Role role() const override { return QAccessible::Slider; }
     QAccessible::State state() const override {
@@ -64,9 +40,9 @@ public:
             return s;
         }
         s.focusable = true;
-        s.focused = widget_->hasFocus() && handles()->accessibleFocusedHandle() == index_;
-        s.invisible = !widget_->isVisible();
-        s.disabled = !widget_->isEnabled();
+        s.focused = widget()->hasFocus() && handles()->accessibleFocusedHandle() == index();
+        s.invisible = !widget()->isVisible();
+        s.disabled = !widget()->isEnabled();
         return s;
     }
 
@@ -85,16 +61,16 @@ public:
         return {increaseAction(), decreaseAction(), setFocusAction()};
     }
     void doAction(const QString& name) override {
-        if (!isValid() || !widget_->isEnabled()) {
+        if (!isValid() || !widget()->isEnabled()) {
             return;
         }
         if (name == increaseAction()) {
-            handles()->stepAccessibleHandle(index_, +1);
+            handles()->stepAccessibleHandle(index(), +1);
         } else if (name == decreaseAction()) {
-            handles()->stepAccessibleHandle(index_, -1);
+            handles()->stepAccessibleHandle(index(), -1);
         } else if (name == setFocusAction()) {
-            widget_->setFocus(Qt::OtherFocusReason);
-            handles()->focusAccessibleHandle(index_);
+            widget()->setFocus(Qt::OtherFocusReason);
+            handles()->focusAccessibleHandle(index());
         }
     }
     QStringList keyBindingsForAction(const QString& name) const override {
@@ -109,13 +85,13 @@ public:
 
     // Value: the handle's speed.
     QVariant currentValue() const override {
-        return isValid() ? QVariant(handles()->accessibleHandleValue(index_)) : QVariant();
+        return isValid() ? QVariant(handles()->accessibleHandleValue(index())) : QVariant();
     }
     void setCurrentValue(const QVariant& value) override {
         bool ok = false;
         const double v = value.toDouble(&ok);
-        if (ok && isValid() && widget_->isEnabled()) {
-            handles()->setAccessibleHandleValue(index_, v);
+        if (ok && isValid() && widget()->isEnabled()) {
+            handles()->setAccessibleHandleValue(index(), v);
         }
     }
     QVariant maximumValue() const override {
@@ -131,24 +107,17 @@ public:
         return h != nullptr ? QVariant(h->accessibleHandleStep()) : QVariant();
     }
 
-private:
-    AccessibleHandles* handles() const { return widget_ ? handlesOf(widget_.data()) : nullptr; }
+protected:
+    QRect localRect() const override { return handles()->accessibleHandleRect(index()); }
 
-    QPointer<QWidget> widget_;
-    int index_;
+private:
+    AccessibleHandles* handles() const { return handlesOf(widget()); }
 };
 
 // The widget itself: a chart whose children are its handles.
 class HandlesWidgetInterface : public QAccessibleWidget {
 public:
     explicit HandlesWidgetInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Chart) {}
-    ~HandlesWidgetInterface() override {
-        for (QAccessible::Id id : children_) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-    HandlesWidgetInterface(const HandlesWidgetInterface&) = delete;
-    HandlesWidgetInterface& operator=(const HandlesWidgetInterface&) = delete;
 
     int childCount() const override {
         const AccessibleHandles* h = handlesOf(object());
@@ -158,20 +127,11 @@ public:
         if (index < 0 || index >= childCount()) {
             return nullptr;
         }
-        // The same interface for an index every time: assistive technology holds on to it.
-        while (int(children_.size()) <= index) {
-            auto* made = new HandleInterface(widget(), int(children_.size()));
-            children_.push_back(QAccessible::registerAccessibleInterface(made));
-        }
-        return QAccessible::accessibleInterface(children_[std::size_t(index)]);
+        return handles_.at(index, [this](int i) { return new HandleInterface(widget(), i); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (std::size_t i = 0; i < children_.size(); ++i) {
-            if (QAccessible::accessibleInterface(children_[i]) == child) {
-                return int(i) < childCount() ? int(i) : -1;
-            }
-        }
-        return -1;
+        const int handle = handles_.indexOf(child);
+        return handle < childCount() ? handle : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         for (int i = 0; i < childCount(); ++i) {
@@ -192,7 +152,7 @@ public:
     }
 
 private:
-    mutable std::vector<QAccessible::Id> children_;
+    mutable PaintedElementCache handles_;
 };
 
 QAccessibleInterface* makeInterface(const QString& /*className*/, QObject* object) {
@@ -205,11 +165,7 @@ QAccessibleInterface* makeInterface(const QString& /*className*/, QObject* objec
 } // namespace
 
 void AccessibleHandles::installAccessibleHandles() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&makeInterface);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<makeInterface>();
 }
 
 void AccessibleHandles::announceFocus(QWidget* widget, int index) {

@@ -1,11 +1,10 @@
 #include "Norlo/GUI/Kit/AccessibleReadouts.h"
 
-#include <vector>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <QWidget>
+
+#include "Norlo/GUI/Kit/AccessibleElements.h"
 
 namespace norlo {
 
@@ -15,53 +14,30 @@ AccessibleReadouts* readoutsOf(QObject* object) {
     return dynamic_cast<AccessibleReadouts*>(object);
 }
 
-// One reading. It has no object of its own: the widget's interface creates it, registers it with Qt's
-// cache and deletes it when the widget's interface goes.
-class ReadoutInterface : public QAccessibleInterface {
+// One reading.
+class ReadoutInterface : public PaintedElementInterface {
 public:
-    ReadoutInterface(QWidget* widget, int index) : widget_(widget), index_(index) {}
+    using PaintedElementInterface::PaintedElementInterface;
 
     bool isValid() const override {
         const AccessibleReadouts* r = readouts();
-        return r != nullptr && index_ < r->accessibleReadoutCount();
+        return r != nullptr && index() < r->accessibleReadoutCount();
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        QAccessibleInterface* p = parent();
-        return p != nullptr ? p->window() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-
     QString text(QAccessible::Text t) const override {
         if (!isValid()) {
             return {};
         }
         switch (t) {
         case QAccessible::Name:
-            return readouts()->accessibleReadoutLabel(index_);
+            return readouts()->accessibleReadoutLabel(index());
         case QAccessible::Value:
         // The desktop's accessibility bus carries a static text's name and description but not its
         // value text: the reading goes in the description too, so a screen reader says it.
         case QAccessible::Description:
-            return readouts()->accessibleReadoutValue(index_);
+            return readouts()->accessibleReadoutValue(index());
         default:
             return {};
         }
-    }
-    void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect local = readouts()->accessibleReadoutRect(index_);
-        return {widget_->mapToGlobal(local.topLeft()), local.size()};
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override {
@@ -71,28 +47,21 @@ public:
             return s;
         }
         s.readOnly = true;
-        s.invisible = !widget_->isVisible();
+        s.invisible = !widget()->isVisible();
         return s;
     }
 
-private:
-    AccessibleReadouts* readouts() const { return widget_ ? readoutsOf(widget_.data()) : nullptr; }
+protected:
+    QRect localRect() const override { return readouts()->accessibleReadoutRect(index()); }
 
-    QPointer<QWidget> widget_;
-    int index_;
+private:
+    AccessibleReadouts* readouts() const { return readoutsOf(widget()); }
 };
 
 // The widget itself, whose children are its readings (after any child widgets it has).
 class ReadoutsWidgetInterface : public QAccessibleWidget {
 public:
     explicit ReadoutsWidgetInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
-    ~ReadoutsWidgetInterface() override {
-        for (QAccessible::Id id : readings_) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-    ReadoutsWidgetInterface(const ReadoutsWidgetInterface&) = delete;
-    ReadoutsWidgetInterface& operator=(const ReadoutsWidgetInterface&) = delete;
 
     int childCount() const override { return QAccessibleWidget::childCount() + readingCount(); }
     QAccessibleInterface* child(int index) const override {
@@ -104,18 +73,11 @@ public:
         if (reading < 0 || reading >= readingCount()) {
             return nullptr;
         }
-        // The same interface for an index every time: assistive technology holds on to it.
-        while (int(readings_.size()) <= reading) {
-            auto* made = new ReadoutInterface(widget(), int(readings_.size()));
-            readings_.push_back(QAccessible::registerAccessibleInterface(made));
-        }
-        return QAccessible::accessibleInterface(readings_[std::size_t(reading)]);
+        return readings_.at(reading, [this](int i) { return new ReadoutInterface(widget(), i); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (std::size_t i = 0; i < readings_.size(); ++i) {
-            if (QAccessible::accessibleInterface(readings_[i]) == child) {
-                return int(i) < readingCount() ? QAccessibleWidget::childCount() + int(i) : -1;
-            }
+        if (const int reading = readings_.indexOf(child); reading >= 0) {
+            return reading < readingCount() ? QAccessibleWidget::childCount() + reading : -1;
         }
         return QAccessibleWidget::indexOfChild(child);
     }
@@ -139,7 +101,7 @@ private:
         return r != nullptr ? r->accessibleReadoutCount() : 0;
     }
 
-    mutable std::vector<QAccessible::Id> readings_;
+    mutable PaintedElementCache readings_;
 };
 
 QAccessibleInterface* makeReadoutsInterface(const QString& /*className*/, QObject* object) {
@@ -152,11 +114,7 @@ QAccessibleInterface* makeReadoutsInterface(const QString& /*className*/, QObjec
 } // namespace
 
 void AccessibleReadouts::installAccessibleReadouts() {
-    static const bool installed = [] {
-        QAccessible::installFactory(makeReadoutsInterface);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<makeReadoutsInterface>();
 }
 
 void AccessibleReadouts::announceReadouts(QWidget* widget) {
