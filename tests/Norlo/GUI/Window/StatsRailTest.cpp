@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <cstdlib>
-
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,6 +8,7 @@
 #include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/StatsRail.h"
 #include "support/AccessibleReadings.h"
+#include "support/ImageDifference.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 #include <functional>
 
@@ -87,24 +85,6 @@ TEST(StatsRailTest, WindLinesMoveOnlyWhileShownAndAllowed) {
     }
 }
 
-namespace {
-
-// The largest difference of any channel between two images of one size, in levels of 255.
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return worst;
-}
-
-} // namespace
-
 // While the lines move, a frame is put together from stored pictures of each line at its phase: at a
 // phase that lies on a step of those pictures it is the still drawing, pixel for pixel.
 TEST(StatsRailTest, MovingWindLinesShowTheDrawingOfTheirPhase) {
@@ -125,11 +105,11 @@ TEST(StatsRailTest, MovingWindLinesShowTheDrawingOfTheirPhase) {
     ASSERT_FALSE(wind.timeline().isActive());
     const QImage still = wind.grab().toImage();
     ASSERT_EQ(moving.size(), still.size());
-    EXPECT_LE(largestDifference(moving, still), 2);
-    EXPECT_EQ(largestDifference(moving, again), 0);
+    EXPECT_LE(test::largestDifference(moving, still), 2);
+    EXPECT_EQ(test::largestDifference(moving, again), 0);
     QImage background(still.size(), still.format());
     background.fill(Theme::dark().card);
-    EXPECT_GT(largestDifference(still, background), 40); // the lines are there at all
+    EXPECT_GT(test::largestDifference(still, background), 40); // the lines are there at all
 }
 
 TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {

@@ -9,7 +9,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
-#include "tests/Norlo/GUI/Xray/ImageDifference.h"
+#include "support/ImageDifference.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 
 namespace norlo {

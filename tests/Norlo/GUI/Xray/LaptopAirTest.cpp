@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tests/Norlo/GUI/Xray/ImageDifference.h"
+#include "support/ImageDifference.h"
 #include <QPainter>
 #include <QTest>
 #include <QThreadPool>

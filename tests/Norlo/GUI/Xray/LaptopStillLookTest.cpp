@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
-#include "tests/Norlo/GUI/Xray/ImageDifference.h"
+#include "support/ImageDifference.h"
 
 namespace norlo {
 namespace {

@@ -13,7 +13,7 @@
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
-#include "tests/Norlo/GUI/Xray/ImageDifference.h"
+#include "support/ImageDifference.h"
 
 namespace norlo {
 namespace {
