@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/CustomChartEditor.h"
@@ -21,6 +20,7 @@
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
+#include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include <QScreen>
@@ -254,6 +254,16 @@ std::string keyAt(QWidget* viewport, QPoint at) {
     return {};
 }
 
+// The editor of a new chart, opened over the many sensors.
+CustomChartEditor* openOverManySensors(ChartEditorFixture& f) {
+    f.model->setSensorsList(manySensors());
+    f.screen->rebuild();
+    f.screen->grid()->tile()->click();
+    CustomChartEditor* editor = f.editor();
+    QApplication::processEvents();
+    return editor;
+}
+
 } // namespace
 
 // What is on screen is the list drawn on its well, after every refresh: not black, and never old rows
@@ -261,12 +271,8 @@ std::string keyAt(QWidget* viewport, QPoint at) {
 TEST(ChartEditorTest, TheSensorListIsDrawnOnItsWellAfterEveryRefresh) {
     test::LanguageGuard english(std::string("en"));
     ChartEditorFixture f;
-    f.model->setSensorsList(manySensors());
-    f.screen->rebuild();
-    f.screen->grid()->tile()->click();
-    CustomChartEditor* editor = f.editor();
+    CustomChartEditor* editor = openOverManySensors(f);
     ASSERT_NE(editor, nullptr);
-    QApplication::processEvents();
     QWidget* viewport = editor->picker()->listContent()->parentWidget();
     const auto onScreen = [&] { return editor->screen()->grabWindow(editor->winId()).toImage(); };
     // The list's left margin, beside every row: the well shows there.
@@ -282,18 +288,8 @@ TEST(ChartEditorTest, TheSensorListIsDrawnOnItsWellAfterEveryRefresh) {
     const QImage shown = onScreen().copy(list);
     const QImage fresh = editor->grab(list).toImage().convertToFormat(shown.format());
     ASSERT_EQ(shown.size(), fresh.size());
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const QColor s = shown.pixelColor(x, y);
-            const QColor g = fresh.pixelColor(x, y);
-            if (std::abs(s.red() - g.red()) > 2 || std::abs(s.green() - g.green()) > 2 ||
-                std::abs(s.blue() - g.blue()) > 2) {
-                ++differing;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "the screen shows something a fresh drawing does not";
+    EXPECT_LE(test::largestDifference(shown, fresh), 2)
+        << "the screen shows something a fresh drawing does not";
 }
 
 // Ticking rows, and the readings that follow, leave the list where it is: the next click ticks the
@@ -301,12 +297,8 @@ TEST(ChartEditorTest, TheSensorListIsDrawnOnItsWellAfterEveryRefresh) {
 TEST(ChartEditorTest, TheSensorListStaysPutWhileRowsAreTickedAndReadingsChange) {
     test::LanguageGuard english(std::string("en"));
     ChartEditorFixture f;
-    f.model->setSensorsList(manySensors());
-    f.screen->rebuild();
-    f.screen->grid()->tile()->click();
-    CustomChartEditor* editor = f.editor();
+    CustomChartEditor* editor = openOverManySensors(f);
     ASSERT_NE(editor, nullptr);
-    QApplication::processEvents();
     SensorPicker* picker = editor->picker();
     auto* scroll = picker->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
