@@ -29,6 +29,17 @@ std::vector<std::string> moving(const std::vector<RollingGlyph>& glyphs) {
     return out;
 }
 
+// What `how` paints with a black pen in `font` on a white image of `size`.
+QImage blackOnWhite(QSize size, const QFont& font, const std::function<void(QPainter&)>& how) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    how(p);
+    return image;
+}
+
 TEST(RollingDigitsTest, OnlyTheChangedCharactersMoveByTheirDirection) {
     struct Case {
         const char* from;
@@ -176,15 +187,7 @@ TEST(RollingDigitsTest, FigureAtRestDrawsAsPlainTextAndStillDigitsStayPutMidRoll
     figures.setClock([&clock] { return clock.now; });
     const QFont font = Fonts::number(22, QFont::Medium);
     const QPointF origin(10, 30);
-    auto draw = [&](const std::function<void(QPainter&)>& how) {
-        QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        how(p);
-        return image;
-    };
+    auto draw = [&](const std::function<void(QPainter&)>& how) { return blackOnWhite({200, 40}, font, how); };
     auto plain = [&](const QString& s) { return draw([&](QPainter& p) { p.drawText(origin, s); }); };
     auto rolled = [&](const QString& s) {
         return draw([&](QPainter& p) { figures.paint(p, 0, origin, s); });
@@ -215,13 +218,7 @@ TEST(RollingDigitsTest, ARollDrawnInAnotherFontIsMeasuredAgain) {
     figures.setClock([&now] { return now; });
     const QRectF box(0, 0, 280, 60);
     auto draw = [&](const QFont& font, const std::function<void(QPainter&)>& how) {
-        QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        how(p);
-        return image;
+        return blackOnWhite({300, 60}, font, how);
     };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     figures.setText(0, "1,250");
@@ -258,24 +255,15 @@ TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
     for (const Case& c : cases) {
         const QFont font = Fonts::number(c.size, QFont::Medium);
         const QString text = "72.5°C";
-        auto draw = [&](int how) {
-            QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            QPainter p(&image);
-            p.setFont(font);
-            p.setPen(Qt::black);
-            if (how == 0) {
-                p.drawText(c.box, int(c.alignment), text);
-            } else if (how == 1) {
-                p.drawText(boxedTextOrigin(QFontMetricsF(font), c.box, c.alignment, text), text);
-            } else {
-                figures.paint(p, 0, c.box, c.alignment, text);
-            }
-            return image;
+        auto draw = [&](const std::function<void(QPainter&)>& how) {
+            return blackOnWhite({200, 120}, font, how);
         };
-        const QImage boxed = draw(0);
-        EXPECT_EQ(draw(1), boxed) << c.size << " in " << c.box.height() << ": from the baseline";
-        EXPECT_EQ(draw(2), boxed) << c.size << " in " << c.box.height() << ": a figure at rest";
+        const QImage boxed = draw([&](QPainter& p) { p.drawText(c.box, int(c.alignment), text); });
+        const QPointF baseline = boxedTextOrigin(QFontMetricsF(font), c.box, c.alignment, text);
+        EXPECT_EQ(draw([&](QPainter& p) { p.drawText(baseline, text); }), boxed)
+            << c.size << " in " << c.box.height() << ": from the baseline";
+        EXPECT_EQ(draw([&](QPainter& p) { figures.paint(p, 0, c.box, c.alignment, text); }), boxed)
+            << c.size << " in " << c.box.height() << ": a figure at rest";
     }
 }
 
