@@ -28,12 +28,22 @@ std::vector<SensorReading> windowReadings() {
 
 } // namespace
 
-TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
+// A sensors screen over the window fixture's model.
+class SensorsWindowScreenTest : public ::testing::Test {
+protected:
+    // Shows the screen at the window's size.
+    void show() {
+        screen.resize(900, 800);
+        screen.show();
+    }
+
     test::WindowFixture f;
     ScreenEnvironment environment;
-    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
-    screen.resize(900, 800);
-    screen.show();
+    SensorsWindowScreen screen{*f.model, *f.harness.settings, environment};
+};
+
+TEST_F(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
+    show();
     test::WindowFixture::settle();
     EXPECT_TRUE(screen.sections().empty()); // nothing until the feed publishes
     f.model->sensorsFeed().update(windowReadings(), {{"Tp0a", std::vector<double>(14, 60)}});
@@ -68,13 +78,9 @@ TEST(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
     EXPECT_TRUE(test::contains(image, QRect(gpu->width() - 90, 0, 90, gpu->height()), Theme::dark().hot));
 }
 
-TEST(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
+TEST_F(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
     ReduceMotionOverride motion(false);
-    test::WindowFixture f;
-    ScreenEnvironment environment;
-    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
-    screen.resize(900, 800);
-    screen.show();
+    show();
     f.model->sensorsFeed().update(windowReadings(), {});
     test::WindowFixture::settle();
     QWidget* section = screen.card(SensorGroup::cpu)->parentWidget();
@@ -113,22 +119,15 @@ TEST(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
     EXPECT_FALSE(figures->isTicking());
 }
 
-TEST(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
-    test::WindowFixture f;
-    ScreenEnvironment environment;
-    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
+TEST_F(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
     f.model->sensorsFeed().update({{"GPU Cluster 1", "Tg0f", 88.0, true}}, {});
     f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
     EXPECT_EQ(screen.header(SensorGroup::gpu)->hottestText(), "hottest 190.4°F");
     EXPECT_TRUE(SensorsScreenRules::temperatureColor(screen.sections()[0].hottest) == &Theme::wheat);
 }
 
-TEST(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
-    test::WindowFixture f;
-    ScreenEnvironment environment;
-    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
-    screen.resize(900, 800);
-    screen.show();
+TEST_F(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
+    show();
     auto& feed = f.model->sensorsFeed();
     std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60, true}};
     feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
@@ -169,12 +168,8 @@ TEST(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
 
 // Each sensor row is an element of its own for a screen reader: the sensor's name, and its reading as
 // shown, following the feed.
-TEST(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
-    test::WindowFixture f;
-    ScreenEnvironment environment;
-    SensorsWindowScreen screen(*f.model, *f.harness.settings, environment);
-    screen.resize(900, 800);
-    screen.show();
+TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
+    show();
     auto readings = windowReadings();
     f.model->sensorsFeed().update(readings, {});
     test::WindowFixture::settle();
