@@ -6,58 +6,33 @@
 #include <QPainter>
 #include <QThreadPool>
 
-#include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
-#include "NorloSMC/SimulatedFanService.h"
+#include "bench/XrayMachine.h"
 
 namespace {
 
-// A simulated machine with its settings and model, in the simple airflow mode.
-struct Machine {
-    norlo::UserDefaults defaults;
-    norlo::AppEvents events;
-    std::unique_ptr<norlo::AppSettings> settings;
-    std::unique_ptr<norlo::SheetModel> model;
+using norlo::bench::XrayMachine;
+constexpr auto simpleAir = norlo::SheetModel::AirflowMode::simple;
 
-    explicit Machine(int fans) {
-        norlo::AppSettings::Platform p;
-        p.events = &events;
-        p.environment = [](const char*) { return std::optional<std::string>(); };
-        p.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<norlo::AppSettings>(defaults, p, true);
-        norlo::SheetModel::Environment env;
-        env.settings = settings.get();
-        env.savedConfig = &defaults;
-        env.events = &events;
-        env.randomSeed = 7;
-        env.helperStatus = [] { return norlo::HelperStatus::current; };
-        model = std::make_unique<norlo::SheetModel>(std::make_shared<norlo::SimulatedFanService>(fans), env);
-        model->refreshOnce();
-        model->setAirflowMode(norlo::SheetModel::AirflowMode::simple);
-    }
-};
-
-struct Laptop : Machine {
+// The laptop's own view at the window's size.
+struct Laptop : XrayMachine {
     std::unique_ptr<norlo::InsideMacXray> view;
 
-    explicit Laptop(int fans) : Machine(fans) {
+    explicit Laptop(int fans) : XrayMachine(fans, simpleAir) {
         view = std::make_unique<norlo::InsideMacXray>(*model, *settings, false);
         view->resize(1200, 820);
     }
 };
 
 // The chassis host with the neutral renderer, at the overview card's size.
-struct NeutralHost : Machine {
+struct NeutralHost : XrayMachine {
     std::unique_ptr<norlo::ChassisXrayView> view;
 
-    explicit NeutralHost(int fans) : Machine(fans) {
+    explicit NeutralHost(int fans) : XrayMachine(fans, simpleAir) {
         view =
             std::make_unique<norlo::ChassisXrayView>(*model, *settings, norlo::NeutralXray::shared(), false);
         view->resize(1100, 572);
