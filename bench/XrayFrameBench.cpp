@@ -12,10 +12,6 @@
 #include <QPainter>
 #include <QThreadPool>
 
-#include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
@@ -26,7 +22,7 @@
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "NorloCore/ChassisLayout.h"
-#include "NorloSMC/SimulatedFanService.h"
+#include "bench/XrayMachine.h"
 
 namespace {
 
@@ -139,30 +135,11 @@ BENCHMARK(BM_XrayAirFrameStored)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// A simulated machine in the Off mode, with the family's view at its size.
-struct XrayFrameMachine {
-    norlo::UserDefaults defaults;
-    norlo::AppEvents events;
-    std::unique_ptr<norlo::AppSettings> settings;
-    std::unique_ptr<norlo::SheetModel> model;
+// The family's view at its size, over a simulated machine in the Off mode.
+struct XrayFrameMachine : norlo::bench::XrayMachine {
     std::unique_ptr<QWidget> view;
 
-    explicit XrayFrameMachine(const Family& f) {
-        norlo::AppSettings::Platform p;
-        p.events = &events;
-        p.environment = [](const char*) { return std::optional<std::string>(); };
-        p.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<norlo::AppSettings>(defaults, p, true);
-        norlo::SheetModel::Environment env;
-        env.settings = settings.get();
-        env.savedConfig = &defaults;
-        env.events = &events;
-        env.randomSeed = 7;
-        env.helperStatus = [] { return norlo::HelperStatus::current; };
-        model =
-            std::make_unique<norlo::SheetModel>(std::make_shared<norlo::SimulatedFanService>(f.fans), env);
-        model->refreshOnce();
-        model->setAirflowMode(norlo::SheetModel::AirflowMode::off);
+    explicit XrayFrameMachine(const Family& f) : XrayMachine(f.fans, norlo::SheetModel::AirflowMode::off) {
         if (f.renderer == nullptr) {
             view = std::make_unique<norlo::InsideMacXray>(*model, *settings, true);
         } else {
