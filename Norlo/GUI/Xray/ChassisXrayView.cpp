@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -465,20 +464,6 @@ void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     XraySchematic::mousePressEvent(event);
-}
-
-void ChassisXrayView::keyPressEvent(QKeyEvent* event) {
-    // Escape leaves an inspection, and the keyboard is back on the fan it came from.
-    if (event->key() == Qt::Key_Escape && focused_) {
-        const int fan = *focused_;
-        endInspection();
-        if (XrayFanTarget* t = target(fan)) {
-            t->setFocus(Qt::OtherFocusReason);
-        }
-        event->accept();
-        return;
-    }
-    XraySchematic::keyPressEvent(event);
 }
 
 void ChassisXrayView::renderStills() {

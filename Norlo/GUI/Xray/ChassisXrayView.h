@@ -78,7 +78,7 @@ public:
     void setLightScheme(bool light) override;
 
     void inspect(int fan);
-    void endInspection();
+    void endInspection() override;
 
     ChassisLayout layout() const;
     XrayTelemetry telemetry() const;
@@ -87,13 +87,13 @@ public:
     double inspectionZoom() const { return inspectionZoom_; }
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
-    std::optional<int> focusedFan() const { return focused_; }
+    std::optional<int> focusedFan() const override { return focused_; }
     bool isAirRunning() const;
     bool isFlying() const;
     const AirflowFrame& motion() const { return motion_; }
     double saturation() const;
     // The target over a seat, or nullptr for an index without a seat.
-    XrayFanTarget* target(int seat) const;
+    XrayFanTarget* target(int seat) const override;
     FanInspectionCard* card() const;
     // The card's way in and out of its plate, and the chrome's.
     XrayCardMorph& morph() const { return *morph_; }
@@ -116,7 +116,6 @@ protected:
     // Lets the moving lanes' pictures go (the air stopped or the view is away).
     void dropLanePictures();
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void modelChanged();

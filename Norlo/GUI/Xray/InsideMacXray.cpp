@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -478,20 +477,6 @@ bool InsideMacXray::chromeCovers(QPointF point) const {
         FanInspectionChrome::parts(size(), QString::fromStdString(LaptopInspection::chromeTitle(
                                                static_cast<int>(model_.service().fans().size()), *focused_)));
     return pill.contains(point) || hint.contains(point);
-}
-
-void InsideMacXray::keyPressEvent(QKeyEvent* event) {
-    // Escape leaves an inspection, and the keyboard is back on the fan it came from.
-    if (event->key() == Qt::Key_Escape && focused_) {
-        const int fan = *focused_;
-        endInspection();
-        if (XrayFanTarget* t = target(fan)) {
-            t->setFocus(Qt::OtherFocusReason);
-        }
-        event->accept();
-        return;
-    }
-    XraySchematic::keyPressEvent(event);
 }
 
 void InsideMacXray::updateGpuHoles() {

@@ -61,7 +61,7 @@ public:
     static std::pair<double, double> motionSpeeds(const std::vector<double>& displayRpms);
 
     void inspect(int fan);
-    void endInspection();
+    void endInspection() override;
 
     int seatCount() const;
     LaptopLayers layers() const;
@@ -69,7 +69,7 @@ public:
     const ZoomFlight& flight() const;
     QPointF zoomAnchor() const { return anchor_; }
     std::optional<int> hoveredFan() const { return hovered_; }
-    std::optional<int> focusedFan() const { return focused_; }
+    std::optional<int> focusedFan() const override { return focused_; }
     // The fan whose card and chrome are on screen: the focused fan, or the one whose card is still
     // leaving after the inspection ended.
     std::optional<int> shownCard() const;
@@ -85,7 +85,7 @@ public:
     double chromeScale() const;
     // The card's growth and fade, shared with the other X-ray views.
     XrayCardMorph& morph() const { return *morph_; }
-    XrayFanTarget* target(int seat) const;
+    XrayFanTarget* target(int seat) const override;
     FanInspectionCard* card() const;
     AnimatedAirflow* airflowLayer() const { return gpu_; }
     const AirflowFrame& motion() const { return motion_; }
@@ -98,7 +98,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

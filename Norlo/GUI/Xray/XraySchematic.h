@@ -2,6 +2,7 @@
 // The drawing of one chassis family as the overview card frames it, and the factory that picks it.
 
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ namespace norlo {
 
 class AppSettings;
 class SheetModel;
+class XrayFanTarget;
 
 class XraySchematic : public QWidget {
     Q_OBJECT
@@ -18,6 +20,16 @@ public:
     using QWidget::QWidget;
     // The colour scheme the drawing takes its ink from.
     virtual void setLightScheme(bool light) = 0;
+
+    // The fan under inspection, and the way back out; a drawing without inspection has none.
+    virtual std::optional<int> focusedFan() const { return std::nullopt; }
+    virtual void endInspection() {}
+    // The target over a seat, or nullptr for an index without a seat.
+    virtual XrayFanTarget* target(int /*seat*/) const { return nullptr; }
+
+protected:
+    // Escape leaves an inspection, and the keyboard is back on the fan it came from.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The drawing for a family: the laptop's own view, or the family's renderer in the host view (a plain

@@ -1,11 +1,28 @@
-// Which drawing the overview card shows for each chassis family.
+// What the drawings share (leaving an inspection from the keyboard), and which drawing the overview card
+// shows for each chassis family.
+#include <QKeyEvent>
+
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
+#include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayPlaceholder.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 namespace norlo {
+
+void XraySchematic::keyPressEvent(QKeyEvent* event) {
+    const std::optional<int> fan = focusedFan();
+    if (event->key() == Qt::Key_Escape && fan) {
+        endInspection();
+        if (XrayFanTarget* t = target(*fan)) {
+            t->setFocus(Qt::OtherFocusReason);
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 XraySchematic* makeXraySchematic(ChassisFamily family, SheetModel& model, AppSettings& settings,
                                  bool lightScheme, QWidget* parent) {
