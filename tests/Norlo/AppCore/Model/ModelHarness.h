@@ -97,11 +97,16 @@ struct ModelHarness {
 
     explicit ModelHarness(std::shared_ptr<FakeFanService> fake = std::make_shared<FakeFanService>())
         : service(std::move(fake)) {
+        settings = std::make_unique<AppSettings>(defaults, plainPlatform(events));
+    }
+
+    // A settings platform with no environment and metric units, reporting to `events`.
+    static AppSettings::Platform plainPlatform(AppEvents& events) {
         AppSettings::Platform platform;
         platform.events = &events;
         platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
         platform.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<AppSettings>(defaults, platform);
+        return platform;
     }
 
     std::string historyPath() const { return (folder.path() + "/Norlo/history.bin").toStdString(); }

@@ -247,11 +247,7 @@ TEST(PresetsScreenWidget, ASavedPresetSurvivesARestart) {
     {
         test::ModelHarness h;
         UserDefaults defaults(path);
-        AppSettings::Platform platform;
-        platform.events = &h.events;
-        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-        platform.usesUSMeasurementSystem = [] { return false; };
-        AppSettings settings(defaults, platform);
+        AppSettings settings(defaults, test::ModelHarness::plainPlatform(h.events));
         settings.setWidgetSlots({"Silent"});
         auto env = h.environmentFor();
         env.settings = &settings;

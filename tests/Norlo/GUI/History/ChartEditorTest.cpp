@@ -22,7 +22,7 @@
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
-#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include "tests/Norlo/GUI/History/HistoryScreenFixture.h"
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,42 +39,14 @@ std::vector<SensorReading> sensors() {
             {"GPU Cluster", "TG0D", 52, true}};
 }
 
-struct ChartEditorFixture {
-    QTemporaryDir folder;
-    std::string path = (folder.path() + "/defaults.json").toStdString();
-    std::unique_ptr<UserDefaults> file = std::make_unique<UserDefaults>(path);
-    test::ModelHarness harness;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<SheetModel> model;
-    QWidget window;
-    HistoryScreen* screen = nullptr;
-
-    ChartEditorFixture() {
-        AppSettings::Platform platform;
-        platform.events = &harness.events;
-        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-        platform.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<AppSettings>(*file, platform);
-        SheetModel::Environment env = harness.environmentFor();
-        env.settings = settings.get();
-        model = std::make_unique<SheetModel>(harness.service, env);
-        model->setSensorsList(sensors());
-        screen = new HistoryScreen(*model, Theme::dark(), HistoryRange::oneMinute, settings.get(), &window);
-        window.resize(900, 1400);
-        screen->resize(900, 1400);
-        window.show();
-        QApplication::processEvents();
-    }
+struct ChartEditorFixture : test::HistoryScreenFixture {
+    ChartEditorFixture() : HistoryScreenFixture(sensors()) {}
     CustomChartEditor* editor() { return qobject_cast<CustomChartEditor*>(screen->editorSheet()); }
     // The charts a fresh settings store reads back from the file.
     std::vector<CustomChart> chartsOnDisk() {
         file->flush();
         UserDefaults reread(path);
-        AppSettings::Platform platform;
-        platform.events = &harness.events;
-        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-        platform.usesUSMeasurementSystem = [] { return false; };
-        AppSettings again(reread, platform);
+        AppSettings again(reread, test::ModelHarness::plainPlatform(harness.events));
         return again.customCharts();
     }
 };

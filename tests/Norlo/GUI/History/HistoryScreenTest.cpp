@@ -15,7 +15,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
-#include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include "tests/Norlo/GUI/History/HistoryScreenFixture.h"
 
 using namespace norlo;
 
@@ -25,33 +25,8 @@ using Ids = std::vector<std::string>;
 
 const Ids natural = {"cpuTemp", "gpuTemp", "socPower", "fanSpeed"};
 
-// A model and a history screen over a settings file in a temporary folder.
-struct HistoryScreenFixture {
-    QTemporaryDir folder;
-    std::string path = (folder.path() + "/defaults.json").toStdString();
-    std::unique_ptr<UserDefaults> file = std::make_unique<UserDefaults>(path);
-    test::ModelHarness harness;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<SheetModel> model;
-    QWidget window;
-    HistoryScreen* screen = nullptr;
-
-    HistoryScreenFixture() {
-        AppSettings::Platform platform;
-        platform.events = &harness.events;
-        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-        platform.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<AppSettings>(*file, platform);
-        SheetModel::Environment env = harness.environmentFor();
-        env.settings = settings.get();
-        model = std::make_unique<SheetModel>(harness.service, env);
-        screen = new HistoryScreen(*model, Theme::dark(), HistoryRange::oneMinute, settings.get(), &window);
-        window.resize(900, 1400);
-        screen->resize(900, 1400);
-        window.show();
-        QApplication::processEvents();
-    }
-
+// The history screen's fixture, with what these tests ask of the grid.
+struct HistoryScreenFixture : test::HistoryScreenFixture {
     HistoryCardGrid& grid() { return *screen->grid(); }
     HistoryChartCard* card(const std::string& id) { return grid().card(id); }
     // A point in the middle of a slot of the grid, in the card's own coordinates.
