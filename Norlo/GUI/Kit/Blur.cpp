@@ -69,6 +69,67 @@ void rowPass4(float* data, std::vector<float>& out, int width, int height, int b
     }
 }
 
+// The same for one channel, four rows at a time (their values side by side in one vector), so the sums
+// are worked four at a time as the four-channel pass works them.
+void rowPass1(float* data, std::vector<float>& out, int width, int height, int box) {
+    const int half = box / 2;
+    const float scale = 1.0F / static_cast<float>(box);
+    const Float4 scale4 = {scale, scale, scale, scale};
+    const auto w = static_cast<std::size_t>(width);
+    out.resize(w * 4);
+    int line = 0;
+    for (; line + 4 <= height; line += 4) {
+        float* r0 = data + static_cast<std::size_t>(line) * w;
+        float* r1 = r0 + w;
+        float* r2 = r1 + w;
+        float* r3 = r2 + w;
+        auto at = [&](int i) {
+            const auto k = static_cast<std::size_t>(i);
+            return Float4{r0[k], r1[k], r2[k], r3[k]};
+        };
+        Float4 sum = {0, 0, 0, 0};
+        for (int i = 0; i <= std::min(half, width - 1); ++i) {
+            sum += at(i);
+        }
+        for (int i = 0; i < width; ++i) {
+            store4(out.data() + static_cast<std::size_t>(i) * 4, sum * scale4);
+            const int enter = i + half + 1;
+            const int leave = i - half;
+            if (enter < width) {
+                sum += at(enter);
+            }
+            if (leave >= 0) {
+                sum -= at(leave);
+            }
+        }
+        for (std::size_t k = 0; k < w; ++k) {
+            r0[k] = out[k * 4];
+            r1[k] = out[k * 4 + 1];
+            r2[k] = out[k * 4 + 2];
+            r3[k] = out[k * 4 + 3];
+        }
+    }
+    for (; line < height; ++line) {
+        float* px = data + static_cast<std::size_t>(line) * w;
+        float sum = 0;
+        for (int i = 0; i <= std::min(half, width - 1); ++i) {
+            sum += px[i];
+        }
+        for (int i = 0; i < width; ++i) {
+            out[static_cast<std::size_t>(i)] = sum * scale;
+            const int enter = i + half + 1;
+            const int leave = i - half;
+            if (enter < width) {
+                sum += px[enter];
+            }
+            if (leave >= 0) {
+                sum -= px[leave];
+            }
+        }
+        std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(w), px);
+    }
+}
+
 // The same for any number of channels, one value at a time.
 void rowPass(float* data, std::vector<float>& out, std::vector<float>& sums, int width, int height,
              int channels, int box) {
@@ -159,6 +220,8 @@ void blurBuffer(float* data, std::vector<float>& other, int width, int height, i
         }
         if (channels == 4) {
             rowPass4(current, scratch.row, width, height, box);
+        } else if (channels == 1) {
+            rowPass1(current, scratch.row, width, height, box);
         } else {
             rowPass(current, scratch.row, scratch.sums, width, height, channels, box);
         }
@@ -243,8 +306,9 @@ void Blur::blur(QImage& image, double sigma) {
     }
 }
 
-GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blurRadius, double blurPerSample)
-    : target_(target) {
+GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blurRadius, double blurPerSample,
+                     QImage* keep, bool ontoClear)
+    : target_(target), keep_(keep) {
     QPaintDevice* device = target.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
     const QRectF deviceRect(0, 0, device != nullptr ? device->width() : 0,
@@ -267,8 +331,29 @@ GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blur
     const double pixelScale = dpr / downscale_;
     const int w = std::max(1, saturatingInt(std::ceil(area.width() * pixelScale), Rounding::up, 1));
     const int h = std::max(1, saturatingInt(std::ceil(area.height() * pixelScale), Rounding::up, 1));
-    image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
+    auto* targetImage =
+        device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const QRect pixels(origin_.toPoint(), QSize(w, h));
+    // Drawn in place, the layer is not clipped by the target's clip: only a clip that holds it will do.
+    const bool unclipped =
+        !target.hasClipping() || transform.mapRect(target.clipBoundingRect()).contains(QRectF(pixels));
+    if (ontoClear && blurPixels_ == 0 && dpr == 1 && targetImage != nullptr && targetImage->isDetached() &&
+        targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
+        targetImage->rect().contains(pixels) && unclipped) {
+        // The target's own pixels where the layer lies (they are clear).
+        inTarget_ = true;
+        const QPoint at = origin_.toPoint();
+        image_ = QImage(targetImage->bits() + (at.y() * targetImage->bytesPerLine()) + (at.x() * 4), w, h,
+                        targetImage->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    } else {
+        if (keep_ != nullptr && keep_->size() == QSize(w, h) &&
+            keep_->format() == QImage::Format_ARGB32_Premultiplied) {
+            image_.swap(*keep_);
+        } else {
+            image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        }
+        image_.fill(Qt::transparent);
+    }
     painter_.begin(&image_);
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.scale(pixelScale, pixelScale);
@@ -286,10 +371,24 @@ void GlowLayer::finish(double opacity) {
     if (finished_) {
         return;
     }
-    finished_ = true;
     painter_.end();
     if (blurPixels_ > 0) {
         Blur::blur(image_, blurPixels_ / downscale_);
+    }
+    composite(opacity);
+}
+
+void GlowLayer::composite(double opacity) {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+    if (inTarget_) {
+        image_ = QImage(); // it was the target's pixels all along
+        return;
     }
     target_.save();
     target_.resetTransform();
@@ -301,6 +400,9 @@ void GlowLayer::finish(double opacity) {
                              QSizeF(image_.width() * downscale_ / dpr, image_.height() * downscale_ / dpr));
     target_.drawImage(destination, image_);
     target_.restore();
+    if (keep_ != nullptr) {
+        keep_->swap(image_);
+    }
 }
 
 void GlowLayer::paint(QPainter& target, double blurRadius, double opacity,

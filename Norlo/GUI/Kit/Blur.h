@@ -33,8 +33,14 @@ public:
     // redrawn many times a second takes a smaller figure than a still one.
     static constexpr double stillBlurPerSample = 3;
 
+    // `keep`, when given, is a buffer the caller keeps between layers (one drawn 20 times a second): the
+    // layer draws in it when it has the layer's size, and hands it back when it ends.
+    // `ontoClear` says that the target is an image with nothing painted yet where the layer lies: a layer
+    // that is not blurred then draws straight into the target's pixels (composed at full opacity, it would
+    // be copied there), when the target's pixel ratio is 1.
     explicit GlowLayer(QPainter& target, std::optional<QRectF> bounds = std::nullopt, double blurRadius = 0,
-                       double blurPerSample = stillBlurPerSample);
+                       double blurPerSample = stillBlurPerSample, QImage* keep = nullptr,
+                       bool ontoClear = false);
     GlowLayer(const GlowLayer&) = delete;
     GlowLayer& operator=(const GlowLayer&) = delete;
     ~GlowLayer();
@@ -43,8 +49,16 @@ public:
     // The layer's pixels, for a caller that blends into them itself (the painter's transform maps onto
     // them).
     QImage& image() { return image_; }
-    // Blurs (radius in the target's current units), composites at the opacity and ends the layer.
+    // Blurs (radius in the target's current units), composites at the opacity and ends the layer. A layer
+    // drawn in the target's pixels is there already, at full opacity.
     void finish(double opacity = 1);
+    // Composites the layer as it stands, at the opacity, and ends it: for a caller that blurred the image
+    // itself.
+    void composite(double opacity);
+    // The blur's standard deviation in the layer's own pixels (0: none).
+    double blurSigma() const { return blurPixels_ / downscale_; }
+    // Whether the layer draws straight into the target's pixels.
+    bool inTarget() const { return inTarget_; }
 
     // Paints one blurred layer in one call.
     static void paint(QPainter& target, double blurRadius, double opacity,
@@ -59,6 +73,8 @@ private:
     double downscale_ = 1;
     double blurPixels_ = 0;
     bool finished_ = false;
+    QImage* keep_ = nullptr;
+    bool inTarget_ = false;
 };
 
 } // namespace norlo

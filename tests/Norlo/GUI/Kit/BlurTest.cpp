@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include <QImage>
 #include <QPainter>
@@ -97,14 +98,39 @@ TEST(XrayLayerTest, BlurSpreadsBeyondTheShape) {
     EXPECT_EQ(qAlpha(image.pixel(10, 10)), 0);
 }
 
+// A buffer kept between layers is handed back when a layer ends, and what it held before does not show:
+// a layer drawn in it is the layer drawn in a new image, also after a layer of another size.
+TEST(XrayLayerTest, AKeptBufferDrawsAsANewOne) {
+    auto draw = [](QImage* keep, QRectF square, double blur) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        GlowLayer layer(p, square, blur, GlowLayer::stillBlurPerSample, keep);
+        layer.painter().fillRect(square.adjusted(5, 5, -5, -5), QColor(200, 40, 40));
+        layer.finish(0.7);
+        return image;
+    };
+    QImage keep;
+    const QRectF small(80, 80, 40, 40);
+    const QRectF large(30, 30, 120, 90);
+    for (const auto& [square, blur] : {std::pair{small, 6.0}, std::pair{small, 6.0}, std::pair{large, 3.0},
+                                       std::pair{small, 6.0}, std::pair{large, 0.0}}) {
+        const QImage kept = draw(&keep, square, blur);
+        EXPECT_EQ(kept, draw(nullptr, square, blur)) << square.width() << " " << blur;
+        EXPECT_FALSE(keep.isNull());
+    }
+}
+
 // Each pass is a plain average over its box, zero outside: worked out here the slow way, pixel by pixel,
-// on several channels, on images narrower and shorter than the box, and on a square one.
+// on several channels, on images narrower and shorter than the box, and on a square one; one channel also
+// on rows that are not a multiple of four (worked four rows at a time, the rest one by one).
 TEST(BlurTest, MatchesBoxAveragesWorkedOutOneByOne) {
     struct Case {
         int width, height, channels;
         double sigma;
     };
-    for (const Case c : {Case{13, 9, 4, 2.0}, Case{5, 17, 3, 4.0}, Case{21, 3, 1, 6.0}, Case{8, 8, 2, 1.2}}) {
+    for (const Case c : {Case{13, 9, 4, 2.0}, Case{5, 17, 3, 4.0}, Case{21, 3, 1, 6.0}, Case{8, 8, 2, 1.2},
+                         Case{19, 11, 1, 3.0}}) {
         std::vector<float> px(static_cast<std::size_t>(c.width * c.height * c.channels));
         for (std::size_t i = 0; i < px.size(); ++i) {
             px[i] = static_cast<float>((i * 37) % 101);
