@@ -96,8 +96,9 @@ BENCHMARK(BM_XrayAirFrame)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same air frame with its lanes put together from the stored pictures of their dashes, as the chassis
-// views draw it (all of the pictures drawn once before timing starts); on the calling thread.
+// The same air frame with its lanes put together from the stored pictures of their dashes (the glow blurred
+// from their coverage), into an image kept from frame to frame, as the chassis views draw it (all of the
+// pictures drawn once before timing starts); on the calling thread.
 void BM_XrayAirFrameStored(benchmark::State& state) {
     const Family& f = families()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(f.name);
@@ -115,7 +116,7 @@ void BM_XrayAirFrameStored(benchmark::State& state) {
         in.groups = norlo::ChassisXrayRules::laneGroups(*f.renderer, in.layout, in.motion, *in.ink);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        norlo::ChassisAir::paint(p, in);
+        norlo::ChassisAir::paint(p, in, true); // onto a clear image, as a view's frames are drawn
     };
     // Every dash place of every lane: a longer stretch of phase than the longest period, in small steps.
     for (double phase = 0; phase > -200; phase -= 0.25) {

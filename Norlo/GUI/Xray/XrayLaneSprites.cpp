@@ -83,6 +83,10 @@ void XrayLaneSprites::clear() {
     shadings_.clear();
     ink_ = nullptr;
     canvas_ = {};
+    layerKeep_ = QImage();
+    glowKeep_ = QImage();
+    glowCover_.clear();
+    glowBlur_ = {};
     bytes_ = 0;
     masksDrawn_ = 0;
     overLimit_ = false;
@@ -243,8 +247,27 @@ XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, cons
 
 namespace {
 
+// x · a / 255 for one byte, rounded as spriteByteMul rounds each channel.
+inline uint byteMul(uint x, uint a) {
+    const uint t = x * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
 void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
     if (coverage.isNull()) {
+        return;
+    }
+    if (target.format() == QImage::Format_Alpha8) {
+        // Coverage alone: what the alpha of an opaque colour blended the same way would be.
+        for (int y = 0; y < coverage.height(); ++y) {
+            const uchar* c = coverage.constScanLine(y);
+            uchar* d = target.scanLine(at.y() + y) + at.x();
+            for (int x = 0; x < coverage.width(); ++x) {
+                if (c[x] != 0) {
+                    d[x] = static_cast<uchar>(c[x] + byteMul(d[x], 255U - c[x]));
+                }
+            }
+        }
         return;
     }
     uchar* base = target.bits();
@@ -269,7 +292,7 @@ void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QIma
 
 bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
                                   const std::array<double, 2>& dash, double phase,
-                                  const QTransform& transform, const QImage* shade, QRgb flat) {
+                                  const QTransform& transform, const QImage* shade, QRgb flat, QRect* drawn) {
     Dashes& set = lane.dashes[stroke];
     const double period = dash[0] + dash[1];
     if (set.steps <= 0 || lane.arc.empty()) {
@@ -301,6 +324,9 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         }
         if (!m.coverage.isNull()) {
             shown.push_back(&m);
+            if (drawn != nullptr) {
+                *drawn |= QRect(m.at, m.coverage.size());
+            }
         }
     }
     // Dashes of one stroke that cross (a lane's leg over its own spiral) are one shape to Qt: their
@@ -336,8 +362,102 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
     return true;
 }
 
+double XrayLaneSprites::glowWidth(std::size_t position, bool light) {
+    const XrayLaneStyle& s = XrayLanes::style(position);
+    return light ? s.mainW * 2.2 : s.glowW;
+}
+
+XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::vector<XrayLaneGroup>& groups,
+                                                        const QTransform& transform, bool light,
+                                                        double sigma) {
+    // Each seat's glow dashes as coverage, blended as the tinted dashes would be: the shading is opaque, so
+    // the tinted layer is the shading times this coverage.
+    glowCover_.resize(groups.size());
+    std::vector<QRect> drawn(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        QImage& cover = glowCover_[g];
+        if (cover.size() != out.size()) {
+            cover = QImage(out.size(), QImage::Format_Alpha8);
+        }
+        cover.fill(0);
+        Group& group = groups_[g];
+        for (std::size_t j = 0; j < group.lanes.size(); ++j) {
+            if (!blendDashes(cover, group.lanes[j], glow, glowWidth(j, light), XrayLanes::style(j).dash,
+                             XrayLanes::dashPhase(j, groups[g].phase), transform, nullptr, 0, &drawn[g])) {
+                return Glow::overLimit;
+            }
+        }
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t h = g + 1; h < groups.size(); ++h) {
+            const QRect both = drawn[g] & drawn[h];
+            for (int y = both.top(); y <= both.bottom() && !both.isEmpty(); ++y) {
+                const uchar* a = glowCover_[g].constScanLine(y);
+                const uchar* b = glowCover_[h].constScanLine(y);
+                for (int x = both.left(); x <= both.right(); ++x) {
+                    if (a[x] != 0 && b[x] != 0) {
+                        return Glow::mixed;
+                    }
+                }
+            }
+        }
+    }
+    // The blur spreads a pixel this far at most; outside the layer counts as clear, as it does for the
+    // whole layer, so blurring each seat's stretch alone gives the same sums.
+    int spread = 0;
+    for (const int box : Blur::boxWidths(sigma)) {
+        spread += box / 2;
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (drawn[g].isEmpty()) {
+            continue;
+        }
+        const QRect r = drawn[g].adjusted(-spread, -spread, spread, spread) & out.rect();
+        const auto w = static_cast<std::size_t>(r.width());
+        glowBlur_.resize(w * static_cast<std::size_t>(r.height()));
+        for (int y = 0; y < r.height(); ++y) {
+            const uchar* c = glowCover_[g].constScanLine(r.y() + y) + r.x();
+            std::copy(c, c + w,
+                      glowBlur_.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y)));
+        }
+        Blur::blur(glowBlur_, r.width(), r.height(), 1, sigma);
+        const QImage& shade = groups_[g].glowShade;
+        for (int y = 0; y < r.height(); ++y) {
+            const float* f = glowBlur_.data() + w * static_cast<std::size_t>(y);
+            const auto* s = reinterpret_cast<const QRgb*>(shade.constScanLine(r.y() + y)) + r.x();
+            auto* o = reinterpret_cast<QRgb*>(out.scanLine(r.y() + y)) + r.x();
+            for (std::size_t x = 0; x < w; ++x) {
+                if (f[x] < 0.5F) {
+                    continue; // every channel rounds to 0
+                }
+                const float k = std::min(f[x], 255.0F) / 255.0F;
+                // Rounded as the blur rounds the channels of a tinted layer (the value is not negative, so
+                // adding a half and truncating rounds half up).
+                auto channel = [k](int v) {
+                    return static_cast<int>(static_cast<float>(v) * k +
+                                            0.5F); // NOLINT(bugprone-incorrect-roundings)
+                };
+                const int a = channel(qAlpha(s[x]));
+                if (a == 0) {
+                    continue;
+                }
+                const QRgb tint = qRgba(std::min(channel(qRed(s[x])), a), std::min(channel(qGreen(s[x])), a),
+                                        std::min(channel(qBlue(s[x])), a), a);
+                // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
+                const QRgb was = o[x];
+                o[x] = was == 0 ? tint
+                                : qRgba(std::min(qRed(was) + qRed(tint), 255),
+                                        std::min(qGreen(was) + qGreen(tint), 255),
+                                        std::min(qBlue(was) + qBlue(tint), 255),
+                                        std::min(qAlpha(was) + qAlpha(tint), 255));
+            }
+        }
+    }
+    return Glow::drawn;
+}
+
 bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups,
-                           const std::vector<XrayFade>& fades, const XrayInk& ink) {
+                           const std::vector<XrayFade>& fades, const XrayInk& ink, bool ontoClear) {
     if (painter.combinedTransform().type() > QTransform::TxScale) {
         return false;
     }
@@ -352,9 +472,9 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         return true; // nothing to draw
     }
     const bool light = ink.isLight;
-    GlowLayer layer(painter, bounds);
+    GlowLayer layer(painter, bounds, 0, GlowLayer::stillBlurPerSample, &layerKeep_, ontoClear);
     QPainter& p = layer.painter();
-    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light));
+    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light), &glowKeep_);
     const Canvas canvas{p.combinedTransform(), layer.image().size(), glowLayer.painter().combinedTransform(),
                         glowLayer.image().size()};
     if (!fits(canvas, groups, ink)) {
@@ -383,22 +503,42 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
             brush, width, dash, roundedPhase(phase, dash[0] + dash[1], lane.dashes[stroke].steps)));
         painter.drawPath(lane.path);
     };
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        Group& group = groups_[g];
-        const QBrush shading(groups[g].shading.gradient());
+    const double glowOpacity = light ? 0.1 : 0.34;
+    bool thinGlow = false;
+    for (const Group& group : groups_) {
         for (std::size_t j = 0; j < group.lanes.size(); ++j) {
-            const auto& s = XrayLanes::style(j);
-            const double width = light ? s.mainW * 2.2 : s.glowW;
-            const double d = XrayLanes::dashPhase(j, groups[g].phase);
-            if (isThin(width, canvas.glow)) {
-                straight(glowLayer.painter(), group.lanes[j], glow, width, s.dash, d, shading);
-            } else if (!blendDashes(glowLayer.image(), group.lanes[j], glow, width, s.dash, d, canvas.glow,
-                                    &group.glowShade, 0)) {
-                return giveUp();
-            }
+            thinGlow = thinGlow || isThin(glowWidth(j, light), canvas.glow);
         }
     }
-    glowLayer.finish(light ? 0.1 : 0.34);
+    const Glow glowMade =
+        thinGlow || !(glowLayer.blurSigma() > 0)
+            ? Glow::mixed
+            : glowFromCoverage(glowLayer.image(), groups, canvas.glow, light, glowLayer.blurSigma());
+    if (glowMade == Glow::overLimit) {
+        return giveUp();
+    }
+    glowFromCoverage_ = glowMade == Glow::drawn;
+    if (glowMade == Glow::drawn) {
+        glowLayer.composite(glowOpacity);
+    } else {
+        // The tinted dashes blurred as one layer, as the straight drawing does.
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            Group& group = groups_[g];
+            const QBrush shading(groups[g].shading.gradient());
+            for (std::size_t j = 0; j < group.lanes.size(); ++j) {
+                const auto& s = XrayLanes::style(j);
+                const double width = glowWidth(j, light);
+                const double d = XrayLanes::dashPhase(j, groups[g].phase);
+                if (isThin(width, canvas.glow)) {
+                    straight(glowLayer.painter(), group.lanes[j], glow, width, s.dash, d, shading);
+                } else if (!blendDashes(glowLayer.image(), group.lanes[j], glow, width, s.dash, d,
+                                        canvas.glow, &group.glowShade, 0)) {
+                    return giveUp();
+                }
+            }
+        }
+        glowLayer.finish(glowOpacity);
+    }
 
     QImage& target = layer.image();
     for (std::size_t g = 0; g < groups.size(); ++g) {

@@ -3,7 +3,9 @@
 // mask at its place along the lane (places one device pixel apart), and a frame only blends the masks of
 // the dashes at its phase, in the colours the lanes take, with the same arithmetic as Qt's raster engine:
 // at a phase on a step, the frame is the lanes drawn straight. Drawing them anew 20 times a second cost
-// some 40 dashed strokes a frame.
+// some 40 dashed strokes a frame. The glow's dashes are stored as coverage too: a frame adds up each seat's
+// coverage, blurs that one channel and tints it with the seat's shading, where blurring the tinted layer
+// took four channels (the shading changes little across the blur's width).
 
 #include <array>
 #include <cstddef>
@@ -31,20 +33,27 @@ public:
     // Paints as XrayLanes::draw does, with the group phases rounded to the pictures' steps. Returns false,
     // painting nothing, when the painter rotates or shears, a lane is not one polyline, or the pictures
     // would pass the limit: the caller then draws the lanes straight.
+    // `ontoClear`: the painter's device is an image with nothing painted yet where the lanes go, so they can
+    // be drawn in its pixels instead of a layer of their own.
     bool draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups, const std::vector<XrayFade>& fades,
-              const XrayInk& ink);
+              const XrayInk& ink, bool ontoClear = false);
     // Lets the pictures go (the air stopped).
     void clear();
     std::size_t bytes() const { return bytes_; }
     // How many dash pictures were drawn since the pictures were last let go (tests check that a frame at
     // a phase already shown draws none).
     int masksDrawn() const { return masksDrawn_; }
+    // Whether the last frame's glow was blurred from its coverage alone (else as tinted colours).
+    bool glowFromCoverage() const { return glowFromCoverage_; }
 
     // The dash phase as the pictures round it: a whole number of steps of a period cut into `steps`.
     static double roundedPhase(double phase, double period, int steps);
 
 private:
     enum Stroke : std::size_t { glow, main, core, fine, strokeCount };
+    // How the glow came out of its coverage: drawn; past the pictures' limit; or not drawn, because two
+    // seats' glows meet before the blur, where their colours mix in a way coverage alone cannot tell.
+    enum class Glow { drawn, overLimit, mixed };
 
     struct Mask {
         QImage coverage; // Alpha8; null when the dash lies outside the layer
@@ -77,10 +86,15 @@ private:
 
     bool fits(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups, const XrayInk& ink) const;
     void rebuild(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups, const XrayInk& ink);
-    // Blends the dashes of one stroke at a phase; false once the pictures would pass the limit.
+    // Blends the dashes of one stroke at a phase; false once the pictures would pass the limit. Into an
+    // Alpha8 target it adds up coverage alone. `drawn`, when given, grows by the pixels it blended.
     bool blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
                      const std::array<double, 2>& dash, double phase, const QTransform& transform,
-                     const QImage* shade, QRgb flat);
+                     const QImage* shade, QRgb flat, QRect* drawn = nullptr);
+    // The glow layer's pixels, blurred, from the glow dashes' coverage (the layer is clear before).
+    Glow glowFromCoverage(QImage& out, const std::vector<XrayLaneGroup>& groups, const QTransform& transform,
+                          bool light, double sigma);
+    static double glowWidth(std::size_t position, bool light);
     // Cuts a mask down to its pixels that are not clear (none left: a null mask).
     static void crop(Mask& m);
     Mask mask(const Lane& lane, double width, const std::array<double, 2>& dash, double start,
@@ -94,9 +108,16 @@ private:
     QRgb ghostInk_ = 0; // the flat strokes' colours as painted
     QRgb coreInk_ = 0;
     QRgb fineInk_ = 0;
+    // Kept between frames, so a frame neither allocates nor faults in its layers: the lanes' layer and the
+    // glow's, each seat's glow coverage before the blur, and the coverage being blurred.
+    QImage layerKeep_;
+    QImage glowKeep_;
+    std::vector<QImage> glowCover_;
+    std::vector<float> glowBlur_;
     std::size_t bytes_ = 0;
     int masksDrawn_ = 0;
     bool overLimit_ = false;
+    bool glowFromCoverage_ = false;
 };
 
 } // namespace norlo

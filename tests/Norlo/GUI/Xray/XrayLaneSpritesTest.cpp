@@ -1,6 +1,7 @@
 // The moving lanes put together from stored pictures of their dashes: at phases on the pictures' steps a
-// frame is the lanes drawn straight, a phase shown before draws no new picture, and whatever the pictures
-// cannot show is left to the straight drawing.
+// frame is the lanes drawn straight (the glow blurred from its coverage, or as colours where two seats' glows
+// meet), a phase shown before draws no new picture, and whatever the pictures cannot show is left to the
+// straight drawing.
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ struct Scene {
     int fans;
     double scale; // device pixels per canvas unit
     bool light;
+    // Whether the glow is blurred from its coverage alone: not where two seats' glows meet before the blur.
+    bool glowFromCoverage = true;
 };
 
 QImage backdrop(QSize size, bool light) {
@@ -91,6 +94,7 @@ TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
             EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
             EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), s.light)),
                       40); // lanes shown
+            EXPECT_EQ(sprites.glowFromCoverage(), s.glowFromCoverage);
         }
         EXPECT_GT(sprites.bytes(), 0U);
     }
