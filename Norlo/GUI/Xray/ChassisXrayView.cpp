@@ -31,6 +31,9 @@ namespace {
 // The spring that greys the chassis while a fan is inspected.
 constexpr double saturationResponse = 0.58;
 constexpr double saturationDamping = 0.86;
+// How far past the lanes' layer an air frame can paint, in layout units: three radii of the widest glow's
+// blur (9) and its layer's rounding.
+constexpr double airSpread = 30;
 
 // Maps layout units onto a painter at a zoom about an anchor, as every layer draws.
 void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPointF anchor) {
@@ -49,7 +52,7 @@ bool ChassisAirInputs::sameCanvas(const ChassisAirInputs& other) const {
            fades == other.fades;
 }
 
-void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in) {
+void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear) {
     if ((!in.lanes && !in.blades) || in.ink == nullptr) {
         return;
     }
@@ -58,7 +61,8 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setClipRect(QRectF(0, 0, in.size.width(), in.size.height()));
     applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-    if (in.lanes && (in.sprites == nullptr || !in.sprites->draw(p, in.groups, in.fades, *in.ink))) {
+    if (in.lanes &&
+        (in.sprites == nullptr || !in.sprites->draw(p, in.groups, in.fades, *in.ink, ontoClear))) {
         XrayLanes::draw(p, in.groups, in.fades, *in.ink);
     }
     if (in.blades) {
@@ -70,11 +74,48 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in) {
     p.restore();
 }
 
+QRect ChassisAir::extent(const ChassisAirInputs& in) {
+    const QRect view(QPoint(0, 0), in.size);
+    if ((!in.lanes && !in.blades) || in.ink == nullptr) {
+        return {};
+    }
+    const ChassisLayout& l = in.layout;
+    QRectF area;
+    if (in.lanes) {
+        area |= XrayLanes::layerBounds(in.groups);
+    }
+    if (in.blades) {
+        for (const auto& seat : l.seats) {
+            const double hh = XrayFan::halfHeight(seat);
+            area |= QRectF(seat.center.x - seat.radius, seat.center.y - hh, 2 * seat.radius, 2 * hh);
+        }
+    }
+    if (area.isEmpty()) {
+        return {};
+    }
+    // The widest glow spreads three of its blur radii past the lanes' layer; then a few points for the
+    // layers' pixel rounding and antialiasing.
+    area.adjust(-airSpread, -airSpread, airSpread, airSpread);
+    const XrayViewMap map = XrayViewMap::of(in.size, l.width, in.zoom, in.anchor);
+    return QRectF(map.map(area.topLeft()), map.map(area.bottomRight()))
+               .toAlignedRect()
+               .adjusted(-3, -3, 3, 3) &
+           view;
+}
+
 QImage ChassisAir::render(const ChassisAirInputs& in) {
-    QImage image = xrayAirCanvas(in.size, in.dpr);
-    QPainter p(&image);
-    paint(p, in);
-    return image;
+    if (in.canvases == nullptr) {
+        QImage image = xrayAirCanvas(in.size, in.dpr);
+        QPainter p(&image);
+        paint(p, in, true);
+        return image;
+    }
+    QImage& image = in.canvases->take(in.size, in.dpr);
+    {
+        QPainter p(&image);
+        paint(p, in, true);
+    }
+    return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
 }
 
 ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
@@ -91,7 +132,14 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
             dropLanePictures(); // a frame that was under way as the air stopped
             return;
         }
-        update();
+        // Only where the last frame and this one paint; all of it while the stack is scaled by a flight.
+        const QRect air = ChassisAir::extent(airWorker_->frameInputs());
+        if (flight().flightScale != 1 || shownAir_.isEmpty()) {
+            update();
+        } else {
+            update(air | shownAir_);
+        }
+        shownAir_ = air;
     });
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
@@ -294,8 +342,10 @@ void ChassisXrayView::tick() {
         // Frames are drawn one at a time, so only the frame under way touches the pictures.
         if (sprites_ == nullptr) {
             sprites_ = std::make_shared<XrayLaneSprites>();
+            canvases_ = std::make_shared<XrayCanvasPool>();
         }
         in.sprites = sprites_;
+        in.canvases = canvases_;
         airWorker_->request(in);
         return;
     }
@@ -338,6 +388,8 @@ void ChassisXrayView::resizeEvent(QResizeEvent* event) {
 
 void ChassisXrayView::dropLanePictures() {
     sprites_.reset();
+    canvases_.reset();
+    shownAir_ = QRect();
     // The last frame's inputs share them too.
     airWorker_->forget();
 }

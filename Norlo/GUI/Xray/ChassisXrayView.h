@@ -42,16 +42,21 @@ struct ChassisAirInputs {
     // The stored pictures of the moving lanes' dashes, drawn from and added to by one frame at a time;
     // none: the lanes are drawn straight.
     std::shared_ptr<XrayLaneSprites> sprites;
+    // The frames' images, used again once the view has let go of them; none: a new image each frame.
+    std::shared_ptr<XrayCanvasPool> canvases;
 
     // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
     bool sameCanvas(const ChassisAirInputs& other) const;
 };
 
 struct ChassisAir {
-    // Lanes and blades through the view's zoom, onto a painter in view points.
-    static void paint(QPainter& painter, const ChassisAirInputs& in);
+    // Lanes and blades through the view's zoom, onto a painter in view points. `ontoClear`: the painter's
+    // device is an image with nothing painted on it yet.
+    static void paint(QPainter& painter, const ChassisAirInputs& in, bool ontoClear = false);
     // The same into a transparent image of the view's size in device pixels.
     static QImage render(const ChassisAirInputs& in);
+    // Where a frame can paint, in view points (the glow's spread included), within the view.
+    static QRect extent(const ChassisAirInputs& in);
 };
 
 class AnimatedAirflow;
@@ -153,6 +158,8 @@ private:
     // The moving lanes' pictures, shared with the frame being drawn: let go by dropping this pointer, so a
     // frame under way keeps its own until it is done.
     std::shared_ptr<XrayLaneSprites> sprites_;
+    std::shared_ptr<XrayCanvasPool> canvases_;
+    QRect shownAir_; // where the frame on screen painted
     QElapsedTimer time_;
     QImage back_;  // chassis, furniture and housings at the drawing zoom
     QImage front_; // labels and hub caps

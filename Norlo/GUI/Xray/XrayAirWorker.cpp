@@ -11,13 +11,41 @@
 
 namespace norlo {
 
+namespace {
+
+QSize canvasPixels(QSize size, double dpr) {
+    return {std::max(1, saturatingInt(size.width() * dpr, Rounding::up, 1)),
+            std::max(1, saturatingInt(size.height() * dpr, Rounding::up, 1))};
+}
+
+} // namespace
+
 QImage xrayAirCanvas(QSize size, double dpr) {
-    const QSize pixels(std::max(1, saturatingInt(size.width() * dpr, Rounding::up, 1)),
-                       std::max(1, saturatingInt(size.height() * dpr, Rounding::up, 1)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(canvasPixels(size, dpr), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     return image;
+}
+
+QImage& XrayCanvasPool::take(QSize size, double dpr) {
+    const QSize pixels = canvasPixels(size, dpr);
+    // An image only this pool holds (the view let go of it with the frame after) and of the right size.
+    for (QImage& image : images_) {
+        if (!image.isNull() && image.isDetached() && image.size() == pixels &&
+            image.devicePixelRatio() == dpr) {
+            image.fill(Qt::transparent);
+            return image;
+        }
+    }
+    // Else a new one in place of one that is free or the wrong size, or of the first (whoever holds that
+    // keeps it).
+    auto slot = std::find_if(images_.begin(), images_.end(),
+                             [](const QImage& image) { return image.isNull() || image.isDetached(); });
+    if (slot == images_.end()) {
+        slot = images_.begin();
+    }
+    *slot = xrayAirCanvas(size, dpr);
+    return *slot;
 }
 
 // Shared by the worker and its jobs: a job leaves its frame here only while the worker is alive, and the

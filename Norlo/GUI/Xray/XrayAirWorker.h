@@ -4,6 +4,7 @@
 // not split a pool thread's strokes over further threads, which under load cost more in waking and
 // waiting than the strokes themselves.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -19,6 +20,18 @@ class ThreadWake;
 // A transparent image covering a view of `size` points at `dpr` device pixels a point (at least 1 × 1),
 // for one air frame.
 QImage xrayAirCanvas(QSize size, double dpr);
+
+// The images of a view's air frames, used again once nothing else holds them: a frame drawn 20 times a
+// second would otherwise allocate and fault in a whole view's pixels each time. One frame at a time takes
+// from it (the frames are drawn one at a time); the view holds the frame it shows meanwhile.
+class XrayCanvasPool {
+public:
+    // A clear canvas as xrayAirCanvas makes it, to paint in and hand on as a copy.
+    QImage& take(QSize size, double dpr);
+
+private:
+    std::array<QImage, 3> images_;
+};
 
 // Runs one drawing job at a time and keeps the last finished frame.
 class XrayFrameWorker : public QObject {

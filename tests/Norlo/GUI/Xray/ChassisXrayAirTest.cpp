@@ -1,6 +1,10 @@
 // The host's moving air as an image drawn off the main thread: the image composes to the air drawn in
-// place, frames fit only the canvas they were drawn for, and a shown host takes its frames from the pool.
+// place (its lanes drawn straight or from stored pictures), a frame paints only within its extent, frames
+// fit only the canvas they were drawn for, and a shown host takes its frames from the pool.
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
+
+#include <memory>
+#include <utility>
 
 #include <QPainter>
 #include <QTest>
@@ -40,10 +44,17 @@ TEST(ChassisXrayAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
                                                                     {&NeutralXray::shared(), 2},
                                                                     {&NeutralXray::shared(), 4},
                                                                     {&ChinXray::shared(), 2}};
+    // Also with the lanes from stored pictures: an image's lanes are drawn in its own pixels, not in a layer
+    // of their own.
     for (const auto& [renderer, fans] : cases) {
-        for (const bool light : {false, true}) {
-            SCOPED_TRACE(testing::Message() << fans << " fans, " << (light ? "light" : "dark"));
+        for (const auto& [light, stored] : {std::pair{false, false}, std::pair{true, false},
+                                            std::pair{false, true}, std::pair{true, true}}) {
+            SCOPED_TRACE(testing::Message() << fans << " fans, " << (light ? "light" : "dark")
+                                            << (stored ? ", stored pictures" : ""));
             ChassisAirInputs in = inputs(*renderer, fans, light);
+            if (stored) {
+                in.sprites = std::make_shared<XrayLaneSprites>();
+            }
             if (fans == 4) {
                 in.zoom = 2.2;
                 in.anchor = QPointF(0.3, 0.6);
@@ -97,6 +108,72 @@ TEST(ChassisXrayAirTest, FramesMatchOnlyTheCanvasTheyWereDrawnFor) {
     EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.blades = false; }));
     EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.ink = &XrayInk::of(true); }));
     EXPECT_FALSE(changed([](ChassisAirInputs& i) { i.fades.clear(); }));
+}
+
+// A host repaints only where its frames paint: nothing of a frame may lie outside that extent, in either
+// printing, zoomed in off-centre, or with blades alone.
+TEST(ChassisXrayAirTest, AFramePaintsOnlyWithinItsExtent) {
+    struct Case {
+        const ChassisRenderer* renderer;
+        int fans;
+        bool light;
+        double zoom;
+        bool lanes;
+    };
+    const std::vector<Case> cases{{&NeutralXray::shared(), 2, false, 1, true},
+                                  {&NeutralXray::shared(), 2, true, 1, true},
+                                  {&ChinXray::shared(), 2, false, 1, true},
+                                  {&NeutralXray::shared(), 4, false, 2.2, true},
+                                  {&NeutralXray::shared(), 2, false, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.fans << " fans, zoom " << c.zoom << (c.light ? ", light" : ", dark")
+                     << (c.lanes ? "" : ", blades alone"));
+        ChassisAirInputs in = inputs(*c.renderer, c.fans, c.light);
+        in.zoom = c.zoom;
+        in.anchor = QPointF(0.3, 0.6);
+        in.lanes = c.lanes;
+        const QRect extent = ChassisAir::extent(in);
+        const QImage air = ChassisAir::render(in);
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < air.height(); ++y) {
+            for (int x = 0; x < air.width(); ++x) {
+                if (qAlpha(air.pixel(x, y)) != 0) {
+                    ++(extent.contains(x, y) ? inside : outside);
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+        EXPECT_TRUE(QRect(QPoint(0, 0), in.size).contains(extent));
+    }
+    ChassisAirInputs none = inputs(NeutralXray::shared(), 2, false);
+    none.lanes = false;
+    none.blades = false;
+    EXPECT_TRUE(ChassisAir::extent(none).isEmpty());
+}
+
+// The frames' images are used again, clear, once the view lets go of them, and never while it holds one.
+TEST(ChassisXrayAirTest, AFrameImageIsUsedAgainOnlyOnceLetGo) {
+    XrayCanvasPool pool;
+    QImage& drawn = pool.take(QSize(40, 20), 1);
+    drawn.fill(Qt::red);
+    QImage first = drawn; // as the view holds a frame: a copy sharing the pixels
+    const uchar* firstPixels = first.constBits();
+    {
+        QImage& second = pool.take(QSize(40, 20), 1);
+        EXPECT_NE(second.constBits(), firstPixels);
+        second.fill(Qt::blue);
+    }
+    EXPECT_EQ(first.pixel(0, 0), QColor(Qt::red).rgba()); // the frame held is left alone
+    first = QImage();                                     // the view lets go
+    QImage& again = pool.take(QSize(40, 20), 1);
+    EXPECT_EQ(qAlpha(again.pixel(0, 0)), 0); // clear
+    EXPECT_EQ(again.size(), QSize(40, 20));
+    QImage& dense = pool.take(QSize(40, 20), 2); // another pixel ratio: its own size
+    EXPECT_EQ(dense.size(), QSize(80, 40));
+    EXPECT_EQ(dense.devicePixelRatio(), 2);
 }
 
 TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
