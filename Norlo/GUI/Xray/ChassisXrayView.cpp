@@ -34,6 +34,22 @@ constexpr double saturationDamping = 0.86;
 // How far past the lanes' layer an air frame can paint, in layout units: three radii of the widest glow's
 // blur (9) and its layer's rounding.
 constexpr double airSpread = 30;
+// Rows of an air frame composed in one call. Qt's raster engine blends more rows than about a hundred in
+// parts over its thread pool, a hand-off and a wake-up per part, and the frames come 20 times a second.
+constexpr int airBandRows = 48;
+
+// Composes the part `area` (view points) of an air frame, in bands that Qt blends on this thread.
+void drawAirFrame(QPainter& p, const QImage& frame, QRect area) {
+    const double dpr = frame.devicePixelRatio();
+    const QRect pixels =
+        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect() &
+        frame.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); y += airBandRows) {
+        const QRect band(pixels.left(), y, pixels.width(), std::min(airBandRows, pixels.bottom() + 1 - y));
+        p.drawImage(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr), frame,
+                    band);
+    }
+}
 
 // Maps layout units onto a painter at a zoom about an anchor, as every layer draws.
 void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPointF anchor) {
@@ -567,7 +583,7 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
         // a frame drawn for another size, zoom or scheme, the air is drawn here instead.
         ChassisAirInputs want = airInputs(layer, l, ink);
         if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
-            p.drawImage(QRectF(0, 0, width(), height()), airWorker_->frame());
+            drawAirFrame(p, airWorker_->frame(), ChassisAir::extent(airWorker_->frameInputs()));
         } else {
             addLanes(want, l, ink);
             ChassisAir::paint(p, want);

@@ -430,19 +430,11 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
                 if (f[x] < 0.5F) {
                     continue; // every channel rounds to 0
                 }
-                const float k = std::min(f[x], 255.0F) / 255.0F;
-                // Rounded as the blur rounds the channels of a tinted layer (the value is not negative, so
-                // adding a half and truncating rounds half up).
-                auto channel = [k](int v) {
-                    return static_cast<int>(static_cast<float>(v) * k +
-                                            0.5F); // NOLINT(bugprone-incorrect-roundings)
-                };
-                const int a = channel(qAlpha(s[x]));
-                if (a == 0) {
-                    continue;
-                }
-                const QRgb tint = qRgba(std::min(channel(qRed(s[x])), a), std::min(channel(qGreen(s[x])), a),
-                                        std::min(channel(qBlue(s[x])), a), a);
+                // The blurred coverage to a byte (it is not negative: adding a half and truncating rounds
+                // half up), then the shading times it, rounded as the layers round.
+                // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+                const auto cover = static_cast<uint>(std::min(f[x], 255.0F) + 0.5F);
+                const QRgb tint = spriteByteMul(s[x], cover);
                 // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
                 const QRgb was = o[x];
                 o[x] = was == 0 ? tint
