@@ -32,10 +32,8 @@ constexpr bool drawsInPlace = false;
 constexpr bool drawsInPlace = false;
 #endif
 
-// Qt's raster engine hands every fill of more than about a hundred spans (an antialiased card, its
-// hairline, a sparkline) to its global thread pool in pieces and waits for them, unless it already runs
-// on that pool: a card cost dozens of thread hand-overs. Drawn on one pooled thread, a picture costs one.
-// The main thread waits meanwhile, so the drawing reads the views' state as if it ran on the main thread.
+} // namespace
+
 void drawOnPooledThread(QImage& image, const QFont& font, const std::function<void(QPainter&)>& draw) {
     auto paint = [&] {
         QPainter picture(&image);
@@ -54,8 +52,6 @@ void drawOnPooledThread(QImage& image, const QFont& font, const std::function<vo
     });
     done.acquire();
 }
-
-} // namespace
 
 void PaintCache::paint(QPainter& painter, QPointF topLeft, QSize size, const QByteArray& key,
                        const std::function<void(QPainter&)>& draw) {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QFont>
 #include <QIODevice>
 #include <QImage>
 
@@ -34,6 +35,13 @@ private:
     QSize size_;
     int redraws_ = 0;
 };
+
+// Draws into `image` on one thread of Qt's global pool while the calling thread waits (in place when it
+// already runs there). Qt's raster engine hands every fill of more than about a hundred spans (an
+// antialiased card, its hairline, a sparkline) to that pool in pieces and waits for them, unless it already
+// runs on it: a card cost dozens of thread hand-overs, drawn this way it costs one. The caller waits, so
+// the drawing may read the views' state as if it ran on the calling thread.
+void drawOnPooledThread(QImage& image, const QFont& font, const std::function<void(QPainter&)>& draw);
 
 // Builds a key from the values a picture depends on.
 class PaintKey {

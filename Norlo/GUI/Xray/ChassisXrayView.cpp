@@ -8,7 +8,9 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/ChangedPixels.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderer.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
@@ -192,7 +194,7 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
     connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
-        stillsDirty_ = true;
+        markStillsDirty();
         update();
     });
     modelChanged();
@@ -208,7 +210,7 @@ ChassisXrayView::~ChassisXrayView() {
 
 void ChassisXrayView::setLightScheme(bool light) {
     light_ = light;
-    stillsDirty_ = true;
+    markStillsDirty();
     morph_->setLightScheme(light);
     for (auto* t : targets_) {
         t->setRingColor(XrayInk::of(light).coolLabel);
@@ -297,7 +299,7 @@ void ChassisXrayView::setHovered(std::optional<int> seat) {
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         targets_[i]->setHovered(seat == static_cast<int>(i));
     }
-    stillsDirty_ = true;
+    markStillsDirty();
     update();
 }
 
@@ -321,9 +323,23 @@ void ChassisXrayView::modelChanged() {
     const ChassisHostLayers shown = layers();
     bool whole = shown != shownLayers_;
     shownLayers_ = shown;
-    if (ChassisXrayRules::stillKey(t) != stillKey_) {
-        stillsDirty_ = true;
-        whole = true;
+    if (ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep) != backKey_) {
+        backDirty_ = true;
+    }
+    if (ChassisXrayRules::stillKey(t) != frontKey_) {
+        frontDirty_ = true;
+    }
+    // A layer whose look changed is drawn again here, so that only the pixels that changed are repainted
+    // (a new tenth on a label repaints the label). Under a flight or the inspection's grey the stack is
+    // composed as a whole.
+    QRect stillChange;
+    if ((backDirty_ || frontDirty_) && !whole) {
+        const bool composedAsIs = flight().flightScale == 1 && saturation_->value() >= 1;
+        if (!back_.isNull() && isVisible() && composedAsIs) {
+            stillChange = renderStills();
+        } else {
+            whole = true;
+        }
     }
     std::vector<QString> readings;
     for (int k = 0; k < seats; ++k) {
@@ -332,6 +348,9 @@ void ChassisXrayView::modelChanged() {
     if (whole || readings.size() != shownReadings_.size()) {
         update();
     } else {
+        if (!stillChange.isEmpty()) {
+            update(stillChange.adjusted(-1, -1, 1, 1));
+        }
         for (std::size_t k = 0; k < readings.size(); ++k) {
             if (readings[k] != shownReadings_[k]) {
                 update(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
@@ -395,7 +414,7 @@ void ChassisXrayView::addLanes(ChassisAirInputs& in, const ChassisLayout& l, con
 
 void ChassisXrayView::resizeEvent(QResizeEvent* event) {
     XraySchematic::resizeEvent(event);
-    stillsDirty_ = true;
+    markStillsDirty();
     placeOverlays();
     if (gpu_ != nullptr) {
         gpu_->setGeometry(rect());
@@ -413,6 +432,7 @@ void ChassisXrayView::dropLanePictures() {
 void ChassisXrayView::hideEvent(QHideEvent* event) {
     XraySchematic::hideEvent(event);
     dropLanePictures(); // their memory back while the view is away
+    restingAir_ = QImage();
 }
 
 void ChassisXrayView::placeOverlays() {
@@ -497,7 +517,7 @@ void ChassisXrayView::endInspection() {
 
 void ChassisXrayView::travel(double target, std::optional<int> focus) {
     if (flight_->fly(target)) {
-        stillsDirty_ = true;
+        markStillsDirty();
     }
     // A target that held the keyboard is disabled while its fan is inspected: the keyboard goes to the
     // card, so the card's controls and Escape work at once.
@@ -518,7 +538,7 @@ void ChassisXrayView::travel(double target, std::optional<int> focus) {
 }
 
 void ChassisXrayView::landed() {
-    stillsDirty_ = true;
+    markStillsDirty();
     placeOverlays();
     refreshGpu();
     update();
@@ -534,44 +554,58 @@ void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
     XraySchematic::mousePressEvent(event);
 }
 
-void ChassisXrayView::renderStills() {
+void ChassisXrayView::markStillsDirty() {
+    backDirty_ = true;
+    frontDirty_ = true;
+}
+
+QRect ChassisXrayView::renderStills() {
     const double dpr = devicePixelRatioF();
     const QSize pixels(std::max(1, saturatingInt(width() * dpr, Rounding::up)),
                        std::max(1, saturatingInt(height() * dpr, Rounding::up)));
     const ChassisLayout l = layout();
     const XrayTelemetry t = telemetry();
     const XrayInk& ink = t.palette();
-    for (QImage* image : {&back_, &front_}) {
-        if (image->size() != pixels) {
-            *image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        }
-        image->setDevicePixelRatio(dpr);
-        image->fill(Qt::transparent);
-    }
-    auto begin = [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setRenderHint(QPainter::TextAntialiasing, true);
-        p.setClipRect(QRectF(0, 0, width(), height()));
-        applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+    QRect changed; // device pixels
+    // A layer is drawn into a new picture on one pooled thread (Qt would split its large fills over the
+    // pool from the main thread) and compared with the picture it replaces.
+    auto redraw = [&](QImage& layer, const std::function<void(QPainter&)>& draw) {
+        QImage next(pixels, QImage::Format_ARGB32_Premultiplied);
+        next.setDevicePixelRatio(dpr);
+        next.fill(Qt::transparent);
+        drawOnPooledThread(next, QFont(), [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.setClipRect(QRectF(0, 0, width(), height()));
+            applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+            draw(p);
+        });
+        changed |= changedPixels(layer, next);
+        layer = std::move(next);
     };
-    {
-        QPainter p(&back_);
-        begin(p);
-        renderer_.drawChassis(p, l, t);
-        renderer_.drawFurniture(p, l, t);
-        for (int i : l.seatsBackToFront()) {
-            XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
-                             ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
-        }
+    if (backDirty_ || back_.size() != pixels) {
+        redraw(back_, [&](QPainter& p) {
+            renderer_.drawChassis(p, l, t);
+            renderer_.drawFurniture(p, l, t);
+            for (int i : l.seatsBackToFront()) {
+                XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
+                                 ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
+            }
+        });
+        backKey_ = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
+        backDirty_ = false;
+        ++redraws_.back;
     }
-    {
-        QPainter p(&front_);
-        begin(p);
-        renderer_.drawLabels(p, l, t);
-        ChassisXrayRules::drawHubCaps(p, l, ink);
+    if (frontDirty_ || front_.size() != pixels) {
+        redraw(front_, [&](QPainter& p) {
+            renderer_.drawLabels(p, l, t);
+            ChassisXrayRules::drawHubCaps(p, l, ink);
+        });
+        frontKey_ = ChassisXrayRules::stillKey(t);
+        frontDirty_ = false;
+        ++redraws_.front;
     }
-    stillKey_ = ChassisXrayRules::stillKey(t);
-    stillsDirty_ = false;
+    return coveringPoints(changed, dpr);
 }
 
 void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t) const {
@@ -584,6 +618,16 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
         ChassisAirInputs want = airInputs(layer, l, ink);
         if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
             drawAirFrame(p, airWorker_->frame(), ChassisAir::extent(airWorker_->frameInputs()));
+        } else if (!air_->isActive() && !snapshot_ && !flight_->isFlying()) {
+            // Air at rest (X-ray Off, reduce motion, a covered window) outside a flight: its blades and lanes
+            // are drawn once and copied, so a repaint of a label or a plate strokes none of them.
+            if (restingAir_.isNull() || !restingAirInputs_.sameCanvas(want) ||
+                !(restingAirInputs_.motion == want.motion)) {
+                addLanes(want, l, ink);
+                restingAir_ = ChassisAir::render(want);
+                restingAirInputs_ = std::move(want);
+            }
+            p.drawImage(QRectF(0, 0, width(), height()), restingAir_);
         } else {
             addLanes(want, l, ink);
             ChassisAir::paint(p, want);
@@ -605,7 +649,7 @@ void ChassisXrayView::paintEvent(QPaintEvent*) {
     if (width() <= 0 || height() <= 0) {
         return;
     }
-    if (stillsDirty_ || back_.isNull()) {
+    if (backDirty_ || frontDirty_ || back_.isNull()) {
         renderStills();
     }
     const ChassisLayout l = layout();

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -113,6 +114,13 @@ public:
     SpringAnimation* saturationSpring() const { return saturation_; }
     // Layout units to view points at the current drawing zoom.
     XrayViewMap viewMap() const;
+    // How many times each still layer was drawn: a new reading redraws only the layer whose look it
+    // changes.
+    struct StillRedraws {
+        int back = 0;  // case, parts and housings
+        int front = 0; // labels and hub caps
+    };
+    StillRedraws stillRedraws() const { return redraws_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -131,7 +139,9 @@ private:
     void placeOverlays();
     void refreshGpu();
     void updateGpuHoles();
-    void renderStills();
+    void markStillsDirty();
+    // Draws the still layers whose look changed; returns where their pixels changed, in view points.
+    QRect renderStills();
     void setHovered(std::optional<int> seat);
     void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
@@ -163,8 +173,14 @@ private:
     QElapsedTimer time_;
     QImage back_;  // chassis, furniture and housings at the drawing zoom
     QImage front_; // labels and hub caps
-    bool stillsDirty_ = true;
-    ChassisXrayRules::StillKey stillKey_; // what the still layers were drawn from
+    bool backDirty_ = true;
+    bool frontDirty_ = true;
+    ChassisXrayRules::StillKey backKey_;  // what the back layer was drawn from
+    ChassisXrayRules::StillKey frontKey_; // what the labels were drawn from
+    StillRedraws redraws_;
+    // The air at rest as last drawn, and what it was drawn from (composed by the const paint).
+    mutable QImage restingAir_;
+    mutable ChassisAirInputs restingAirInputs_;
     ChassisHostLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced
     std::vector<XrayFanTarget*> targets_;

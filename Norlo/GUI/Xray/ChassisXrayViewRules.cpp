@@ -74,9 +74,9 @@ XrayTelemetry ChassisXrayRules::telemetry(const SheetModel& model, const Chassis
                      model.fan().maxRPM, unit, ink);
 }
 
-ChassisXrayRules::StillKey ChassisXrayRules::stillKey(const XrayTelemetry& telemetry) {
+ChassisXrayRules::StillKey ChassisXrayRules::stillKey(const XrayTelemetry& telemetry, double stepSize) {
     StillKey key;
-    const double step = std::floor(telemetry.soc / stillTemperatureStep);
+    const double step = std::floor(telemetry.soc / stepSize);
     // Outside the range of a step number (a missing or absurd reading) every value keys alike.
     key.temperatureStep = std::isfinite(step) && std::abs(step) < 1e15
                               ? static_cast<long long>(step)

@@ -72,11 +72,11 @@ struct ChassisXrayRules {
     // Each seat's speed over max(maxRPM, 1).
     static std::vector<double> seatSpeeds(const XrayTelemetry& telemetry);
 
-    // What the still layers (case, parts, labels) show of a frame's telemetry: its chip temperature in
-    // steps of 1/20 °C (the labels print tenths, and every tenth's rounding edge is a step's edge; a
-    // colour moves less than one level within a step), the unit, the ink and the seats. The model
-    // publishes every small step of its eased temperature; the layers are drawn again only when this
-    // changes.
+    // What a still layer shows of a frame's telemetry: its chip temperature in steps, the unit, the ink
+    // and the seats. The model publishes every small step of its eased temperature; a layer is drawn again
+    // only when its key changes. The labels key by 1/20 °C (they print tenths, and every tenth's rounding
+    // edge is a step's edge); the case and parts below them only show the temperature as colour, and key
+    // by 1/8 °C, within which the ramp's steepest stretch (blue, 55–72 °C) moves by less than one level.
     struct StillKey {
         long long temperatureStep = 0;
         TemperatureUnit unit = TemperatureUnit::celsius;
@@ -85,7 +85,8 @@ struct ChassisXrayRules {
         bool operator==(const StillKey&) const = default;
     };
     static constexpr double stillTemperatureStep = 0.05;
-    static StillKey stillKey(const XrayTelemetry& telemetry);
+    static constexpr double heatTemperatureStep = 0.125;
+    static StillKey stillKey(const XrayTelemetry& telemetry, double step = stillTemperatureStep);
 
     struct ClockInputs {
         double left = 0;

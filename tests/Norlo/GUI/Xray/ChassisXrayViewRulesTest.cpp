@@ -2,6 +2,7 @@
 // targets and plates, and the inspection card's fill.
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
+#include "NorloCore/XrayRamp.h"
 #include "support/LanguageGuard.h"
 
 namespace norlo {
@@ -96,6 +98,27 @@ TEST(ChassisXrayViewRulesTest, StillKeyFollowsWhatTheStillLayersShow) {
     EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::fahrenheit));
     EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::celsius, XrayInk::dark()));
     EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::celsius, XrayInk::light(), 1));
+}
+
+TEST(ChassisXrayViewRulesTest, TheCaseAndPartsKeyByAnEighthOfADegreeWithinOneColourLevel) {
+    auto heat = [](double soc) {
+        return ChassisXrayRules::stillKey(ChassisXrayRules::telemetry(soc, {1800, 1900}, 2, 5000,
+                                                                      TemperatureUnit::celsius,
+                                                                      XrayInk::light()),
+                                          ChassisXrayRules::heatTemperatureStep);
+    };
+    EXPECT_EQ(heat(64.38), heat(64.46)) << "a new tenth on the label, the same colours";
+    EXPECT_NE(heat(64.49), heat(64.51));
+    // Within a step no ramp colour moves by a whole level, over the whole ramp and beyond its ends.
+    const double step = ChassisXrayRules::heatTemperatureStep;
+    double worst = 0;
+    for (double t = 20; t <= 110; t += 0.01) {
+        const RGB at = XrayRamp::color(t);
+        const RGB keyed = XrayRamp::color(std::floor(t / step) * step);
+        worst =
+            std::max({worst, std::abs(at.r - keyed.r), std::abs(at.g - keyed.g), std::abs(at.b - keyed.b)});
+    }
+    EXPECT_LT(worst * 255, 1.0);
 }
 
 TEST(ChassisXrayViewRulesTest, SpeedsAndClockInputs) {

@@ -21,6 +21,7 @@
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "support/PaintRegions.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include <QApplication>
 
@@ -349,6 +350,54 @@ TEST(ChassisXrayViewTest, AirRunsOnlyWhileShownNotMinimisedAndMoving) {
     h.view.showMinimized();
     QTest::qWait(20);
     EXPECT_FALSE(h.view.isAirRunning());
+}
+
+TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyChanged) {
+    Host h(2, true);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    auto showTemperature = [&](double celsius) {
+        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
+        h.fx.model->settleDisplay();
+    };
+    showTemperature(64.38); // prints 64.4
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    const QImage before = h.view.grab().toImage();
+    const auto drawn = h.view.stillRedraws();
+    test::PaintRegions paints(h.view);
+    paints.take();
+
+    // 64.5 on the label, with the heat colours within the same eighth of a degree.
+    showTemperature(64.46);
+    const QRegion repainted = paints.take();
+    EXPECT_EQ(h.view.stillRedraws().back, drawn.back);
+    EXPECT_EQ(h.view.stillRedraws().front, drawn.front + 1);
+    ASSERT_FALSE(repainted.isEmpty());
+    const QRect box = repainted.boundingRect();
+    EXPECT_LT(box.width() * box.height(), hostWidth * hostHeight / 20) << "only around the labels";
+
+    // Everything outside the repainted part is what a whole new picture shows.
+    const QImage after = h.view.grab().toImage();
+    ASSERT_EQ(before.size(), after.size());
+    const double dpr = after.devicePixelRatio();
+    int stale = 0;
+    int changedInside = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const bool differs = before.pixel(x, y) != after.pixel(x, y);
+            const bool inside = repainted.contains(QPoint(int(x / dpr), int(y / dpr)));
+            stale += differs && !inside ? 1 : 0;
+            changedInside += differs && inside ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(stale, 0);
+    EXPECT_GT(changedInside, 0);
+
+    // The same reading again draws and repaints nothing.
+    paints.take(); // the pictures taken above
+    showTemperature(64.47);
+    EXPECT_TRUE(paints.take().isEmpty());
+    EXPECT_EQ(h.view.stillRedraws().front, drawn.front + 1);
 }
 
 TEST(ChassisXrayViewTest, HoverHighlightsOnlyWhileNothingIsInspected) {
