@@ -79,13 +79,38 @@ void CurvePlot::setPoints(const std::vector<CurvePoint>& points) {
 }
 
 void CurvePlot::setGrid(const FanGrid& grid) {
+    if (grid == grid_) {
+        return;
+    }
     grid_ = grid;
     update();
 }
 
 void CurvePlot::setLive(std::optional<LivePoint> live) {
+    const bool same = live.has_value() == live_.has_value() &&
+                      (!live || (live->temp == live_->temp && live->rpm == live_->rpm));
+    if (same) {
+        return;
+    }
+    // The marker moves with every reading: only where it was and where it goes are repainted.
+    const QRectF before = liveMarkerFrame();
     live_ = live;
-    update();
+    const QRectF after = liveMarkerFrame();
+    if (isMorphing()) {
+        update(); // the marker rides the moving line
+    } else {
+        update(before.united(after).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
+}
+
+QRectF CurvePlot::liveMarkerFrame() const {
+    if (!live_) {
+        return {};
+    }
+    const PlotG g(plotSize(), grid_.rpmMax);
+    const double r = PlotG::liveMarkerSize / 2;
+    const QPointF c = areaOrigin() + QPointF(g.x(live_->temp), g.y(live_->rpm));
+    return {c - QPointF(r, r), QSizeF(2 * r, 2 * r)};
 }
 
 void CurvePlot::setTemperatureUnit(TemperatureUnit unit) {

@@ -43,6 +43,8 @@ public:
     void setPoints(const std::vector<CurvePoint>& points);
     void setGrid(const FanGrid& grid);
     void setLive(std::optional<LivePoint> live);
+    // Where the live marker is drawn, in widget points (empty without one).
+    QRectF liveMarkerFrame() const;
     void setTemperatureUnit(TemperatureUnit unit);
 
     const std::vector<CurvePoint>& points() const { return points_; }

@@ -49,8 +49,26 @@ FansCountLine::FansCountLine(SheetModel& model, const Theme& theme, QWidget* par
     : QWidget(parent), model_(model), theme_(theme), total_(new RollingFigures(this)) {
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&model_, &SheetModel::changed, this, qOverload<>(&QWidget::update));
-    connect(&model_, &SheetModel::displayChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &SheetModel::changed, this, &FansCountLine::follow);
+    connect(&model_, &SheetModel::displayChanged, this, &FansCountLine::follow);
+}
+
+QString FansCountLine::shownText() const {
+    const auto fans = model_.service().fans();
+    const std::size_t responding = respondingCount(model_);
+    const double sum =
+        FansScreenRules::summedSpeed(model_.fanDisplayRpms(), FansScreenRules::fanMeta(fans).size());
+    return QString::fromStdString(respondingText(responding, fans.size()) +
+                                  (responding < fans.size() ? "!" : "") + "\n" + formatRPM(sum));
+}
+
+void FansCountLine::follow() {
+    // The model announces every small step of its eased speeds; the line is repainted when its text changes.
+    QString text = shownText();
+    if (text != shown_) {
+        shown_ = std::move(text);
+        update();
+    }
 }
 
 void FansCountLine::paintEvent(QPaintEvent* /*event*/) {
@@ -321,7 +339,12 @@ protected:
 private:
     void follow() {
         impeller_->setSpeed(displayAt(model_, index_), maxRPM_);
-        update();
+        // Repainted when the printed speed changes, not at every small step of the eased one.
+        QString speed = QString::fromStdString(formatRPM(displayAt(model_, index_)));
+        if (speed != shown_) {
+            shown_ = std::move(speed);
+            update();
+        }
     }
     SheetModel& model_;
     std::size_t index_;
@@ -330,6 +353,7 @@ private:
     RollingFigures* speed_ = new RollingFigures(this);
     double maxRPM_ = 0;
     QString caption_;
+    QString shown_;
 };
 
 } // namespace
@@ -460,9 +484,17 @@ public:
         : QWidget(parent), model_(model), settings_(settings), theme_(theme) {
         setFixedHeight(22);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&model_, &SheetModel::displayChanged, this, qOverload<>(&QWidget::update));
-        connect(&model_, &SheetModel::curveChanged, this, qOverload<>(&QWidget::update));
-        connect(&settings_, &AppSettings::temperatureUnitChanged, this, qOverload<>(&QWidget::update));
+        // Repainted when what it prints changes, not at every small step of the eased temperature.
+        auto follow = [this] {
+            QString now = name() + QLatin1Char('\n') + reading();
+            if (now != shown_) {
+                shown_ = std::move(now);
+                update();
+            }
+        };
+        connect(&model_, &SheetModel::displayChanged, this, follow);
+        connect(&model_, &SheetModel::curveChanged, this, follow);
+        connect(&settings_, &AppSettings::temperatureUnitChanged, this, follow);
     }
 
 protected:
@@ -473,12 +505,8 @@ protected:
         const double baseline = bm.ascent() + 2;
         p.setFont(Fonts::system(13));
         p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(0, baseline),
-                   QString::fromStdString(SensorNaming::display(model_.service().sensorName())));
-        const double t = model_.displayTemp();
-        const QString reading = QString::fromStdString(
-            L("%@ \u2192 %@ RPM",
-              {formatTemperature(settings_.temperatureUnit(), t, 1), formatRPM(model_.curve().rpm(t))}));
+        p.drawText(QPointF(0, baseline), name());
+        const QString reading = this->reading();
         p.setFont(big);
         p.setPen(theme_.textPrimary);
         reading_->paint(p, 0, QPointF(width() - bm.horizontalAdvance(reading), baseline), reading,
@@ -486,10 +514,21 @@ protected:
     }
 
 private:
+    QString name() const {
+        return QString::fromStdString(SensorNaming::display(model_.service().sensorName()));
+    }
+    QString reading() const {
+        const double t = model_.displayTemp();
+        return QString::fromStdString(
+            L("%@ \u2192 %@ RPM",
+              {formatTemperature(settings_.temperatureUnit(), t, 1), formatRPM(model_.curve().rpm(t))}));
+    }
+
     SheetModel& model_;
     AppSettings& settings_;
     const Theme& theme_;
     RollingFigures* reading_ = new RollingFigures(this);
+    QString shown_;
 };
 
 } // namespace

@@ -29,9 +29,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the line prints (and whether the count shows in the warning colour).
+    QString shownText() const;
+    void follow();
+
     SheetModel& model_;
     const Theme& theme_;
     RollingFigures* total_;
+    QString shown_;
 };
 
 // "Both" / "Left" / "Right".

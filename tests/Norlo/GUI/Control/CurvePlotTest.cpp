@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
+#include "support/PaintRegions.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 #include <QApplication>
@@ -117,6 +118,27 @@ TEST(CurvePlotWidget, FivePointsMorphIntoThreeAndDragsDoNotSpring) {
     f.plot.setPoints({{30, 1200}, {90, 3600}});
     EXPECT_FALSE(f.plot.isMorphing());
     EXPECT_EQ(f.plot.shownPoints().size(), 2U);
+}
+
+TEST(CurvePlotWidget, ALiveReadingRepaintsOnlyWhereTheMarkerWasAndGoes) {
+    PlotFixture f;
+    f.plot.setLive(CurvePlot::LivePoint{50, 2500});
+    test::PaintRegions paints(f.plot);
+    paints.take();
+    const QRectF was = f.plot.liveMarkerFrame();
+    f.plot.setLive(CurvePlot::LivePoint{51, 2550});
+    const QRectF now = f.plot.liveMarkerFrame();
+    const QRegion repainted = paints.take();
+    EXPECT_TRUE(repainted.contains(was.toAlignedRect()));
+    EXPECT_TRUE(repainted.contains(now.toAlignedRect()));
+    const QRect box = repainted.boundingRect();
+    EXPECT_LT(box.width() * box.height(), 740 * 300 / 50) << "not the whole plot";
+    // The same reading, or the same grid, repaints nothing.
+    f.plot.setLive(CurvePlot::LivePoint{51, 2550});
+    f.plot.setGrid({30, 100, 6200, 1200});
+    EXPECT_TRUE(paints.take().isEmpty());
+    f.plot.setLive(std::nullopt);
+    EXPECT_TRUE(paints.take().contains(now.toAlignedRect())) << "the marker goes";
 }
 
 TEST(CurvePlotWidget, BoundToTheModelEditsItsCurve) {
