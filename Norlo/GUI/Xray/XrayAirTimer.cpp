@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/X11Visibility.h"
 
 namespace norlo {
 
@@ -20,6 +21,7 @@ XrayAirTimer::XrayAirTimer(QWidget* owner, int intervalMilliseconds, std::functi
 
 void XrayAirTimer::refresh() {
     watchHandle();
+    watchVisibility();
     const bool run = wanted_() && isOnScreen(owner_) && !obscured_;
     if (run && !timer_.isActive()) {
         timer_.start();
@@ -38,9 +40,26 @@ void XrayAirTimer::watchHandle() {
     }
     handle_ = handle;
     obscured_ = false;
+    delete visibility_;
+    visibility_ = nullptr;
     if (handle_) {
         handle_->installEventFilter(this);
     }
+}
+
+void XrayAirTimer::watchVisibility() {
+    if (visibility_ == nullptr && handle_ && handle_->handle() != nullptr) {
+        // Qt keeps a window that others wholly cover exposed; the X server's own word is followed too.
+        visibility_ = new X11Visibility(handle_, this);
+        connect(visibility_, &X11Visibility::changed, this, [this] { followExposure(); });
+    }
+}
+
+void XrayAirTimer::followExposure() {
+    watchVisibility();
+    obscured_ =
+        (handle_ && !handle_->isExposed()) || (visibility_ != nullptr && visibility_->isFullyObscured());
+    refresh();
 }
 
 void XrayAirTimer::watchWindow() {
@@ -58,10 +77,9 @@ void XrayAirTimer::watchWindow() {
 bool XrayAirTimer::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (watched == handle_ && type == QEvent::Expose) {
-        // The window system reports a window it unmapped or that others wholly cover as not exposed; until
-        // it says so, a shown window counts as seen.
-        obscured_ = !handle_->isExposed();
-        refresh();
+        // The window system reports a window it unmapped (or, on some, one that others wholly cover) as not
+        // exposed; until it says so, a shown window counts as seen.
+        followExposure();
         return QObject::eventFilter(watched, event);
     }
     if (watched == owner_ && type == QEvent::Show) {

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace norlo {
 
+class X11Visibility;
+
 class XrayAirTimer : public QObject {
     Q_OBJECT
 public:
@@ -34,11 +36,16 @@ protected:
 private:
     void watchWindow();
     void watchHandle();
+    // Follows the X server's word on the native window, once there is one.
+    void watchVisibility();
+    // Whether the window can be seen, by Qt's exposure and the X server's visibility.
+    void followExposure();
 
     QWidget* owner_;
     QWidget* window_ = nullptr;
     QPointer<QWindow> handle_; // the native window, for its exposure
     bool obscured_ = false;
+    X11Visibility* visibility_ = nullptr; // the X server's word on the native window
     std::function<bool()> wanted_;
     QTimer timer_;
 };
