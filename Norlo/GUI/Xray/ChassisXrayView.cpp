@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/ChangedPixels.h"
@@ -335,7 +336,10 @@ void ChassisXrayView::modelChanged() {
     QRect stillChange;
     if ((backDirty_ || frontDirty_) && !whole) {
         const bool composedAsIs = flight().flightScale == 1 && saturation_->value() >= 1;
-        if (!back_.isNull() && isVisible() && composedAsIs) {
+        // A window that is not exposed paints nothing: its layers wait for the paint that shows them.
+        const QWindow* handle = window()->windowHandle();
+        const bool exposed = isVisible() && handle != nullptr && handle->isExposed();
+        if (!back_.isNull() && exposed && composedAsIs) {
             stillChange = renderStills();
         } else {
             whole = true;
@@ -368,6 +372,7 @@ void ChassisXrayView::tick() {
     const double now = static_cast<double>(time_.elapsed()) / 1000.0;
     motion_ = ChassisXrayRules::sample(clock_, now, telemetry(), layout(), reduceMotion());
     if (air_->isActive()) {
+        restingAir_ = QImage(); // the air moves: its resting picture's memory back
         // The frame is drawn off the main thread and shown when it arrives; while the previous one is
         // still being drawn this one is dropped (the clock keeps time).
         const ChassisLayout l = layout();
