@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -37,20 +38,32 @@ constexpr double saturationDamping = 0.86;
 // How far past the lanes' layer an air frame can paint, in layout units: three radii of the widest glow's
 // blur (9) and its layer's rounding.
 constexpr double airSpread = 30;
-// Rows of an air frame composed in one call. Qt's raster engine blends more rows than about a hundred in
-// parts over its thread pool, a hand-off and a wake-up per part, and the frames come 20 times a second.
-constexpr int airBandRows = 48;
+// Rows composed in one call. Qt's raster engine blends or fills more rows than about a hundred in parts
+// over its thread pool, a hand-off and a wake-up per part, and the air repaints 20 times a second.
+constexpr int bandRows = 48;
 
-// Composes the part `area` (view points) of an air frame, in bands that Qt blends on this thread.
-void drawAirFrame(QPainter& p, const QImage& frame, QRect area) {
-    const double dpr = frame.devicePixelRatio();
+// Composes the part `area` (view points) of a layer drawn at the view's size, in bands that Qt blends on
+// this thread.
+void drawInBands(QPainter& p, const QImage& layer, QRect area) {
+    const double dpr = layer.devicePixelRatio();
     const QRect pixels =
         QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect() &
-        frame.rect();
-    for (int y = pixels.top(); y <= pixels.bottom(); y += airBandRows) {
-        const QRect band(pixels.left(), y, pixels.width(), std::min(airBandRows, pixels.bottom() + 1 - y));
-        p.drawImage(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr), frame,
+        layer.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); y += bandRows) {
+        const QRect band(pixels.left(), y, pixels.width(), std::min(bandRows, pixels.bottom() + 1 - y));
+        p.drawImage(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr), layer,
                     band);
+    }
+}
+
+// Fills `shape & area` in bands of whole rows, as above.
+void fillInBands(QPainter& p, const QRectF& shape, QRect area, const QColor& colour) {
+    for (int y = area.top(); y <= area.bottom(); y += bandRows) {
+        const QRectF band =
+            shape & QRectF(area.left(), y, area.width(), std::min(bandRows, area.bottom() + 1 - y));
+        if (!band.isEmpty()) {
+            p.fillRect(band, colour);
+        }
     }
 }
 
@@ -613,16 +626,17 @@ QRect ChassisXrayView::renderStills() {
     return coveringPoints(changed, dpr);
 }
 
-void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t) const {
+void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t,
+                                 QRect area) const {
     const ChassisHostLayers layer = layers();
     const XrayInk& ink = t.palette();
-    p.drawImage(QRectF(0, 0, width(), height()), back_);
+    drawInBands(p, back_, area);
     if (layer.air) {
         // While the air runs its frames come from the worker; before the first frame arrives, and for
         // a frame drawn for another size, zoom or scheme, the air is drawn here instead.
         ChassisAirInputs want = airInputs(layer, l, ink);
         if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
-            drawAirFrame(p, airWorker_->frame(), ChassisAir::extent(airWorker_->frameInputs()));
+            drawInBands(p, airWorker_->frame(), ChassisAir::extent(airWorker_->frameInputs()) & area);
         } else if (!air_->isActive() && !snapshot_ && !flight_->isFlying()) {
             // Air at rest (X-ray Off, reduce motion, a covered window) outside a flight: its blades and lanes
             // are drawn once and copied, so a repaint of a label or a plate strokes none of them.
@@ -632,13 +646,13 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
                 restingAir_ = ChassisAir::render(want);
                 restingAirInputs_ = std::move(want);
             }
-            p.drawImage(QRectF(0, 0, width(), height()), restingAir_);
+            drawInBands(p, restingAir_, area);
         } else {
             addLanes(want, l, ink);
             ChassisAir::paint(p, want);
         }
     }
-    p.drawImage(QRectF(0, 0, width(), height()), front_);
+    drawInBands(p, front_, area);
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
     for (int k = 0; k < static_cast<int>(l.seats.size()); ++k) {
         if (morph_->shown() == k) {
@@ -650,7 +664,21 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
     }
 }
 
-void ChassisXrayView::paintEvent(QPaintEvent*) {
+void ChassisXrayView::setUnderlay(const Underlay& underlay) {
+    const bool opaque = underlay.card.alpha() == 255 && underlay.chassis.alpha() == 255;
+    if (opaque && underlay_ == underlay) {
+        return;
+    }
+    if (opaque) {
+        underlay_ = underlay;
+    } else {
+        underlay_.reset();
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    update();
+}
+
+void ChassisXrayView::paintEvent(QPaintEvent* event) {
     if (width() <= 0 || height() <= 0) {
         return;
     }
@@ -661,6 +689,12 @@ void ChassisXrayView::paintEvent(QPaintEvent*) {
     const XrayTelemetry t = telemetry();
     const double dpr = devicePixelRatioF();
     QPainter p(this);
+    if (underlay_) {
+        // The frame's fills, as it paints them, beneath the drawing.
+        const QRect area = event->rect() & rect();
+        fillInBands(p, QRectF(area), area, underlay_->card);
+        fillInBands(p, underlay_->area, area, underlay_->chassis);
+    }
 
     // While a fan is inspected, or during a flight, the stack is composed offscreen first, to be greyed
     // and scaled as a whole.
@@ -672,7 +706,7 @@ void ChassisXrayView::paintEvent(QPaintEvent*) {
         stack.fill(Qt::transparent);
         {
             QPainter offscreen(&stack);
-            paintStack(offscreen, l, t);
+            paintStack(offscreen, l, t, rect());
         }
         desaturate(stack, saturation);
         const QPointF a(anchor_.x() * width(), anchor_.y() * height());
@@ -685,7 +719,7 @@ void ChassisXrayView::paintEvent(QPaintEvent*) {
         p.drawImage(QRectF(0, 0, width(), height()), stack);
         p.restore();
     } else {
-        paintStack(p, l, t);
+        paintStack(p, l, t, event->rect() & rect());
     }
 }
 

@@ -100,6 +100,7 @@ public:
     double saturation() const;
     // The target over a seat, or nullptr for an index without a seat.
     XrayFanTarget* target(int seat) const override;
+    void setUnderlay(const Underlay& underlay) override;
     FanInspectionCard* card() const;
     // The card's way in and out of its plate, and the chrome's.
     XrayCardMorph& morph() const { return *morph_; }
@@ -143,7 +144,8 @@ private:
     // Draws the still layers whose look changed; returns where their pixels changed, in view points.
     QRect renderStills();
     void setHovered(std::optional<int> seat);
-    void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t) const;
+    // The layers, composed over `area` (view points; the frame's dirty part).
+    void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t, QRect area) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     ChassisAirInputs airInputs(const ChassisHostLayers& layers, const ChassisLayout& layout,
                                const XrayInk& ink) const;
@@ -181,6 +183,7 @@ private:
     // The air at rest as last drawn, and what it was drawn from (composed by the const paint).
     mutable QImage restingAir_;
     mutable ChassisAirInputs restingAirInputs_;
+    std::optional<Underlay> underlay_; // painted here, the view then opaque
     ChassisHostLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced
     std::vector<XrayFanTarget*> targets_;

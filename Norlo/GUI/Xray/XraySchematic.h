@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <QColor>
+#include <QRectF>
 #include <QWidget>
 
 #include "NorloCore/ChassisFamily.h"
@@ -26,6 +28,17 @@ public:
     virtual void endInspection() {}
     // The target over a seat, or nullptr for an index without a seat.
     virtual XrayFanTarget* target(int /*seat*/) const { return nullptr; }
+
+    // What the frame paints beneath the drawing: `card` everywhere, `chassis` over `area` (in the drawing's
+    // coordinates). A drawing that paints it itself is opaque, so that its many repaints reach neither the
+    // frame nor the widgets behind it.
+    struct Underlay {
+        QColor card;
+        QColor chassis;
+        QRectF area;
+        bool operator==(const Underlay&) const = default;
+    };
+    virtual void setUnderlay(const Underlay& /*underlay*/) {}
 
 protected:
     // Escape leaves an inspection, and the keyboard is back on the fan it came from.

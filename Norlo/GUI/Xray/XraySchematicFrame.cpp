@@ -11,6 +11,7 @@
 
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/XraySchematic.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -141,13 +142,19 @@ void XraySchematicFrame::setContent(QWidget* content, double aspectRatio, bool c
         } else {
             leaving_ = QPixmap();
         }
+        corners_->setParent(this); // it lives on over the next drawing
         delete content_;
     }
     content_ = content;
     aspect_ = aspectRatio > 0 ? aspectRatio : 1;
     if (content_ != nullptr) {
         content_->setParent(this);
+        content_->installEventFilter(this);
         content_->show();
+        // The corners lie over the drawing as its own child: the drawing's repaints then stay inside it,
+        // where a sibling over it would have Qt repaint everything beneath for each of them.
+        corners_->setParent(content_);
+        corners_->show();
     }
     updateGeometry();
     place();
@@ -155,20 +162,35 @@ void XraySchematicFrame::setContent(QWidget* content, double aspectRatio, bool c
     update();
 }
 
+bool XraySchematicFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Widgets the drawing adds later (targets, cards) stay under the corners.
+    if (watched == content_ && event->type() == QEvent::ChildAdded) {
+        corners_->raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void XraySchematicFrame::setColours(const QColor& chassis, const QColor& card, const QColor& edge) {
     chassis_ = chassis;
     card_ = card;
     edge_ = edge;
+    place();
     update();
     corners_->update();
 }
 
 void XraySchematicFrame::place() {
-    const QRect r = fittedRect().toAlignedRect();
+    const QRectF fitted = fittedRect();
+    const QRect r = fitted.toAlignedRect();
     if (content_ != nullptr) {
         content_->setGeometry(r);
+        corners_->setGeometry(QRect(QPoint(0, 0), r.size()));
+        if (auto* drawing = qobject_cast<XraySchematic*>(content_)) {
+            drawing->setUnderlay({card_, chassis_, fitted.translated(-QPointF(r.topLeft()))});
+        }
+    } else {
+        corners_->setGeometry(r);
     }
-    corners_->setGeometry(r);
 }
 
 void XraySchematicFrame::resizeEvent(QResizeEvent* event) {

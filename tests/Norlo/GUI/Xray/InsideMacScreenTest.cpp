@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -98,6 +99,58 @@ TEST(InsideMacScreenTest, DemoButtonSimulatesInTheChosenUnit) {
     EXPECT_EQ(screen.simulateButton()->text().toStdString(), "Simulate 98°C");
     fx.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
     EXPECT_EQ(screen.simulateButton()->text().toStdString(), "Simulate 208°F");
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(InsideMacScreenTest, RepaintsOfTheDrawingStayInsideIt) {
+    // The air repaints a region of the drawing many times a second: neither the frame and card behind it
+    // nor the screen may repaint with it, and the frame's corners stay over whatever the drawing adds.
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({false, ChassisFamily::neutral});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::nullopt);
+    screen.resize(900, 700);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    XraySchematic* drawing = screen.schematic();
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->testAttribute(Qt::WA_OpaquePaintEvent));
+    QWidget* frame = drawing->parentWidget();
+    QWidget* card = frame->parentWidget();
+
+    auto* added = new QWidget(drawing);
+    added->setGeometry(0, 0, 40, 40);
+    added->show();
+    const auto stacked = drawing->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(stacked.isEmpty());
+    EXPECT_NE(stacked.last(), added);
+    EXPECT_TRUE(stacked.last()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QApplication::processEvents();
+
+    PaintCounter counter;
+    for (QObject* w : {static_cast<QObject*>(&screen), static_cast<QObject*>(card),
+                       static_cast<QObject*>(frame), static_cast<QObject*>(drawing)}) {
+        w->installEventFilter(&counter);
+    }
+    PaintCounter drawn;
+    drawing->installEventFilter(&drawn);
+    counter.paints = 0;
+    drawing->update(QRect(60, 60, drawing->width() / 2, drawing->height() / 2));
+    QApplication::processEvents();
+    EXPECT_GT(drawn.paints, 0);
+    EXPECT_EQ(counter.paints, drawn.paints); // the drawing's own, and nothing behind it
 }
 
 } // namespace
