@@ -154,8 +154,8 @@ void XraySchematicFrame::setContent(QWidget* content, double aspectRatio, bool c
         // The corners lie over the drawing as its own child: the drawing's repaints then stay inside it,
         // where a sibling over it would have Qt repaint everything beneath for each of them.
         corners_->setParent(content_);
-        corners_->show();
     }
+    corners_->show();
     updateGeometry();
     place();
     corners_->raise();
