@@ -2,24 +2,33 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QTimer>
 #include <QWindow>
 
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 
 namespace norlo {
 
-FrameTimeline::FrameTimeline(QWidget* owner, int framesPerSecond) : QObject(owner), owner_(owner) {
-    timer_.setInterval(1000 / std::max(1, framesPerSecond));
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (owner_ && isOnScreen(owner_)) {
-            emit tick(date());
-        } else {
-            reconsider();
-        }
-    });
+FrameTimeline::FrameTimeline(QWidget* owner) : QObject(owner), owner_(owner) {
     owner->installEventFilter(this);
     watchWindow();
+}
+
+FrameTimeline::~FrameTimeline() {
+    FramePulse::shared().leave(this);
+}
+
+bool FrameTimeline::isActive() const {
+    return FramePulse::shared().has(this);
+}
+
+void FrameTimeline::beat() {
+    if (owner_ && isOnScreen(owner_)) {
+        emit tick(date());
+    } else {
+        reconsider();
+    }
 }
 
 double FrameTimeline::systemDate() {
@@ -82,11 +91,11 @@ void FrameTimeline::reconsider() {
         visible = !handle || handle->isExposed();
     }
     bool active = running_ && visible;
-    if (active && !timer_.isActive()) {
-        timer_.start();
+    if (active && !isActive()) {
+        FramePulse::shared().join(this, [this] { beat(); });
         emit tick(date()); // a resumed drawing jumps to the present at once
-    } else if (!active && timer_.isActive()) {
-        timer_.stop();
+    } else if (!active && isActive()) {
+        FramePulse::shared().leave(this);
     }
 }
 

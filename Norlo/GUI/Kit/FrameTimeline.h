@@ -1,14 +1,14 @@
 #pragma once
-// A redraw schedule for continuously moving drawings (wind lines, the spin-up arc): it ticks at most a
-// given number of times a second, and only while it is asked to run and its owner can be seen (shown, its
-// window not minimised and exposed). Stopped, it costs nothing; started again, it resumes with the date
-// of that moment.
+// A redraw schedule for continuously moving drawings (wind lines, the spin-up arc): it ticks at most 30
+// times a second, on the shared frame pulse (with the rolling figures, so what moves at once is painted
+// in one pass), and only while it is asked to run and its owner can be seen (shown, its window not
+// minimised and exposed). Stopped, it costs nothing; started again, it resumes with the date of that
+// moment.
 
 #include <functional>
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,17 +17,19 @@ namespace norlo {
 class FrameTimeline : public QObject {
     Q_OBJECT
 public:
-    static constexpr int defaultFramesPerSecond = 30;
     // Seconds between the Unix epoch and the 2001 reference date the dates count from.
     static constexpr double referenceDateOffset = 978307200;
 
-    explicit FrameTimeline(QWidget* owner, int framesPerSecond = defaultFramesPerSecond);
+    explicit FrameTimeline(QWidget* owner);
+    ~FrameTimeline() override;
+    FrameTimeline(const FrameTimeline&) = delete;
+    FrameTimeline& operator=(const FrameTimeline&) = delete;
 
     // Whether the drawing wants to move; the timeline still waits for its owner to be seen.
     void setRunning(bool running);
     bool isRunning() const { return running_; }
     // Ticking now: running and the owner on screen.
-    bool isActive() const { return timer_.isActive(); }
+    bool isActive() const;
     // Seconds since 1 January 2001 (the wall clock unless a test replaced it).
     double date() const { return now_(); }
     void setClock(std::function<double()> now) { now_ = std::move(now); }
@@ -43,12 +45,12 @@ protected:
 private:
     void reconsider();
     void watchWindow();
+    void beat();
 
     QPointer<QWidget> owner_;
     QPointer<QWidget> window_;
     QPointer<QWindow> handle_; // the native window, for exposure (covered, off screen)
     bool running_ = false;
-    QTimer timer_;
     std::function<double()> now_ = &FrameTimeline::systemDate;
 };
 

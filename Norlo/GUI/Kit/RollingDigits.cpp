@@ -4,68 +4,18 @@
 #include <chrono>
 #include <cmath>
 
-#include <set>
-
 #include <QEvent>
 #include <QPainter>
-#include <QTimer>
 
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 
 namespace norlo {
 
 namespace {
 
-// A roll is small and short: 30 frames a second carry it, at half the cost of the interface's 60.
-constexpr int rollFrameMilliseconds = 33;
 // Laid-out glyphs kept per widget.
 constexpr std::size_t maxGlyphs = 256;
-
-// Every rolling figure ticks on one timer: the figures that roll together (a new reading changes most of a
-// screen's figures at once) are then repainted in one pass a frame, where a timer per widget, each at its
-// own phase, made a pass for each of them. The timer runs only while some figure rolls.
-class RollFrames {
-public:
-    static RollFrames& shared() {
-        // Made on first use, on the interface thread, and kept for the process: a timer must not outlive
-        // the application object that a static's destructor would run after.
-        static auto* frames = new RollFrames;
-        return *frames;
-    }
-    void join(RollingFigures* figures) {
-        members_.insert(figures);
-        if (!timer_.isActive()) {
-            timer_.start();
-        }
-    }
-    void leave(RollingFigures* figures) {
-        members_.erase(figures);
-        if (members_.empty()) {
-            timer_.stop();
-        }
-    }
-    bool has(const RollingFigures* figures) const {
-        return members_.contains(const_cast<RollingFigures*>(
-            figures)); // NOLINT(cppcoreguidelines-pro-type-const-cast): a look-up only
-    }
-
-private:
-    RollFrames() {
-        timer_.setInterval(rollFrameMilliseconds);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            // A tick may end its figures' membership, or delete another member's widget.
-            const std::set<RollingFigures*> now = members_;
-            for (RollingFigures* figures : now) {
-                if (members_.contains(figures)) {
-                    figures->tick();
-                }
-            }
-        });
-    }
-    std::set<RollingFigures*> members_;
-    QTimer timer_;
-};
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -222,7 +172,9 @@ void RollingFigures::setText(int index, const QString& text, bool animate) {
         return;
     }
     figure.moving = true;
-    RollFrames::shared().join(this);
+    // Every rolling figure ticks on the shared frame pulse (30 frames a second carry a small, short roll):
+    // figures that roll together, as most of a screen's do at a new reading, repaint in one pass a frame.
+    FramePulse::shared().join(this, [this] { tick(); });
 }
 
 QString RollingFigures::text(int index) const {
@@ -388,20 +340,20 @@ void RollingFigures::tick() {
         moving = moving || figure.moving;
     }
     if (!moving) {
-        RollFrames::shared().leave(this);
+        FramePulse::shared().leave(this);
     }
 }
 
 bool RollingFigures::isTicking() const {
-    return RollFrames::shared().has(this);
+    return FramePulse::shared().has(this);
 }
 
 RollingFigures::~RollingFigures() {
-    RollFrames::shared().leave(this);
+    FramePulse::shared().leave(this);
 }
 
 void RollingFigures::finishAll() {
-    RollFrames::shared().leave(this);
+    FramePulse::shared().leave(this);
     for (auto& [index, figure] : figures_) {
         if (figure.moving) {
             figure.text.settle();

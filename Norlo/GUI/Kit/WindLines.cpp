@@ -121,9 +121,29 @@ void WindLines::setBackground(const std::optional<QColor>& colour) {
 void WindLines::advance(double date) {
     double before = clock_.frame().flow;
     clock_.sample(date, input_.leftRPM, input_.rightRPM, input_.maxRPM, input_.hasFans, animating());
-    if (clock_.frame().flow != before) {
-        update();
+    const double flow = clock_.frame().flow;
+    if (flow == before || (shownSteps_ && *shownSteps_ == stepsAt(flow))) {
+        return;
     }
+    update(); // painted in one pass with whatever else ticked on this frame of the pulse
+}
+
+std::array<int, 3> WindLines::stepsAt(double flow) const {
+    std::array<int, 3> steps{-1, -1, -1};
+    const double dpr = devicePixelRatioF();
+    const double s = width() / WindLinesPainter::designWidth;
+    for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
+        const WindLine& line = WindLinesPainter::lines()[i];
+        const double period = WindLinesPainter::period(line, s);
+        if (!(period > 0)) {
+            continue;
+        }
+        const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
+        // The phase as a step of the period, wrapped into it.
+        const double turns = WindLinesPainter::dashPhase(line, flow, s) / period;
+        steps[i] = static_cast<int>(std::lround((turns - std::floor(turns)) * count)) % count;
+    }
+    return steps;
 }
 
 void WindLines::paintMoving(QPainter& p, double flow) {
@@ -142,20 +162,20 @@ void WindLines::paintMoving(QPainter& p, double flow) {
     if (background_) {
         p.fillRect(rect(), *background_);
     }
+    const std::array<int, 3> steps = stepsAt(flow);
+    shownSteps_ = steps;
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
         const WindLine& line = WindLinesPainter::lines()[i];
-        const double period = WindLinesPainter::period(line, s);
-        if (!(period > 0)) {
+        const int step = steps[i];
+        if (step < 0) {
             continue;
         }
+        const double period = WindLinesPainter::period(line, s);
         const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
         auto& pictures = steps_[i];
         if (static_cast<int>(pictures.size()) != count) {
             pictures.assign(static_cast<std::size_t>(count), QImage());
         }
-        // The phase as a step of the period, wrapped into it.
-        const double turns = WindLinesPainter::dashPhase(line, flow, s) / period;
-        const int step = static_cast<int>(std::lround((turns - std::floor(turns)) * count)) % count;
         // Each picture covers its line's band only, in whole device pixels.
         const QRectF band = WindLinesPainter::path(line, rect())
                                 .controlPointRect()
@@ -187,6 +207,7 @@ void WindLines::paintEvent(QPaintEvent*) {
         paintMoving(p, flow);
         return;
     }
+    shownSteps_.reset();
     PaintKey key;
     key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent
         << theme_->wheat;

@@ -112,6 +112,42 @@ TEST(StatsRailTest, MovingWindLinesShowTheDrawingOfTheirPhase) {
     EXPECT_GT(test::largestDifference(still, background), 40); // the lines are there at all
 }
 
+// A frame whose flow moves no line to another of its stored pictures (slow fans: a few hundredths of a
+// pixel a frame) repaints nothing; one that moves the dashes repaints the lines.
+TEST(StatsRailTest, WindLinesRepaintOnlyWhenAPictureChanges) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    struct Case {
+        const char* what;
+        double rpm;
+        int paints;
+    };
+    for (const Case& c : {Case{"fans barely turning", 3, 0}, Case{"fans at full speed", 6000, 1}}) {
+        QWidget window;
+        WindLines wind(Theme::dark(), &window);
+        wind.resize(120, 24);
+        wind.setBackground(Theme::dark().card);
+        wind.timeline().setClock([] { return 1000.0; });
+        wind.setInput({c.rpm, c.rpm, 6000, true, true});
+        window.show();
+        test::WindowFixture::settle();
+        ASSERT_TRUE(wind.timeline().isActive()) << c.what;
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        emit wind.timeline().tick(1000 + 1.0 / 30); // the first moving frame
+        test::WindowFixture::settle();
+        wind.installEventFilter(&counter);
+        emit wind.timeline().tick(1000 + 2.0 / 30);
+        test::WindowFixture::settle();
+        EXPECT_EQ(counter.paints, c.paints) << c.what;
+    }
+}
+
 TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {
     const auto& line = WindLinesPainter::lines()[1];
     EXPECT_DOUBLE_EQ(WindLinesPainter::dashPhase(line, 0, 1), 9);

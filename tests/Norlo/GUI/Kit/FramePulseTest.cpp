@@ -1,0 +1,75 @@
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/FramePulse.h"
+#include "Norlo/GUI/Kit/FrameTimeline.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Kit/WindLines.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+
+// A tick may end another member's membership (a figure that stops, a widget deleted by a tick): a member
+// that left during a frame is not ticked in it, and the timer stops with the last member.
+TEST(FramePulseTest, MembersTickTogetherAndMayLeaveDuringAFrame) {
+    test::WindowFixture f;
+    FramePulse& pulse = FramePulse::shared();
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    const int first = 0;
+    const int second = 0;
+    const int third = 0;
+    pulse.join(&first, [&] {
+        ++a;
+        pulse.leave(&second);
+    });
+    pulse.join(&second, [&] { ++b; });
+    pulse.join(&third, [&] {
+        ++c;
+        pulse.leave(&third);
+    });
+    EXPECT_TRUE(pulse.isRunning());
+    pulse.beat();
+    // The members tick in address order; whichever of first and second comes first, second is ticked at
+    // most once and never again.
+    EXPECT_EQ(a, 1);
+    EXPECT_LE(b, 1);
+    EXPECT_EQ(c, 1);
+    EXPECT_FALSE(pulse.has(&second));
+    EXPECT_FALSE(pulse.has(&third));
+    pulse.beat();
+    EXPECT_EQ(a, 2);
+    EXPECT_LE(b, 1);
+    EXPECT_EQ(c, 1);
+    pulse.leave(&first);
+    EXPECT_FALSE(pulse.isRunning());
+}
+
+// The wind lines and the rolling figures move on the same frames, so a screen with both is painted once a
+// frame.
+TEST(FramePulseTest, WindLinesAndRollingFiguresShareTheFrames) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    QWidget window;
+    window.resize(300, 60);
+    WindLines wind(Theme::dark(), &window);
+    wind.resize(120, 24);
+    wind.setInput({2000, 2000, 6000, true, true});
+    RollingFigures figures(&window);
+    window.show();
+    test::WindowFixture::settle();
+    figures.setText(0, "41°");
+    figures.setText(0, "42°"); // a change rolls
+    ASSERT_TRUE(wind.timeline().isActive());
+    ASSERT_TRUE(figures.isTicking());
+    EXPECT_TRUE(FramePulse::shared().has(&wind.timeline()));
+    EXPECT_TRUE(FramePulse::shared().has(&figures));
+    window.hide();
+    test::WindowFixture::settle();
+    EXPECT_FALSE(FramePulse::shared().has(&wind.timeline()));
+}
