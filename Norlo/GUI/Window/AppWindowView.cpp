@@ -12,6 +12,7 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -96,7 +97,11 @@ void ContentPane::showScreen() {
     if (screen_) {
         transitionOut(screen_, PresenceTransition::fade(), MotionTiming::standardSpring());
     }
-    delete screen_;
+    if (screen_) {
+        delete screen_;
+        // The old screen's pictures are freed; hand their pages back once its fade has gone too.
+        MemoryRelease::releaseSoon(MemoryRelease::Scope::freedMemory);
+    }
     ScreenContext context{model_, settings_, environment_};
     screen_ = makeScreen(model_.windowNav(), context, host_);
     if (scroll_) {

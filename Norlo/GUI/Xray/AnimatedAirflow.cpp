@@ -10,6 +10,7 @@
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "NorloCore/SaturatingInt.h"
@@ -53,6 +54,13 @@ AnimatedAirflow::~AnimatedAirflow() {
         program_ = nullptr;
         target_.reset();
         context_->doneCurrent();
+    }
+    context_.reset();
+    surface_.reset();
+    // The context's buffers are freed, but the allocator and the driver's code pages would keep them with
+    // the process for its life.
+    if (contextTried_) {
+        MemoryRelease::releaseSoon(MemoryRelease::Scope::glDriver);
     }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// Hands memory the process no longer uses back to the system once something large has gone: a screen
+// switched away from, or the GPU airflow layer switched off. The allocator keeps pages that were freed
+// (each thread that drew pictures keeps an arena of its own), so without this the memory of the largest
+// screen ever shown stays with the process for its life. With `glDriver`, the pages of the GL driver's
+// code that this process alone holds (the software renderer's compiler is some 50 MB of them) are handed
+// back too; should the layer come back, the kernel reads them again from its file cache.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace norlo::MemoryRelease {
+
+enum class Scope { freedMemory, glDriver };
+
+// Time for deleted widgets, fading pictures and pooled drawing to let go before the release.
+inline constexpr int settleMilliseconds = 2000;
+
+struct Range {
+    std::uintptr_t start = 0;
+    std::size_t length = 0;
+    bool operator==(const Range&) const = default;
+};
+
+// Whether a mapped file is part of the GL driver (loaded for the GPU layer alone).
+bool isGLDriverFile(std::string_view path);
+// The mappings of the GL driver's files in the text of /proc/self/maps.
+std::vector<Range> driverRanges(std::string_view maps);
+
+// Releases now (a few milliseconds: the allocator walks its free lists).
+void releaseNow(Scope scope);
+// Releases on the main thread once things have settled; without an application object, nothing.
+void releaseSoon(Scope scope);
+
+} // namespace norlo::MemoryRelease

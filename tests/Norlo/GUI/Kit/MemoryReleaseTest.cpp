@@ -1,0 +1,55 @@
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/MemoryRelease.h"
+
+using namespace norlo;
+using MemoryRelease::Range;
+
+TEST(MemoryReleaseTest, TheGLDriverFilesAreKnownByName) {
+    struct Case {
+        const char* path;
+        bool driver;
+    };
+    for (const Case& c : {
+             Case{"/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", true},
+             Case{"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", true},
+             Case{"/usr/lib/x86_64-linux-gnu/dri/iris_dri.so", true},
+             Case{"/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0.0.0", true},
+             Case{"/usr/lib/x86_64-linux-gnu/libglapi.so.0.0.0", true},
+             Case{"/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2", false},
+             Case{"/usr/lib/x86_64-linux-gnu/libGLX.so.0.0.0", false}, // the dispatcher Qt links
+             Case{"/home/someone/libLLVMish/notes.txt", false},
+             Case{"", false},
+         }) {
+        EXPECT_EQ(MemoryRelease::isGLDriverFile(c.path), c.driver) << c.path;
+    }
+}
+
+TEST(MemoryReleaseTest, DriverRangesAreReadFromTheMaps) {
+    const std::string maps =
+        "55d0c0000000-55d0c0001000 r--p 00000000 08:01 12 /opt/norlo/norlo\n"
+        "7f0000000000-7f0000400000 r-xp 00100000 08:01 34 /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n"
+        "7f0000400000-7f0000401000 rw-p 00000000 00:00 0 \n"
+        "7f0000500000-7f0000580000 r--p 00000000 08:01 56 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so\n"
+        "garbage /usr/lib/dri/broken_dri.so\n"
+        "7f0000600000-7f0000500000 r--p 00000000 08:01 57 /usr/lib/dri/backwards_dri.so\n"
+        "7ffc00000000-7ffc00021000 rw-p 00000000 00:00 0 [stack]";
+    const auto ranges = MemoryRelease::driverRanges(maps);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], (Range{0x7f0000000000, 0x400000}));
+    EXPECT_EQ(ranges[1], (Range{0x7f0000500000, 0x80000}));
+    EXPECT_TRUE(MemoryRelease::driverRanges("").empty());
+}
+
+// Releasing is advice to the allocator and the kernel: what the process holds stays intact.
+TEST(MemoryReleaseTest, ReleasingKeepsWhatIsInUse) {
+    std::string kept(1 << 20, 'k');
+    { std::string freed(8 << 20, 'f'); }
+    MemoryRelease::releaseNow(MemoryRelease::Scope::glDriver);
+    EXPECT_EQ(kept.find_first_not_of('k'), std::string::npos);
+    std::string again(8 << 20, 'a');
+    EXPECT_EQ(again.back(), 'a');
+}
