@@ -27,28 +27,39 @@ bool isGLDriverFile(std::string_view path) {
     return false;
 }
 
-std::vector<Range> driverRanges(std::string_view maps) {
-    // A line: "start-end perms offset dev inode   path".
+std::vector<Range> driverRanges(std::string_view smaps) {
+    // A mapping's header, "start-end perms offset dev inode   path", then lines "Field:   value kB".
     std::vector<Range> ranges;
-    while (!maps.empty()) {
-        const auto end = maps.find('\n');
-        std::string_view line = maps.substr(0, end);
-        maps = end == std::string_view::npos ? std::string_view() : maps.substr(end + 1);
-        const auto pathAt = line.find('/');
-        if (pathAt == std::string_view::npos || !isGLDriverFile(line.substr(pathAt))) {
-            continue;
-        }
+    bool inDriver = false;
+    while (!smaps.empty()) {
+        const auto end = smaps.find('\n');
+        const std::string_view line = smaps.substr(0, end);
+        smaps = end == std::string_view::npos ? std::string_view() : smaps.substr(end + 1);
         std::uintptr_t start = 0;
         std::uintptr_t stop = 0;
         const char* last = line.data() + line.size();
         const auto head = std::from_chars(line.data(), last, start, 16);
-        if (head.ec != std::errc() || head.ptr == last || *head.ptr != '-') {
+        if (head.ec == std::errc() && head.ptr != last && *head.ptr == '-') {
+            // A header: the field lines that follow belong to it.
+            const auto tail = std::from_chars(head.ptr + 1, last, stop, 16);
+            const auto pathAt = line.find('/');
+            inDriver = tail.ec == std::errc() && stop > start && pathAt != std::string_view::npos &&
+                       isGLDriverFile(line.substr(pathAt));
+            if (inDriver) {
+                // The permissions follow the range after one space: "rw-p".
+                const auto permsAt = static_cast<std::size_t>(tail.ptr - line.data()) + 1;
+                const bool writable = line.size() > permsAt + 1 && line[permsAt + 1] == 'w';
+                ranges.push_back({start, static_cast<std::size_t>(stop - start), !writable});
+            }
             continue;
         }
-        if (std::from_chars(head.ptr + 1, last, stop, 16).ec != std::errc() || stop <= start) {
-            continue;
+        if (inDriver && line.starts_with("Anonymous:")) {
+            const std::string_view value = line.substr(std::string_view("Anonymous:").size());
+            const auto digit = value.find_first_not_of(' ');
+            if (digit == std::string_view::npos || value[digit] != '0') {
+                ranges.back().fileOnly = false; // a private copy of a page would be lost
+            }
         }
-        ranges.push_back({start, static_cast<std::size_t>(stop - start)});
     }
     return ranges;
 }
@@ -58,11 +69,14 @@ void releaseNow(Scope scope) {
     if (scope != Scope::glDriver) {
         return;
     }
-    std::ifstream file("/proc/self/maps");
-    const std::string maps((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const Range& range : driverRanges(maps)) {
-        // Advice only: the kernel reclaims the pages no other process maps, and keeps what is written.
-        ::madvise(reinterpret_cast<void*>(range.start), range.length, MADV_PAGEOUT);
+    std::ifstream file("/proc/self/smaps");
+    const std::string smaps((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const Range& range : driverRanges(smaps)) {
+        // A read-only mapping of the file's own pages loses nothing when they are dropped, even pages
+        // the X server or another program maps too; elsewhere the kernel reclaims what no other process
+        // maps and keeps what was written.
+        ::madvise(reinterpret_cast<void*>(range.start), range.length,
+                  range.fileOnly ? MADV_DONTNEED : MADV_PAGEOUT);
     }
 }
 

@@ -4,7 +4,8 @@
 // (each thread that drew pictures keeps an arena of its own), so without this the memory of the largest
 // screen ever shown stays with the process for its life. With `glDriver`, the pages of the GL driver's
 // code that this process alone holds (the software renderer's compiler is some 50 MB of them) are handed
-// back too; should the layer come back, the kernel reads them again from its file cache.
+// back too (dropped from the process where they are the file's own pages, else advised out); should the
+// layer come back, the kernel reads them again from its file cache.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +22,16 @@ inline constexpr int settleMilliseconds = 2000;
 struct Range {
     std::uintptr_t start = 0;
     std::size_t length = 0;
+    // Read-only and holding no private copy of a page: its pages are the file's own and can be dropped
+    // from the process outright; the next use reads them again from the file cache.
+    bool fileOnly = false;
     bool operator==(const Range&) const = default;
 };
 
 // Whether a mapped file is part of the GL driver (loaded for the GPU layer alone).
 bool isGLDriverFile(std::string_view path);
-// The mappings of the GL driver's files in the text of /proc/self/maps.
-std::vector<Range> driverRanges(std::string_view maps);
+// The mappings of the GL driver's files in the text of /proc/self/smaps.
+std::vector<Range> driverRanges(std::string_view smaps);
 
 // Releases now (a few milliseconds: the allocator walks its free lists).
 void releaseNow(Scope scope);

@@ -28,19 +28,38 @@ TEST(MemoryReleaseTest, TheGLDriverFilesAreKnownByName) {
     }
 }
 
+// Only the driver's mappings are touched; a read-only one of the file's own pages may be dropped, any
+// other (writable, or holding private copies such as relocated tables) only advised out.
 TEST(MemoryReleaseTest, DriverRangesAreReadFromTheMaps) {
-    const std::string maps =
+    const std::string smaps =
         "55d0c0000000-55d0c0001000 r--p 00000000 08:01 12 /opt/norlo/norlo\n"
-        "7f0000000000-7f0000400000 r-xp 00100000 08:01 34 /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n"
-        "7f0000400000-7f0000401000 rw-p 00000000 00:00 0 \n"
-        "7f0000500000-7f0000580000 r--p 00000000 08:01 56 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so\n"
+        "Rss:                   4 kB\n"
+        "Anonymous:             0 kB\n"
+        "7f0000000000-7f0000400000 r-xp 00100000 08:01 34 "
+        "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n"
+        "Rss:                2048 kB\n"
+        "AnonHugePages:         0 kB\n"
+        "Anonymous:             0 kB\n"
+        "7f0000400000-7f0000410000 r--p 00500000 08:01 34 "
+        "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n"
+        "Anonymous:            64 kB\n"
+        "7f0000410000-7f0000411000 rw-p 00510000 08:01 34 "
+        "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n"
+        "Anonymous:             0 kB\n"
+        "7f0000420000-7f0000421000 rw-p 00000000 00:00 0 \n"
+        "Anonymous:             4 kB\n"
+        "7f0000500000-7f0000580000 r--p 00000000 08:01 56 "
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so\n"
+        "Anonymous:             0 kB\n"
         "garbage /usr/lib/dri/broken_dri.so\n"
         "7f0000600000-7f0000500000 r--p 00000000 08:01 57 /usr/lib/dri/backwards_dri.so\n"
         "7ffc00000000-7ffc00021000 rw-p 00000000 00:00 0 [stack]";
-    const auto ranges = MemoryRelease::driverRanges(maps);
-    ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[0], (Range{0x7f0000000000, 0x400000}));
-    EXPECT_EQ(ranges[1], (Range{0x7f0000500000, 0x80000}));
+    const auto ranges = MemoryRelease::driverRanges(smaps);
+    ASSERT_EQ(ranges.size(), 4u);
+    EXPECT_EQ(ranges[0], (Range{0x7f0000000000, 0x400000, true}));
+    EXPECT_EQ(ranges[1], (Range{0x7f0000400000, 0x10000, false})); // relocated pages of its own
+    EXPECT_EQ(ranges[2], (Range{0x7f0000410000, 0x1000, false}));  // writable
+    EXPECT_EQ(ranges[3], (Range{0x7f0000500000, 0x80000, true}));
     EXPECT_TRUE(MemoryRelease::driverRanges("").empty());
 }
 
