@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace norlo::MemoryRelease {
@@ -84,7 +85,10 @@ void releaseSoon(Scope scope) {
     if (QCoreApplication::instance() == nullptr) {
         return;
     }
-    QTimer::singleShot(settleMilliseconds, QCoreApplication::instance(), [scope] { releaseNow(scope); });
+    // On a pooled thread: the kernel's part (unmapping pages, flushing their translations) takes tens of
+    // milliseconds after the GPU layer, which the interface thread would show as a stalled frame.
+    QTimer::singleShot(settleMilliseconds, QCoreApplication::instance(),
+                       [scope] { QThreadPool::globalInstance()->start([scope] { releaseNow(scope); }); });
 }
 
 } // namespace norlo::MemoryRelease

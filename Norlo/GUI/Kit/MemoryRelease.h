@@ -2,10 +2,10 @@
 // Hands memory the process no longer uses back to the system once something large has gone: a screen
 // switched away from, or the GPU airflow layer switched off. The allocator keeps pages that were freed
 // (each thread that drew pictures keeps an arena of its own), so without this the memory of the largest
-// screen ever shown stays with the process for its life. With `glDriver`, the pages of the GL driver's
-// code that this process alone holds (the software renderer's compiler is some 50 MB of them) are handed
-// back too (dropped from the process where they are the file's own pages, else advised out); should the
-// layer come back, the kernel reads them again from its file cache.
+// screen ever shown stays with the process for its life. With `glDriver`, the GL driver's pages leave the
+// process too (the software renderer's compiler alone is some 50 MB of them): read-only ones that are the
+// file's own are dropped, the rest advised out; should the layer come back, the kernel maps them again
+// from its file cache.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +33,10 @@ bool isGLDriverFile(std::string_view path);
 // The mappings of the GL driver's files in the text of /proc/self/smaps.
 std::vector<Range> driverRanges(std::string_view smaps);
 
-// Releases now (a few milliseconds: the allocator walks its free lists).
+// Releases now: the allocator's walk of its free lists, and the kernel's unmapping (some 60 ms of CPU after
+// the GPU layer, mostly in the kernel).
 void releaseNow(Scope scope);
-// Releases on the main thread once things have settled; without an application object, nothing.
+// Releases on a pooled thread once things have settled; without an application object, nothing.
 void releaseSoon(Scope scope);
 
 } // namespace norlo::MemoryRelease
