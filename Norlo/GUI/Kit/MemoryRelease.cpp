@@ -76,8 +76,9 @@ void releaseNow(Scope scope) {
         // A read-only mapping of the file's own pages loses nothing when they are dropped, even pages
         // the X server or another program maps too; elsewhere the kernel reclaims what no other process
         // maps and keeps what was written.
-        ::madvise(reinterpret_cast<void*>(range.start), range.length,
-                  range.fileOnly ? MADV_DONTNEED : MADV_PAGEOUT);
+        void* address = reinterpret_cast<void*>( // NOLINT(performance-no-int-to-ptr): from the kernel's map
+            range.start);
+        ::madvise(address, range.length, range.fileOnly ? MADV_DONTNEED : MADV_PAGEOUT);
     }
 }
 

@@ -66,7 +66,10 @@ TEST(MemoryReleaseTest, DriverRangesAreReadFromTheMaps) {
 // Releasing is advice to the allocator and the kernel: what the process holds stays intact.
 TEST(MemoryReleaseTest, ReleasingKeepsWhatIsInUse) {
     std::string kept(1 << 20, 'k');
-    { std::string freed(8 << 20, 'f'); }
+    {
+        std::string freed(8 << 20, 'f');
+        EXPECT_EQ(freed.back(), 'f');
+    }
     MemoryRelease::releaseNow(MemoryRelease::Scope::glDriver);
     EXPECT_EQ(kept.find_first_not_of('k'), std::string::npos);
     std::string again(8 << 20, 'a');
