@@ -56,6 +56,9 @@ ContentPane::ContentPane(SheetModel& model, AppSettings& settings, ScreenEnviron
     applyCompact(environment_.compactWindowLayout());
 
     connect(&model_, &SheetModel::windowNavChanged, this, &ContentPane::showScreen);
+    // A change of the X-ray's airflow mode lets go of the air's pictures (or the GPU layer).
+    connect(&model_, &SheetModel::airflowModeChanged, this,
+            [] { MemoryRelease::releaseSoon(MemoryRelease::Scope::freedMemory); });
     connect(&model_, &SheetModel::controlAvailabilityChanged, this, &ContentPane::refreshBand);
     connect(&model_, &SheetModel::revertBannerVisibleChanged, this, &ContentPane::refreshBanner);
     connect(&environment_, &ScreenEnvironment::compactWindowLayoutChanged, this, &ContentPane::applyCompact);
