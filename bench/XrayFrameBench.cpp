@@ -5,11 +5,13 @@
 // still layers cached; X-ray Off), as the model's readings step.
 #include <array>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
@@ -97,41 +99,50 @@ BENCHMARK(BM_XrayAirFrame)
     ->Unit(benchmark::kMillisecond);
 
 // The same air frame with its lanes put together from the stored pictures of their dashes (the glow blurred
-// from their coverage), into an image kept from frame to frame, as the chassis views draw it (all of the
-// pictures drawn once before timing starts); on the calling thread.
+// from their coverage), into the images of a canvas pool, as the chassis views draw it: on the shared thread
+// pool (where Qt's raster engine does not split fills over further threads), all of the pictures drawn once
+// before timing starts. The second argument picks the printing: 0 light, 1 dark.
 void BM_XrayAirFrameStored(benchmark::State& state) {
     const Family& f = families()[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(f.name);
+    const bool light = state.range(1) == 0;
+    state.SetLabel(std::string(f.name) + (light ? " light" : " dark"));
     norlo::ChassisAirInputs in;
     in.size = viewSize(f);
     in.layout = f.renderer->layout(f.fans);
     in.lanes = true;
     in.blades = true;
-    in.ink = &norlo::XrayInk::light();
+    in.ink = &norlo::XrayInk::of(light);
     in.fades = f.renderer->fades(in.layout);
     in.sprites = std::make_shared<norlo::XrayLaneSprites>();
-    QImage image = norlo::xrayAirCanvas(in.size, 1);
+    in.canvases = std::make_shared<norlo::XrayCanvasPool>();
+    QImage shown; // the frame the view holds while the next is drawn
     auto draw = [&](double phase) {
         in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
         in.groups = norlo::ChassisXrayRules::laneGroups(*f.renderer, in.layout, in.motion, *in.ink);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        norlo::ChassisAir::paint(p, in, true); // onto a clear image, as a view's frames are drawn
+        // Waited for with a semaphore: the pool's waitForDone ends its threads, which the views' pool does
+        // not.
+        QSemaphore done;
+        QThreadPool::globalInstance()->start([&] {
+            shown = norlo::ChassisAir::render(in);
+            done.release();
+        });
+        done.acquire();
     };
-    // Every dash place of every lane: a longer stretch of phase than the longest period, in small steps.
-    for (double phase = 0; phase > -200; phase -= 0.25) {
+    // Every dash place of every lane: a longer stretch of phase than the longest period at the slowest of
+    // the motion's paces (half the group phase, a lane's speed down to 0.86), in steps under a pixel.
+    for (double phase = 0; phase > -400; phase -= 0.5) {
         draw(phase);
     }
     double phase = 0;
     for (auto _ : state) {
         draw(phase);
-        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(shown.constBits());
         phase -= 7;
     }
     state.counters["picture MB"] = static_cast<double>(in.sprites->bytes()) / (1 << 20);
 }
 BENCHMARK(BM_XrayAirFrameStored)
-    ->DenseRange(1, 4)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

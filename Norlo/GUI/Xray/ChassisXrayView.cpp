@@ -142,7 +142,7 @@ QImage ChassisAir::render(const ChassisAirInputs& in) {
         paint(p, in, true);
         return image;
     }
-    QImage& image = in.canvases->take(in.size, in.dpr);
+    QImage& image = in.canvases->take(in.size, in.dpr, extent(in));
     {
         QPainter p(&image);
         paint(p, in, true);

@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -27,13 +28,33 @@ QImage xrayAirCanvas(QSize size, double dpr) {
     return image;
 }
 
-QImage& XrayCanvasPool::take(QSize size, double dpr) {
+QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints) {
     const QSize pixels = canvasPixels(size, dpr);
+    auto mayPaint = [&](const QImage& image) {
+        if (paints.isNull()) {
+            return image.rect();
+        }
+        // A pixel more on each side for the rounding of points to pixels.
+        return QRectF(paints.x() * dpr, paints.y() * dpr, paints.width() * dpr, paints.height() * dpr)
+                   .toAlignedRect()
+                   .adjusted(-1, -1, 1, 1) &
+               image.rect();
+    };
     // An image only this pool holds (the view let go of it with the frame after) and of the right size.
-    for (QImage& image : images_) {
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        QImage& image = images_[i];
         if (!image.isNull() && image.isDetached() && image.size() == pixels &&
             image.devicePixelRatio() == dpr) {
-            image.fill(Qt::transparent);
+            if (painted_[i] == image.rect()) {
+                image.fill(Qt::transparent);
+            } else if (!painted_[i].isEmpty()) {
+                const int width = painted_[i].width() * 4;
+                for (int y = painted_[i].top(); y <= painted_[i].bottom(); ++y) {
+                    std::memset(image.scanLine(y) + (painted_[i].left() * 4), 0,
+                                static_cast<std::size_t>(width));
+                }
+            }
+            painted_[i] = mayPaint(image);
             return image;
         }
     }
@@ -45,6 +66,7 @@ QImage& XrayCanvasPool::take(QSize size, double dpr) {
         slot = images_.begin();
     }
     *slot = xrayAirCanvas(size, dpr);
+    painted_[static_cast<std::size_t>(slot - images_.begin())] = mayPaint(*slot);
     return *slot;
 }
 

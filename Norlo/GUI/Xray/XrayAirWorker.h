@@ -26,11 +26,14 @@ QImage xrayAirCanvas(QSize size, double dpr);
 // from it (the frames are drawn one at a time); the view holds the frame it shows meanwhile.
 class XrayCanvasPool {
 public:
-    // A clear canvas as xrayAirCanvas makes it, to paint in and hand on as a copy.
-    QImage& take(QSize size, double dpr);
+    // A clear canvas as xrayAirCanvas makes it, to paint in and hand on as a copy. `paints`, when given, is
+    // where (in view points) the frame may paint: an image used again clears only where its last frame
+    // could paint, not all of its pixels.
+    QImage& take(QSize size, double dpr, QRect paints = {});
 
 private:
     std::array<QImage, 3> images_;
+    std::array<QRect, 3> painted_; // by image: its pixels that may not be clear
 };
 
 // Runs one drawing job at a time and keeps the last finished frame.

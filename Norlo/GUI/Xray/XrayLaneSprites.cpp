@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QPainter>
 #include <QPolygonF>
@@ -157,13 +158,15 @@ namespace {
 
 // The rectangle of a coverage mask's pixels that are not clear.
 QRect covered(const QImage& coverage) {
-    int left = coverage.width();
+    const int width = coverage.width();
+    const int height = coverage.height();
+    int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < coverage.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* c = coverage.constScanLine(y);
-        for (int x = 0; x < coverage.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (c[x] != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -186,6 +189,20 @@ void XrayLaneSprites::crop(Mask& m) {
     } else if (keep.size() != m.coverage.size()) {
         m.coverage = m.coverage.copy(keep);
         m.at += keep.topLeft();
+    }
+    m.spans.clear();
+    const int width = m.coverage.width();
+    for (int y = 0; y < m.coverage.height(); ++y) {
+        const uchar* c = m.coverage.constScanLine(y);
+        int from = 0;
+        while (from < width && c[from] == 0) {
+            ++from;
+        }
+        int to = width;
+        while (to > from && c[to - 1] == 0) {
+            --to;
+        }
+        m.spans.emplace_back(from, to);
     }
 }
 
@@ -253,16 +270,78 @@ inline uint byteMul(uint x, uint a) {
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
-void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
+// Two premultiplied pixels as eight 16-bit channels (GCC's and Clang's vector extension; the optimiser at
+// -O2 leaves the scalar loop as it is).
+using Channels = quint16 __attribute__((vector_size(16)));
+using Bytes = quint8 __attribute__((vector_size(8)));
+
+inline Channels loadPixels(const void* p) {
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Channels);
+}
+
+inline void storePixels(void* p, Channels c) {
+    const Bytes b = __builtin_convertvector(c, Bytes);
+    std::memcpy(p, &b, sizeof b);
+}
+
+// x · a / 255 per channel, rounded as spriteByteMul rounds (no channel carries into the next).
+inline Channels channelMul(Channels x, Channels a) {
+    const Channels t = x * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+// Blends one row's pixels [from, to) of a colour (per pixel from `s`, else `flat`) at the coverage `c`
+// over `d`: the same arithmetic as the scalar source-over, two pixels at a time.
+void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
+    const std::array<QRgb, 2> flats{flat, flat};
+    const Channels flat2 = loadPixels(flats.data());
+    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
+    int x = from;
+    for (; x + 1 < to; x += 2) {
+        const uint c0 = c[x];
+        const uint c1 = c[x + 1];
+        if ((c0 | c1) == 0) {
+            continue;
+        }
+        const Channels cover = {static_cast<quint16>(c0), static_cast<quint16>(c0), static_cast<quint16>(c0),
+                                static_cast<quint16>(c0), static_cast<quint16>(c1), static_cast<quint16>(c1),
+                                static_cast<quint16>(c1), static_cast<quint16>(c1)};
+        const Channels src = channelMul(s != nullptr ? loadPixels(s + x) : flat2, cover);
+        const Channels keep = full - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
+        storePixels(d + x, src + channelMul(loadPixels(d + x), keep));
+    }
+    if (x < to && c[x] != 0) {
+        const QRgb src = spriteByteMul(s != nullptr ? s[x] : flat, c[x]);
+        d[x] = src + spriteByteMul(d[x], qAlpha(~src));
+    }
+}
+
+void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat,
+                   const std::vector<std::pair<int, int>>* spans = nullptr) {
     if (coverage.isNull()) {
         return;
     }
+    // The sizes and rows read once: QImage's accessors are calls into Qt.
+    const int width = coverage.width();
+    const int height = coverage.height();
+    const uchar* cover = coverage.constBits();
+    const qsizetype coverStride = coverage.bytesPerLine();
+    uchar* base = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    auto span = [&](int y) {
+        return spans != nullptr && static_cast<std::size_t>(y) < spans->size()
+                   ? (*spans)[static_cast<std::size_t>(y)]
+                   : std::pair<int, int>(0, width);
+    };
     if (target.format() == QImage::Format_Alpha8) {
         // Coverage alone: what the alpha of an opaque colour blended the same way would be.
-        for (int y = 0; y < coverage.height(); ++y) {
-            const uchar* c = coverage.constScanLine(y);
-            uchar* d = target.scanLine(at.y() + y) + at.x();
-            for (int x = 0; x < coverage.width(); ++x) {
+        for (int y = 0; y < height; ++y) {
+            const uchar* c = cover + (y * coverStride);
+            uchar* d = base + ((at.y() + y) * stride) + at.x();
+            const auto [from, to] = span(y);
+            for (int x = from; x < to; ++x) {
                 if (c[x] != 0) {
                     d[x] = static_cast<uchar>(c[x] + byteMul(d[x], 255U - c[x]));
                 }
@@ -270,21 +349,15 @@ void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QIma
         }
         return;
     }
-    uchar* base = target.bits();
-    const qsizetype stride = target.bytesPerLine();
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar* c = coverage.constScanLine(y);
-        auto* d = reinterpret_cast<QRgb*>(base + (at.y() + y) * stride) + at.x();
-        const QRgb* s = shade != nullptr
-                            ? reinterpret_cast<const QRgb*>(shade->constScanLine(at.y() + y)) + at.x()
-                            : nullptr;
-        for (int x = 0; x < coverage.width(); ++x) {
-            if (c[x] == 0) {
-                continue;
-            }
-            const QRgb src = spriteByteMul(s != nullptr ? s[x] : flat, c[x]);
-            d[x] = src + spriteByteMul(d[x], qAlpha(~src));
-        }
+    const uchar* shadeBase = shade != nullptr ? shade->constBits() : nullptr;
+    const qsizetype shadeStride = shade != nullptr ? shade->bytesPerLine() : 0;
+    for (int y = 0; y < height; ++y) {
+        const auto [from, to] = span(y);
+        blendRow(reinterpret_cast<QRgb*>(base + ((at.y() + y) * stride)) + at.x(), cover + (y * coverStride),
+                 shadeBase != nullptr
+                     ? reinterpret_cast<const QRgb*>(shadeBase + ((at.y() + y) * shadeStride)) + at.x()
+                     : nullptr,
+                 flat, from, to);
     }
 }
 
@@ -342,17 +415,19 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             crossing.push_back(shown[i]);
             crossed |= a;
         } else {
-            blendCoverage(target, shown[i]->coverage, shown[i]->at, shade, flat);
+            blendCoverage(target, shown[i]->coverage, shown[i]->at, shade, flat, &shown[i]->spans);
         }
     }
     if (!crossing.empty()) {
         QImage sum(crossed.size(), QImage::Format_Alpha8);
         sum.fill(0);
         for (const Mask* c : crossing) {
-            for (int y = 0; y < c->coverage.height(); ++y) {
+            const int width = c->coverage.width();
+            const int height = c->coverage.height();
+            for (int y = 0; y < height; ++y) {
                 const uchar* from = c->coverage.constScanLine(y);
                 uchar* to = sum.scanLine(c->at.y() - crossed.y() + y) + (c->at.x() - crossed.x());
-                for (int x = 0; x < c->coverage.width(); ++x) {
+                for (int x = 0; x < width; ++x) {
                     to[x] = static_cast<uchar>(std::min(255, to[x] + from[x]));
                 }
             }
@@ -565,7 +640,8 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
                     }
                     bytes_ += static_cast<std::size_t>(lane.ghost.coverage.sizeInBytes());
                 }
-                blendCoverage(target, lane.ghost.coverage, lane.ghost.at, nullptr, ghostInk_);
+                blendCoverage(target, lane.ghost.coverage, lane.ghost.at, nullptr, ghostInk_,
+                              &lane.ghost.spans);
             }
             const QBrush shading(groups[g].shading.gradient());
             // One stroke of the lane: straight when thin, else from its pictures; false past the limit.
