@@ -52,12 +52,37 @@ QPen ghostPen(const QBrush& brush, double width) {
     return pen;
 }
 
-bool isOnePolyline(const XrayPath& path) {
+// One open path: a move, then lines and curves.
+bool isOnePath(const XrayPath& path) {
     if (path.elements.size() < 2 || path.elements.front().kind != XrayPath::Kind::move) {
         return false;
     }
+    return std::all_of(path.elements.begin() + 1, path.elements.end(), [](const XrayPath::Element& e) {
+        return e.kind == XrayPath::Kind::line || e.kind == XrayPath::Kind::quad ||
+               e.kind == XrayPath::Kind::cubic;
+    });
+}
+
+bool isOnePolyline(const XrayPath& path) {
     return std::all_of(path.elements.begin() + 1, path.elements.end(),
                        [](const XrayPath::Element& e) { return e.kind == XrayPath::Kind::line; });
+}
+
+// The polyline along which Qt's dasher strokes a path at a transform: Qt flattens curves at half a device
+// pixel, as the path's own polygons are flattened in device space. Empty when that is not one polyline.
+std::vector<QPointF> flattened(const QPainterPath& path, const QTransform& transform) {
+    bool invertible = false;
+    const QTransform back = transform.inverted(&invertible);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(transform);
+    if (!invertible || polygons.size() != 1) {
+        return {};
+    }
+    std::vector<QPointF> points;
+    points.reserve(static_cast<std::size_t>(polygons.front().size()));
+    for (const QPointF& point : polygons.front()) {
+        points.push_back(back.map(point));
+    }
+    return points;
 }
 
 double pixelsPerUnit(const QTransform& t) {
@@ -122,14 +147,27 @@ void XrayLaneSprites::rebuild(const Canvas& canvas, const std::vector<XrayLaneGr
         Group& built = groups_.emplace_back();
         for (std::size_t j = 0; j < group.lanes.size(); ++j) {
             Lane& lane = built.lanes.emplace_back();
-            lane.path = group.lanes[j].toPainterPath();
-            double length = 0;
-            for (const auto& e : group.lanes[j].elements) {
-                if (!lane.points.empty()) {
-                    length += std::hypot(e.points[0].x() - lane.points.back().x(),
-                                         e.points[0].y() - lane.points.back().y());
+            lane.original = group.lanes[j].toPainterPath();
+            std::vector<QPointF> points;
+            if (isOnePolyline(group.lanes[j])) {
+                for (const auto& e : group.lanes[j].elements) {
+                    points.push_back(e.points[0]);
                 }
-                lane.points.push_back(e.points[0]);
+                lane.path = lane.original;
+            } else {
+                points = flattened(lane.original, canvas.layer);
+                lane.path = QPainterPath();
+                if (!points.empty()) {
+                    lane.path.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
+                }
+            }
+            double length = 0;
+            for (const QPointF& point : points) {
+                if (!lane.points.empty()) {
+                    length +=
+                        std::hypot(point.x() - lane.points.back().x(), point.y() - lane.points.back().y());
+                }
+                lane.points.push_back(point);
                 lane.arc.push_back(length);
             }
             const XrayLaneStyle& s = XrayLanes::style(j);
@@ -529,7 +567,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         return false;
     }
     for (const auto& group : groups) {
-        if (!std::all_of(group.lanes.begin(), group.lanes.end(), isOnePolyline)) {
+        if (!std::all_of(group.lanes.begin(), group.lanes.end(), isOnePath)) {
             return false;
         }
     }
@@ -568,7 +606,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         painter.setBrush(Qt::NoBrush);
         painter.setPen(XrayLanes::dashedPen(
             brush, width, dash, roundedPhase(phase, dash[0] + dash[1], lane.dashes[stroke].steps)));
-        painter.drawPath(lane.path);
+        painter.drawPath(lane.original);
     };
     const double glowOpacity = light ? 0.1 : 0.34;
     bool thinGlow = false;
@@ -634,7 +672,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
                         q.setTransform(canvas.layer * QTransform::fromTranslate(-box.x(), -box.y()));
                         q.setBrush(Qt::NoBrush);
                         q.setPen(ghostPen(QBrush(Qt::white), s.ghostW));
-                        q.drawPath(lane.path);
+                        q.drawPath(lane.original);
                         q.end();
                         crop(lane.ghost);
                     }

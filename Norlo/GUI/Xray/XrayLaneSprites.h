@@ -5,7 +5,8 @@
 // at a phase on a step, the frame is the lanes drawn straight. Drawing them anew 20 times a second cost
 // some 40 dashed strokes a frame. The glow's dashes are stored as coverage too: a frame adds up each seat's
 // coverage, blurs that one channel and tints it with the seat's shading, where blurring the tinted layer
-// took four channels (the shading changes little across the blur's width).
+// took four channels (the shading changes little across the blur's width). A lane with curves is flattened
+// once to the polyline Qt's dasher strokes it along at the layer's scale.
 
 #include <array>
 #include <cstddef>
@@ -32,7 +33,7 @@ public:
     static constexpr std::size_t byteLimit = std::size_t{40} << 20;
 
     // Paints as XrayLanes::draw does, with the group phases rounded to the pictures' steps. Returns false,
-    // painting nothing, when the painter rotates or shears, a lane is not one polyline, or the pictures
+    // painting nothing, when the painter rotates or shears, a lane is not one open path, or the pictures
     // would pass the limit: the caller then draws the lanes straight.
     // `ontoClear`: the painter's device is an image with nothing painted yet where the lanes go, so they can
     // be drawn in its pixels instead of a layer of their own.
@@ -69,7 +70,8 @@ private:
         std::vector<Mask> masks; // by place: index = place + steps
     };
     struct Lane {
-        QPainterPath path;
+        QPainterPath path;     // as the pictures stroke it: the lane's polyline
+        QPainterPath original; // as the lane is drawn straight (its curves as curves)
         std::vector<QPointF> points;
         std::vector<double> arc; // length along the lane at each point
         std::array<Dashes, strokeCount> dashes;

@@ -1,7 +1,7 @@
-// The moving lanes put together from stored pictures of their dashes: at phases on the pictures' steps a
-// frame is the lanes drawn straight (the glow blurred from its coverage, or as colours where two seats' glows
-// meet), a phase shown before draws no new picture, and whatever the pictures cannot show is left to the
-// straight drawing.
+// The moving lanes put together from stored pictures of their dashes (curved lanes flattened): at phases on
+// the pictures' steps a frame is the lanes drawn straight (the glow blurred from its coverage, or as colours
+// where two seats' glows meet), a phase shown before draws no new picture, and whatever the pictures cannot
+// show is left to the straight drawing.
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
+#include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "support/ImageDifference.h"
 
 namespace norlo {
@@ -26,6 +28,9 @@ struct Scene {
     bool light;
     // Whether the glow is blurred from its coverage alone: not where two seats' glows meet before the blur.
     bool glowFromCoverage = true;
+    // The share of pixels that may differ by more than 2 levels: where a lane's leg crosses its own spiral,
+    // and along curved lanes, whose flattened dashes can part from Qt's by a hair far along the lane.
+    int pixelsPerStray = 5000;
 };
 
 QImage backdrop(QSize size, bool light) {
@@ -78,9 +83,19 @@ TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
     // At one pixel a unit every dash phase of a whole-unit group phase lies on a step. The chin has a
     // radial fade of its own; a scale of two puts the glow on a coarser grid than the lanes.
     const std::vector<Scene> scenes{
-        {&NeutralXray::shared(), 2, 1, false}, {&NeutralXray::shared(), 2, 1, true},
-        {&NeutralXray::shared(), 4, 1, false}, {&ChinXray::shared(), 2, 1, true},
-        {&ChinXray::shared(), 2, 1, false},    {&NeutralXray::shared(), 1, 2, true}};
+        {&NeutralXray::shared(), 2, 1, false},
+        {&NeutralXray::shared(), 2, 1, true},
+        {&NeutralXray::shared(), 4, 1, false},
+        {&ChinXray::shared(), 2, 1, true},
+        {&ChinXray::shared(), 2, 1, false},
+        {&NeutralXray::shared(), 1, 2, true},
+        // The sections' lanes curve: the pictures stroke them flattened as Qt's dasher flattens them.
+        {&MiniSectionXray::shared(), 1, 1, true},
+        {&MiniSectionXray::shared(), 1, 1, false},
+        // The studio's two seats' glows meet: blurred as colours.
+        {&StudioSectionXray::shared(), 2, 1, true, false, 2500},
+        {&StudioSectionXray::shared(), 2, 1, false, false, 2500},
+        {&StudioSectionXray::shared(), 2, 2, false, false, 2500}};
     for (const Scene& s : scenes) {
         SCOPED_TRACE(testing::Message()
                      << s.fans << " fans, scale " << s.scale << (s.light ? ", light" : ", dark"));
@@ -90,7 +105,9 @@ TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
             const QImage stored = frame(s, phase, &sprites);
             // A handful of pixels where a lane's leg crosses its own spiral may differ more: Qt merges the
             // crossing dashes into one shape, the pictures add their coverage up.
-            EXPECT_LE(pixelsApart(straight, stored, 2), straight.width() * straight.height() / 5000) << phase;
+            EXPECT_LE(pixelsApart(straight, stored, 2),
+                      straight.width() * straight.height() / s.pixelsPerStray)
+                << phase;
             EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
             EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), s.light)),
                       40); // lanes shown
@@ -132,9 +149,13 @@ TEST(XrayLaneSpritesTest, WhatThePicturesCannotShowIsLeftToTheCaller) {
     }
     {
         QPainter p(&image);
-        auto curved = groups;
-        curved[0].lanes[0].quadTo({10, 10}, {20, 0});
-        EXPECT_FALSE(sprites.draw(p, curved, {}, ink)); // a lane that is not a polyline
+        auto split = groups;
+        split[0].lanes[0].moveTo({10, 10});
+        split[0].lanes[0].lineTo({20, 0});
+        EXPECT_FALSE(sprites.draw(p, split, {}, ink)); // a lane of two pieces
+        auto closed = groups;
+        closed[0].lanes[0].closeSubpath();
+        EXPECT_FALSE(sprites.draw(p, closed, {}, ink)); // a closed lane
     }
     EXPECT_EQ(test::largestDifference(image, before), 0); // nothing painted by the refusals
     EXPECT_EQ(sprites.bytes(), 0U);
