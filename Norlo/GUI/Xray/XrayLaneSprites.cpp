@@ -228,20 +228,6 @@ void XrayLaneSprites::crop(Mask& m) {
         m.coverage = m.coverage.copy(keep);
         m.at += keep.topLeft();
     }
-    m.spans.clear();
-    const int width = m.coverage.width();
-    for (int y = 0; y < m.coverage.height(); ++y) {
-        const uchar* c = m.coverage.constScanLine(y);
-        int from = 0;
-        while (from < width && c[from] == 0) {
-            ++from;
-        }
-        int to = width;
-        while (to > from && c[to - 1] == 0) {
-            --to;
-        }
-        m.spans.emplace_back(from, to);
-    }
 }
 
 XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, const std::array<double, 2>& dash,
@@ -356,8 +342,28 @@ void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int t
     }
 }
 
-void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat,
-                   const std::vector<std::pair<int, int>>* spans = nullptr) {
+// The columns of a coverage row from its first pixel that is not clear to past its last (a slanted dash
+// leaves most of its rectangle clear), found eight pixels at a time.
+std::pair<int, int> coveredSpan(const uchar* c, int width) {
+    int from = 0;
+    quint64 word = 0;
+    while (from + 8 <= width && (std::memcpy(&word, c + from, sizeof word), word == 0)) {
+        from += 8;
+    }
+    while (from < width && c[from] == 0) {
+        ++from;
+    }
+    int to = width;
+    while (to - 8 >= from && (std::memcpy(&word, c + to - 8, sizeof word), word == 0)) {
+        to -= 8;
+    }
+    while (to > from && c[to - 1] == 0) {
+        --to;
+    }
+    return {from, to};
+}
+
+void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
     if (coverage.isNull()) {
         return;
     }
@@ -368,11 +374,7 @@ void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QIma
     const qsizetype coverStride = coverage.bytesPerLine();
     uchar* base = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    auto span = [&](int y) {
-        return spans != nullptr && static_cast<std::size_t>(y) < spans->size()
-                   ? (*spans)[static_cast<std::size_t>(y)]
-                   : std::pair<int, int>(0, width);
-    };
+    auto span = [&](int y) { return coveredSpan(cover + (y * coverStride), width); };
     if (target.format() == QImage::Format_Alpha8) {
         // Coverage alone: what the alpha of an opaque colour blended the same way would be.
         for (int y = 0; y < height; ++y) {
@@ -453,7 +455,7 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             crossing.push_back(shown[i]);
             crossed |= a;
         } else {
-            blendCoverage(target, shown[i]->coverage, shown[i]->at, shade, flat, &shown[i]->spans);
+            blendCoverage(target, shown[i]->coverage, shown[i]->at, shade, flat);
         }
     }
     if (!crossing.empty()) {
@@ -678,8 +680,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
                     }
                     bytes_ += static_cast<std::size_t>(lane.ghost.coverage.sizeInBytes());
                 }
-                blendCoverage(target, lane.ghost.coverage, lane.ghost.at, nullptr, ghostInk_,
-                              &lane.ghost.spans);
+                blendCoverage(target, lane.ghost.coverage, lane.ghost.at, nullptr, ghostInk_);
             }
             const QBrush shading(groups[g].shading.gradient());
             // One stroke of the lane: straight when thin, else from its pictures; false past the limit.

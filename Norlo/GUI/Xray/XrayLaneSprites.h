@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -60,9 +59,6 @@ private:
     struct Mask {
         QImage coverage; // Alpha8; null when the dash lies outside the layer
         QPoint at;       // top left in the layer's pixels
-        // By row of the coverage: the columns from its first pixel that is not clear to past its last (a
-        // slanted dash leaves most of its rectangle clear).
-        std::vector<std::pair<int, int>> spans;
         bool made = false;
     };
     struct Dashes {
