@@ -60,14 +60,16 @@ QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints) {
     }
     // Else a new one in place of one that is free or the wrong size, or of the first (whoever holds that
     // keeps it).
-    auto slot = std::find_if(images_.begin(), images_.end(),
-                             [](const QImage& image) { return image.isNull() || image.isDetached(); });
-    if (slot == images_.end()) {
-        slot = images_.begin();
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        if (images_[i].isNull() || images_[i].isDetached()) {
+            slot = i;
+            break;
+        }
     }
-    *slot = xrayAirCanvas(size, dpr);
-    painted_[static_cast<std::size_t>(slot - images_.begin())] = mayPaint(*slot);
-    return *slot;
+    images_[slot] = xrayAirCanvas(size, dpr);
+    painted_[slot] = mayPaint(images_[slot]);
+    return images_[slot];
 }
 
 // Shared by the worker and its jobs: a job leaves its frame here only while the worker is alive, and the
