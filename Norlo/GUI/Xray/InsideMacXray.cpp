@@ -66,6 +66,7 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     air_ = new XrayAirTimer(
         this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     airWorker_ = new LaptopAirWorker(this);
+    airWorker_->setCollected(true); // taken at the next tick
     connect(airWorker_, &LaptopAirWorker::frameReady, this, qOverload<>(&QWidget::update));
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, XrayFlight::response, XrayFlight::damping);
@@ -274,8 +275,9 @@ void InsideMacXray::tick() {
                             !reduceMotion());
     updateTimer();
     if (air_->isActive()) {
-        // The frame is drawn off the main thread and shown when it arrives; while the previous one is
-        // still being drawn this one is dropped (the clock keeps time).
+        // The frame is drawn off the main thread and shown at the next tick; while it is still being drawn
+        // the next one is dropped (the clock keeps time).
+        airWorker_->collect();
         airWorker_->request(airInputs(layers()));
         return;
     }

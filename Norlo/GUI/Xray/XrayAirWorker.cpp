@@ -79,7 +79,9 @@ struct XrayFrameWorker::Mailbox {
     std::mutex mutex;
     XrayFrameWorker* receiver = nullptr;
     ThreadWake* wake = nullptr;
+    bool collected = false; // the owner collects the frame: no wake
     std::optional<QImage> ready;
+    unsigned readyGeneration = 0;
 };
 
 XrayFrameWorker::XrayFrameWorker(QObject* parent)
@@ -100,26 +102,51 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
         return false;
     }
     busy_ = true;
-    QThreadPool::globalInstance()->start([box = mailbox_, draw = std::move(draw)] {
+    QThreadPool::globalInstance()->start([box = mailbox_, draw = std::move(draw), generation = generation_] {
         QImage image = draw();
         const std::lock_guard lock(box->mutex);
         if (box->receiver != nullptr) {
             box->ready = std::move(image);
-            box->wake->notify();
+            box->readyGeneration = generation;
+            if (!box->collected) {
+                box->wake->notify();
+            }
         }
     });
     return true;
 }
 
-void XrayFrameWorker::takeFrame() {
+void XrayFrameWorker::clear() {
+    image_ = QImage();
+    ++generation_;
+}
+
+void XrayFrameWorker::setCollected(bool collected) {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->collected = collected;
+}
+
+bool XrayFrameWorker::collect() {
+    return takeFrame();
+}
+
+bool XrayFrameWorker::takeFrame() {
     std::optional<QImage> image;
+    unsigned generation = 0;
     {
         const std::lock_guard lock(mailbox_->mutex);
         image.swap(mailbox_->ready);
+        generation = mailbox_->readyGeneration;
     }
-    if (image) {
-        deliver(std::move(*image));
+    if (!image) {
+        return false;
     }
+    if (generation != generation_) {
+        busy_ = false; // drawn for what was cleared since
+        return false;
+    }
+    deliver(std::move(*image));
+    return true;
 }
 
 void XrayFrameWorker::deliver(QImage image) {

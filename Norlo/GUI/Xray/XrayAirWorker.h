@@ -49,8 +49,16 @@ public:
     bool isBusy() const { return busy_; }
     bool hasFrame() const { return !image_.isNull(); }
     const QImage& frame() const { return image_; }
-    // Forgets the last frame (its view changed in a way the next frame will show).
-    void clear() { image_ = QImage(); }
+    // Forgets the last frame (its view changed in a way the next frame will show), and a frame still being
+    // drawn or waiting to be collected.
+    void clear();
+
+    // Collected frames wait until the owner takes them with collect() instead of waking its thread as each
+    // one is done: a view that ticks on a timer takes the last frame at its next tick, without a wake-up
+    // of its own and without meeting the drawing thread on the hand-over's lock.
+    void setCollected(bool collected);
+    // Takes a finished frame if one waits (frameReady is emitted before it returns); false if none does.
+    bool collect();
 
 signals:
     void frameReady();
@@ -61,12 +69,14 @@ protected:
 
 private:
     struct Mailbox;
-    void takeFrame();
+    bool takeFrame();
     void deliver(QImage image);
 
     std::shared_ptr<Mailbox> mailbox_;
     std::unique_ptr<ThreadWake> wake_;
     bool busy_ = false;
+    // Counts clear(): a frame started before the last clear() is let go unseen.
+    unsigned generation_ = 0;
     QImage image_;
 };
 
@@ -79,19 +89,24 @@ public:
     explicit XrayAirWorker(Render render, QObject* parent = nullptr)
         : XrayFrameWorker(parent), render_(render) {}
 
-    // Starts a frame unless one is being drawn (then false: the caller's frame is dropped).
-    bool request(const Inputs& in) {
-        if (!start([render = render_, in] { return render(in); })) {
+    // Starts a frame unless one is being drawn (then false: the caller's frame is dropped). The drawing
+    // and the view share one copy of the inputs.
+    bool request(Inputs in) {
+        if (isBusy()) {
             return false;
         }
-        pending_ = in;
+        auto shared = std::make_shared<const Inputs>(std::move(in));
+        if (!start([render = render_, shared] { return render(*shared); })) {
+            return false;
+        }
+        pending_ = std::move(shared);
         return true;
     }
-    const Inputs& frameInputs() const { return inputs_; }
+    const Inputs& frameInputs() const { return inputs_ != nullptr ? *inputs_ : none_; }
     // Forgets the last frame and what it was drawn from (the inputs may hold memory the view lets go).
     void forget() {
         clear();
-        inputs_ = Inputs{};
+        inputs_.reset();
     }
 
 protected:
@@ -99,8 +114,9 @@ protected:
 
 private:
     Render render_;
-    Inputs pending_{};
-    Inputs inputs_{};
+    std::shared_ptr<const Inputs> pending_;
+    std::shared_ptr<const Inputs> inputs_;
+    Inputs none_{};
 };
 
 } // namespace norlo

@@ -91,5 +91,36 @@ TEST(LaptopAirTest, TheWorkerDrawsOneFrameAtATimeAndSurvivesItsOwnEnd) {
     EXPECT_EQ(ready, 1);
 }
 
+TEST(LaptopAirTest, ACollectedFrameWaitsForItsOwnerAndAClearedOneIsLetGo) {
+    int ready = 0;
+    LaptopAirWorker worker;
+    worker.setCollected(true);
+    QObject::connect(&worker, &LaptopAirWorker::frameReady, [&] { ++ready; });
+    const LaptopAirInputs in = inputs(2, false);
+    EXPECT_FALSE(worker.collect()); // nothing drawn yet
+    ASSERT_TRUE(worker.request(in));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready, 0) << "no wake: the frame waits for collect()";
+    EXPECT_TRUE(worker.isBusy());
+    EXPECT_FALSE(worker.request(in)); // still one at a time
+    ASSERT_TRUE(worker.collect());
+    EXPECT_EQ(ready, 1);
+    EXPECT_FALSE(worker.isBusy());
+    ASSERT_TRUE(worker.hasFrame());
+    EXPECT_TRUE(worker.frameInputs().sameCanvas(in));
+
+    // A frame drawn for what was cleared since is never shown, and the worker is free again.
+    ASSERT_TRUE(worker.request(in));
+    worker.forget();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(worker.collect());
+    EXPECT_EQ(ready, 1);
+    EXPECT_FALSE(worker.hasFrame());
+    EXPECT_FALSE(worker.isBusy());
+    EXPECT_TRUE(worker.request(in));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 } // namespace
 } // namespace norlo
