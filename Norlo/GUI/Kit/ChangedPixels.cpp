@@ -50,6 +50,54 @@ QRect changedPixels(const QImage& before, const QImage& after) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+std::vector<QRect> paintedBands(const QImage& image, int bandRows, int gap) {
+    std::vector<QRect> parts;
+    if (image.isNull() || bandRows <= 0) {
+        return parts;
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32) {
+        // Only these formats are read pixel by pixel; any other counts as painted all over.
+        parts.push_back(image.rect());
+        return parts;
+    }
+    // A premultiplied pixel is transparent exactly when all of it is zero; a straight one when its alpha is.
+    const quint32 mask = image.format() == QImage::Format_ARGB32 ? 0xff000000U : 0xffffffffU;
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<unsigned char> used(static_cast<std::size_t>(w));
+    for (int top = 0; top < h; top += bandRows) {
+        const int bottom = std::min(h, top + bandRows) - 1;
+        std::fill(used.begin(), used.end(), 0);
+        for (int y = top; y <= bottom; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                used[static_cast<std::size_t>(x)] |= static_cast<unsigned char>((row[x] & mask) != 0);
+            }
+        }
+        // Runs of painted columns, joined across gaps narrower than `gap`.
+        int x = 0;
+        while (x < w) {
+            while (x < w && used[static_cast<std::size_t>(x)] == 0) {
+                ++x;
+            }
+            if (x == w) {
+                break;
+            }
+            const int left = x;
+            int right = x;
+            while (x < w && x - right <= gap) {
+                if (used[static_cast<std::size_t>(x)] != 0) {
+                    right = x;
+                }
+                ++x;
+            }
+            parts.emplace_back(QPoint(left, top), QPoint(right, bottom));
+            x = right + 1;
+        }
+    }
+    return parts;
+}
+
 QRect coveringPoints(const QRect& pixels, double devicePixelRatio) {
     if (pixels.isEmpty()) {
         return {};

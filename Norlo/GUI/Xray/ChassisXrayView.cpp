@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -41,6 +42,8 @@ constexpr double airSpread = 30;
 // Rows composed in one call. Qt's raster engine blends or fills more rows than about a hundred in parts
 // over its thread pool, a hand-off and a wake-up per part, and the air repaints 20 times a second.
 constexpr int bandRows = 48;
+// The labels' layer is composed over the parts of bands this high that hold anything.
+constexpr int inkBandRows = 16;
 
 // Composes the part `area` (view points) of a layer drawn at the view's size, in bands that Qt blends on
 // this thread.
@@ -74,6 +77,35 @@ void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPoint
     }
     const double s = layoutWidth > 0 ? view.width() / layoutWidth * zoom : 0;
     p.scale(s, s);
+}
+
+// What XrayLanes::layerBounds gives, or a little more around a quadratic curve, from the lanes' points
+// alone: the air's extent is asked for on the main thread with every frame, and making the lanes' painter
+// paths for it cost more than composing the frame.
+QRectF laneBounds(const std::vector<XrayLaneGroup>& groups) {
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (const auto& group : groups) {
+        for (const auto& lane : group.lanes) {
+            for (const auto& element : lane.elements) {
+                const int count = element.kind == XrayPath::Kind::close   ? 0
+                                  : element.kind == XrayPath::Kind::quad  ? 2
+                                  : element.kind == XrayPath::Kind::cubic ? 3
+                                                                          : 1;
+                for (int k = 0; k < count; ++k) {
+                    const QPointF& q = element.points[static_cast<std::size_t>(k)];
+                    left = std::min(left, q.x());
+                    right = std::max(right, q.x());
+                    top = std::min(top, q.y());
+                    bottom = std::max(bottom, q.y());
+                }
+            }
+        }
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    return right < left || bounds.isEmpty() ? QRectF() : bounds.adjusted(-30, -30, 30, 30);
 }
 
 } // namespace
@@ -114,7 +146,7 @@ QRect ChassisAir::extent(const ChassisAirInputs& in) {
     const ChassisLayout& l = in.layout;
     QRectF area;
     if (in.lanes) {
-        area |= XrayLanes::layerBounds(in.groups);
+        area |= laneBounds(in.groups);
     }
     if (in.blades) {
         for (const auto& seat : l.seats) {
@@ -159,6 +191,7 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     air_ = new XrayAirTimer(
         this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     airWorker_ = new XrayAirWorker<ChassisAirInputs>(&ChassisAir::render, this);
+    airWorker_->setCollected(true); // taken at the next tick, which then asks for the one after
     connect(airWorker_, &XrayFrameWorker::frameReady, this, [this] {
         if (!air_->isActive()) {
             dropLanePictures(); // a frame that was under way as the air stopped
@@ -386,8 +419,9 @@ void ChassisXrayView::tick() {
     motion_ = ChassisXrayRules::sample(clock_, now, telemetry(), layout(), reduceMotion());
     if (air_->isActive()) {
         restingAir_ = QImage(); // the air moves: its resting picture's memory back
-        // The frame is drawn off the main thread and shown when it arrives; while the previous one is
-        // still being drawn this one is dropped (the clock keeps time).
+        // The frame is drawn off the main thread and shown at the next tick (one wake-up a frame); while
+        // it is still being drawn the next one is dropped (the clock keeps time).
+        airWorker_->collect();
         const ChassisLayout l = layout();
         const XrayInk& ink = XrayInk::of(light_);
         ChassisAirInputs in = airInputs(layers(), l, ink);
@@ -399,7 +433,7 @@ void ChassisXrayView::tick() {
         }
         in.sprites = sprites_;
         in.canvases = canvases_;
-        airWorker_->request(in);
+        airWorker_->request(std::move(in));
         return;
     }
     dropLanePictures(); // the air stands still: the pictures' memory back
@@ -451,6 +485,7 @@ void ChassisXrayView::hideEvent(QHideEvent* event) {
     XraySchematic::hideEvent(event);
     dropLanePictures(); // their memory back while the view is away
     restingAir_ = QImage();
+    below_ = QImage();
 }
 
 void ChassisXrayView::placeOverlays() {
@@ -619,6 +654,7 @@ QRect ChassisXrayView::renderStills() {
             renderer_.drawLabels(p, l, t);
             ChassisXrayRules::drawHubCaps(p, l, ink);
         });
+        frontInk_ = paintedBands(front_, inkBandRows);
         frontKey_ = ChassisXrayRules::stillKey(t);
         frontDirty_ = false;
         ++redraws_.front;
@@ -626,17 +662,19 @@ QRect ChassisXrayView::renderStills() {
     return coveringPoints(changed, dpr);
 }
 
-void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t,
-                                 QRect area) const {
+void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t, QRect area,
+                                 bool back) const {
     const ChassisHostLayers layer = layers();
     const XrayInk& ink = t.palette();
-    drawInBands(p, back_, area);
+    if (back) {
+        drawInBands(p, back_, area);
+    }
     if (layer.air) {
         // While the air runs its frames come from the worker; before the first frame arrives, and for
         // a frame drawn for another size, zoom or scheme, the air is drawn here instead.
         ChassisAirInputs want = airInputs(layer, l, ink);
         if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
-            drawInBands(p, airWorker_->frame(), ChassisAir::extent(airWorker_->frameInputs()) & area);
+            drawInBands(p, airWorker_->frame(), shownAir_ & area);
         } else if (!air_->isActive() && !snapshot_ && !flight_->isFlying()) {
             // Air at rest (X-ray Off, reduce motion, a covered window) outside a flight: its blades and lanes
             // are drawn once and copied, so a repaint of a label or a plate strokes none of them.
@@ -652,15 +690,33 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
             ChassisAir::paint(p, want);
         }
     }
-    drawInBands(p, front_, area);
+    // The labels lie in a few bands of the layer: only those are composed.
+    const double dpr = front_.devicePixelRatio();
+    const QRect pixels =
+        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
+    for (const QRect& ink : frontInk_) {
+        const QRect part = ink & pixels;
+        if (!part.isEmpty()) {
+            p.drawImage(QRectF(part.x() / dpr, part.y() / dpr, part.width() / dpr, part.height() / dpr),
+                        front_, part);
+        }
+    }
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
+    plates_.resize(l.seats.size());
     for (int k = 0; k < static_cast<int>(l.seats.size()); ++k) {
         if (morph_->shown() == k) {
             continue; // the overlay draws it while it morphs; the card stands in for it
         }
         const auto& seat = l.seats[static_cast<std::size_t>(k)];
-        SeatReadoutPlate::paint(p, map.map(ChassisXrayRules::plateCentre(seat)), seat, map.scale,
-                                QString::fromStdString(t.label(k)), t.rpm(k), ink);
+        const QPointF centre = map.map(ChassisXrayRules::plateCentre(seat));
+        // A plate's text may run past its box, by less than half the box each way.
+        const QRectF box = SeatReadoutPlate::frame(seat, map.scale, centre);
+        if (!QRectF(area).intersects(box.adjusted(-box.width() / 2 - 2, -box.height() / 2 - 2,
+                                                  box.width() / 2 + 2, box.height() / 2 + 2))) {
+            continue;
+        }
+        plates_[static_cast<std::size_t>(k)].paint(p, centre, seat, map.scale,
+                                                   QString::fromStdString(t.label(k)), t.rpm(k), ink);
     }
 }
 
@@ -689,18 +745,32 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
     const XrayTelemetry t = telemetry();
     const double dpr = devicePixelRatioF();
     QPainter p(this);
-    if (underlay_) {
-        // The frame's fills, as it paints them, beneath the drawing.
-        const QRect area = event->rect() & rect();
-        fillInBands(p, QRectF(area), area, underlay_->card);
-        fillInBands(p, underlay_->area, area, underlay_->chassis);
-    }
-
+    const QRect area = event->rect() & rect();
     // While a fan is inspected, or during a flight, the stack is composed offscreen first, to be greyed
     // and scaled as a whole.
     const double fs = flight().flightScale;
     const double saturation = saturation_->value();
-    if (saturation < 1 || fs != 1) {
+    const bool whole = saturation < 1 || fs != 1;
+    // The picture holds the view's device pixels: a painter at another scale (a snapshot drawn larger)
+    // fills and composes at its own.
+    const QTransform device = p.deviceTransform();
+    const bool ownPixels = device.type() <= QTransform::TxScale && device.m11() == dpr && device.m22() == dpr;
+    if (underlay_ && !whole && ownPixels) {
+        // The frame's fills and the back layer, copied from one picture: an air frame is then one copy,
+        // the air and what lies over it.
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        drawInBands(p, below(), area);
+        p.restore();
+        paintStack(p, l, t, area, false);
+        return;
+    }
+    if (underlay_) {
+        // The frame's fills, as it paints them, beneath the drawing.
+        fillInBands(p, QRectF(area), area, underlay_->card);
+        fillInBands(p, underlay_->area, area, underlay_->chassis);
+    }
+    if (whole) {
         QImage stack(back_.size(), QImage::Format_ARGB32_Premultiplied);
         stack.setDevicePixelRatio(dpr);
         stack.fill(Qt::transparent);
@@ -719,8 +789,28 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
         p.drawImage(QRectF(0, 0, width(), height()), stack);
         p.restore();
     } else {
-        paintStack(p, l, t, event->rect() & rect());
+        paintStack(p, l, t, area);
     }
+}
+
+const QImage& ChassisXrayView::below() {
+    if (!below_.isNull() && below_.size() == back_.size() && belowBack_ == back_.cacheKey() &&
+        belowUnderlay_ == underlay_) {
+        return below_;
+    }
+    below_ = QImage(back_.size(), QImage::Format_ARGB32_Premultiplied);
+    below_.setDevicePixelRatio(back_.devicePixelRatio());
+    {
+        // As the view paints them (the underlay is opaque, so the picture is too).
+        QPainter q(&below_);
+        const QRect all(QPoint(0, 0), size());
+        fillInBands(q, QRectF(all), all, underlay_->card);
+        fillInBands(q, underlay_->area, all, underlay_->chassis);
+        drawInBands(q, back_, all);
+    }
+    belowBack_ = back_.cacheKey();
+    belowUnderlay_ = underlay_;
+    return below_;
 }
 
 QRectF ChassisXrayView::plateFrame(int seat) const {

@@ -19,6 +19,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
@@ -144,8 +145,12 @@ private:
     // Draws the still layers whose look changed; returns where their pixels changed, in view points.
     QRect renderStills();
     void setHovered(std::optional<int> seat);
-    // The layers, composed over `area` (view points; the frame's dirty part).
-    void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t, QRect area) const;
+    // The layers, composed over `area` (view points; the frame's dirty part). `back`: the still layers
+    // beneath the air too (else the caller copied them with the underlay).
+    void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t, QRect area,
+                    bool back = true) const;
+    // The underlay with the back layer over it, opaque, drawn again when either changed.
+    const QImage& below();
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     ChassisAirInputs airInputs(const ChassisHostLayers& layers, const ChassisLayout& layout,
                                const XrayInk& ink) const;
@@ -173,8 +178,12 @@ private:
     std::shared_ptr<XrayCanvasPool> canvases_;
     QRect shownAir_; // where the frame on screen painted
     QElapsedTimer time_;
-    QImage back_;  // chassis, furniture and housings at the drawing zoom
-    QImage front_; // labels and hub caps
+    QImage back_;                 // chassis, furniture and housings at the drawing zoom
+    QImage front_;                // labels and hub caps
+    std::vector<QRect> frontInk_; // where front_ holds anything, device pixels
+    QImage below_;                // the underlay's fills and back_, one opaque picture
+    qint64 belowBack_ = 0;        // back_'s key when below_ was drawn
+    std::optional<Underlay> belowUnderlay_;
     bool backDirty_ = true;
     bool frontDirty_ = true;
     ChassisXrayRules::StillKey backKey_;  // what the back layer was drawn from
@@ -186,6 +195,7 @@ private:
     std::optional<Underlay> underlay_; // painted here, the view then opaque
     ChassisHostLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced
+    mutable std::vector<SeatPlatePicture> plates_;
     std::vector<XrayFanTarget*> targets_;
     XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -65,6 +66,49 @@ void SeatReadoutPlate::paint(QPainter& painter, QPointF center, const ChassisLay
         QRectF(center.x() - box.width(), top + lm.height() + spacing, 2 * box.width(), sm.height()),
         Qt::AlignCenter, speed);
     painter.restore();
+}
+
+void SeatPlatePicture::paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
+                             const QString& label, double rpm, const XrayInk& ink) {
+    const QTransform device = painter.deviceTransform();
+    const double s = device.m11();
+    if (device.type() > QTransform::TxScale || !(s > 0) || device.m22() != s) {
+        SeatReadoutPlate::paint(painter, center, seat, scale, label, rpm, ink);
+        image_ = QImage();
+        return;
+    }
+    // The text is laid out across twice the box's width and may stand a little above and below it.
+    const QRectF box = SeatReadoutPlate::frame(seat, scale, center);
+    const QRectF bounds =
+        box.adjusted(-box.width() / 2, -box.height() / 2, box.width() / 2, box.height() / 2);
+    constexpr int margin = 2; // device pixels of antialiasing
+    const QPointF corner = device.map(bounds.topLeft());
+    const QPoint whole(static_cast<int>(std::floor(corner.x())) - margin,
+                       static_cast<int>(std::floor(corner.y())) - margin);
+    Key key{label,
+            SeatReadoutPlate::speedText(rpm),
+            SeatReadoutPlate::form(seat),
+            scale,
+            s,
+            corner - QPointF(std::floor(corner.x()), std::floor(corner.y())),
+            &ink,
+            painter.font()};
+    if (image_.isNull() || !(key == key_)) {
+        const QSize pixels(static_cast<int>(std::ceil(bounds.width() * s)) + 2 * margin + 1,
+                           static_cast<int>(std::ceil(bounds.height() * s)) + 2 * margin + 1);
+        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+        QPainter picture(&image_);
+        picture.setFont(painter.font());
+        picture.setRenderHints(painter.renderHints());
+        // The painter's device pixels, moved so that the picture's first pixel is `whole`.
+        picture.setTransform(QTransform(s, 0, 0, s, device.dx() - whole.x(), device.dy() - whole.y()));
+        SeatReadoutPlate::paint(picture, center, seat, scale, label, rpm, ink);
+        key_ = std::move(key);
+        ++redraws_;
+    }
+    image_.setDevicePixelRatio(s);
+    painter.drawImage(device.inverted().map(QPointF(whole)), image_);
 }
 
 } // namespace norlo

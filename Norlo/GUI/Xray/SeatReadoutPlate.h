@@ -1,6 +1,8 @@
 #pragma once
 // The small readout of a fan's name and speed laid over its seat, in one of three forms by seat shape.
 
+#include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -38,6 +40,33 @@ struct SeatReadoutPlate {
 
     static void paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
                       const QString& label, double rpm, const XrayInk& ink);
+};
+
+// One seat's plate drawn once into a picture and copied while it shows the same text at the same scale
+// and the same place within a device pixel: the air repaints the plates with every frame, and laying
+// out and rasterising their text each time cost more than the rest of the frame's composing.
+class SeatPlatePicture {
+public:
+    void paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
+               const QString& label, double rpm, const XrayInk& ink);
+    // How many times the picture was drawn anew.
+    int redraws() const { return redraws_; }
+
+private:
+    struct Key {
+        QString label;
+        QString speed;
+        SeatReadoutPlate::Form form;
+        double scale = 0;
+        double deviceScale = 0;
+        QPointF phase; // where the drawing starts within its first device pixel
+        const XrayInk* ink = nullptr;
+        QFont font;
+        bool operator==(const Key&) const = default;
+    };
+    QImage image_;
+    Key key_;
+    int redraws_ = 0;
 };
 
 } // namespace norlo

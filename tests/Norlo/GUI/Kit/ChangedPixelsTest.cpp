@@ -44,6 +44,43 @@ TEST(ChangedPixelsTest, PicturesThatCannotBeComparedChangeAsAWhole) {
     EXPECT_EQ(changedPixels(blank(), blank().convertToFormat(QImage::Format_RGB32)), QRect(0, 0, 12, 8));
 }
 
+TEST(ChangedPixelsTest, PaintedBandsHoldEveryPaintedPixelAndLeaveWideGapsOut) {
+    struct Case {
+        const char* what;
+        std::vector<QPoint> painted;
+        int gap;
+        std::vector<QRect> expected;
+    };
+    // A 40 × 8 picture in bands of 4 rows.
+    const Case cases[] = {
+        {"nothing painted", {}, 16, {}},
+        {"one pixel: its band's rows, its column", {{3, 5}}, 16, {QRect(3, 4, 1, 4)}},
+        {"two pixels of one band on different rows", {{9, 1}, {2, 3}}, 16, {QRect(2, 0, 8, 4)}},
+        {"far apart on one row: two parts", {{1, 0}, {30, 0}}, 16, {QRect(1, 0, 1, 4), QRect(30, 0, 1, 4)}},
+        {"closer than the gap: one part", {{1, 0}, {30, 0}}, 29, {QRect(1, 0, 30, 4)}},
+        {"one part in each band", {{5, 0}, {6, 7}}, 16, {QRect(5, 0, 1, 4), QRect(6, 4, 1, 4)}},
+        {"the last column", {{39, 2}}, 16, {QRect(39, 0, 1, 4)}},
+    };
+    for (const auto& c : cases) {
+        QImage image = blank({40, 8});
+        for (QPoint p : c.painted) {
+            image.setPixel(p, qRgba(0, 0, 0, 1)); // faint still counts
+        }
+        EXPECT_EQ(paintedBands(image, 4, c.gap), c.expected) << c.what;
+    }
+}
+
+TEST(ChangedPixelsTest, PaintedBandsReadStraightAlphaAndTakeOtherFormatsWhole) {
+    QImage straight(10, 4, QImage::Format_ARGB32);
+    straight.fill(qRgba(255, 255, 255, 0)); // colour without alpha is transparent
+    EXPECT_TRUE(paintedBands(straight, 4).empty());
+    straight.setPixel(6, 1, qRgba(255, 255, 255, 3));
+    EXPECT_EQ(paintedBands(straight, 4), std::vector<QRect>{QRect(6, 0, 1, 4)});
+    EXPECT_EQ(paintedBands(blank().convertToFormat(QImage::Format_RGB32), 4),
+              std::vector<QRect>{QRect(0, 0, 12, 8)});
+    EXPECT_TRUE(paintedBands(QImage(), 4).empty());
+}
+
 TEST(ChangedPixelsTest, PixelsToPointsCoverEveryPixel) {
     EXPECT_EQ(coveringPoints(QRect(3, 5, 1, 1), 2), QRect(1, 2, 1, 1));
     EXPECT_EQ(coveringPoints(QRect(3, 5, 2, 2), 2), QRect(1, 2, 2, 2)); // 1.5…2.5 by 2.5…3.5

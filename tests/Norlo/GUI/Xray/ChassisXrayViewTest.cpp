@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -20,6 +21,7 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "support/Artefacts.h"
+#include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
 #include "support/PaintRegions.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
@@ -398,6 +400,42 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     showTemperature(64.47);
     EXPECT_TRUE(paints.take().isEmpty());
     EXPECT_EQ(h.view.stillRedraws().front, drawn.front + 1);
+}
+
+TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesFills) {
+    // Opaque, the host copies the frame's fills and its back layer from one picture; that picture must
+    // look as the transparent drawing over the fills, and follow a reading that changes the heat colours.
+    Host h(2);
+    const XraySchematic::Underlay underlay{QColor(250, 250, 252), QColor(226, 232, 237),
+                                           QRectF(40, 30, 900, 460)};
+    auto opaque = [&] {
+        h.view.setUnderlay(underlay);
+        QImage image(h.view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        h.view.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    auto overFills = [&] {
+        XraySchematic::Underlay clear = underlay;
+        clear.card.setAlpha(0);
+        h.view.setUnderlay(clear);
+        QImage image(h.view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(underlay.card);
+        QPainter p(&image);
+        p.fillRect(underlay.area, underlay.chassis);
+        h.view.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const double celsius : {48.0, 83.0}) {
+        SCOPED_TRACE(celsius);
+        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
+        h.fx.model->settleDisplay();
+        const QImage a = opaque();
+        const QImage b = overFills();
+        EXPECT_EQ(test::largestDifference(a, b), 0);
+        EXPECT_NE(a.pixel(500, 10), qRgb(0, 0, 0)) << "the opaque drawing covers all of itself";
+    }
 }
 
 TEST(ChassisXrayViewTest, HoverHighlightsOnlyWhileNothingIsInspected) {

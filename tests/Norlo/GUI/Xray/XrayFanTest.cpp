@@ -3,10 +3,12 @@
 #include <cmath>
 #include <numbers>
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayCase.h"
+#include "support/ImageDifference.h"
 #include "support/Numbers.h"
 
 namespace norlo {
@@ -118,6 +120,64 @@ TEST(SeatReadoutPlateTest, FormsBySeatShape) {
     }
     const Seat small{{0, 0}, 50, false, Style::disc, 1, 0};
     EXPECT_EQ(SeatReadoutPlate::frame(small, 2, {300, 200}), QRectF(196, 166, 208, 68));
+}
+
+TEST(SeatReadoutPlateTest, APlateFromItsPictureLooksAsOneDrawnInPlace) {
+    // Plates of all three forms at places between device pixels, at two pixel ratios, over a ground.
+    const Seat seats[] = {{{0, 0}, 50, false, Style::disc, 1, 0},
+                          {{0, 0}, 112, false, Style::disc, 1, 0},
+                          {{0, 0}, 276, false, Style::cutRotor, 5.2, 0}};
+    const XrayInk& ink = XrayInk::of(false);
+    for (const double dpr : {1.0, 2.0}) {
+        for (const auto& seat : seats) {
+            for (const QPointF centre : {QPointF(150, 90), QPointF(150.37, 90.81)}) {
+                SCOPED_TRACE(testing::Message() << dpr << " " << seat.radius << " " << centre.x());
+                QImage direct(QSize(300, 180) * dpr, QImage::Format_ARGB32_Premultiplied);
+                direct.setDevicePixelRatio(dpr);
+                direct.fill(QColor(30, 44, 52));
+                QImage copied = direct.copy();
+                {
+                    QPainter p(&direct);
+                    SeatReadoutPlate::paint(p, centre, seat, 0.83, "Left fan", 2345, ink);
+                }
+                SeatPlatePicture picture;
+                {
+                    QPainter p(&copied);
+                    picture.paint(p, centre, seat, 0.83, "Left fan", 2345, ink);
+                }
+                EXPECT_LE(test::largestDifference(direct, copied), 2);
+            }
+        }
+    }
+}
+
+TEST(SeatReadoutPlateTest, APlatePictureIsDrawnAgainOnlyForNewTextScaleOrPhase) {
+    const Seat seat{{0, 0}, 112, false, Style::disc, 1, 0};
+    const XrayInk& ink = XrayInk::of(true);
+    QImage target(400, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter p(&target);
+    SeatPlatePicture picture;
+    struct Step {
+        const char* what;
+        QPointF centre;
+        double scale;
+        double rpm;
+        int redraws;
+    };
+    const Step steps[] = {
+        {"first", {100.25, 80.5}, 1, 1200, 1},
+        {"the same again", {100.25, 80.5}, 1, 1200, 1},
+        {"a speed that prints the same", {100.25, 80.5}, 1, 1200.3, 1},
+        {"moved by whole pixels", {140.25, 60.5}, 1, 1200, 1},
+        {"a new speed", {140.25, 60.5}, 1, 1250, 2},
+        {"moved within a pixel", {140.75, 60.5}, 1, 1250, 3},
+        {"another scale", {140.75, 60.5}, 1.2, 1250, 4},
+    };
+    for (const auto& s : steps) {
+        picture.paint(p, s.centre, seat, s.scale, "Fan", s.rpm, ink);
+        EXPECT_EQ(picture.redraws(), s.redraws) << s.what;
+    }
 }
 
 TEST(SeatReadoutPlateTest, SpeedTexts) {
