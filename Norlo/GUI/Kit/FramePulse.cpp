@@ -1,8 +1,19 @@
 #include "Norlo/GUI/Kit/FramePulse.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace norlo {
+
+namespace {
+
+constexpr long long stepNanoseconds = 1'000'000'000LL / FramePulse::stepsPerSecond;
+// The timer counts whole milliseconds and may fire a little before the nanosecond of a step: a step this
+// close counts as come, rather than costing one more wake-up to reach it.
+constexpr long long earlyNanoseconds = 2'000'000;
+
+} // namespace
 
 FramePulse& FramePulse::shared() {
     // Never destroyed: a timer must not outlive the application object, which a static's destructor
@@ -11,41 +22,82 @@ FramePulse& FramePulse::shared() {
     return *pulse;
 }
 
-FramePulse::FramePulse() {
-    timer_.setInterval(intervalMilliseconds);
+FramePulse::FramePulse(std::function<long long()> nanoseconds) : nanoseconds_(std::move(nanoseconds)) {
+    clock_.start();
+    timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { runDue(); });
 }
 
-void FramePulse::join(const void* member, std::function<void()> tick) {
-    members_[member] = std::move(tick);
-    if (!timer_.isActive()) {
-        timer_.start();
-    }
+int FramePulse::stepsFor(int intervalMilliseconds) {
+    return std::max(1, static_cast<int>(std::lround(intervalMilliseconds * stepsPerSecond / 1000.0)));
+}
+
+long long FramePulse::nanosecondsNow() const {
+    return nanoseconds_ ? nanoseconds_() : clock_.nsecsElapsed();
+}
+
+void FramePulse::join(const void* member, std::function<void()> tick, int steps) {
+    Member& m = members_[member];
+    m.tick = std::move(tick);
+    m.steps = std::max(1, steps);
+    m.next = (nanosecondsNow() / stepNanoseconds / m.steps + 1) * m.steps;
+    schedule();
 }
 
 void FramePulse::leave(const void* member) {
     members_.erase(member);
-    if (members_.empty()) {
-        timer_.stop();
-    }
+    schedule();
 }
 
 void FramePulse::beat() {
+    tickMembers([](Member&) { return true; });
+}
+
+void FramePulse::runDue() {
+    const long long now = (nanosecondsNow() + earlyNanoseconds) / stepNanoseconds;
+    tickMembers([now](Member& m) {
+        if (m.next > now) {
+            return false;
+        }
+        // A step missed under load is not made up: the member is next due after now.
+        m.next = (now / m.steps + 1) * m.steps;
+        return true;
+    });
+    schedule();
+}
+
+void FramePulse::tickMembers(const std::function<bool(Member&)>& due) {
     // A tick may end its own membership or another's (even delete another member's widget), so each
     // member still joined is looked up again before its tick runs.
     std::vector<const void*> now;
     now.reserve(members_.size());
-    for (const auto& entry : members_) {
-        now.push_back(entry.first);
+    for (auto& [member, m] : members_) {
+        if (due(m)) {
+            now.push_back(member);
+        }
     }
     for (const void* member : now) {
         auto it = members_.find(member);
         if (it != members_.end()) {
-            const std::function<void()> tick = it->second;
+            const std::function<void()> tick = it->second.tick;
             tick();
         }
     }
+}
+
+void FramePulse::schedule() {
+    if (members_.empty()) {
+        timer_.stop();
+        return;
+    }
+    long long next = members_.begin()->second.next;
+    for (const auto& [member, m] : members_) {
+        next = std::min(next, m.next);
+    }
+    // Whole milliseconds, rounded up: the timer never fires before the step.
+    const long long wait = next * stepNanoseconds - nanosecondsNow();
+    timer_.start(wait <= 0 ? 0 : static_cast<int>((wait + 999'999) / 1'000'000));
 }
 
 } // namespace norlo

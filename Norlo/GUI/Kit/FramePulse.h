@@ -1,36 +1,61 @@
 #pragma once
-// One frame timer for the interface's small continuous animations: rolling figures, wind lines, the
-// spin-up arc. Those that run at the same time tick in the same pass of the event loop, so what they
-// repaint is painted and sent to the display together: one wake-up, one repaint and one round trip to the
-// X server a frame, where a timer each, at its own phase, made one of each per animation. The timer runs
-// only while some member is joined.
+// One frame timer for the interface's continuous animations: rolling figures, wind lines, the spin-up arc
+// and the X-ray's air. Those that run at the same time tick in the same pass of the event loop, so what
+// they repaint is painted and sent to the display together: one wake-up, one repaint and one round trip to
+// the X server a frame, where a timer each, at its own phase, made one of each per animation. Members tick
+// on a shared grid of sixtieths of a second, every so many steps (two: 30 frames a second; the X-ray's air
+// three: 20), so members of different rates meet whenever their steps do. The timer sleeps until the next
+// step some member is due at, and runs only while some member is joined.
 
 #include <functional>
 #include <map>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace norlo {
 
 class FramePulse {
 public:
-    static constexpr int intervalMilliseconds = 33; // 30 frames a second at most
+    static constexpr int stepsPerSecond = 60;
+    static constexpr int frameSteps = 2; // 30 frames a second at most
+    static constexpr int intervalMilliseconds = 1000 * frameSteps / stepsPerSecond;
 
     // The interface thread's pulse, made on first use and kept for the process.
     static FramePulse& shared();
+    // A pulse of its own reading `nanoseconds` (a test's clock); none: the steady clock.
+    explicit FramePulse(std::function<long long()> nanoseconds = {});
+    FramePulse(const FramePulse&) = delete;
+    FramePulse& operator=(const FramePulse&) = delete;
 
-    // Ticks `member` at every frame until it leaves; joining again replaces its tick.
-    void join(const void* member, std::function<void()> tick);
+    // The whole number of steps (at least one) closest to an interval.
+    static int stepsFor(int intervalMilliseconds);
+
+    // Ticks `member` at every step that is a multiple of `steps`, from the next one on, until it leaves;
+    // joining again replaces its tick and rate.
+    void join(const void* member, std::function<void()> tick, int steps = frameSteps);
     void leave(const void* member);
     bool has(const void* member) const { return members_.contains(member); }
     bool isRunning() const { return timer_.isActive(); }
-    // One frame: ticks every member joined (the timer calls it).
+    // One frame: ticks every member joined.
     void beat();
+    // Ticks the members due at this step, in one pass (the timer calls it).
+    void runDue();
 
 private:
-    FramePulse();
+    struct Member {
+        std::function<void()> tick;
+        int steps = frameSteps;
+        long long next = 0; // the step it is due at
+    };
+    long long nanosecondsNow() const;
+    // Ticks the members that `due` picks (a tick may make any member leave or join).
+    void tickMembers(const std::function<bool(Member&)>& due);
+    void schedule();
 
-    std::map<const void*, std::function<void()>> members_;
+    std::map<const void*, Member> members_;
+    std::function<long long()> nanoseconds_;
+    QElapsedTimer clock_;
     QTimer timer_;
 };
 

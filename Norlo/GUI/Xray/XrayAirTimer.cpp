@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/X11Visibility.h"
 
@@ -10,23 +11,45 @@ namespace norlo {
 
 XrayAirTimer::XrayAirTimer(QWidget* owner, int intervalMilliseconds, std::function<bool()> wanted,
                            std::function<void()> tick)
-    : QObject(owner), owner_(owner), wanted_(std::move(wanted)) {
-    timer_.setInterval(intervalMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, [this, tick = std::move(tick)] {
-        tick();
-        refresh();
-    });
+    : QObject(owner), owner_(owner), wanted_(std::move(wanted)), tick_(std::move(tick)),
+      steps_(FramePulse::stepsFor(intervalMilliseconds)) {
     owner_->installEventFilter(this);
+}
+
+XrayAirTimer::~XrayAirTimer() {
+    stop();
+}
+
+bool XrayAirTimer::isActive() const {
+    return FramePulse::shared().has(this);
+}
+
+void XrayAirTimer::start() {
+    if (!isActive()) {
+        FramePulse::shared().join(
+            this,
+            [this] {
+                tick_();
+                refresh();
+            },
+            steps_);
+    }
+}
+
+void XrayAirTimer::stop() {
+    if (isActive()) {
+        FramePulse::shared().leave(this);
+    }
 }
 
 void XrayAirTimer::refresh() {
     watchHandle();
     watchVisibility();
     const bool run = wanted_() && isOnScreen(owner_) && !obscured_;
-    if (run && !timer_.isActive()) {
-        timer_.start();
-    } else if (!run && timer_.isActive()) {
-        timer_.stop();
+    if (run) {
+        start();
+    } else {
+        stop();
     }
 }
 
@@ -86,7 +109,7 @@ bool XrayAirTimer::eventFilter(QObject* watched, QEvent* event) {
         watchWindow();
     }
     if (watched == owner_ && type == QEvent::Hide) {
-        timer_.stop(); // the view may still count as visible while its hide event is delivered
+        stop(); // the view may still count as visible while its hide event is delivered
         return QObject::eventFilter(watched, event);
     }
     if ((watched == owner_ || watched == window_) &&

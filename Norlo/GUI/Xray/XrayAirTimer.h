@@ -1,5 +1,6 @@
 #pragma once
-// The air layer's clock of an X-ray view: a repeating timer that runs only while the view wants motion
+// The air layer's clock of an X-ray view: a tick on the window's frame pulse (shared with the other moving
+// drawings, so that their repaints meet in one pass) that runs only while the view wants motion
 // and is on screen (shown, its window not minimised, not unmapped and not wholly covered by other
 // windows). It watches the view and its window itself, so a view only says when what it wants may have
 // changed.
@@ -8,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 class QWidget;
@@ -23,10 +23,13 @@ public:
     // `wanted` says whether the view has motion to show; `tick` runs on every timeout.
     XrayAirTimer(QWidget* owner, int intervalMilliseconds, std::function<bool()> wanted,
                  std::function<void()> tick);
+    ~XrayAirTimer() override;
+    XrayAirTimer(const XrayAirTimer&) = delete;
+    XrayAirTimer& operator=(const XrayAirTimer&) = delete;
 
     // Starts or stops the timer by `wanted` and whether the owner is on screen.
     void refresh();
-    bool isActive() const { return timer_.isActive(); }
+    bool isActive() const;
     // Whether the window system last said the window cannot be seen (unmapped or wholly covered).
     bool isObscured() const { return obscured_; }
 
@@ -46,8 +49,12 @@ private:
     QPointer<QWindow> handle_; // the native window, for its exposure
     bool obscured_ = false;
     X11Visibility* visibility_ = nullptr; // the X server's word on the native window
+    void start();
+    void stop();
+
     std::function<bool()> wanted_;
-    QTimer timer_;
+    std::function<void()> tick_;
+    int steps_ = 3; // sixtieths of a second between ticks
 };
 
 } // namespace norlo

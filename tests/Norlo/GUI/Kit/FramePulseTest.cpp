@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -12,6 +16,10 @@
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
+
+namespace {
+constexpr long long step = 1'000'000'000LL / FramePulse::stepsPerSecond;
+} // namespace
 
 // A tick may end another member's membership (a figure that stops, a widget deleted by a tick): a member
 // that left during a frame is not ticked in it, and the timer stops with the last member.
@@ -72,4 +80,57 @@ TEST(FramePulseTest, WindLinesAndRollingFiguresShareTheFrames) {
     window.hide();
     test::WindowFixture::settle();
     EXPECT_FALSE(FramePulse::shared().has(&wind.timeline()));
+}
+
+TEST(FramePulseTest, IntervalsBecomeWholeSteps) {
+    EXPECT_EQ(FramePulse::stepsFor(50), 3); // the X-ray's air
+    EXPECT_EQ(FramePulse::stepsFor(33), 2); // 30 frames a second
+    EXPECT_EQ(FramePulse::stepsFor(16), 1);
+    EXPECT_EQ(FramePulse::stepsFor(0), 1); // never less than a step
+    EXPECT_EQ(FramePulse::stepsFor(-5), 1);
+}
+
+// Members of different rates tick on one grid: where their steps meet they tick in the same pass.
+TEST(FramePulseTest, MembersDueAtOneStepTickInOnePass) {
+    long long now = step / 2; // within step 0
+    FramePulse pulse([&] { return now; });
+    std::vector<std::string> calls;
+    const int wind = 0;
+    const int air = 0;
+    pulse.join(&wind, [&] { calls.push_back("wind"); });
+    pulse.join(
+        &air, [&] { calls.push_back("air"); }, 3);
+    std::vector<std::vector<std::string>> passes;
+    for (long long s = 1; s <= 6; ++s) {
+        now = s * step + step / 4;
+        calls.clear();
+        pulse.runDue();
+        std::sort(calls.begin(), calls.end());
+        passes.push_back(calls);
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {}, {"wind"}, {"air"}, {"wind"}, {}, {"air", "wind"}, // steps 1 … 6: both at 6, in one pass
+    };
+    EXPECT_EQ(passes, expected);
+    pulse.leave(&wind);
+    pulse.leave(&air);
+    EXPECT_FALSE(pulse.isRunning());
+}
+
+TEST(FramePulseTest, MissedStepsAreNotMadeUpAndAStepAlmostComeCounts) {
+    long long now = 0;
+    FramePulse pulse([&] { return now; });
+    int ticks = 0;
+    const int member = 0;
+    pulse.join(&member, [&] { ++ticks; });
+    now = 11 * step; // steps 2 … 10 missed under load
+    pulse.runDue();
+    EXPECT_EQ(ticks, 1);
+    now = 12 * step - step / 20; // the timer fired a little early for step 12
+    pulse.runDue();
+    EXPECT_EQ(ticks, 2);
+    now = 13 * step;
+    pulse.runDue();
+    EXPECT_EQ(ticks, 2); // next due at 14
+    pulse.leave(&member);
 }
