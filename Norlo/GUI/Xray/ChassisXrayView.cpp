@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QWindow>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -620,44 +621,83 @@ QRect ChassisXrayView::renderStills() {
     const XrayTelemetry t = telemetry();
     const XrayInk& ink = t.palette();
     QRect changed; // device pixels
-    // A layer is drawn into a new picture on one pooled thread (Qt would split its large fills over the
-    // pool from the main thread) and compared with the picture it replaces.
-    auto redraw = [&](QImage& layer, const std::function<void(QPainter&)>& draw) {
-        QImage next(pixels, QImage::Format_ARGB32_Premultiplied);
-        next.setDevicePixelRatio(dpr);
-        next.fill(Qt::transparent);
-        drawOnPooledThread(next, QFont(), [&](QPainter& p) {
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.setClipRect(QRectF(0, 0, width(), height()));
-            applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
-            draw(p);
-        });
-        changed |= changedPixels(layer, next);
-        layer = std::move(next);
+    auto prepare = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setClipRect(QRectF(0, 0, width(), height()));
+        applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
     };
-    if (backDirty_ || back_.size() != pixels) {
-        redraw(back_, [&](QPainter& p) {
-            renderer_.drawChassis(p, l, t);
-            renderer_.drawFurniture(p, l, t);
-            for (int i : l.seatsBackToFront()) {
-                XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
-                                 ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
-            }
+    // What a drawing paints, as its recorded commands: a layer whose recording is what it was paints the
+    // same pixels, and is not drawn again (a new step of the temperature that changes no printed figure,
+    // a case that does not follow the heat).
+    auto recorded = [&](const std::function<void(QPainter&)>& draw) {
+        QPicture picture;
+        {
+            QPainter p(&picture);
+            prepare(p);
+            draw(p);
+        }
+        return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
+    };
+    // A layer is drawn into a new picture (over a copy of `base`, if given) on one pooled thread (Qt would
+    // split its large fills over the pool from the main thread); `compare`: with the picture it replaces.
+    auto draw = [&](const std::function<void(QPainter&)>& paint, const QImage* base) {
+        QImage next = base != nullptr ? base->copy() : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        next.setDevicePixelRatio(dpr);
+        if (base == nullptr) {
+            next.fill(Qt::transparent);
+        }
+        drawOnPooledThread(next, QFont(), [&](QPainter& p) {
+            prepare(p);
+            paint(p);
         });
+        return next;
+    };
+    const bool resized = back_.size() != pixels || back_.devicePixelRatio() != dpr;
+    if (backDirty_ || resized) {
+        // The case and what lies in it apart: the case mostly stays as it is while the parts follow the heat.
+        const auto chassis = [&](QPainter& p) { renderer_.drawChassis(p, l, t); };
+        QByteArray casePlan = recorded(chassis);
+        if (resized || case_.size() != pixels || casePlan != casePlan_) {
+            case_ = draw(chassis, nullptr);
+            casePlan_ = std::move(casePlan);
+            ++redraws_.chassis;
+        }
+        QImage next = draw(
+            [&](QPainter& p) {
+                renderer_.drawFurniture(p, l, t);
+                for (int i : l.seatsBackToFront()) {
+                    XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
+                                     ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
+                }
+            },
+            &case_);
+        changed |= changedPixels(back_, next);
+        back_ = std::move(next);
         backKey_ = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
         backDirty_ = false;
         ++redraws_.back;
     }
-    if (frontDirty_ || front_.size() != pixels) {
-        redraw(front_, [&](QPainter& p) {
+    if (frontDirty_ || front_.size() != pixels || front_.devicePixelRatio() != dpr) {
+        const auto labels = [&](QPainter& p) {
             renderer_.drawLabels(p, l, t);
             ChassisXrayRules::drawHubCaps(p, l, ink);
-        });
-        frontInk_ = paintedBands(front_, inkBandRows);
+        };
+        QByteArray plan = recorded(labels);
+        if (front_.size() != pixels || front_.devicePixelRatio() != dpr || plan != frontPlan_) {
+            QImage next = draw(labels, nullptr);
+            const QRect moved = changedPixels(front_, next);
+            changed |= moved;
+            // Only the bands where the labels changed are looked through again.
+            const bool sameSize = front_.size() == next.size();
+            front_ = std::move(next);
+            frontInk_ = sameSize ? repaintedBands(frontInk_, front_, moved, inkBandRows)
+                                 : paintedBands(front_, inkBandRows);
+            frontPlan_ = std::move(plan);
+            ++redraws_.front;
+        }
         frontKey_ = ChassisXrayRules::stillKey(t);
         frontDirty_ = false;
-        ++redraws_.front;
     }
     return coveringPoints(changed, dpr);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
@@ -119,8 +120,9 @@ public:
     // How many times each still layer was drawn: a new reading redraws only the layer whose look it
     // changes.
     struct StillRedraws {
-        int back = 0;  // case, parts and housings
-        int front = 0; // labels and hub caps
+        int back = 0;    // case, parts and housings
+        int front = 0;   // labels and hub caps
+        int chassis = 0; // the case alone (beneath the back layer's parts)
     };
     StillRedraws stillRedraws() const { return redraws_; }
 
@@ -180,6 +182,9 @@ private:
     QElapsedTimer time_;
     QImage back_;                 // chassis, furniture and housings at the drawing zoom
     QImage front_;                // labels and hub caps
+    QImage case_;                 // the case alone, beneath the rest of back_
+    QByteArray casePlan_;         // the case's recorded drawing, as case_ shows it
+    QByteArray frontPlan_;        // the labels' recorded drawing, as front_ shows it
     std::vector<QRect> frontInk_; // where front_ holds anything, device pixels
     QImage below_;                // the underlay's fills and back_, one opaque picture
     qint64 belowBack_ = 0;        // back_'s key when below_ was drawn

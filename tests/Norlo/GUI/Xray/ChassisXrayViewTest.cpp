@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
@@ -400,6 +401,20 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     showTemperature(64.47);
     EXPECT_TRUE(paints.take().isEmpty());
     EXPECT_EQ(h.view.stillRedraws().front, drawn.front + 1);
+    // Nor does a new twentieth that prints the same figure, within the same heat colours (64.58 and 64.62
+    // both show 64.6).
+    showTemperature(64.58);
+    paints.take();
+    const auto shown = h.view.stillRedraws();
+    showTemperature(64.62);
+    EXPECT_TRUE(paints.take().isEmpty());
+    EXPECT_EQ(h.view.stillRedraws().front, shown.front);
+    EXPECT_EQ(h.view.stillRedraws().back, shown.back);
+    // New heat colours redraw the parts over the case as it was drawn: the case does not follow the heat.
+    showTemperature(71);
+    EXPECT_EQ(h.view.stillRedraws().back, shown.back + 1);
+    EXPECT_EQ(h.view.stillRedraws().chassis, shown.chassis);
+    EXPECT_FALSE(paints.take().isEmpty());
 }
 
 TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesFills) {
@@ -436,6 +451,26 @@ TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesF
         EXPECT_EQ(test::largestDifference(a, b), 0);
         EXPECT_NE(a.pixel(500, 10), qRgb(0, 0, 0)) << "the opaque drawing covers all of itself";
     }
+}
+
+TEST(ChassisXrayViewTest, ACaseThatFollowsTheHeatIsDrawnAgainWithIt) {
+    // The studio's rear face takes the heat colours: its case is drawn again with them, and the host still
+    // shows what a fresh host shows at that temperature.
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    ChassisXrayView view(*fx.model, fx.settings(), StudioSectionXray::shared(), false);
+    view.resize(hostWidth, hostHeight);
+    SheetModelProbe::setTempTarget(*fx.model, 50);
+    fx.model->settleDisplay();
+    (void)view.grab();
+    const auto drawn = view.stillRedraws();
+    SheetModelProbe::setTempTarget(*fx.model, 90);
+    fx.model->settleDisplay();
+    const QImage shown = view.grab().toImage();
+    EXPECT_EQ(view.stillRedraws().chassis, drawn.chassis + 1);
+    ChassisXrayView fresh(*fx.model, fx.settings(), StudioSectionXray::shared(), false);
+    fresh.resize(hostWidth, hostHeight);
+    EXPECT_EQ(test::largestDifference(shown, fresh.grab().toImage()), 0);
 }
 
 TEST(ChassisXrayViewTest, HoverHighlightsOnlyWhileNothingIsInspected) {
