@@ -50,10 +50,7 @@ QRect changedPixels(const QImage& before, const QImage& after) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-namespace {
-
-// paintedBands over the bands from the one holding row `first` to the one holding row `last`.
-std::vector<QRect> bandsWithin(const QImage& image, int bandRows, int gap, int first, int last) {
+std::vector<QRect> paintedBands(const QImage& image, int bandRows, int gap) {
     std::vector<QRect> parts;
     if (image.isNull() || bandRows <= 0) {
         return parts;
@@ -68,7 +65,7 @@ std::vector<QRect> bandsWithin(const QImage& image, int bandRows, int gap, int f
     const int w = image.width();
     const int h = image.height();
     std::vector<unsigned char> used(static_cast<std::size_t>(w));
-    for (int top = std::max(0, first) / bandRows * bandRows; top < h && top <= last; top += bandRows) {
+    for (int top = 0; top < h; top += bandRows) {
         const int bottom = std::min(h, top + bandRows) - 1;
         std::fill(used.begin(), used.end(), 0);
         for (int y = top; y <= bottom; ++y) {
@@ -97,31 +94,6 @@ std::vector<QRect> bandsWithin(const QImage& image, int bandRows, int gap, int f
             parts.emplace_back(QPoint(left, top), QPoint(right, bottom));
             x = right + 1;
         }
-    }
-    return parts;
-}
-
-} // namespace
-
-std::vector<QRect> paintedBands(const QImage& image, int bandRows, int gap) {
-    return bandsWithin(image, bandRows, gap, 0, image.height() - 1);
-}
-
-std::vector<QRect> repaintedBands(const std::vector<QRect>& bands, const QImage& image, const QRect& changed,
-                                  int bandRows, int gap) {
-    if (changed.isEmpty() || bandRows <= 0) {
-        return bands;
-    }
-    const int first = std::max(0, changed.top()) / bandRows * bandRows;
-    const int last = changed.bottom();
-    std::vector<QRect> parts;
-    for (const QRect& band : bands) {
-        if (band.bottom() < first || band.top() > last) {
-            parts.push_back(band);
-        }
-    }
-    for (const QRect& band : bandsWithin(image, bandRows, gap, first, last)) {
-        parts.push_back(band);
     }
     return parts;
 }

@@ -18,11 +18,6 @@ QRect changedPixels(const QImage& before, const QImage& after);
 // few labels over a whole view is then composed over those parts alone.
 std::vector<QRect> paintedBands(const QImage& image, int bandRows, int gap = 16);
 
-// `bands` as paintedBands found them in a picture, after the picture changed within `changed` alone: the
-// bands those rows touch are looked through again, the others kept.
-std::vector<QRect> repaintedBands(const std::vector<QRect>& bands, const QImage& image, const QRect& changed,
-                                  int bandRows, int gap = 16);
-
 // A rectangle of device pixels as the rectangle of logical points that covers it at a pixel ratio.
 QRect coveringPoints(const QRect& pixels, double devicePixelRatio);
 

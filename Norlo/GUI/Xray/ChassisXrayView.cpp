@@ -639,8 +639,8 @@ QRect ChassisXrayView::renderStills() {
         }
         return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
     };
-    // A layer is drawn into a new picture (over a copy of `base`, if given) on one pooled thread (Qt would
-    // split its large fills over the pool from the main thread); `compare`: with the picture it replaces.
+    // A layer is drawn into a new picture (over a copy of `base`, if given) on one pooled thread: Qt would
+    // split its large fills over the pool from the main thread.
     auto draw = [&](const std::function<void(QPainter&)>& paint, const QImage* base) {
         QImage next = base != nullptr ? base->copy() : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         next.setDevicePixelRatio(dpr);
@@ -678,21 +678,38 @@ QRect ChassisXrayView::renderStills() {
         backDirty_ = false;
         ++redraws_.back;
     }
-    if (frontDirty_ || front_.size() != pixels || front_.devicePixelRatio() != dpr) {
+    const bool frontResized = frontSize_ != pixels || frontScale_ != dpr;
+    if (frontDirty_ || frontResized) {
         const auto labels = [&](QPainter& p) {
             renderer_.drawLabels(p, l, t);
             ChassisXrayRules::drawHubCaps(p, l, ink);
         };
         QByteArray plan = recorded(labels);
-        if (front_.size() != pixels || front_.devicePixelRatio() != dpr || plan != frontPlan_) {
-            QImage next = draw(labels, nullptr);
-            const QRect moved = changedPixels(front_, next);
-            changed |= moved;
-            // Only the bands where the labels changed are looked through again.
-            const bool sameSize = front_.size() == next.size();
-            front_ = std::move(next);
-            frontInk_ = sameSize ? repaintedBands(frontInk_, front_, moved, inkBandRows)
-                                 : paintedBands(front_, inkBandRows);
+        if (frontResized || plan != frontPlan_) {
+            // Only the parts that hold anything are kept: a few labels, not a view of clear pixels.
+            const QImage whole = draw(labels, nullptr);
+            std::vector<StillPiece> pieces;
+            for (const QRect& r : paintedBands(whole, inkBandRows)) {
+                pieces.push_back({r, whole.copy(r)});
+            }
+            // Where a part is not found again as it was, in the same place, the labels changed.
+            auto unmatched = [](const std::vector<StillPiece>& from, const std::vector<StillPiece>& in) {
+                QRect rect;
+                for (const StillPiece& piece : from) {
+                    const bool kept = std::any_of(in.begin(), in.end(), [&](const StillPiece& other) {
+                        return other.rect == piece.rect && other.image == piece.image;
+                    });
+                    if (!kept) {
+                        rect |= piece.rect;
+                    }
+                }
+                return rect;
+            };
+            changed |= frontResized ? QRect(QPoint(0, 0), pixels)
+                                    : unmatched(pieces, front_) | unmatched(front_, pieces);
+            front_ = std::move(pieces);
+            frontSize_ = pixels;
+            frontScale_ = dpr;
             frontPlan_ = std::move(plan);
             ++redraws_.front;
         }
@@ -730,15 +747,15 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
             ChassisAir::paint(p, want);
         }
     }
-    // The labels lie in a few bands of the layer: only those are composed.
-    const double dpr = front_.devicePixelRatio();
+    // The labels, from the parts of their layer that hold anything.
+    const double dpr = frontScale_;
     const QRect pixels =
         QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
-    for (const QRect& ink : frontInk_) {
-        const QRect part = ink & pixels;
+    for (const StillPiece& piece : front_) {
+        const QRect part = piece.rect & pixels;
         if (!part.isEmpty()) {
             p.drawImage(QRectF(part.x() / dpr, part.y() / dpr, part.width() / dpr, part.height() / dpr),
-                        front_, part);
+                        piece.image, part.translated(-piece.rect.topLeft()));
         }
     }
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);

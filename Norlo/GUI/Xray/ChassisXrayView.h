@@ -180,14 +180,20 @@ private:
     std::shared_ptr<XrayCanvasPool> canvases_;
     QRect shownAir_; // where the frame on screen painted
     QElapsedTimer time_;
-    QImage back_;                 // chassis, furniture and housings at the drawing zoom
-    QImage front_;                // labels and hub caps
-    QImage case_;                 // the case alone, beneath the rest of back_
-    QByteArray casePlan_;         // the case's recorded drawing, as case_ shows it
-    QByteArray frontPlan_;        // the labels' recorded drawing, as front_ shows it
-    std::vector<QRect> frontInk_; // where front_ holds anything, device pixels
-    QImage below_;                // the underlay's fills and back_, one opaque picture
-    qint64 belowBack_ = 0;        // back_'s key when below_ was drawn
+    QImage back_; // chassis, furniture and housings at the drawing zoom
+    // A part of a still layer that holds anything, in device pixels.
+    struct StillPiece {
+        QRect rect;
+        QImage image;
+    };
+    std::vector<StillPiece> front_; // labels and hub caps: the parts that hold anything
+    QSize frontSize_;               // the view's device pixels the labels were drawn for
+    double frontScale_ = 1;
+    QImage case_;          // the case alone, beneath the rest of back_
+    QByteArray casePlan_;  // the case's recorded drawing, as case_ shows it
+    QByteArray frontPlan_; // the labels' recorded drawing, as front_ shows it
+    QImage below_;         // the underlay's fills and back_, one opaque picture
+    qint64 belowBack_ = 0; // back_'s key when below_ was drawn
     std::optional<Underlay> belowUnderlay_;
     bool backDirty_ = true;
     bool frontDirty_ = true;

@@ -1,8 +1,6 @@
 // Where two pictures differ, and that rectangle in logical points.
 #include "Norlo/GUI/Kit/ChangedPixels.h"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -81,29 +79,6 @@ TEST(ChangedPixelsTest, PaintedBandsReadStraightAlphaAndTakeOtherFormatsWhole) {
     EXPECT_EQ(paintedBands(blank().convertToFormat(QImage::Format_RGB32), 4),
               std::vector<QRect>{QRect(0, 0, 12, 8)});
     EXPECT_TRUE(paintedBands(QImage(), 4).empty());
-}
-
-TEST(ChangedPixelsTest, RepaintedBandsAreThoseOfTheNewPicture) {
-    // A picture of labels in bands of 4 rows; one label moves and another goes: the bands looked through
-    // again around the change, and the others kept, are the new picture's.
-    QImage before = blank({40, 16});
-    for (QPoint p : {QPoint(2, 1), QPoint(30, 6), QPoint(10, 13)}) {
-        before.setPixel(p, qRgba(0, 0, 0, 255));
-    }
-    QImage after = before.copy();
-    after.setPixel(30, 6, qRgba(0, 0, 0, 0));
-    after.setPixel(33, 7, qRgba(0, 0, 0, 255));
-    after.setPixel(10, 13, qRgba(0, 0, 0, 0));
-    const QRect changed = changedPixels(before, after);
-    std::vector<QRect> kept = repaintedBands(paintedBands(before, 4), after, changed, 4);
-    std::vector<QRect> fresh = paintedBands(after, 4);
-    auto byPlace = [](const QRect& a, const QRect& b) {
-        return std::make_pair(a.top(), a.left()) < std::make_pair(b.top(), b.left());
-    };
-    std::sort(kept.begin(), kept.end(), byPlace);
-    std::sort(fresh.begin(), fresh.end(), byPlace);
-    EXPECT_EQ(kept, fresh);
-    EXPECT_EQ(repaintedBands(fresh, after, QRect(), 4), fresh); // nothing changed
 }
 
 TEST(ChangedPixelsTest, PixelsToPointsCoverEveryPixel) {
