@@ -61,6 +61,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
           const char* value = std::getenv(name);
           return value ? std::optional<std::string>(value) : std::nullopt;
       }),
+      easeDisplay_(environment.easeDisplay),
       events_(environment.events ? environment.events : &AppEvents::shared()),
       sensorsFeed_(new SensorsFeed(this)),
       historyStore_(environment.historyStore
@@ -221,6 +222,7 @@ void SheetModel::setAppliedMode(const std::optional<Mode>& value) {
 
 void SheetModel::setLease(const std::optional<ModelLease>& value) {
     lease_ = value;
+    syncFrame();
     publish(&SheetModel::leaseChanged);
 }
 

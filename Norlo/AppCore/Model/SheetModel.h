@@ -76,6 +76,10 @@ struct SheetModelEnvironment {
     std::optional<HistoryStore> historyStore;
     // Seed of the synthetic start-up history; none: a random one.
     std::optional<std::uint64_t> randomSeed;
+    // Whether the display values glide toward each reading. Off when the user asked to reduce motion: the
+    // display frame then takes each reading as it is, so it publishes once per reading instead of at every
+    // step of an easing nobody is meant to see.
+    bool easeDisplay = true;
 };
 
 class SheetModel : public QObject {
@@ -243,12 +247,13 @@ public:
 
     // --- who is looking ---
     // The display frame runs only while a view that shows the display values (displayTemp, autoRpm,
-    // fanDisplayRpms, the lease's countdown) is visible; a view that animates its way out stays registered
-    // until it is hidden. With nothing shown, each poll brings the display values and the lease countdown to
-    // where the frame would have taken them, so the tray's text, the command line's status and lease ends
-    // stay right to within a poll while the application wakes only for its polls. A view calls
-    // addDisplayViewer() when it becomes visible and removeDisplayViewer() when it hides, once each (GUI
-    // views use ShowsDisplayValues, which does this for a widget). Main thread only.
+    // fanDisplayRpms, the lease's countdown) is visible, and, when the display does not ease, only while a
+    // lease counts down; a view that animates its way out stays registered until it is hidden. With nothing
+    // shown, each poll brings the display values and the lease countdown to where the frame would have taken
+    // them, so the tray's text, the command line's status and lease ends stay right to within a poll while
+    // the application wakes only for its polls. A view calls addDisplayViewer() when it becomes visible and
+    // removeDisplayViewer() when it hides, once each (GUI views use ShowsDisplayValues, which does this for a
+    // widget). Main thread only.
     void addDisplayViewer();
     void removeDisplayViewer();
     int displayViewers() const { return displayViewers_; }
@@ -435,11 +440,18 @@ private:
     // Runs on the main thread when the poll queue has left a read in the mailbox (woken by pollWake_).
     void takePoll();
 
+    // The control tick on a reading; without easing, the display values then follow it at once.
     void applyPoll(const Snapshot& snapshot);
+    void runTick(const Snapshot& snapshot);
     void frame();
     // One frame's step of the springs and the lease countdown; true when a display value moved. Emits
     // displayChanged/changed only through the callers.
     bool stepDisplay();
+    double stepToward(Spring& spring, double target, double response, double damping) const;
+    // Whether the frame timer should run: a view shows the display values and the frame has work.
+    bool frameWanted() const;
+    // Starts or stops the frame timer as frameWanted() says.
+    void syncFrame();
     // With the frame stopped: runs the steps the frame would have run since it stopped (or since the last
     // catch-up), announcing the display once.
     void catchUpDisplay();
@@ -459,6 +471,7 @@ private:
     std::function<HelperStatus()> helperStatus_;
     std::function<bool()> isRoot_;
     std::function<std::optional<std::string>(const char*)> environment_;
+    bool easeDisplay_;
     DiscoveryModel* welcomeDiscovery_ = nullptr; // a child: it goes with the model
     AppEvents* events_;
     FanInfo fan_;

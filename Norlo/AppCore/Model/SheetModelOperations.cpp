@@ -241,6 +241,9 @@ void SheetModel::simulateCritical() {
     const Mode from = mode_ == Mode::automatic ? Mode::sensor : mode_;
     setAppliedMode(from);
     tempTarget_ = 98.0;
+    if (!easeDisplay_) {
+        settleDisplay();
+    }
     criticalRevert(from);
 }
 

@@ -38,7 +38,7 @@ void SheetModel::start() {
     frameTimer_->setTimerType(Qt::PreciseTimer);
     connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frame);
     displaySteppedTo_ = uptime();
-    if (displayViewers_ > 0) {
+    if (frameWanted()) {
         frameTimer_->start();
     }
 
@@ -160,19 +160,31 @@ bool SheetModel::frameRunning() const {
 
 void SheetModel::addDisplayViewer() {
     ++displayViewers_;
-    if (!frameTimer_ || frameTimer_->isActive()) {
-        return;
-    }
-    // The values shown first are those the frame would show now: no jump when the view appears.
-    catchUpDisplay();
-    frameTimer_->start();
+    syncFrame();
 }
 
 void SheetModel::removeDisplayViewer() {
     if (displayViewers_ > 0) {
         --displayViewers_;
     }
-    if (displayViewers_ == 0 && frameTimer_) {
+    syncFrame();
+}
+
+bool SheetModel::frameWanted() const {
+    // Without easing the figures follow each reading at once (the poll settles them), so the frame has work
+    // only while a lease counts down.
+    return displayViewers_ > 0 && (easeDisplay_ || leaseActive());
+}
+
+void SheetModel::syncFrame() {
+    if (!frameTimer_ || frameWanted() == frameTimer_->isActive()) {
+        return;
+    }
+    if (frameWanted()) {
+        // The values shown first are those the frame would show now: no jump when the view appears.
+        catchUpDisplay();
+        frameTimer_->start();
+    } else {
         // Nothing on screen moves with the frame now; the polls carry its work on from the last frame.
         frameTimer_->stop();
     }
@@ -238,9 +250,18 @@ void SheetModel::restartDisplayFrame() {
     }
 }
 
+// One spring step toward the target, or the target itself when the display does not ease.
+double SheetModel::stepToward(Spring& spring, double target, double response, double damping) const {
+    if (!easeDisplay_) {
+        spring = Spring{target, 0};
+        return target;
+    }
+    return spring.step(target, frameStep, response, damping);
+}
+
 bool SheetModel::stepDisplay() {
-    const double temp = tempSpring_.step(tempTarget_, frameStep, 0.4, 1);
-    const double primary = autoSpring_.step(autoTarget_, frameStep, 0.6, 1);
+    const double temp = stepToward(tempSpring_, tempTarget_, 0.4, 1);
+    const double primary = stepToward(autoSpring_, autoTarget_, 0.6, 1);
 
     if (lease_ && lease_->isActive() && !spinUp_.isPending()) {
         ModelLease counted = *lease_;
@@ -261,7 +282,7 @@ bool SheetModel::stepDisplay() {
     rpms.resize(fanSprings_.size(), 0);
     for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
         const double target = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
-        rpms[i] = fanSprings_[i].step(target, frameStep, 0.5, 0.85);
+        rpms[i] = stepToward(fanSprings_[i], target, 0.5, 0.85);
     }
     if (temp == displayTemp_ && primary == autoRpm_ && rpms == fanDisplayRpms_) {
         return false; // an idle display costs no view updates
@@ -290,6 +311,15 @@ void SheetModel::recheckControl() {
 // --- control tick ---
 
 void SheetModel::applyPoll(const Snapshot& snapshot) {
+    runTick(snapshot);
+    if (!easeDisplay_) {
+        // The figures take the reading at once, in the same turn as the tick's publications, so a view
+        // repaints once for both.
+        settleDisplay();
+    }
+}
+
+void SheetModel::runTick(const Snapshot& snapshot) {
     const double t0 = uptime();
     const auto fans = service_->fans();
 

@@ -137,5 +137,48 @@ TEST(SheetModelIdle, ALeaseArmedBetweenFramesRunsItsWholeTime) {
     EXPECT_FALSE(model->lease()) << "the boost outlived its second by more than a frame";
 }
 
+// Without easing (reduce motion) the figures follow each reading at once, so a view shown all along needs
+// no frame between readings: the frame runs only while a lease counts down, and the countdown keeps its
+// whole frames.
+TEST(SheetModelIdle, WithoutEasingTheFiguresFollowEachReadingAndTheFrameRunsOnlyForALease) {
+    ModelHarness h;
+    auto env = h.environmentFor();
+    env.easeDisplay = false;
+    auto model = std::make_unique<SheetModel>(h.service, env);
+    model->addDisplayViewer();
+    model->start();
+    EXPECT_FALSE(model->frameRunning()) << "nothing to ease and no lease";
+
+    int published = 0;
+    QObject::connect(model.get(), &SheetModel::displayChanged, [&published] { ++published; });
+    SheetModelProbe::tick(*model, test::snapshot(71.5, {2300, 2500}));
+    EXPECT_EQ(model->displayTemp(), 71.5);
+    EXPECT_EQ(model->fanDisplayRpms(), model->fanReadTargets());
+    EXPECT_EQ(published, 1) << "one publication for the reading";
+    SheetModelProbe::tick(*model, test::snapshot(71.5, {2300, 2500}));
+    EXPECT_EQ(published, 1) << "the same reading publishes nothing";
+
+    model->setGlobalMode(Mode::constant);
+    h.clock.advance(0.07);
+    model->armLease(LeaseKind::boost, 1.0);
+    SheetModelProbe::tick(*model, test::snapshot(60, {6200, 6200})); // the fans are up: no spin-up pause
+    ASSERT_TRUE(model->lease());
+    EXPECT_TRUE(model->frameRunning()) << "the countdown is shown frame by frame";
+    for (int f = 0; f < 9; ++f) {
+        h.clock.advance(SheetModel::frameStep);
+        SheetModelProbe::frame(*model);
+    }
+    EXPECT_TRUE(model->lease()) << "the boost ended before its second";
+    h.clock.advance(SheetModel::frameStep);
+    SheetModelProbe::frame(*model);
+    EXPECT_FALSE(model->lease());
+    EXPECT_FALSE(model->frameRunning()) << "the frame stops with the lease";
+
+    model->removeDisplayViewer();
+    model->addDisplayViewer();
+    EXPECT_FALSE(model->frameRunning());
+}
+
 } // namespace
+
 } // namespace norlo
