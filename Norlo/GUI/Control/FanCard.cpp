@@ -88,7 +88,12 @@ void FanTrack::refresh() {
     setValue(saturatingInt(shown, Rounding::toNearest));
     setAccessibleName(
         QString::fromStdString(L("%@ speed %@ RPM", {SensorNaming::display(fan.name), formatRPM(shown)})));
-    update();
+    // The model announces every publication; the track moves only when its fill or its dimming does.
+    if (pct_ != drawnPct_ || dimmed_ != drawnDimmed_) {
+        drawnPct_ = pct_;
+        drawnDimmed_ = dimmed_;
+        update();
+    }
 }
 
 void FanTrack::holdFraction(double fraction) {
@@ -227,7 +232,25 @@ void FanCard::refresh() {
     if (accessibleDescription() != described) {
         setAccessibleDescription(described);
     }
-    update();
+    QString state = shownState();
+    if (state != shown_) {
+        shown_ = std::move(state);
+        update();
+    }
+}
+
+QString FanCard::shownState() const {
+    const bool failed = model_.isFanFailed(static_cast<int>(index_));
+    const auto& modes = model_.fanModes();
+    const QString flags = QString::number(int(failed)) + QString::number(int(linked())) +
+                          QString::number(int(isActive())) + QString::number(model_.selectedFan());
+    return flags + QLatin1Char('\n') +
+           (failed ? QStringLiteral("\u2014")
+                   : QString::fromStdString(formatRPM(liveSpeed(model_, index_)))) +
+           QLatin1Char('\n') +
+           QString::fromStdString(
+               shortLabel(index_ < modes.size() ? modes[index_] : SheetModel::Mode::automatic)) +
+           QLatin1Char('\n') + QString::fromStdString(trackSummary(TrackFacts::of(model_, index_)));
 }
 
 void FanCard::resizeEvent(QResizeEvent* event) {

@@ -48,6 +48,8 @@ private:
     const Theme& theme_;
     double pct_ = 0;
     bool dimmed_ = false;
+    double drawnPct_ = -1; // what the last repaint was asked for
+    bool drawnDimmed_ = false;
 };
 
 class FanCard : public QAbstractButton {
@@ -69,6 +71,8 @@ protected:
 private:
     void refresh();
     bool linked() const;
+    // Everything the card prints or draws from the model; it is repainted when this changes.
+    QString shownState() const;
 
     SheetModel& model_;
     std::size_t index_;
@@ -77,6 +81,7 @@ private:
     FanTrack* track_;
     LiveImpeller* impeller_;
     RollingFigures* speed_;
+    QString shown_;
 };
 
 } // namespace norlo

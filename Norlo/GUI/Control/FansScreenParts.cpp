@@ -175,8 +175,15 @@ QString FansHeader::keyAndRange() const {
 }
 
 void FansHeader::follow() {
-    tabs_->setVisible(model_.service().fans().size() >= 2 && model_.mode() == Mode::sensor);
-    update();
+    const bool tabs = model_.service().fans().size() >= 2 && model_.mode() == Mode::sensor;
+    tabs_->setVisible(tabs);
+    // The model announces every publication (ten a second while its figures move); the header is repainted
+    // only when what it prints changes.
+    QString shown = keyAndRange() + QLatin1Char('\n') + (tabs ? QString() : fanLabel());
+    if (shown != shown_) {
+        shown_ = std::move(shown);
+        update();
+    }
 }
 
 void FansHeader::resizeEvent(QResizeEvent* event) {

@@ -74,6 +74,7 @@ private:
     SheetModel& model_;
     const Theme& theme_;
     FanTabs* tabs_;
+    QString shown_; // what the last paint printed after "Control": the key and range, and the fan's name
 };
 
 // Auto, Constant RPM, Sensor-based: each applies its mode at once.

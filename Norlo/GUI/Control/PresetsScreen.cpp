@@ -205,12 +205,34 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
     });
     // IN USE and its outline come and go in the screen spring.
     use_ = new SpringAnimation(this);
-    use_->jumpTo(inUse() ? 1 : 0);
+    shownInUse_ = inUse();
+    use_->jumpTo(shownInUse_ ? 1 : 0);
+    if (kind_ == Kind::automatic) {
+        shownAutoLine_ = autoLine();
+        connect(&model_, &SheetModel::displayChanged, this, &PresetCard::follow);
+    }
     connect(use_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &SheetModel::changed, this, [this] {
-        use_->setTarget(inUse() ? 1 : 0);
+    connect(&model_, &SheetModel::changed, this, &PresetCard::follow);
+}
+
+std::pair<double, QString> PresetCard::autoLine() const {
+    return {PresetsRules::autoLineY(model_.autoRpm(), model_.grid(), drawingHeight),
+            QString::fromStdString(L("%@ RPM", {formatRPM(model_.autoRpm())}))};
+}
+
+void PresetCard::follow() {
+    const bool used = inUse();
+    use_->setTarget(used ? 1 : 0);
+    bool repaint = used != shownInUse_;
+    shownInUse_ = used;
+    if (kind_ == Kind::automatic) {
+        auto line = autoLine();
+        repaint = repaint || line != shownAutoLine_;
+        shownAutoLine_ = std::move(line);
+    }
+    if (repaint) {
         update();
-    });
+    }
 }
 
 bool PresetCard::inUse() const {
@@ -285,7 +307,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     // The drawing: a mini curve, or the automatic speed line.
     const QRectF drawing(inner.left(), inner.top() + 20 + 10, inner.width(), drawingHeight);
     if (kind_ == Kind::automatic) {
-        const double y = PresetsRules::autoLineY(model_.autoRpm(), model_.grid(), drawingHeight);
+        const auto [y, speed] = autoLine();
         QPen dash(theme_.textSecondary, 2);
         dash.setDashPattern({5.0 / 2, 4.0 / 2}); // in pen widths
         dash.setCapStyle(Qt::FlatCap);
@@ -297,7 +319,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
         p.setPen(theme_.textSecondary);
         p.drawText(QPointF(drawing.left(), drawing.top() + PresetsRules::autoLabelOffset(y, drawingHeight) +
                                                QFontMetricsF(label).ascent()),
-                   QString::fromStdString(L("%@ RPM", {formatRPM(model_.autoRpm())})));
+                   speed);
     } else {
         const FanPreset base = kind_ == Kind::builtIn ? *preset_ : custom_->base;
         QPen pen(kind_ == Kind::builtIn ? theme_.accent : theme_.wheat, 2.2);
@@ -414,11 +436,6 @@ PresetsScreen::PresetsScreen(SheetModel& model, AppSettings& settings, const The
         refreshSlots();
     });
     connect(&settings_, &AppSettings::widgetSlotsChanged, this, &PresetsScreen::refreshSlots);
-    connect(&model_, &SheetModel::displayChanged, this, [this] {
-        if (!cards_.empty()) {
-            cards_.front()->update(); // the automatic speed line
-        }
-    });
 }
 
 int PresetsScreen::columns() const {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -50,8 +51,16 @@ private:
     Kind kind_;
     std::optional<FanPreset> preset_;
     std::optional<CustomPreset> custom_;
+    // Follows the model: repaints when the card's printed or drawn content changes, not at every
+    // publication.
+    void follow();
+    // The automatic card's speed line: its height in the drawing and its label.
+    std::pair<double, QString> autoLine() const;
+
     SpringAnimation* use_ = nullptr; // 0 not in use … 1 in use
     GlyphButton* edit_ = nullptr;
+    bool shownInUse_ = false;
+    std::pair<double, QString> shownAutoLine_;
 };
 
 // The dashed "New preset" tile at the end of the grid.

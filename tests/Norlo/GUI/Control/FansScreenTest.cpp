@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
+#include "support/PaintedWidgets.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 #include <QAccessible>
@@ -170,6 +171,25 @@ TEST(FansScreenWidget, TabsCardsAndHeaderFollowTheSelection) {
     EXPECT_EQ(f.model->selectedFan(), 0);
     EXPECT_TRUE(cards[0]->isActive());
     EXPECT_FALSE(cards[1]->isActive());
+}
+
+// The model announces every publication; in each mode, one that changes nothing the screen prints or
+// draws since the last one repaints nothing, and a new selection repaints the header.
+TEST(FansScreenWidget, APublicationThatChangesNothingShownRepaintsNothing) {
+    for (Mode mode : {Mode::automatic, Mode::constant, Mode::sensor}) {
+        FansScreenFixture f(test::twoFans(), mode);
+        test::PaintedWidgets painted(*f.screen);
+        emit f.model->changed(); // each part takes what it prints
+        emit f.model->displayChanged();
+        painted.take();
+        emit f.model->changed();
+        emit f.model->displayChanged();
+        EXPECT_EQ(painted.take(), std::set<std::string>{}) << int(mode);
+
+        f.model->setLinkedFans(false);
+        f.model->setSelectedFan(1);
+        EXPECT_EQ(painted.take().count("norlo::FansHeader"), 1U) << int(mode);
+    }
 }
 
 TEST(FansScreenWidget, OneFanAndThreeFans) {

@@ -11,6 +11,7 @@
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "support/PaintedWidgets.h"
 #include "support/TempDir.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
@@ -63,6 +64,25 @@ TEST(PresetsScreenWidget, CardsApplyPresetsAndMarkTheOneInUse) {
     test::settle();
     EXPECT_EQ(screen.columns(), 3);
     EXPECT_GT(screen.cards()[3]->y(), screen.cards()[0]->y());
+}
+
+// The cards follow every publication of the model, and repaint only when one of them changes: a preset
+// taken into use (or out of it), or the automatic card's live speed.
+TEST(PresetsScreenWidget, APublicationThatChangesNoCardRepaintsNothing) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    PresetsScreen screen(*model, *h.settings, Theme::dark(), false);
+    test::showAt(screen, {1000, 700});
+    test::PaintedWidgets painted(screen);
+    painted.take();
+    emit model->changed();
+    emit model->displayChanged();
+    EXPECT_EQ(painted.take(), std::set<std::string>{});
+
+    model->applyPreset(FanPreset::cool);
+    model->setGlobalMode(Mode::sensor);
+    EXPECT_EQ(painted.take().count("norlo::PresetCard"), 1U);
 }
 
 TEST(PresetsScreenWidget, SlotChipsToggleAndMove) {
