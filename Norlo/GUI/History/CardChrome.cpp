@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/SaturatingInt.h"
@@ -123,6 +124,14 @@ void CardChrome::paintShadow(QPainter& painter, const QRectF& rect, double corne
     const QImage& tinted = shadowMask(key);
     const double margin = key.blur * 2;
     painter.drawImage(QPointF(shifted.left() - margin, shifted.top() - margin), tinted);
+}
+
+void CardChrome::paintCard(QPainter& painter, const QRectF& rect, const Theme& theme, PaintCache& cache) {
+    PaintKey key;
+    key << theme.card << theme.hairline;
+    const QSizeF size = rect.size();
+    cache.paint(painter, rect.topLeft(), size.toSize(), key.bytes(),
+                [&theme, size](QPainter& p) { paintCard(p, QRectF(QPointF(0, 0), size), theme); });
 }
 
 void CardChrome::paintCard(QPainter& painter, const QRectF& rect, const Theme& theme) {

@@ -8,6 +8,7 @@
 
 namespace norlo {
 
+class PaintCache;
 struct Theme;
 
 struct CardChrome {
@@ -21,6 +22,9 @@ struct CardChrome {
                             double blur, QPointF offset);
     // The card's own fill and hairline edge (the shadow is painted by whoever holds the card).
     static void paintCard(QPainter& painter, const QRectF& rect, const Theme& theme);
+    // The same copied from a picture kept in `cache`, drawn again when the size or the colours change: a
+    // card repainted for new figures does not rasterise its rounded edge again.
+    static void paintCard(QPainter& painter, const QRectF& rect, const Theme& theme, PaintCache& cache);
 };
 
 } // namespace norlo

@@ -1,5 +1,8 @@
 #include "Norlo/GUI/History/ChartSpec.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/HeatFlow.h"
 #include "NorloCore/Localization.h"
@@ -55,6 +58,30 @@ std::vector<double> ChartSpecs::converted(std::vector<double> celsius, Temperatu
         }
     }
     return celsius;
+}
+
+namespace {
+
+bool sameNumber(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+std::string printedLive(const ChartSpec& spec) {
+    return spec.format ? spec.format(spec.live) : std::string();
+}
+
+} // namespace
+
+bool ChartSpecs::drawnAlike(const ChartSpec& a, const ChartSpec& b) {
+    const auto& p = a.strip.points;
+    const auto& q = b.strip.points;
+    return a.id == b.id && a.label == b.label && a.subtitle == b.subtitle && a.unit == b.unit &&
+           a.samples == b.samples && a.color == b.color && a.reading == b.reading && a.morph == b.morph &&
+           bool(a.edit) == bool(b.edit) && bool(a.format) == bool(b.format) &&
+           (a.format ? printedLive(a) == printedLive(b) : sameNumber(a.live, b.live)) &&
+           sameNumber(a.strip.phase, b.strip.phase) &&
+           sameNumber(a.strip.secondsPerPoint, b.strip.secondsPerPoint) &&
+           std::equal(p.begin(), p.end(), q.begin(), q.end(), sameNumber);
 }
 
 StripSeries ChartSpecs::strip(const std::vector<double>& series, const ChartWindow& window) {

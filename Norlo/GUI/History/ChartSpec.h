@@ -77,6 +77,10 @@ struct ChartSpecs {
     static std::vector<double> converted(std::vector<double> celsius, TemperatureUnit unit);
     // A series reduced to bucket means for the window.
     static StripSeries strip(const std::vector<double>& series, const ChartWindow& window);
+    // Whether two specs draw the same card: every field the card prints or draws, the live value as it is
+    // printed, a missing point (NaN) like a missing point. Whether a card can be edited counts; the
+    // actions themselves do not.
+    static bool drawnAlike(const ChartSpec& a, const ChartSpec& b);
 };
 
 } // namespace norlo

@@ -42,6 +42,9 @@ NewChartTile::NewChartTile(QWidget* parent) : QAbstractButton(parent), theme_(Th
 }
 
 void NewChartTile::setTheme(const Theme& theme) {
+    if (theme_ == theme) {
+        return;
+    }
     theme_ = theme;
     update();
 }
@@ -228,6 +231,9 @@ std::optional<QRectF> HistoryCardGrid::slotOf(const std::string& id) const {
 void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow& window, const Theme& theme,
                                  std::vector<std::string> stored, bool chartLimitReached) {
     const std::vector<std::string> before = arrangedIds();
+    if (!(theme_ == theme)) {
+        update(); // the shadows' colour
+    }
     specs_ = std::move(specs);
     window_ = window;
     theme_ = theme;
@@ -256,6 +262,7 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
         it->second->hide();
         it->second->deleteLater();
         it = cards_.erase(it);
+        update(); // its shadow
     }
     // The first cell of a repeated id wins.
     std::map<std::string, bool> seen;
@@ -273,6 +280,7 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
             c->installEventFilter(this);
             cards_[id] = c;
             c->show();
+            update(); // its shadow
             if (!before.empty()) {
                 arrived.push_back(c);
             }
@@ -360,14 +368,22 @@ void HistoryCardGrid::relayout(bool animated) {
 
 void HistoryCardGrid::applyPositions() {
     const double t = layoutSpring_->value();
+    bool moved = false;
     for (const auto& [id, to] : toFrames_) {
         auto from = fromFrames_.find(id);
         const QRectF r = from != fromFrames_.end() ? mixedRect(from->second, to, t) : to;
-        card(id)->setGeometry(rounded(r));
+        HistoryChartCard* c = card(id);
+        moved = moved || c->geometry() != rounded(r);
+        c->setGeometry(rounded(r));
     }
+    moved = moved || tile_->geometry() != rounded(tileFrame_);
     tile_->setGeometry(rounded(tileFrame_));
     overlay_->setGeometry(rect());
-    update();
+    // The shadows beneath the cards follow them; a relayout that moved nothing repaints nothing (each card
+    // repaints itself when its chart changes).
+    if (moved) {
+        update();
+    }
 }
 
 void HistoryCardGrid::resizeEvent(QResizeEvent* event) {
@@ -400,6 +416,7 @@ std::optional<HistoryCardGrid::Lifted> HistoryCardGrid::lifted() const {
 
 void HistoryCardGrid::pickedUp(const std::string& id) {
     card(id)->setConcealed(true);
+    update(); // its shadow, which reaches past the card, goes with it
     liftSpring_->jumpTo(0);
     liftSpring_->setTarget(1);
     overlay_->raise();

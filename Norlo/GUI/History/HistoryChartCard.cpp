@@ -140,6 +140,7 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
     const ChartDomain domainBefore = drawnDomain();
     const std::optional<std::string> morphBefore = trace_.committedMorph();
     const bool subtitleBefore = hasSubtitleLine();
+    const bool unchanged = ChartSpecs::drawnAlike(spec_, spec) && window_ == window && theme_ == theme;
 
     spec_ = std::move(spec);
     window_ = window;
@@ -177,7 +178,9 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
         updateGeometry();
     }
     placeEditButton();
-    update();
+    if (!unchanged) {
+        update();
+    }
 }
 
 void HistoryChartCard::setNow(double now) {
@@ -297,7 +300,7 @@ void HistoryChartCard::paintCard(QPainter& p) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    CardChrome::paintCard(p, QRectF(rect()), theme_);
+    CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
     const Layout l = layout();
     paintHeader(p, l);
     paintPlot(p, l);
@@ -404,11 +407,11 @@ void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::ve
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
-        {
-            QPainter ip(&image);
+        // On one pooled thread: Qt would hand the area's fill and the line's stroke to its pool in pieces.
+        drawOnPooledThread(image, QFont(), [&](QPainter& ip) {
             ip.setRenderHint(QPainter::Antialiasing);
             drawTraceShapes(ip, values, domain, size);
-        }
+        });
         traceImage_ = std::move(image);
         traceKey_ = std::move(key);
     }

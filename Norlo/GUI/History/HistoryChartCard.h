@@ -16,6 +16,7 @@
 #include "Norlo/GUI/History/ChartGeometry.h"
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/SeriesMorph.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
@@ -150,6 +151,7 @@ private:
     };
     mutable TraceImageKey traceKey_;
     mutable QImage traceImage_;
+    mutable PaintCache chrome_; // the card's fill and edge
     GlyphButton* edit_;
 };
 

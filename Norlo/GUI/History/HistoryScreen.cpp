@@ -1,5 +1,7 @@
 #include "Norlo/GUI/History/HistoryScreen.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -52,10 +54,15 @@ HistoryScreen::HistoryScreen(SheetModel& model, const Theme& theme, HistoryRange
     connect(&timer_, &QTimer::timeout, this, &HistoryScreen::tick);
 
     connect(&model_, &SheetModel::changed, this, &HistoryScreen::scheduleRebuild);
-    connect(&settings_, &AppSettings::customChartsChanged, this, &HistoryScreen::scheduleRebuild);
-    connect(&settings_, &AppSettings::historyCardOrderChanged, this, &HistoryScreen::scheduleRebuild);
-    connect(&settings_, &AppSettings::temperatureUnitChanged, this, &HistoryScreen::scheduleRebuild);
-    connect(&settings_, &AppSettings::languageChanged, this, &HistoryScreen::scheduleRebuild);
+    // A settings change rebuilds in full: the cards' actions hold the charts as they were.
+    const auto settingsChanged = [this] {
+        shown_.reset();
+        scheduleRebuild();
+    };
+    connect(&settings_, &AppSettings::customChartsChanged, this, settingsChanged);
+    connect(&settings_, &AppSettings::historyCardOrderChanged, this, settingsChanged);
+    connect(&settings_, &AppSettings::temperatureUnitChanged, this, settingsChanged);
+    connect(&settings_, &AppSettings::languageChanged, this, settingsChanged);
     rebuild();
 }
 
@@ -121,20 +128,57 @@ void HistoryScreen::scheduleRebuild() {
     rebuildPending_ = true;
     QTimer::singleShot(0, this, [this] {
         if (rebuildPending_) {
-            rebuild();
+            refresh();
         }
     });
 }
 
-void HistoryScreen::rebuild() {
+bool HistoryScreen::Shown::same(const Shown& other) const {
+    return window == other.window && order == other.order && chartLimitReached == other.chartLimitReached &&
+           totals == other.totals && totalsSubtitle == other.totalsSubtitle &&
+           std::equal(specs.begin(), specs.end(), other.specs.begin(), other.specs.end(),
+                      &ChartSpecs::drawnAlike);
+}
+
+HistoryScreen::Shown HistoryScreen::shownNow() {
+    Shown shown;
+    shown.specs = specs();
+    shown.window = chartWindow();
+    shown.order = settings_.historyCardOrder();
+    shown.chartLimitReached = settings_.customCharts().size() >= CustomChart::maxCharts;
+    shown.totals =
+        TotalsRules::entries(model_.totals(), settings_.temperatureUnit(), NumberLocale::current());
+    shown.totalsSubtitle = TotalsRules::subtitle(model_.totals());
+    return shown;
+}
+
+void HistoryScreen::apply(Shown shown) {
     rebuildPending_ = false;
     totals_->setContent(model_.totals(), settings_.temperatureUnit(), theme_);
-    grid_->setContent(specs(), chartWindow(), theme_, settings_.historyCardOrder(),
-                      settings_.customCharts().size() >= CustomChart::maxCharts);
+    grid_->setContent(shown.specs, shown.window, theme_, shown.order, shown.chartLimitReached);
     if (auto* editor = qobject_cast<CustomChartEditor*>(sheet_.data())) {
         editor->setReadings(model_.sensorsList());
         editor->setStoredCharts(settings_.customCharts().size());
     }
+    shown_ = std::move(shown);
+}
+
+void HistoryScreen::rebuild() {
+    apply(shownNow());
+}
+
+void HistoryScreen::refresh() {
+    // The model publishes ten times a second while its figures move, and the cards with their shadows are
+    // costly to repaint: a publication that changes nothing they show leaves them alone.
+    Shown shown = shownNow();
+    if (shown_ && shown_->same(shown)) {
+        rebuildPending_ = false;
+        if (auto* editor = qobject_cast<CustomChartEditor*>(sheet_.data())) {
+            editor->setReadings(model_.sensorsList());
+        }
+        return;
+    }
+    apply(std::move(shown));
 }
 
 void HistoryScreen::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,11 @@
 // model's buffers and the settings whenever either publishes a change. One refresh timer advances every
 // card's scroll while the screen is on screen; the custom chart editor opens over it.
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QTimer>
@@ -12,6 +15,7 @@
 
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/HistoryRange.h"
+#include "Norlo/GUI/History/TotalsRules.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
 namespace norlo {
@@ -80,7 +84,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the last rebuild put on screen, to tell a publication that changes nothing shown.
+    struct Shown {
+        std::vector<ChartSpec> specs;
+        ChartWindow window;
+        std::vector<std::string> order;
+        bool chartLimitReached = false;
+        std::array<TotalsRules::Entry, 4> totals;
+        std::string totalsSubtitle;
+        bool same(const Shown& other) const;
+    };
+    Shown shownNow();
+    void apply(Shown shown);
     void scheduleRebuild();
+    // A rebuild after a publication: skipped when nothing the screen shows changed.
+    void refresh();
     void updateTimer();
     void tick();
     void showEditorSheet(const CustomChart& chart, bool isNew);
@@ -93,6 +111,7 @@ private:
     std::optional<CustomChart> editing_;
     bool isNewChart_ = false;
     bool rebuildPending_ = false;
+    std::optional<Shown> shown_;
     std::optional<bool> compactLayout_;
 
     SegmentedRow* picker_;

@@ -61,10 +61,15 @@ TotalsCard::TotalsCard(QWidget* parent)
 }
 
 void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, const Theme& theme) {
-    entries_ = TotalsRules::entries(totals, unit, NumberLocale::current());
-    subtitle_ = TotalsRules::subtitle(totals);
-    theme_ = theme;
+    auto entries = TotalsRules::entries(totals, unit, NumberLocale::current());
+    auto subtitle = TotalsRules::subtitle(totals);
     setAccessibleName(toQString(L("Totals")));
+    if (entries == entries_ && subtitle == subtitle_ && theme == theme_) {
+        return; // nothing it prints changed
+    }
+    entries_ = std::move(entries);
+    subtitle_ = std::move(subtitle);
+    theme_ = theme;
     updateGeometry();
     update();
 }
@@ -179,7 +184,7 @@ void TotalsCard::leaveEvent(QEvent* event) {
 void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    CardChrome::paintCard(p, QRectF(rect()), theme_);
+    CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
 
     const QFontMetricsF title(totalsTitleFont());
     const double baseline = verticalPadding + title.ascent();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/History/TotalsRules.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
@@ -54,6 +55,7 @@ private:
     RollingFigures* values_ = new RollingFigures(this);
     std::string subtitle_;
     Theme theme_;
+    PaintCache chrome_; // the card's fill and edge
     bool compact_ = false;
     std::optional<int> hovered_;
     std::optional<int> fadingFrom_; // the hover the notes cross-fade from

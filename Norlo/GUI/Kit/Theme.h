@@ -68,6 +68,8 @@ struct Theme {
 
     // A widget palette in this theme's colours.
     QPalette palette() const;
+
+    bool operator==(const Theme&) const = default;
 };
 
 // The colour with its opacity scaled by `opacity` (0…1).

@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "support/PaintedWidgets.h"
 #include "tests/Norlo/GUI/History/HistoryScreenFixture.h"
 
 using namespace norlo;
@@ -164,6 +165,23 @@ TEST(HistoryScreenTest, RefreshTimerRunsOnlyWhileShownAndNotMinimised) {
 TEST(HistoryScreenTest, RefreshTimerStaysOffUnderReduceMotion) {
     HistoryScreenFixture f; // the test main turns reduce motion on
     EXPECT_FALSE(f.screen->refreshing());
+}
+
+// The screen rebuilds at every publication of the model; one that changes nothing a card or the totals
+// show repaints nothing (the cards and the shadows beneath them are dear to repaint), and a new sample
+// repaints the charts.
+TEST(HistoryScreenTest, APublicationThatChangesNothingShownRepaintsNothing) {
+    HistoryScreenFixture f;
+    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}));
+    test::PaintedWidgets painted(f.window);
+    painted.take();
+    emit f.model->changed();
+    emit f.model->displayChanged();
+    EXPECT_EQ(painted.take(), std::set<std::string>{});
+
+    f.harness.clock.advance(1);
+    SheetModelProbe::tick(*f.model, test::snapshot(64, {2400, 2500}));
+    EXPECT_EQ(painted.take().count("norlo::HistoryChartCard"), 1U);
 }
 
 TEST(HistoryScreenTest, TileTurnsPassiveAtSixCharts) {
