@@ -76,9 +76,9 @@ struct SheetModelEnvironment {
     std::optional<HistoryStore> historyStore;
     // Seed of the synthetic start-up history; none: a random one.
     std::optional<std::uint64_t> randomSeed;
-    // Whether the display values glide toward each reading. Off when the user asked to reduce motion: the
-    // display frame then takes each reading as it is, so it publishes once per reading instead of at every
-    // step of an easing nobody is meant to see.
+    // Whether the display values glide toward each reading. Off when the user asked to reduce motion: they
+    // then take each reading at the tick, so they are published once per reading instead of at every step
+    // of an easing nobody is meant to see, and the display frame runs only while a lease counts down.
     bool easeDisplay = true;
 };
 

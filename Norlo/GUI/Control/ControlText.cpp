@@ -83,6 +83,35 @@ QLabel* wrappedLabel(const std::string& text, const QFont& font, const QColor& c
     return label;
 }
 
+SteadyLabelBox::SteadyLabelBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label) {
+    label_->setParent(this);
+    label_->show(); // shown with the box
+    setSizePolicy(label_->sizePolicy());
+    shape_ = shape();
+}
+
+SteadyLabelBox::Shape SteadyLabelBox::shape() const {
+    return {label_->sizeHint(), label_->minimumSizeHint(), label_->heightForWidth(width())};
+}
+
+void SteadyLabelBox::setText(const QString& text) {
+    if (label_->text() == text) {
+        return;
+    }
+    label_->setText(text);
+    Shape now = shape();
+    if (!(now == shape_)) {
+        shape_ = now;
+        updateGeometry();
+    }
+}
+
+void SteadyLabelBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    label_->setGeometry(rect());
+    shape_ = shape();
+}
+
 void setLabelColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);

@@ -260,7 +260,7 @@ FansFooter::FansFooter(SheetModel& model, AppSettings& settings, const Theme& th
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 14, 0, 0);
     row->setSpacing(14);
-    text_ = wrappedLabel("", Fonts::system(13), theme.textSecondary, this);
+    text_ = new SteadyLabelBox(wrappedLabel("", Fonts::system(13), theme.textSecondary, nullptr), this);
     returnToAuto_ = new QuietButton(QString::fromStdString(L("Return to Auto")), theme, 14, 34, this);
     apply_ = new AccentButton(QString::fromStdString(L("Apply")), theme, 20, 34, 9, this);
     row->addWidget(text_, 1, Qt::AlignVCenter);
@@ -275,12 +275,14 @@ FansFooter::FansFooter(SheetModel& model, AppSettings& settings, const Theme& th
     follow();
 }
 
+QLabel* FansFooter::sentence() const {
+    return text_->label();
+}
+
 void FansFooter::follow() {
     const QString sentence =
         QString::fromStdString(footerText(FooterFacts::of(model_, settings_.temperatureUnit())));
-    if (text_->text() != sentence) {
-        text_->setText(sentence);
-    }
+    text_->setText(sentence);
     const bool controls = model_.mode() != Mode::automatic;
     returnToAuto_->setVisible(controls);
     apply_->setVisible(controls);

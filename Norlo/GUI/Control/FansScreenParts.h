@@ -16,6 +16,7 @@ class AppSettings;
 class QuietButton;
 class RollingFigures;
 class SegmentButton;
+class SteadyLabelBox;
 class V2CurvePlot;
 struct Theme;
 
@@ -99,7 +100,7 @@ class FansFooter : public QWidget {
     Q_OBJECT
 public:
     FansFooter(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent = nullptr);
-    QLabel* sentence() const { return text_; }
+    QLabel* sentence() const;
     QuietButton* returnToAuto() const { return returnToAuto_; }
     AccentButton* apply() const { return apply_; }
 
@@ -111,7 +112,7 @@ private:
     SheetModel& model_;
     AppSettings& settings_;
     const Theme& theme_;
-    QLabel* text_;
+    SteadyLabelBox* text_; // the sentence prints the live temperature
     QuietButton* returnToAuto_;
     AccentButton* apply_;
 };

@@ -209,9 +209,9 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
     use_->jumpTo(shownInUse_ ? 1 : 0);
     if (kind_ == Kind::automatic) {
         shownAutoLine_ = autoLine();
-        connect(&model_, &SheetModel::displayChanged, this, &PresetCard::follow);
     }
     connect(use_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Every publication ends in changed(), the display frame's too.
     connect(&model_, &SheetModel::changed, this, &PresetCard::follow);
 }
 

@@ -1,15 +1,18 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Control/AutoPane.h"
 #include "Norlo/GUI/Control/ConstantPane.h"
+#include "Norlo/GUI/Control/ControlText.h"
 #include "Norlo/GUI/Control/ModePicker.h"
 #include "Norlo/GUI/Control/ModePickerGeometry.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Control/PresetChips.h"
+#include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
@@ -203,4 +206,40 @@ TEST(ConstantPaneWidget, TheFillEndsInWheatAtAnySpeed) {
         EXPECT_NEAR(c.green(), wheat.green(), 14) << rpm;
         EXPECT_NEAR(c.blue(), wheat.blue(), 24) << rpm;
     }
+}
+
+// A sentence that prints a live figure changes every second: in its box the new text relays out nothing
+// around it while the label keeps its shape, and a text that needs another line still grows the box.
+TEST(SteadyLabelBox, ANewTextRelaysOutTheWindowOnlyWhenTheLabelChangesShape) {
+    struct LayoutRequests : QObject {
+        int seen = 0;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+            seen += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* box = new SteadyLabelBox(
+        wrappedLabel("At 61.2 \u00b0C the target is 2,400 RPM.", Fonts::system(13), Qt::black, nullptr),
+        &window);
+    column->addWidget(box);
+    column->addStretch(1);
+    window.resize(320, 200);
+    window.show();
+    test::settle();
+    const int oneLine = box->height();
+    window.installEventFilter(&requests);
+
+    box->setText("At 61.3 \u00b0C the target is 2,410 RPM.");
+    test::settle();
+    EXPECT_EQ(box->label()->text(), "At 61.3 \u00b0C the target is 2,410 RPM.");
+    EXPECT_EQ(requests.seen, 0) << "the same shape relaid out the window";
+
+    box->setText("At 61.3 \u00b0C the curve asks for less than the fan's minimum, so the system has the fan "
+                 "and may stop it until the curve rises.");
+    test::settle();
+    EXPECT_GT(requests.seen, 0);
+    EXPECT_GT(box->height(), oneLine) << "the box grew with its lines";
+    EXPECT_EQ(box->label()->geometry(), box->rect());
 }
