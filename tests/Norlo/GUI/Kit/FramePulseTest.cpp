@@ -18,7 +18,7 @@
 using namespace norlo;
 
 namespace {
-constexpr long long step = 1'000'000'000LL / FramePulse::stepsPerSecond;
+constexpr long long stepNanoseconds = 1'000'000'000LL / FramePulse::stepsPerSecond;
 } // namespace
 
 // A tick may end another member's membership (a figure that stops, a widget deleted by a tick): a member
@@ -92,7 +92,7 @@ TEST(FramePulseTest, IntervalsBecomeWholeSteps) {
 
 // Members of different rates tick on one grid: where their steps meet they tick in the same pass.
 TEST(FramePulseTest, MembersDueAtOneStepTickInOnePass) {
-    long long now = step / 2; // within step 0
+    long long now = stepNanoseconds / 2; // within step 0
     FramePulse pulse([&] { return now; });
     std::vector<std::string> calls;
     const int wind = 0;
@@ -102,7 +102,7 @@ TEST(FramePulseTest, MembersDueAtOneStepTickInOnePass) {
         &air, [&] { calls.push_back("air"); }, 3);
     std::vector<std::vector<std::string>> passes;
     for (long long s = 1; s <= 6; ++s) {
-        now = s * step + step / 4;
+        now = s * stepNanoseconds + stepNanoseconds / 4;
         calls.clear();
         pulse.runDue();
         std::sort(calls.begin(), calls.end());
@@ -123,13 +123,13 @@ TEST(FramePulseTest, MissedStepsAreNotMadeUpAndAStepAlmostComeCounts) {
     int ticks = 0;
     const int member = 0;
     pulse.join(&member, [&] { ++ticks; });
-    now = 11 * step; // steps 2 … 10 missed under load
+    now = 11 * stepNanoseconds; // steps 2 … 10 missed under load
     pulse.runDue();
     EXPECT_EQ(ticks, 1);
-    now = 12 * step - step / 20; // the timer fired a little early for step 12
+    now = 12 * stepNanoseconds - stepNanoseconds / 20; // the timer fired a little early for step 12
     pulse.runDue();
     EXPECT_EQ(ticks, 2);
-    now = 13 * step;
+    now = 13 * stepNanoseconds;
     pulse.runDue();
     EXPECT_EQ(ticks, 2); // next due at 14
     pulse.leave(&member);
