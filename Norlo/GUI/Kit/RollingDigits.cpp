@@ -16,6 +16,8 @@ namespace {
 
 // Laid-out glyphs kept per widget.
 constexpr std::size_t maxGlyphs = 256;
+// Fonts told apart per widget (a widget whose fonts keep changing starts over).
+constexpr std::size_t maxFonts = 32;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -100,21 +102,26 @@ std::vector<RollingGlyph> rollingGlyphs(const QString& from, const QString& to, 
 
 QPointF boxedTextOrigin(const QFontMetricsF& metrics, const QRectF& box, Qt::Alignment alignment,
                         const QString& text) {
-    const double width = metrics.horizontalAdvance(text);
+    return boxedTextOrigin(metrics.horizontalAdvance(text), metrics.ascent(), metrics.descent(), box,
+                           alignment);
+}
+
+QPointF boxedTextOrigin(double width, double ascent, double descent, const QRectF& box,
+                        Qt::Alignment alignment) {
     double x = box.left();
     if (alignment & Qt::AlignRight) {
         x = box.right() - width;
     } else if (alignment & Qt::AlignHCenter) {
         x = box.left() + (box.width() - width) / 2;
     }
-    const double line = metrics.ascent() + metrics.descent();
+    const double line = ascent + descent;
     double top = box.top();
     if (alignment & Qt::AlignBottom) {
         top = box.bottom() - line;
     } else if (alignment & Qt::AlignVCenter) {
         top = box.top() + (box.height() - line) / 2;
     }
-    return {x, top + metrics.ascent()};
+    return {x, top + ascent};
 }
 
 // ----- RollingText -----
@@ -196,15 +203,14 @@ void RollingFigures::paint(QPainter& painter, int index, const QRectF& box, Qt::
     auto it = figures_.find(index);
     if (it == figures_.end() || it->second.text.text() != text) {
         setText(index, text);
+        it = figures_.find(index);
     }
-    const QFontMetricsF metrics(painter.font());
-    const QPointF origin = boxedTextOrigin(metrics, box, alignment, text);
-    if (!isRolling(index)) {
-        // At rest exactly as the box-aligned text; the place is still noted for a later roll.
-        paint(painter, index, origin, alignment & Qt::AlignHorizontal_Mask);
-        return;
-    }
-    paint(painter, index, origin, alignment & Qt::AlignHorizontal_Mask);
+    // Placed by the widths measured for the roll, not by laying the text out again at every frame.
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    const QFont font = painter.font();
+    const Measure& measure = measured(it->second, font, fontId(font), horizontal);
+    const QPointF origin = boxedTextOrigin(measure.toWidth, measure.ascent, measure.descent, box, alignment);
+    paint(painter, index, origin, horizontal);
 }
 
 void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Alignment alignment) {
@@ -215,8 +221,8 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     Figure& figure = it->second;
     const double now = now_();
     const QFont font = painter.font();
-    const QString fontKey = font.key();
-    Measure& measure = measured(figure, font, fontKey, alignment);
+    const int id = fontId(font);
+    Measure& measure = measured(figure, font, id, alignment);
     const QRectF box = note(figure, painter, measure, origin, alignment);
     const double progress = figure.text.progress(now);
     if (progress >= 1) {
@@ -224,30 +230,47 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         painter.drawText(origin, figure.text.text());
         return;
     }
-    const QFontMetricsF metrics(font);
     if (!measure.hasParts) {
-        measure.parts = rollParts(measure.from, measure.to, metrics, alignment);
+        measure.parts = rollParts(measure.from, measure.to, QFontMetricsF(font), alignment);
         measure.hasParts = true;
     }
     const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     const double base = painter.opacity();
-    const double line = metrics.height();
+    const double line = measure.height;
     // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
-    const double top = origin.y() - metrics.ascent();
+    const double top = origin.y() - measure.ascent;
     for (const RollingGlyph& g : glyphsAt(measure.parts, progress, figure.text.direction)) {
         if (g.opacity <= 0) {
             continue;
         }
         painter.setOpacity(base * g.opacity);
-        painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line), glyph(fontKey, font, g.character));
+        painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line), glyph(id, font, g.character));
     }
     painter.restore();
 }
 
-const QStaticText& RollingFigures::glyph(const QString& fontKey, const QFont& font, QChar character) {
-    const auto key = std::make_pair(fontKey, character);
+int RollingFigures::fontId(const QFont& font) {
+    if (lastFontId_ >= 0 && font == lastFont_) {
+        return lastFontId_;
+    }
+    if (fontIds_.size() >= maxFonts) {
+        // Ids are not reused, so a figure measured in a forgotten font is measured again.
+        fontIds_.clear();
+        glyphs_.clear();
+    }
+    auto [it, added] = fontIds_.try_emplace(font.key(), nextFontId_);
+    if (added) {
+        ++nextFontId_;
+    }
+    lastFont_ = font;
+    lastFontId_ = it->second;
+    return lastFontId_;
+}
+
+const QStaticText& RollingFigures::glyph(int fontId, const QFont& font, QChar character) {
+    const auto key = std::make_pair(fontId, character);
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) {
         return it->second;
@@ -263,21 +286,24 @@ const QStaticText& RollingFigures::glyph(const QString& fontKey, const QFont& fo
     return glyphs_.emplace(key, std::move(text)).first->second;
 }
 
-RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& font, const QString& fontKey,
+RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& font, int fontId,
                                                   Qt::Alignment alignment) {
     Measure& m = figure.measure;
     const QString& from = figure.text.from();
     const QString& to = figure.text.text();
-    if (m.fontKey == fontKey && m.alignment == alignment && m.from == from && m.to == to) {
+    if (m.font == fontId && m.alignment == alignment && m.from == from && m.to == to) {
         return m;
     }
     const QFontMetricsF metrics(font);
-    m.fontKey = fontKey;
+    m.font = fontId;
     m.alignment = alignment;
     m.from = from;
     m.to = to;
     m.toWidth = metrics.horizontalAdvance(to);
     m.fromWidth = from == to ? m.toWidth : metrics.horizontalAdvance(from);
+    m.ascent = metrics.ascent();
+    m.descent = metrics.descent();
+    m.height = metrics.height();
     m.parts.clear();
     m.hasParts = false;
     return m;
@@ -285,12 +311,11 @@ RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& f
 
 QRectF RollingFigures::note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
                             Qt::Alignment alignment) {
-    const QFontMetricsF metrics(painter.font());
     const double share = anchorShare(alignment);
     const double to = measure.toWidth;
     const double width = std::max(to, measure.fromWidth);
     const double anchor = origin.x() + share * to;
-    const QRectF box(anchor - share * width, origin.y() - metrics.ascent(), width, metrics.height());
+    const QRectF box(anchor - share * width, origin.y() - measure.ascent, width, measure.height);
     // The owner repaints in its own coordinates, whatever the painter was moved by.
     figure.area = painter.transform().mapRect(box).adjusted(-1, -1, 1, 1);
     return box.adjusted(-1, 0, 1, 0);

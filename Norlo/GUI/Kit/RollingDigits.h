@@ -64,6 +64,9 @@ std::vector<RollingGlyph> rollingGlyphs(const QString& from, const QString& to, 
 // The left end of the baseline of one line of text that QPainter::drawText aligns in a box.
 QPointF boxedTextOrigin(const QFontMetricsF& metrics, const QRectF& box, Qt::Alignment alignment,
                         const QString& text);
+// The same for a line already measured: its advance `width`, its font's `ascent` and `descent`.
+QPointF boxedTextOrigin(double width, double ascent, double descent, const QRectF& box,
+                        Qt::Alignment alignment);
 
 // One figure's text and its roll in time.
 class RollingText {
@@ -142,12 +145,15 @@ private:
     // A figure's texts as measured in one font and alignment, kept while they stay the same: a roll's
     // frames only move what was measured at its start.
     struct Measure {
-        QString fontKey;
+        int font = -1; // fontId()
         Qt::Alignment alignment;
         QString from;
         QString to;
         double fromWidth = 0;
         double toWidth = 0;
+        double ascent = 0;
+        double descent = 0;
+        double height = 0;
         std::vector<RollPart> parts; // measured only once a roll needs them
         bool hasParts = false;
     };
@@ -159,21 +165,28 @@ private:
     };
 
     void finishAll();
+    // A small number for each font the figures are drawn in, the same for fonts that draw alike (their
+    // keys are equal). The last font is remembered, so a frame compares fonts rather than building keys.
+    int fontId(const QFont& font);
     // The figure's texts measured in the painter's font.
-    Measure& measured(Figure& figure, const QFont& font, const QString& fontKey, Qt::Alignment alignment);
+    Measure& measured(Figure& figure, const QFont& font, int fontId, Qt::Alignment alignment);
     // Notes where the figure is drawn; returns the line's box, in the painter's coordinates.
-    QRectF note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
-                Qt::Alignment alignment);
+    static QRectF note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
+                       Qt::Alignment alignment);
 
     // One character laid out once per font: a roll draws the same few glyphs at every frame, and laying
     // each out anew (text shaping) cost more than drawing it.
-    const QStaticText& glyph(const QString& fontKey, const QFont& font, QChar character);
+    const QStaticText& glyph(int fontId, const QFont& font, QChar character);
 
     QPointer<QWidget> owner_;
     double seconds_;
     RollDirection direction_;
     std::map<int, Figure> figures_;
-    std::map<std::pair<QString, QChar>, QStaticText> glyphs_;
+    std::map<std::pair<int, QChar>, QStaticText> glyphs_;
+    std::map<QString, int> fontIds_; // by QFont::key()
+    int nextFontId_ = 0;             // never reused: a figure's measure keeps the id it was made in
+    QFont lastFont_;
+    int lastFontId_ = -1;
     std::function<double()> now_;
 };
 

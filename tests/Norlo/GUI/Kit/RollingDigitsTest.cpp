@@ -234,6 +234,55 @@ TEST(RollingDigitsTest, ARollDrawnInAnotherFontIsMeasuredAgain) {
     }
 }
 
+// Each font's measures and laid-out glyphs are its own: a frame drawn in a font is the frame a fresh set of
+// figures draws in it, whatever fonts the figure was drawn in before (also past the number of fonts a
+// widget keeps apart, after which it starts over).
+TEST(RollingDigitsTest, AFrameInAFontDoesNotDependOnTheFontsDrawnBefore) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(300, 60);
+    owner.show();
+    const QRectF box(0, 0, 280, 60);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const double mid = RollingFigures::defaultSeconds / 2;
+    // A roll part-way through, drawn in `font` after the figure was drawn in each of `before`.
+    auto frame = [&](const std::vector<QFont>& before, const QFont& font) {
+        double now = 0;
+        RollingFigures figures(&owner);
+        figures.setClock([&now] { return now; });
+        figures.setText(0, "1,250");
+        figures.setText(0, "1,260");
+        now = mid;
+        for (const QFont& f : before) {
+            blackOnWhite({300, 60}, f, [&](QPainter& p) { figures.paint(p, 0, box, right, "1,260"); });
+        }
+        return blackOnWhite({300, 60}, font, [&](QPainter& p) { figures.paint(p, 0, box, right, "1,260"); });
+    };
+    const QFont small = Fonts::number(13);
+    const QFont large = Fonts::number(26, QFont::Medium);
+    std::vector<QFont> many;
+    for (int size = 8; size < 48; ++size) {
+        many.push_back(Fonts::number(size));
+    }
+    struct Case {
+        const char* what;
+        std::vector<QFont> before;
+        QFont font;
+    };
+    const Case cases[] = {
+        {"small after large", {large}, small},
+        {"large after small", {small}, large},
+        {"small after large after small", {small, large}, small},
+        {"the first of forty fonts again", many, many.front()},
+        {"the last of forty fonts again", many, many.back()},
+    };
+    for (const Case& c : cases) {
+        const QImage drawn = frame(c.before, c.font);
+        EXPECT_EQ(drawn, frame({}, c.font)) << c.what;
+        EXPECT_NE(drawn, frame({}, c.font == small ? large : small)) << c.what << ": the fonts draw apart";
+    }
+}
+
 TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
     struct Case {
         double size;
