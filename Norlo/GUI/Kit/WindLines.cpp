@@ -122,16 +122,18 @@ void WindLines::advance(double date) {
     double before = clock_.frame().flow;
     clock_.sample(date, input_.leftRPM, input_.rightRPM, input_.maxRPM, input_.hasFans, animating());
     const double flow = clock_.frame().flow;
-    if (flow == before || (shownSteps_ && *shownSteps_ == stepsAt(flow))) {
+    // Compared at the size and pixel scale the last frame was drawn at (a change of either repaints
+    // anyway): asking the window for its scale at every tick cost more than the comparison.
+    if (flow == before || (shownSteps_ && stepsSize_ == size() &&
+                           *shownSteps_ == stepsAt(flow, stepsSize_.width(), stepsScale_))) {
         return;
     }
     update(); // painted in one pass with whatever else ticked on this frame of the pulse
 }
 
-std::array<int, 3> WindLines::stepsAt(double flow) const {
+std::array<int, 3> WindLines::stepsAt(double flow, int width, double dpr) {
     std::array<int, 3> steps{-1, -1, -1};
-    const double dpr = devicePixelRatioF();
-    const double s = width() / WindLinesPainter::designWidth;
+    const double s = width / WindLinesPainter::designWidth;
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
         const WindLine& line = WindLinesPainter::lines()[i];
         const double period = WindLinesPainter::period(line, s);
@@ -162,7 +164,7 @@ void WindLines::paintMoving(QPainter& p, double flow) {
     if (background_) {
         p.fillRect(rect(), *background_);
     }
-    const std::array<int, 3> steps = stepsAt(flow);
+    const std::array<int, 3> steps = stepsAt(flow, width(), dpr);
     shownSteps_ = steps;
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
         const WindLine& line = WindLinesPainter::lines()[i];

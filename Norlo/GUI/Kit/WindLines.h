@@ -99,9 +99,9 @@ private:
     QColor stepsAccent_;
     QColor stepsWheat_;
     void paintMoving(QPainter& p, double flow);
-    // The stored picture each line shows at a flow phase, for the widget's size and density (-1: a line
-    // too short to draw).
-    std::array<int, 3> stepsAt(double flow) const;
+    // The stored picture each line shows at a flow phase, for a width and pixel scale (-1: a line too short
+    // to draw).
+    static std::array<int, 3> stepsAt(double flow, int width, double dpr);
     // What the last moving frame showed: a tick that would show the same pictures repaints nothing.
     std::optional<std::array<int, 3>> shownSteps_;
     Input input_;
