@@ -618,7 +618,8 @@ QRect ChassisXrayView::renderStills() {
     const QSize pixels(std::max(1, saturatingInt(width() * dpr, Rounding::up)),
                        std::max(1, saturatingInt(height() * dpr, Rounding::up)));
     const ChassisLayout l = layout();
-    const XrayTelemetry t = telemetry();
+    XrayTelemetry t = telemetry();
+    t.glows = &glows_;
     const XrayInk& ink = t.palette();
     QRect changed; // device pixels
     auto prepare = [&](QPainter& p) {
@@ -672,7 +673,9 @@ QRect ChassisXrayView::renderStills() {
                 }
             },
             &case_);
-        changed |= changedPixels(back_, next);
+        const QRect moved = changedPixels(back_, next);
+        changed |= moved;
+        belowStale_ |= coveringPoints(moved, dpr);
         back_ = std::move(next);
         backKey_ = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
         backDirty_ = false;
@@ -851,22 +854,29 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
 }
 
 const QImage& ChassisXrayView::below() {
-    if (!below_.isNull() && below_.size() == back_.size() && belowBack_ == back_.cacheKey() &&
-        belowUnderlay_ == underlay_) {
+    const bool fits = !below_.isNull() && below_.size() == back_.size() &&
+                      below_.devicePixelRatio() == back_.devicePixelRatio() && belowUnderlay_ == underlay_;
+    if (fits && belowBack_ == back_.cacheKey()) {
         return below_;
     }
-    below_ = QImage(back_.size(), QImage::Format_ARGB32_Premultiplied);
-    below_.setDevicePixelRatio(back_.devicePixelRatio());
-    {
+    // A new back layer that differs from the last in a part (new heat colours) is composed there alone.
+    QRect area(QPoint(0, 0), size());
+    if (fits) {
+        area &= belowStale_;
+    } else {
+        below_ = QImage(back_.size(), QImage::Format_ARGB32_Premultiplied);
+        below_.setDevicePixelRatio(back_.devicePixelRatio());
+    }
+    if (!area.isEmpty()) {
         // As the view paints them (the underlay is opaque, so the picture is too).
         QPainter q(&below_);
-        const QRect all(QPoint(0, 0), size());
-        fillInBands(q, QRectF(all), all, underlay_->card);
-        fillInBands(q, underlay_->area, all, underlay_->chassis);
-        drawInBands(q, back_, all);
+        fillInBands(q, QRectF(area), area, underlay_->card);
+        fillInBands(q, underlay_->area, area, underlay_->chassis);
+        drawInBands(q, back_, area);
     }
     belowBack_ = back_.cacheKey();
     belowUnderlay_ = underlay_;
+    belowStale_ = QRect();
     return below_;
 }
 

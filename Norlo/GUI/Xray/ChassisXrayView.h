@@ -22,6 +22,7 @@
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
@@ -125,6 +126,7 @@ public:
         int chassis = 0; // the case alone (beneath the back layer's parts)
     };
     StillRedraws stillRedraws() const { return redraws_; }
+    const XrayGlowCache& glowShapes() const { return glows_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -192,8 +194,10 @@ private:
     QImage case_;          // the case alone, beneath the rest of back_
     QByteArray casePlan_;  // the case's recorded drawing, as case_ shows it
     QByteArray frontPlan_; // the labels' recorded drawing, as front_ shows it
+    XrayGlowCache glows_;  // the heated parts' glows, blurred once and tinted for each temperature
     QImage below_;         // the underlay's fills and back_, one opaque picture
     qint64 belowBack_ = 0; // back_'s key when below_ was drawn
+    QRect belowStale_;     // where back_ changed since below_ was drawn, in view points
     std::optional<Underlay> belowUnderlay_;
     bool backDirty_ = true;
     bool frontDirty_ = true;

@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/ChinXrayGeometry.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -126,7 +127,7 @@ void ChinXray::drawFurniture(QPainter& p, const ChassisLayout& layout, const Xra
     drawPlate(ChinG::boardRect, ChinG::leftCapSeat(layout), false);
     drawPlate(ChinG::rightLowerRect, ChinG::rightCapSeat(layout), true);
     drawChips(p, ink);
-    drawSpreader(p, telemetry.soc);
+    drawSpreader(p, telemetry.soc, telemetry.glows);
     drawSupply(p, ink);
     drawSilicon(p, telemetry);
     p.restore();
@@ -140,12 +141,13 @@ void ChinXray::drawChips(QPainter& p, const XrayInk& ink) {
     }
 }
 
-void ChinXray::drawSpreader(QPainter& p, double soc) {
+void ChinXray::drawSpreader(QPainter& p, double soc, XrayGlowCache* glows) {
     const double ts = soc + ChinG::sinkOffset;
     const QRectF sink = ChinG::sinkRect;
     const QRectF glow = sink.adjusted(-6, -4, 6, 4);
-    GlowLayer::paint(p, 14, ChinG::glow(ts, 0.3, 0.26), glow,
-                     [&](QPainter& layer) { layer.fillRect(glow, X::ramp(ts, 0.8)); });
+    XrayGlow::paint(
+        p, glows, 14, ChinG::glow(ts, 0.3, 0.26), glow, X::ramp(ts),
+        [&](QPainter& layer, const QColor& colour) { layer.fillRect(glow, XrayInk::at(colour, 0.8)); });
     const QPainterPath body = continuousRoundedRect(sink, 7);
     p.fillPath(body, X::vertical(sink, X::ramp(ts, 0.36), XrayInk::at(X::shade(X::ramp(ts), 0.3), 0.82)));
     QPainterPath fins;
@@ -172,7 +174,8 @@ void ChinXray::drawSupply(QPainter& p, const XrayInk& ink) {
 void ChinXray::drawSilicon(QPainter& p, const XrayTelemetry& telemetry) {
     const double t = telemetry.soc;
     const QRectF die = ChinG::dieRect;
-    X::glowEllipse(p, die.adjusted(-20, -14, 20, 14), die.center(), 4, 62, t, 14, ChinG::glow(t, 0.36, 0.3));
+    X::glowEllipse(p, die.adjusted(-20, -14, 20, 14), die.center(), 4, 62, t, 14, ChinG::glow(t, 0.36, 0.3),
+                   telemetry.glows);
     const QPainterPath shape = continuousRoundedRect(die, 6);
     X::dieFill(p, shape, die.center() - QPointF(0, 4), 3, 54, t);
     p.strokePath(shape, X::pen(X::lift(X::ramp(t), 0.45), 1));

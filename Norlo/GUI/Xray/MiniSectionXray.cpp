@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/MiniSectionXrayGeometry.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -101,7 +102,7 @@ void MiniSectionXray::drawFurniture(QPainter& p, const ChassisLayout& /*layout*/
     const XrayInk& ink = telemetry.palette();
     p.save();
     drawHeatPipe(p, ink);
-    drawRadiator(p, telemetry.soc + MiniG::radiatorOffset, ink);
+    drawRadiator(p, telemetry.soc + MiniG::radiatorOffset, ink, telemetry.glows);
     drawSupply(p, ink);
     drawBoard(p, telemetry, ink);
     p.restore();
@@ -118,7 +119,7 @@ void MiniSectionXray::drawHeatPipe(QPainter& p, const XrayInk& ink) {
     p.strokePath(pipe, X::pen(XrayInk::at(ink.edge, 0.12), 13, Qt::RoundCap, Qt::RoundJoin));
 }
 
-void MiniSectionXray::drawRadiator(QPainter& p, double tr, const XrayInk& ink) {
+void MiniSectionXray::drawRadiator(QPainter& p, double tr, const XrayInk& ink, XrayGlowCache* glows) {
     const QPainterPath outline = MiniG::radiatorOutline();
     p.fillPath(outline, ink.recess);
     QRadialGradient heat(MiniG::pipeJunction, 170, MiniG::pipeJunction, 6);
@@ -126,8 +127,9 @@ void MiniSectionXray::drawRadiator(QPainter& p, double tr, const XrayInk& ink) {
     heat.setColorAt(1, Qt::transparent);
     p.fillPath(outline, heat);
     // The glow's opacity follows the die's temperature, of which the radiator's is a fixed offset.
-    GlowLayer::paint(p, 16, MiniG::radiatorGlow(tr - MiniG::radiatorOffset), outline.boundingRect(),
-                     [&](QPainter& layer) { layer.fillPath(outline, X::ramp(tr, 0.7)); });
+    XrayGlow::paint(
+        p, glows, 16, MiniG::radiatorGlow(tr - MiniG::radiatorOffset), outline.boundingRect(), X::ramp(tr),
+        [&](QPainter& layer, const QColor& colour) { layer.fillPath(outline, XrayInk::at(colour, 0.7)); });
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
     QPainterPath fins;
@@ -174,7 +176,8 @@ void MiniSectionXray::drawBoard(QPainter& p, const XrayTelemetry& telemetry, con
                XrayInk::at(ink.edge, 0.1));
 
     const QRectF die = MiniG::dieRect;
-    X::glowEllipse(p, die.adjusted(-30, -22, 30, 22), die.center(), 6, 104, t, 24, MiniG::dieGlow(t));
+    X::glowEllipse(p, die.adjusted(-30, -22, 30, 22), die.center(), 6, 104, t, 24, MiniG::dieGlow(t),
+                   telemetry.glows);
     const QPainterPath dieShape = continuousRoundedRect(die, 8);
     X::dieFill(p, dieShape, die.center() - QPointF(0, 4), 4, 82, t);
     X::dieRim(p, dieShape, die, t, 0.5, 0.28);

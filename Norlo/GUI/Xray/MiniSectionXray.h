@@ -31,7 +31,7 @@ private:
     static void drawRearPorts(QPainter& p, const XrayInk& ink);
     static void drawBase(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
     static void drawHeatPipe(QPainter& p, const XrayInk& ink);
-    static void drawRadiator(QPainter& p, double tr, const XrayInk& ink);
+    static void drawRadiator(QPainter& p, double tr, const XrayInk& ink, XrayGlowCache* glows);
     static void drawSupply(QPainter& p, const XrayInk& ink);
     static void drawBoard(QPainter& p, const XrayTelemetry& telemetry, const XrayInk& ink);
 };

@@ -9,6 +9,7 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/NeutralXrayGeometry.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -64,21 +65,22 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     const double t = telemetry.soc;
     p.save();
     if (!layout.seats.empty()) {
-        drawCooler(p, layout, t, ink);
+        drawCooler(p, layout, t, ink, telemetry.glows);
     } else {
-        drawSpreader(p, t, ink);
+        drawSpreader(p, t, ink, telemetry.glows);
     }
     const double d = NeutralG::deck(layout);
     const QPointF centre(500, d + 35);
-    GlowLayer::paint(p, 16, NeutralG::glow(t, 0.38, 0.30), QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40),
-                     [&](QPainter& layer) {
-                         QRadialGradient glow(centre, 116, centre, 8);
-                         glow.setColorAt(0, X::ramp(t, 0.9));
-                         glow.setColorAt(1, X::ramp(t, 0));
-                         layer.setPen(Qt::NoPen);
-                         layer.setBrush(glow);
-                         layer.drawEllipse(QRectF(396, d, 208, 78));
-                     });
+    XrayGlow::paint(p, telemetry.glows, 16, NeutralG::glow(t, 0.38, 0.30),
+                    QRectF(396, d, 208, 78).adjusted(-40, -40, 40, 40), X::ramp(t),
+                    [&](QPainter& layer, const QColor& colour) {
+                        QRadialGradient glow(centre, 116, centre, 8);
+                        glow.setColorAt(0, XrayInk::at(colour, 0.9));
+                        glow.setColorAt(1, XrayInk::at(colour, 0));
+                        layer.setPen(Qt::NoPen);
+                        layer.setBrush(glow);
+                        layer.drawEllipse(QRectF(396, d, 208, 78));
+                    });
     const QPainterPath package = continuousRoundedRect(QRectF(420, d + 2, 160, 66), 12);
     QRadialGradient fill(centre, 108, centre, 4);
     fill.setColorAt(0, X::lift(X::ramp(t), 0.34));
@@ -107,7 +109,8 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     p.restore();
 }
 
-void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink) {
+void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink,
+                             XrayGlowCache* glows) {
     const auto cooler = NeutralG::cooler(layout);
     if (!cooler) {
         return;
@@ -131,8 +134,9 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
         }
     }
     const QRectF glowRect = r.adjusted(-8, -5, 8, 5);
-    GlowLayer::paint(p, 16, NeutralG::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40),
-                     [&](QPainter& layer) { layer.fillRect(glowRect, X::ramp(tc, 0.75)); });
+    XrayGlow::paint(
+        p, glows, 16, NeutralG::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40), X::ramp(tc),
+        [&](QPainter& layer, const QColor& colour) { layer.fillRect(glowRect, XrayInk::at(colour, 0.75)); });
     const QPainterPath body = continuousRoundedRect(r, 8);
     QLinearGradient fill(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
     fill.setColorAt(0, X::ramp(tc, 0.34));
@@ -147,11 +151,12 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
     p.strokePath(body, QPen(X::ramp(tc, 0.6), 1));
 }
 
-void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink) {
+void NeutralXray::drawSpreader(QPainter& p, double t, const XrayInk& ink, XrayGlowCache* glows) {
     const QRectF plate(300, 208, 400, 244);
     const QPainterPath shape = continuousRoundedRect(plate, 18);
-    GlowLayer::paint(p, 18, NeutralG::glow(t, 0.24, 0.34), plate.adjusted(-40, -40, 40, 40),
-                     [&](QPainter& layer) { layer.fillPath(shape, XrayInk::at(ink.warm, 0.5)); });
+    XrayGlow::paint(
+        p, glows, 18, NeutralG::glow(t, 0.24, 0.34), plate.adjusted(-40, -40, 40, 40), ink.warm,
+        [&](QPainter& layer, const QColor& colour) { layer.fillPath(shape, XrayInk::at(colour, 0.5)); });
     QRadialGradient fill(QPointF(500, 330), 180, QPointF(500, 330), 10);
     fill.setColorAt(0, XrayInk::at(ink.warm, 0.3));
     fill.setColorAt(1, XrayInk::at(ink.warm, 0.1));

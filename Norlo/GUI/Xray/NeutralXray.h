@@ -20,8 +20,9 @@ public:
                     const XrayTelemetry& telemetry) const override;
 
 private:
-    static void drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink);
-    static void drawSpreader(QPainter& p, double t, const XrayInk& ink);
+    static void drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink,
+                           XrayGlowCache* glows);
+    static void drawSpreader(QPainter& p, double t, const XrayInk& ink, XrayGlowCache* glows);
 };
 
 } // namespace norlo

@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/StudioSectionXrayGeometry.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayParts.h"
 #include "NorloCore/Localization.h"
 
@@ -90,7 +91,7 @@ void StudioSectionXray::drawFurniture(QPainter& p, const ChassisLayout& /*layout
     const XrayInk& ink = telemetry.palette();
     p.save();
     drawPipe(p, ink);
-    drawSink(p, telemetry.soc, ink);
+    drawSink(p, telemetry.soc, ink, telemetry.glows);
     drawBoard(p, telemetry, ink);
     p.restore();
 }
@@ -107,7 +108,7 @@ void StudioSectionXray::drawPipe(QPainter& p, const XrayInk& ink) {
     p.strokePath(pipe, X::pen(XrayInk::at(ink.edge, 0.12), 15, Qt::RoundCap));
 }
 
-void StudioSectionXray::drawSink(QPainter& p, double soc, const XrayInk& ink) {
+void StudioSectionXray::drawSink(QPainter& p, double soc, const XrayInk& ink, XrayGlowCache* glows) {
     const QRectF sink = StudioG::sinkRect;
     const double t = StudioG::sinkTemperature(soc);
     p.fillRect(sink, ink.recess);
@@ -116,8 +117,9 @@ void StudioSectionXray::drawSink(QPainter& p, double soc, const XrayInk& ink) {
     heat.setColorAt(1, Qt::transparent);
     p.fillRect(sink, heat);
     const QRectF glow = sink.adjusted(8, 10, -8, -10);
-    GlowLayer::paint(p, 18, StudioG::sinkGlow(t), glow,
-                     [&](QPainter& layer) { layer.fillRect(glow, X::ramp(t, 0.85)); });
+    XrayGlow::paint(
+        p, glows, 18, StudioG::sinkGlow(t), glow, X::ramp(t),
+        [&](QPainter& layer, const QColor& colour) { layer.fillRect(glow, XrayInk::at(colour, 0.85)); });
     QPainterPath fins;
     for (double x : StudioG::fins()) {
         fins.moveTo(x, sink.top() + 4);
@@ -147,7 +149,8 @@ void StudioSectionXray::drawBoard(QPainter& p, const XrayTelemetry& telemetry, c
     p.strokePath(plate, X::pen(XrayInk::at(ink.edge, 0.12), 1));
 
     const QRectF die = StudioG::dieRect;
-    X::glowEllipse(p, die.adjusted(-34, -22, 34, 22), die.center(), 6, 130, t, 22, StudioG::dieGlow(t));
+    X::glowEllipse(p, die.adjusted(-34, -22, 34, 22), die.center(), 6, 130, t, 22, StudioG::dieGlow(t),
+                   telemetry.glows);
     const QPainterPath dieShape = continuousRoundedRect(die, 8);
     X::dieFill(p, dieShape, die.center() - QPointF(0, 4), 4, 116, t);
     X::dieRim(p, dieShape, die, t, 0.5, 0.28);

@@ -28,7 +28,7 @@ private:
     static void drawBaseRing(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
     static void drawFrontPorts(QPainter& p, const XrayInk& ink);
     static void drawPipe(QPainter& p, const XrayInk& ink);
-    static void drawSink(QPainter& p, double soc, const XrayInk& ink);
+    static void drawSink(QPainter& p, double soc, const XrayInk& ink, XrayGlowCache* glows);
     static void drawBoard(QPainter& p, const XrayTelemetry& telemetry, const XrayInk& ink);
 };
 

@@ -11,6 +11,7 @@
 #include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 
 namespace norlo {
@@ -127,15 +128,16 @@ void XrayParts::gloss(QPainter& p, const QRectF& r, double corner) {
 }
 
 void XrayParts::glowEllipse(QPainter& p, const QRectF& ellipse, QPointF centre, double r0, double r1,
-                            double celsius, double blur, double opacity) {
-    GlowLayer::paint(p, blur, opacity, ellipse, [&](QPainter& layer) {
-        QRadialGradient g(centre, r1, centre, r0);
-        g.setColorAt(0, ramp(celsius, 0.9));
-        g.setColorAt(1, ramp(celsius, 0));
-        layer.setPen(Qt::NoPen);
-        layer.setBrush(g);
-        layer.drawEllipse(ellipse);
-    });
+                            double celsius, double blur, double opacity, XrayGlowCache* glows) {
+    XrayGlow::paint(p, glows, blur, opacity, ellipse, ramp(celsius),
+                    [&](QPainter& layer, const QColor& colour) {
+                        QRadialGradient g(centre, r1, centre, r0);
+                        g.setColorAt(0, XrayInk::at(colour, 0.9));
+                        g.setColorAt(1, XrayInk::at(colour, 0));
+                        layer.setPen(Qt::NoPen);
+                        layer.setBrush(g);
+                        layer.drawEllipse(ellipse);
+                    });
 }
 
 } // namespace norlo

@@ -70,9 +70,9 @@ struct XrayParts {
     // A white gloss over the top of a part: white at 0.2 fading to clear downwards.
     static void gloss(QPainter& painter, const QRectF& rect, double corner);
     // A blurred layer holding an ellipse filled radially about its centre, from the ramp colour at 0.9
-    // (radius r0) to clear (radius r1).
+    // (radius r0) to clear (radius r1); its blurred shape kept in `glows`, when given.
     static void glowEllipse(QPainter& painter, const QRectF& ellipse, QPointF centre, double r0, double r1,
-                            double celsius, double blur, double opacity);
+                            double celsius, double blur, double opacity, XrayGlowCache* glows = nullptr);
 };
 
 } // namespace norlo

@@ -9,6 +9,8 @@
 
 namespace norlo {
 
+class XrayGlowCache;
+
 struct XrayTelemetry {
     double soc = 0;                     // °C, the displayed chip temperature
     double watts = 0;                   // W, estimated from soc
@@ -17,6 +19,8 @@ struct XrayTelemetry {
     double maxRPM = 0;
     TemperatureUnit unit = TemperatureUnit::celsius;
     const XrayInk* ink = &XrayInk::dark();
+    // The drawing view's blurred glow shapes, tinted for each temperature; none: glows are drawn straight.
+    XrayGlowCache* glows = nullptr;
 
     // 18 + 0.42 × (soc − 62).
     static double estimatedWatts(double soc);

@@ -410,11 +410,17 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     EXPECT_TRUE(paints.take().isEmpty());
     EXPECT_EQ(h.view.stillRedraws().front, shown.front);
     EXPECT_EQ(h.view.stillRedraws().back, shown.back);
-    // New heat colours redraw the parts over the case as it was drawn: the case does not follow the heat.
+    // New heat colours redraw the parts over the case as it was drawn: the case does not follow the heat,
+    // and the glows are their stored shapes in the new colours.
+    const int blurs = h.view.glowShapes().blurs();
+    EXPECT_GT(blurs, 0);
     showTemperature(71);
     EXPECT_EQ(h.view.stillRedraws().back, shown.back + 1);
     EXPECT_EQ(h.view.stillRedraws().chassis, shown.chassis);
-    EXPECT_FALSE(paints.take().isEmpty());
+    EXPECT_EQ(h.view.glowShapes().blurs(), blurs);
+    const QRect heated = paints.take().boundingRect();
+    EXPECT_FALSE(heated.isEmpty());
+    EXPECT_LT(heated.width() * heated.height(), hostWidth * hostHeight / 2) << "only around the heated parts";
 }
 
 TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesFills) {

@@ -1,0 +1,93 @@
+#include "Norlo/GUI/Xray/XrayGlow.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPicture>
+
+#include "Norlo/GUI/Kit/Blur.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
+
+namespace norlo {
+
+const QImage* XrayGlowCache::find(const QByteArray& key) {
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
+    if (it == entries_.end()) {
+        return nullptr;
+    }
+    if (std::next(it) != entries_.end()) {
+        Entry e = std::move(*it);
+        entries_.erase(it);
+        entries_.push_back(std::move(e));
+    }
+    return &entries_.back().shape;
+}
+
+void XrayGlowCache::keep(QByteArray key, QImage shape) {
+    ++blurs_;
+    entries_.push_back({std::move(key), std::move(shape)});
+    while (entries_.size() > capacity) {
+        entries_.pop_front();
+    }
+}
+
+void XrayGlow::tint(QImage& white, const QColor& colour) {
+    const QRgb c = colour.rgb();
+    const unsigned r = qRed(c);
+    const unsigned g = qGreen(c);
+    const unsigned b = qBlue(c);
+    // x·a/255 rounded to the nearest, as Qt's own premultiplication.
+    auto times = [](unsigned x, unsigned a) {
+        const unsigned t = (x * a) + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    for (int y = 0; y < white.height(); ++y) {
+        auto* row =
+            reinterpret_cast<QRgb*>( // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows
+                white.scanLine(y));
+        for (int x = 0; x < white.width(); ++x) {
+            const unsigned a = qAlpha(row[x]);
+            row[x] = a == 0 ? 0
+                            : qRgba(static_cast<int>(times(r, a)), static_cast<int>(times(g, a)),
+                                    static_cast<int>(times(b, a)), static_cast<int>(a));
+        }
+    }
+}
+
+void XrayGlow::paint(QPainter& target, XrayGlowCache* cache, double blurRadius, double opacity,
+                     const QRectF& bounds, const QColor& tint,
+                     const std::function<void(QPainter&, const QColor&)>& shape) {
+    const QPaintDevice* device = target.device();
+    auto record = [&] {
+        QPicture picture;
+        QPainter record(&picture);
+        shape(record, QColor(255, 255, 255));
+        record.end();
+        return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
+    };
+    if (cache == nullptr || device == nullptr || device->devType() != QInternal::Image) {
+        GlowLayer::paint(target, blurRadius, opacity, bounds, [&](QPainter& p) { shape(p, tint); });
+        return;
+    }
+    GlowLayer layer(target, bounds, blurRadius);
+    const QColor white(255, 255, 255);
+    // The shape's drawing as commands (no pixels), with the layer's transform.
+    PaintKey key;
+    key << record() << layer.painter().transform() << layer.image().size() << layer.blurSigma();
+    if (const QImage* kept = cache->find(key.bytes())) {
+        layer.painter().end();
+        layer.image() = kept->copy();
+    } else {
+        shape(layer.painter(), white);
+        layer.painter().end();
+        if (layer.blurSigma() > 0) {
+            Blur::blur(layer.image(), layer.blurSigma());
+        }
+        cache->keep(key.bytes(), layer.image().copy());
+    }
+    XrayGlow::tint(layer.image(), tint);
+    layer.composite(opacity);
+}
+
+} // namespace norlo
