@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
+#include "Norlo/GUI/Xray/XrayGlow.h"
 
 namespace {
 
@@ -55,6 +57,36 @@ void BM_DesktopXrayStill(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DesktopXrayStill)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The heated parts drawn again for a new temperature, as the view does at each eighth of a degree: the
+// second argument 1 takes the glows from a store of blurred shapes (tinted), 0 blurs them anew.
+void BM_DesktopXrayHeatedParts(benchmark::State& state) {
+    const Subject s = subject(static_cast<int>(state.range(0)));
+    const norlo::ChassisLayout layout = s.renderer->layout(s.fans);
+    norlo::XrayGlowCache glows;
+    norlo::XrayTelemetry telemetry;
+    telemetry.glows = state.range(1) != 0 ? &glows : nullptr;
+    QImage image = canvasFor(layout);
+    double soc = 62;
+    for (auto _ : state) {
+        soc = soc == 62 ? 62.125 : 62;
+        telemetry.soc = soc;
+        telemetry.watts = norlo::XrayTelemetry::estimatedWatts(soc);
+        image.fill(Qt::transparent);
+        // On one pooled thread, as the view draws it.
+        norlo::drawOnPooledThread(image, QFont(), [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.scale(scale, scale);
+            s.renderer->drawFurniture(p, layout, telemetry);
+        });
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_DesktopXrayHeatedParts)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DesktopXrayAir(benchmark::State& state) {
     const Subject s = subject(static_cast<int>(state.range(0)));

@@ -32,7 +32,7 @@ void XrayGlowCache::keep(QByteArray key, QImage shape) {
     }
 }
 
-void XrayGlow::tint(QImage& white, const QColor& colour) {
+void XrayGlow::tint(const QImage& white, QImage& out, const QColor& colour) {
     const QRgb c = colour.rgb();
     const unsigned r = qRed(c);
     const unsigned g = qGreen(c);
@@ -43,11 +43,12 @@ void XrayGlow::tint(QImage& white, const QColor& colour) {
         return (t + (t >> 8)) >> 8;
     };
     for (int y = 0; y < white.height(); ++y) {
-        auto* row =
-            reinterpret_cast<QRgb*>( // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows
-                white.scanLine(y));
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
+        const auto* from = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): as above
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < white.width(); ++x) {
-            const unsigned a = qAlpha(row[x]);
+            const unsigned a = qAlpha(from[x]);
             row[x] = a == 0 ? 0
                             : qRgba(static_cast<int>(times(r, a)), static_cast<int>(times(g, a)),
                                     static_cast<int>(times(b, a)), static_cast<int>(a));
@@ -75,18 +76,20 @@ void XrayGlow::paint(QPainter& target, XrayGlowCache* cache, double blurRadius, 
     // The shape's drawing as commands (no pixels), with the layer's transform.
     PaintKey key;
     key << record() << layer.painter().transform() << layer.image().size() << layer.blurSigma();
-    if (const QImage* kept = cache->find(key.bytes())) {
-        layer.painter().end();
-        layer.image() = kept->copy();
-    } else {
+    const QImage* kept = cache->find(key.bytes());
+    if (kept == nullptr) {
         shape(layer.painter(), white);
-        layer.painter().end();
+    }
+    layer.painter().end();
+    if (kept == nullptr) {
         if (layer.blurSigma() > 0) {
             Blur::blur(layer.image(), layer.blurSigma());
         }
         cache->keep(key.bytes(), layer.image().copy());
+        kept = cache->find(key.bytes());
     }
-    XrayGlow::tint(layer.image(), tint);
+    // The layer's own image takes the tinted copy (of the same size: the key holds it).
+    XrayGlow::tint(*kept, layer.image(), tint);
     layer.composite(opacity);
 }
 

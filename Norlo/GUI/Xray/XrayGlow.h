@@ -48,8 +48,9 @@ struct XrayGlow {
     static void paint(QPainter& target, XrayGlowCache* cache, double blurRadius, double opacity,
                       const QRectF& bounds, const QColor& tint,
                       const std::function<void(QPainter&, const QColor&)>& shape);
-    // A premultiplied white picture (every channel its coverage) in a colour, in place.
-    static void tint(QImage& white, const QColor& colour);
+    // A premultiplied white picture (every channel its coverage) in a colour, into `out` (of its size and
+    // format; it may be the picture itself).
+    static void tint(const QImage& white, QImage& out, const QColor& colour);
 };
 
 } // namespace norlo
