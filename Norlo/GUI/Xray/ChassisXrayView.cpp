@@ -460,8 +460,19 @@ ChassisAirInputs ChassisXrayView::airInputs(const ChassisHostLayers& layers, con
 }
 
 void ChassisXrayView::addLanes(ChassisAirInputs& in, const ChassisLayout& l, const XrayInk& ink) const {
-    if (in.lanes) {
-        in.groups = ChassisXrayRules::laneGroups(renderer_, l, in.motion, ink);
+    if (!in.lanes) {
+        return;
+    }
+    // A seat's lanes and shading follow the layout and the scheme alone, and only the phases the motion:
+    // the paths are made once, not for each of the air's 20 frames a second.
+    if (lanesInk_ != &ink || !(lanesLayout_ == l)) {
+        lanes_ = ChassisXrayRules::laneGroups(renderer_, l, in.motion, ink);
+        lanesLayout_ = l;
+        lanesInk_ = &ink;
+    }
+    in.groups = lanes_;
+    for (std::size_t i = 0; i < in.groups.size(); ++i) {
+        in.groups[i].phase = ChassisXrayRules::bladePhase(static_cast<int>(i), in.motion);
     }
 }
 

@@ -211,6 +211,10 @@ private:
     ChassisHostLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced
     mutable std::vector<SeatPlatePicture> plates_;
+    // The lanes of every seat as last made, and the layout and scheme they were made for.
+    mutable std::vector<XrayLaneGroup> lanes_;
+    mutable ChassisLayout lanesLayout_;
+    mutable const XrayInk* lanesInk_ = nullptr;
     std::vector<XrayFanTarget*> targets_;
     XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;

@@ -193,6 +193,23 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
     EXPECT_TRUE(drawn.sprites != nullptr); // the lanes put together from stored pictures
     EXPECT_TRUE(view.keepsLanePictures());
     EXPECT_EQ(view.airWorker().frame().size(), view.size() * view.devicePixelRatioF());
+    // Each frame's lanes are the renderer's for the view's layout and scheme, at the frame's motion (the
+    // view keeps the paths and sets the phases).
+    auto lanesFit = [&] {
+        const ChassisAirInputs& in = view.airWorker().frameInputs();
+        const auto want = ChassisXrayRules::laneGroups(NeutralXray::shared(), in.layout, in.motion, *in.ink);
+        bool same = want.size() == in.groups.size() && !want.empty();
+        for (std::size_t i = 0; same && i < want.size(); ++i) {
+            same = want[i].lanes == in.groups[i].lanes && want[i].phase == in.groups[i].phase &&
+                   want[i].shading == in.groups[i].shading;
+        }
+        return same;
+    };
+    EXPECT_TRUE(lanesFit());
+    view.setLightScheme(true);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.airWorker().frameInputs().ink == &XrayInk::of(true); }, 20000));
+    EXPECT_TRUE(lanesFit());
     // After a resize the next frames are drawn for the new size.
     view.resize(640, 330);
     ASSERT_TRUE(
