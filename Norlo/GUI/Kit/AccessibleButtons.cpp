@@ -20,7 +20,14 @@ bool isOwnButton(QObject* object) {
     return name == "QAbstractButton" || name.startsWith("norlo::");
 }
 
+const AccessibleListEntry* entryOf(const QObject* object) {
+    return dynamic_cast<const AccessibleListEntry*>(object);
+}
+
 QAccessible::Role roleOf(const QAbstractButton* button) {
+    if (entryOf(button) != nullptr) {
+        return QAccessible::ListItem;
+    }
     if (!button->isCheckable()) {
         return QAccessible::Button;
     }
@@ -43,6 +50,10 @@ public:
         s.checkable = button()->isCheckable();
         s.checked = button()->isChecked();
         s.pressed = button()->isDown();
+        if (const AccessibleListEntry* entry = entryOf(button())) {
+            s.selectable = true;
+            s.selected = entry->isChosenEntry();
+        }
         return s;
     }
     QStringList actionNames() const override {
@@ -70,6 +81,11 @@ QAccessibleInterface* makeOwnButtonInterface(const QString& /*className*/, QObje
     if (isOwnButton(object)) {
         return new OwnButtonInterface(static_cast<QAbstractButton*>(object));
     }
+    // A plain holder of list entries: spoken as the list, its entries as its children.
+    if (object != nullptr && object->isWidgetType() &&
+        dynamic_cast<AccessibleEntryList*>(object) != nullptr) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::List);
+    }
     return nullptr;
 }
 
@@ -77,6 +93,16 @@ QAccessibleInterface* makeOwnButtonInterface(const QString& /*className*/, QObje
 
 void AccessibleButtons::install() {
     installAccessibleFactory<makeOwnButtonInterface>();
+}
+
+void AccessibleListEntry::announceChoice(QWidget* entry) {
+    if (entry == nullptr || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(entry, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace norlo

@@ -4,11 +4,31 @@
 // changes. Qt's stock face only flips a checkable button's state, which leaves the model untouched for
 // an owner that listens to `clicked`, as every one of ours does.
 
+class QWidget;
+
 namespace norlo {
 
 struct AccessibleButtons {
     // Registers the interface factory (once per process).
     static void install();
+};
+
+// A button that is one entry of a list the user picks from (the sidebar's screens): a screen reader
+// speaks it as a list item, selected while it is the chosen entry. Its press action picks it.
+class AccessibleListEntry {
+public:
+    virtual ~AccessibleListEntry() = default;
+    virtual bool isChosenEntry() const = 0;
+
+    // Tells assistive technology that the entry's selected state may have changed. Cheap when no
+    // assistive technology listens.
+    static void announceChoice(QWidget* entry);
+};
+
+// The widget holding such entries, spoken as a list. Marker only.
+class AccessibleEntryList {
+public:
+    virtual ~AccessibleEntryList() = default;
 };
 
 } // namespace norlo

@@ -1,7 +1,9 @@
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,10 +51,11 @@ constexpr double ruleInset = 14;
 
 // --- row ---
 
-SidebarNavRow::SidebarNavRow(Sidebar& sidebar, SheetModel::WindowScreen screen)
-    : QAbstractButton(&sidebar), sidebar_(sidebar), screen_(screen) {
+SidebarNavRow::SidebarNavRow(Sidebar& sidebar, SheetModel::WindowScreen screen, QWidget* parent)
+    : QAbstractButton(parent), sidebar_(sidebar), screen_(screen) {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
+    // The rail decides which row is the list's Tab stop; a click never takes the focus.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     QString name = toQString(label(screen));
     setText(name);
@@ -93,6 +96,43 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
                         r.height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, elidedRight(name, f, textRect.width()));
     }
+}
+
+bool SidebarNavRow::isChosenEntry() const {
+    return sidebar_.model().windowNav() == screen_;
+}
+
+void SidebarNavRow::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (plain) {
+            sidebar_.stepSelection(screen_, event->key());
+            return;
+        }
+        // A button would move the focus to a sibling with any arrow, leaving the selection behind: the
+        // rows take no other arrows.
+        event->ignore();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        event->ignore();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The row reached with Tab may not be the selected one (its screen has no row): Enter shows it.
+        if (plain) {
+            click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SidebarNavRow::enterEvent(QEnterEvent* event) {
@@ -187,9 +227,11 @@ Sidebar::Sidebar(SheetModel& model, AppSettings& settings, const ScreenEnvironme
     : QWidget(parent), model_(model), settings_(settings), environment_(environment),
       toggleCompact_(std::move(toggleCompact)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    AccessibleButtons::install();
     collapse_ = new SidebarButton(*this, SidebarButton::Face::collapse);
     appearance_ = new SidebarButton(*this, SidebarButton::Face::appearance);
     quit_ = new SidebarButton(*this, SidebarButton::Face::quit);
+    list_ = new SidebarNavList(this);
     connect(collapse_, &QAbstractButton::clicked, this, [this] {
         if (toggleCompact_) {
             toggleCompact_();
@@ -213,6 +255,7 @@ Sidebar::Sidebar(SheetModel& model, AppSettings& settings, const ScreenEnvironme
             child->update();
         }
     });
+    shownSelection_ = model_.windowNav();
     rebuildRows();
     retranslate();
 }
@@ -234,6 +277,7 @@ void Sidebar::retranslate() {
         row->setToolTip(name);
         row->setAccessibleName(name);
     }
+    list_->setAccessibleName(toQString(L("Sidebar")));
     relayout();
 }
 
@@ -247,18 +291,34 @@ void Sidebar::rebuildRows() {
     }
     rows_.clear();
     destinations_ = wanted;
-    QWidget* previous = nullptr;
+    // Tab goes down the rail as it is drawn: the collapse control, the list, the appearance button, quit.
+    // Qt orders only widgets that take the focus: every row does until the list's stop is placed below.
+    QWidget* previous = collapse_;
     for (auto s : destinations_) {
-        auto* row = new SidebarNavRow(*this, s);
+        auto* row = new SidebarNavRow(*this, s, list_);
         rows_[s] = row;
+        row->setFocusPolicy(Qt::TabFocus);
         row->show();
-        if (previous) {
-            setTabOrder(previous, row);
-        }
+        setTabOrder(previous, row);
         previous = row;
     }
+    setTabOrder(previous, appearance_);
+    setTabOrder(appearance_, quit_);
     if (hovered_ && !rows_.contains(*hovered_)) {
         hovered_.reset();
+    }
+    placeRowTabStop();
+}
+
+void Sidebar::placeRowTabStop() {
+    std::optional<SheetModel::WindowScreen> stop;
+    if (rows_.contains(model_.windowNav())) {
+        stop = model_.windowNav();
+    } else if (!destinations_.empty()) {
+        stop = destinations_.front();
+    }
+    for (auto& [screen, row] : rows_) {
+        row->setFocusPolicy(screen == stop ? Qt::TabFocus : Qt::NoFocus);
     }
 }
 
@@ -329,13 +389,15 @@ void Sidebar::relayout() {
 
     double y = top + rowH + identityBottom;
     const double outer = rowOuter(compact_);
+    const QPoint listAt(0, int(y));
     rowRects_.clear();
     for (auto s : destinations_) {
         QRectF r(outer, y, w - 2 * outer, rowHeight);
         rowRects_[s] = r;
-        rows_[s]->setGeometry(r.toRect());
+        rows_[s]->setGeometry(r.toRect().translated(-listAt));
         y += rowHeight + rowGap;
     }
+    list_->setGeometry(QRect(listAt, QPoint(int(w) - 1, int(y) - 1)));
 
     // Footer at the bottom.
     const double fside = footerSide(compact_);
@@ -367,7 +429,8 @@ void Sidebar::relayout() {
 }
 
 void Sidebar::followSelection() {
-    QRectF selected = rowRect(model_.windowNav());
+    const SheetModel::WindowScreen nav = model_.windowNav();
+    QRectF selected = rowRect(nav);
     if (!selected.isNull()) {
         pillY_->setTarget(selected.y());
     }
@@ -375,6 +438,33 @@ void Sidebar::followSelection() {
     for (auto& [screen, row] : rows_) {
         row->update();
     }
+    placeRowTabStop();
+    // The keyboard stays on the selection: a row clicked (or a screen chosen elsewhere) while the list has
+    // the focus takes it.
+    SidebarNavRow* chosen = navRow(nav);
+    if (chosen != nullptr && list_->isAncestorOf(QApplication::focusWidget()) && !chosen->hasFocus()) {
+        chosen->setFocus(Qt::OtherFocusReason);
+    }
+    if (shownSelection_ != nav) {
+        if (shownSelection_) {
+            AccessibleListEntry::announceChoice(navRow(*shownSelection_));
+        }
+        AccessibleListEntry::announceChoice(chosen);
+        shownSelection_ = nav;
+    }
+}
+
+void Sidebar::stepSelection(SheetModel::WindowScreen from, int key) {
+    using Step = SidebarRules::RowStep;
+    const Step step = key == Qt::Key_Up     ? Step::previous
+                      : key == Qt::Key_Down ? Step::next
+                      : key == Qt::Key_Home ? Step::first
+                                            : Step::last;
+    auto to = SidebarRules::stepRow(destinations_, from, step);
+    if (!to || *to == model_.windowNav()) {
+        return;
+    }
+    navigate(*to);
 }
 
 void Sidebar::rowEntered(SheetModel::WindowScreen screen) {

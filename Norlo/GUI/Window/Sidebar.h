@@ -13,6 +13,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/IdentityStyles.h"
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 
 namespace norlo {
 
@@ -21,15 +22,19 @@ class SpringAnimation;
 class ScreenEnvironment;
 class Sidebar;
 
-// One row of the rail: a symbol and, when expanded, the screen's name.
-class SidebarNavRow : public QAbstractButton {
+// One row of the rail: a symbol and, when expanded, the screen's name. A screen reader hears it as an
+// item of the list of screens, selected while its screen shows.
+class SidebarNavRow : public QAbstractButton, public AccessibleListEntry {
     Q_OBJECT
 public:
-    SidebarNavRow(Sidebar& sidebar, SheetModel::WindowScreen screen);
+    SidebarNavRow(Sidebar& sidebar, SheetModel::WindowScreen screen, QWidget* parent);
     SheetModel::WindowScreen screen() const { return screen_; }
+    bool isChosenEntry() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Up and Down (Home and End) move through the rows and show each row's screen.
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
@@ -37,6 +42,13 @@ protected:
 private:
     Sidebar& sidebar_;
     SheetModel::WindowScreen screen_;
+};
+
+// The rows' holder: the list of screens, one Tab stop. Draws nothing; the pill is the rail's.
+class SidebarNavList : public QWidget, public AccessibleEntryList {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
 };
 
 // A small square or labelled button of the rail drawn on a rounded well: collapse, appearance, quit.
@@ -83,6 +95,7 @@ public:
     const std::vector<SheetModel::WindowScreen>& destinations() const { return destinations_; }
     std::optional<SheetModel::WindowScreen> hovered() const { return hovered_; }
     SidebarNavRow* navRow(SheetModel::WindowScreen screen) const;
+    SidebarNavList* navList() const { return list_; }
     SidebarButton* collapseButton() const { return collapse_; }
     SidebarButton* appearanceButton() const { return appearance_; }
     SidebarButton* quitButton() const { return quit_; }
@@ -97,6 +110,8 @@ public:
     void rowEntered(SheetModel::WindowScreen screen);
     void rowLeft(SheetModel::WindowScreen screen);
     void navigate(SheetModel::WindowScreen screen);
+    // A key on the focused row `from`: selects the row it leads to, which takes the focus.
+    void stepSelection(SheetModel::WindowScreen from, int key);
 
     const ScreenEnvironment& environment() const { return environment_; }
     SheetModel& model() const { return model_; }
@@ -116,6 +131,8 @@ private:
     void relayout();
     void retranslate();
     void followSelection();
+    // The list is one Tab stop: the selected row, or the first when no row is selected.
+    void placeRowTabStop();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -124,7 +141,10 @@ private:
     bool compact_ = false;
     bool canExpand_ = true;
     std::vector<SheetModel::WindowScreen> destinations_;
+    SidebarNavList* list_ = nullptr;
     std::map<SheetModel::WindowScreen, SidebarNavRow*> rows_;
+    // The screen whose row was last shown selected, to tell a screen reader which rows changed.
+    std::optional<SheetModel::WindowScreen> shownSelection_;
     std::map<SheetModel::WindowScreen, QRectF> rowRects_;
     std::optional<SheetModel::WindowScreen> hovered_;
     SidebarButton* collapse_ = nullptr;

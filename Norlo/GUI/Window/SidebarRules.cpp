@@ -1,6 +1,8 @@
 #include "Norlo/GUI/Window/SidebarRules.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "Norlo/Launch/AppVersion.h"
 #include "NorloCore/Localization.h"
@@ -18,6 +20,28 @@ std::vector<SheetModel::WindowScreen> SidebarRules::destinations(bool hasFans) {
         out.push_back(s);
     }
     return out;
+}
+
+std::optional<SheetModel::WindowScreen>
+SidebarRules::stepRow(const std::vector<SheetModel::WindowScreen>& rows, SheetModel::WindowScreen from,
+                      RowStep step) {
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    if (step == RowStep::first) {
+        return rows.front();
+    }
+    if (step == RowStep::last) {
+        return rows.back();
+    }
+    auto at = std::find(rows.begin(), rows.end(), from);
+    if (at == rows.end()) {
+        return std::nullopt;
+    }
+    if (step == RowStep::previous) {
+        return at == rows.begin() ? *at : *std::prev(at);
+    }
+    return std::next(at) == rows.end() ? *at : *std::next(at);
 }
 
 std::string_view SidebarRules::symbol(SheetModel::WindowScreen screen) {

@@ -24,6 +24,11 @@ struct SidebarRules {
     // "v" and the version, or "dev" without one.
     static std::string version(const std::string& bundleVersion);
     static std::string version();
+    // Where a key takes the selection from row `from`: one row up or down, stopping at either end, or to
+    // the first or last row. None when there is nowhere to go (no rows, or `from` is not among them).
+    enum class RowStep { previous, next, first, last };
+    static std::optional<SheetModel::WindowScreen> stepRow(const std::vector<SheetModel::WindowScreen>& rows,
+                                                           SheetModel::WindowScreen from, RowStep step);
     // system → dark → light → system.
     static Appearance nextAppearance(Appearance current);
 };

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,4 +137,135 @@ TEST(SidebarTest, TheCollapseControlShowsTheFocusRing) {
         }
     }
     EXPECT_GT(ringPixels, 20);
+}
+
+namespace {
+
+// What a screen reader names the control with the focus.
+std::string focusedName() {
+    QWidget* w = QApplication::focusWidget();
+    QAccessibleInterface* face = w != nullptr ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return face != nullptr ? face->text(QAccessible::Name).toStdString() : std::string();
+}
+
+// Key presses on whatever has the focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key(key), modifiers);
+    SidebarFixture::settle();
+}
+
+void activate(Sidebar& sidebar) {
+    QApplication::setActiveWindow(&sidebar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sidebar));
+}
+
+} // namespace
+
+// The list of screens is one Tab stop between the collapse control and the appearance button; the
+// arrow keys, Home and End walk it, selecting (and so showing) each screen they reach.
+TEST(SidebarTest, TheRowsAreOneTabStopWalkedWithTheArrows) {
+    SidebarFixture f;
+    activate(*f.sidebar);
+    f.sidebar->collapseButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "Overview");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "System");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "Quit Norlo");
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), "Overview");
+
+    struct Step {
+        int key;
+        WS selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, WS::fans},     {Qt::Key_Down, WS::presets},  {Qt::Key_Up, WS::fans},
+        {Qt::Key_End, WS::settings},  {Qt::Key_Down, WS::settings}, // stops at the last row
+        {Qt::Key_Home, WS::overview}, {Qt::Key_Up, WS::overview},   // and at the first
+    };
+    for (const auto& s : steps) {
+        press(s.key);
+        SCOPED_TRACE(QTest::toString(s.key));
+        EXPECT_EQ(f.model->windowNav(), s.selected);
+        EXPECT_TRUE(f.sidebar->navRow(s.selected)->hasFocus());
+        EXPECT_EQ(f.sidebar->pillRect(), f.sidebar->rowRect(s.selected));
+    }
+    // Sideways and modified arrows are not the list's: they neither select nor move the focus.
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Down, Qt::ControlModifier}, std::pair{Qt::Key_Right, Qt::NoModifier},
+          std::pair{Qt::Key_Left, Qt::NoModifier}}) {
+        press(key, modifiers);
+        EXPECT_EQ(f.model->windowNav(), WS::overview);
+        EXPECT_TRUE(f.sidebar->navRow(WS::overview)->hasFocus());
+    }
+
+    // Tab out and back in lands on the row now selected, wherever the walk left it.
+    press(Qt::Key_End);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "System");
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), "Settings");
+
+    // A click on another row while the list has the focus takes the focus with the selection.
+    QTest::mouseClick(f.sidebar->navRow(WS::sensors), Qt::LeftButton);
+    SidebarFixture::settle();
+    EXPECT_TRUE(f.sidebar->navRow(WS::sensors)->hasFocus());
+    // So does a screen chosen elsewhere (the command line).
+    f.model->setWindowNav(WS::history);
+    SidebarFixture::settle();
+    EXPECT_TRUE(f.sidebar->navRow(WS::history)->hasFocus());
+}
+
+// Without fans a screen may show that has no row: Tab reaches the first row, and Enter or Space shows it.
+TEST(SidebarTest, AScreenWithoutARowLeavesTheFirstRowAsTheTabStop) {
+    auto service = std::make_shared<test::FakeFanService>(std::vector<FanInfo>{});
+    SidebarFixture f(service);
+    f.model->setWindowNav(WS::fans);
+    SidebarFixture::settle();
+    activate(*f.sidebar);
+    f.sidebar->collapseButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "Overview");
+    EXPECT_EQ(f.model->windowNav(), WS::fans); // reaching it selects nothing
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.model->windowNav(), WS::overview);
+    f.model->setWindowNav(WS::presets);
+    SidebarFixture::settle();
+    press(Qt::Key_Down); // from the focused row, not from the screen shown
+    EXPECT_EQ(f.model->windowNav(), WS::sensors);
+}
+
+// A screen reader hears each row as an item of the list of screens, with its name and whether it is
+// the one selected.
+TEST(SidebarTest, ScreenReadersHearTheRowsAsAListWithTheirSelection) {
+    SidebarFixture f;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.sidebar->navList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Sidebar");
+    ASSERT_EQ(list->childCount(), 6);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), "Presets");
+
+    auto face = [&](WS s) { return QAccessible::queryAccessibleInterface(f.sidebar->navRow(s)); };
+    EXPECT_EQ(face(WS::fans)->role(), QAccessible::ListItem);
+    EXPECT_TRUE(face(WS::overview)->state().selected);
+    EXPECT_TRUE(face(WS::overview)->state().selectable);
+    EXPECT_FALSE(face(WS::fans)->state().selected);
+
+    activate(*f.sidebar);
+    f.sidebar->navRow(WS::overview)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(face(WS::fans)->state().selected);
+    EXPECT_TRUE(face(WS::fans)->state().focused);
+    EXPECT_FALSE(face(WS::overview)->state().selected);
+    EXPECT_EQ(list->focusChild(), face(WS::fans));
+
+    // The press action of assistive technology selects the row, as a click does.
+    face(WS::history)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.model->windowNav(), WS::history);
 }
