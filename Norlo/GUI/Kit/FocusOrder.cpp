@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Kit/FocusOrder.h"
 
+#include <vector>
+
 #include <QWidget>
 
 namespace norlo {
@@ -24,12 +26,19 @@ QWidget* lastTabStopIn(QWidget* root) {
 }
 
 void placeTabStopsAfter(QWidget* anchor, QWidget* follower) {
-    QWidget* last = anchor;
-    for (QWidget* stop : follower->findChildren<QWidget*>()) {
-        if (isTabStop(stop)) {
-            QWidget::setTabOrder(last, stop);
-            last = stop;
+    // In the order Tab visits them now, from the window on: a part may have ordered its own stops apart
+    // from the order they were made in (a footer put after a pane made later).
+    std::vector<QWidget*> stops;
+    QWidget* window = follower->window();
+    for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window; w = w->nextInFocusChain()) {
+        if (follower->isAncestorOf(w) && isTabStop(w)) {
+            stops.push_back(w);
         }
+    }
+    QWidget* last = anchor;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(last, stop);
+        last = stop;
     }
 }
 

@@ -9,7 +9,7 @@ namespace norlo {
 // The last Tab stop inside `root` in focus-chain order, among those shown with it (a hidden pane on its
 // way out does not count); null when there is none. A widget that takes no focus cannot anchor an order.
 QWidget* lastTabStopIn(QWidget* root);
-// Puts the Tab stops inside `follower` right after `anchor`, keeping their own order.
+// Puts the Tab stops inside `follower` right after `anchor`, keeping the order Tab visits them in.
 void placeTabStopsAfter(QWidget* anchor, QWidget* follower);
 
 } // namespace norlo

@@ -12,6 +12,7 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
+#include "Norlo/GUI/Kit/FocusOrder.h"
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Presence.h"
@@ -116,6 +117,7 @@ void ContentPane::showScreen() {
     hostLayout_->addWidget(screen_);
     hostLayout_->addStretch(1);
     screen_->show();
+    orderTabStops();
     transitionIn(screen_, PresenceTransition::offsetFade({0, screenRise}), MotionTiming::standardSpring());
 }
 
@@ -136,6 +138,7 @@ void ContentPane::refreshBand() {
     }
     relayout();
     if (arrived) {
+        orderTabStops();
         transitionIn(band_, fade, timing);
     }
 }
@@ -149,6 +152,7 @@ void ContentPane::refreshBanner() {
             banner_->setGraphicsEffect(new QGraphicsOpacityEffect(banner_));
             banner_->show();
             banner_->raise();
+            orderTabStops();
             bannerMotion_->jumpTo(0);
         }
         bannerMotion_->animateTo(1);
@@ -156,6 +160,30 @@ void ContentPane::refreshBanner() {
         bannerMotion_->animateTo(0);
     }
     relayout();
+}
+
+void ContentPane::orderTabStops() {
+    QWidget* last = lastTabStopIn(rail_);
+    auto follow = [&last](QWidget* part) {
+        if (part == nullptr) {
+            return;
+        }
+        if (last != nullptr) {
+            placeTabStopsAfter(last, part);
+        }
+        if (QWidget* end = lastTabStopIn(part)) {
+            last = end;
+        }
+    };
+    follow(banner_);
+    if (scroll_ != nullptr && (scroll_->focusPolicy() & Qt::TabFocus) != 0) {
+        if (last != nullptr) {
+            setTabOrder(last, scroll_);
+        }
+        last = scroll_;
+    }
+    follow(screen_);
+    follow(band_);
 }
 
 int ContentPane::scrollOffset() const {

@@ -53,6 +53,10 @@ private:
     void showScreen();
     void refreshBand();
     void refreshBanner();
+    // Tab goes through the pane as it is seen: the rail, the banner under it, the scroller and the
+    // screen, the band at the bottom. Each part joins the window's focus chain at its end when it is
+    // built, and they are built at different times.
+    void orderTabStops();
     void applyCompact(bool compact);
     void relayout();
 

@@ -133,3 +133,88 @@ TEST(AppWindowViewTest, WelcomeReplacesTheLayoutUntilDone) {
     EXPECT_EQ(view.welcome(), nullptr);
     EXPECT_TRUE(view.sidebar()->isVisible());
 }
+
+namespace {
+
+// Tab (or Shift+Tab) from whatever has the focus, once round the window: which part of it each stop
+// lies in, a part named once for a run of stops inside it.
+std::vector<std::string> partsVisited(AppWindowView& view, Qt::Key key) {
+    std::vector<std::pair<std::string, QWidget*>> parts = {
+        {"sidebar", view.sidebar()},
+        {"rail", view.contentPane()->statsRail()},
+        {"banner", view.contentPane()->revertBanner()},
+        {"screen", view.contentPane()->screen()},
+        {"band", view.contentPane()->controlStatusBand()},
+    };
+    std::vector<std::string> visited;
+    QWidget* first = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QWidget* w = QApplication::focusWidget();
+        if (w == nullptr || w == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = w;
+        }
+        std::string part = "scroller";
+        for (const auto& [name, root] : parts) {
+            if (root != nullptr && root->isAncestorOf(w)) {
+                part = name;
+            }
+        }
+        if (visited.empty() || visited.back() != part) {
+            visited.push_back(part);
+        }
+    }
+    return visited;
+}
+
+} // namespace
+
+// Tab goes through the window as it is seen, whatever was built when: down the sidebar (the list of
+// screens one stop), then the rail, the banner under it, the screen and the band at the bottom.
+TEST(AppWindowViewTest, TabGoesThroughTheWindowAsItIsSeen) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 820);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    test::WindowFixture::settle();
+
+    std::vector<QWidget*> firstStops;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        firstStops.push_back(QApplication::focusWidget());
+    }
+    Sidebar& sidebar = *view.sidebar();
+    EXPECT_EQ(firstStops,
+              (std::vector<QWidget*>{sidebar.collapseButton(), sidebar.navRow(WS::overview),
+                                     sidebar.appearanceButton(), sidebar.quitButton(), firstStops[4]}));
+    EXPECT_TRUE(view.contentPane()->statsRail()->isAncestorOf(firstStops[4]));
+
+    // The banner and the band come after the screen was built; the next screen comes after both.
+    f.model->setPinnedAvailability(ControlAvailability::needsHelper);
+    f.model->setControlAvailability(ControlAvailability::needsHelper);
+    f.model->setRevertBannerVisible(true);
+    test::WindowFixture::settle();
+    sidebar.navRow(WS::overview)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    test::WindowFixture::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(f.model->windowNav(), WS::history);
+    ASSERT_TRUE(sidebar.navRow(WS::history)->hasFocus());
+    // From the list: the rest of the sidebar, the pane top to bottom, and round to the sidebar's top.
+    EXPECT_EQ(
+        partsVisited(view, Qt::Key_Tab),
+        (std::vector<std::string>{"sidebar", "rail", "banner", "scroller", "screen", "band", "sidebar"}));
+    // Shift+Tab runs the same way back: from the band's stop round to the band again.
+    sidebar.collapseButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(view.contentPane()->controlStatusBand()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(partsVisited(view, Qt::Key_Backtab),
+              (std::vector<std::string>{"screen", "scroller", "banner", "rail", "sidebar", "band"}));
+}
