@@ -13,6 +13,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Presence.h"
@@ -29,6 +30,41 @@ namespace {
 constexpr double shadowOffset = 8;
 constexpr int shadowLayers = 6;
 constexpr double shadowSpread = 14; // the widest layer reaches this much beyond the rail, in all
+constexpr double scrollerRingInset = 2;
+constexpr double scrollerRingRadius = 10;
+
+// The screen's scroller. It is a Tab stop (the keyboard scrolls a long screen, a screen reader names the
+// screen), so it draws the keyboard's ring round its edge while it has the focus, as every control does.
+class ScreenScroller : public QScrollArea {
+public:
+    ScreenScroller(const ScreenEnvironment& environment, QWidget* parent)
+        : QScrollArea(parent), environment_(environment) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollArea::paintEvent(event);
+        if (!showsFocusRing(this)) {
+            return;
+        }
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(environment_.theme().accent, 1.5));
+        const double in = scrollerRingInset;
+        p.drawPath(
+            continuousRoundedRect(QRectF(viewport()->rect()).adjusted(in, in, -in, -in), scrollerRingRadius));
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QScrollArea::focusOutEvent(event);
+        viewport()->update();
+    }
+
+private:
+    const ScreenEnvironment& environment_;
+};
 
 } // namespace
 
@@ -44,7 +80,7 @@ ContentPane::ContentPane(SheetModel& model, AppSettings& settings, ScreenEnviron
     if (environment_.snapshotMode()) {
         host_->setParent(this);
     } else {
-        scroll_ = new QScrollArea(this);
+        scroll_ = new ScreenScroller(environment_, this);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

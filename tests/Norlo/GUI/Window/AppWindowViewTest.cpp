@@ -194,6 +194,18 @@ TEST(AppWindowViewTest, TabGoesThroughTheWindowAsItIsSeen) {
                                      sidebar.appearanceButton(), sidebar.quitButton(), firstStops[4]}));
     EXPECT_TRUE(view.contentPane()->statsRail()->isAncestorOf(firstStops[4]));
 
+    // The scroller comes next: it shows the keyboard's ring round its edge while it has the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* scroller = QApplication::focusWidget();
+    ASSERT_EQ(QByteArray(scroller->metaObject()->className()), "QScrollArea");
+    const QRect leftEdge(scroller->mapTo(&view, QPoint(0, scroller->height() / 2)) + QPoint(1, 0),
+                         QSize(3, 1));
+    const QColor accent = view.environment().theme().accent;
+    EXPECT_TRUE(test::contains(view.grab().toImage(), leftEdge, accent, 70));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), scroller);
+    EXPECT_FALSE(test::contains(view.grab().toImage(), leftEdge, accent, 70));
+
     // The banner and the band come after the screen was built; the next screen comes after both.
     f.model->setPinnedAvailability(ControlAvailability::needsHelper);
     f.model->setControlAvailability(ControlAvailability::needsHelper);
