@@ -25,6 +25,16 @@ QWidget* lastTabStopIn(QWidget* root) {
     return last;
 }
 
+QWidget* tabStopBefore(QWidget* part) {
+    for (QWidget* w = part->previousInFocusChain(); w != nullptr && w != part;
+         w = w->previousInFocusChain()) {
+        if (!part->isAncestorOf(w) && isTabStop(w)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 void placeTabStopsAfter(QWidget* anchor, QWidget* follower) {
     // In the order Tab visits them now, from the window on: a part may have ordered its own stops apart
     // from the order they were made in (a footer put after a pane made later).

@@ -9,6 +9,9 @@ namespace norlo {
 // The last Tab stop inside `root` in focus-chain order, among those shown with it (a hidden pane on its
 // way out does not count); null when there is none. A widget that takes no focus cannot anchor an order.
 QWidget* lastTabStopIn(QWidget* root);
+// The Tab stop just before `part` in the focus chain, outside it; null when there is none. Where a part
+// made once sits in the chain, so controls made again inside it later can be put back there.
+QWidget* tabStopBefore(QWidget* part);
 // Puts the Tab stops inside `follower` right after `anchor`, keeping the order Tab visits them in.
 void placeTabStopsAfter(QWidget* anchor, QWidget* follower);
 

@@ -66,6 +66,9 @@ QWidget* makeSettingsScreen(const ScreenContext& context, QWidget* parent) {
         return follow(new SettingsView(false, &context.settings, std::nullopt, fanCount, env, parent));
     }
     auto* scroll = new SettingsScroll(parent);
+    // The window's scroller is the screen's Tab stop (named after it, and ringed); this one is no second,
+    // unnamed stop that shows nothing. The keys of its controls still scroll it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's own background shows through.

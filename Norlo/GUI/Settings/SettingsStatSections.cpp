@@ -1,5 +1,6 @@
 // The notch or menu-bar section (which stat goes where) and the STYLE section.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -7,6 +8,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
+#include "Norlo/GUI/Kit/FocusOrder.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
@@ -208,6 +210,14 @@ QWidget* SettingsView::orderChips() {
         // The chips are few and cheap: made again for each change of order or selection. A chip whose
         // place changed glides there from the old one in the spring.
         const auto was = placesByName(line);
+        // An arrow pressed from the keyboard goes with its chip: the same arrow of the chip made again
+        // takes the focus back (the other one once the chip reaches an end).
+        QString focusedChip;
+        bool focusedLeft = false;
+        if (QWidget* f = QApplication::focusWidget(); f != nullptr && chips->isAncestorOf(f)) {
+            focusedChip = f->parentWidget()->objectName();
+            focusedLeft = f == f->parentWidget()->findChildren<QAbstractButton*>().value(0);
+        }
         while (QLayoutItem* item = line->takeAt(0)) {
             delete item->widget();
             delete item;
@@ -238,6 +248,14 @@ QWidget* SettingsView::orderChips() {
             connect(left, &QAbstractButton::clicked, this, [this, stat] { move(stat, -1); });
             connect(right, &QAbstractButton::clicked, this, [this, stat] { move(stat, +1); });
             line->addWidget(chip);
+            if (chip->objectName() == focusedChip) {
+                QAbstractButton* same = focusedLeft ? left : right;
+                (same->isEnabled() ? same : focusedLeft ? right : left)->setFocus(Qt::TabFocusReason);
+            }
+        }
+        // Made anew, the arrows joined the end of the focus chain: Tab reaches them where they are seen.
+        if (QWidget* before = tabStopBefore(chips)) {
+            placeTabStopsAfter(before, chips);
         }
         slideFromPlaces(line, was, MotionTiming::standardSpring());
     });

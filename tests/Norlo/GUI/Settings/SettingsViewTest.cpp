@@ -342,6 +342,48 @@ TEST(SettingsViewTest, ShouldersAndMenuBarOrder) {
     EXPECT_EQ(chips(), (std::vector<QString>{"temperature", "icon", "fan1"}));
 }
 
+// The order's arrows are made again at each move: the keyboard keeps its place on the moved chip, and Tab
+// reaches the arrows between the rows above and below them.
+TEST(SettingsViewTest, OrderArrowsKeepTheKeyboard) {
+    Screen screen;
+    auto& s = *screen.settings;
+    s.setNotchWidget(false);
+    s.setMenuBarStats({NotchStat::icon, NotchStat::temperature, NotchStat::fan1});
+    s.setMenuBarOrder(
+        {NotchStat::icon, NotchStat::temperature, NotchStat::fan1, NotchStat::rail, NotchStat::fan0});
+    SettingsView& view = screen.make(2);
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto arrow = [&](const QString& chip, bool left) {
+        auto* w = screen.row("Order")->control()->findChild<QWidget*>(chip);
+        return w->findChildren<QAbstractButton*>().at(left ? 0 : 1);
+    };
+    auto press = [](int key) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QApplication::processEvents();
+    };
+    arrow("icon", false)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_EQ(s.menuBarOrder().front(), NotchStat::temperature);
+    EXPECT_EQ(QApplication::focusWidget(), arrow("icon", false)); // the moved chip's same arrow
+    press(Qt::Key_Space);
+    EXPECT_EQ(s.menuBarOrder().at(2), NotchStat::icon);
+    EXPECT_EQ(QApplication::focusWidget(), arrow("icon", true)); // at the end: its other arrow
+
+    // Tab order, made again twice: the row above, the arrows in their order, the row below.
+    arrow("temperature", false)->setFocus(Qt::TabFocusReason); // the first enabled arrow
+    press(Qt::Key_Backtab);
+    EXPECT_TRUE(screen.row("Show right fan")->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), arrow("temperature", false));
+    for (auto [chip, left] : {std::pair{"fan1", true}, std::pair{"fan1", false}, std::pair{"icon", true}}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), arrow(chip, left)) << chip << left;
+    }
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(screen.row("Logo")->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST(SettingsViewTest, StyleRowsAndIconTiles) {
     Screen screen;
     screen.fixture.shell.application = true;

@@ -1,3 +1,4 @@
+#include <QAbstractScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,4 +230,23 @@ TEST(AppWindowViewTest, TabGoesThroughTheWindowAsItIsSeen) {
     ASSERT_TRUE(view.contentPane()->controlStatusBand()->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(partsVisited(view, Qt::Key_Backtab),
               (std::vector<std::string>{"screen", "scroller", "banner", "rail", "sidebar", "band"}));
+
+    // The settings screen scrolls itself: from the window's scroller, Tab goes straight to its first
+    // control, not to a second scroller.
+    sidebar.navRow(WS::history)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    test::WindowFixture::settle();
+    ASSERT_EQ(f.model->windowNav(), WS::settings);
+    QWidget* screen = view.contentPane()->screen();
+    QAbstractScrollArea* windowScroller = nullptr;
+    for (QWidget* w = screen->parentWidget(); w != nullptr && windowScroller == nullptr;
+         w = w->parentWidget()) {
+        windowScroller = qobject_cast<QAbstractScrollArea*>(w);
+    }
+    ASSERT_NE(windowScroller, nullptr);
+    windowScroller->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(windowScroller, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_TRUE(screen->isAncestorOf(next));
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(next), nullptr);
 }
