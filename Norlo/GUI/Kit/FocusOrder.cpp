@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Kit/FocusOrder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QWidget>
@@ -12,17 +13,34 @@ bool isTabStop(const QWidget* w) {
     return (w->focusPolicy() & Qt::TabFocus) != 0;
 }
 
+// The Tab stops shown inside `root`, once round the window's chain from `root` (the parts of `root` need
+// not follow one another in it).
+std::vector<QWidget*> shownTabStops(QWidget* root) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w = root->nextInFocusChain(); w != nullptr && w != root; w = w->nextInFocusChain()) {
+        if (root->isAncestorOf(w) && isTabStop(w) && w->isVisibleTo(root)) {
+            stops.push_back(w);
+        }
+    }
+    return stops;
+}
+
 } // namespace
 
 QWidget* lastTabStopIn(QWidget* root) {
-    QWidget* last = nullptr;
-    // Once round the window's chain: the parts of `root` need not follow one another in it.
-    for (QWidget* w = root->nextInFocusChain(); w != nullptr && w != root; w = w->nextInFocusChain()) {
-        if (root->isAncestorOf(w) && isTabStop(w) && w->isVisibleTo(root)) {
-            last = w;
-        }
-    }
-    return last;
+    const std::vector<QWidget*> stops = shownTabStops(root);
+    return stops.empty() ? nullptr : stops.back();
+}
+
+int tabStopIndex(QWidget* root, const QWidget* stop) {
+    const std::vector<QWidget*> stops = shownTabStops(root);
+    const auto at = std::find(stops.begin(), stops.end(), stop);
+    return at == stops.end() ? -1 : int(at - stops.begin());
+}
+
+QWidget* tabStopAt(QWidget* root, int index) {
+    const std::vector<QWidget*> stops = shownTabStops(root);
+    return index >= 0 && index < int(stops.size()) ? stops[std::size_t(index)] : nullptr;
 }
 
 QWidget* tabStopBefore(QWidget* part) {

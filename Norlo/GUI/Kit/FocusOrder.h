@@ -12,6 +12,11 @@ QWidget* lastTabStopIn(QWidget* root);
 // The Tab stop just before `part` in the focus chain, outside it; null when there is none. Where a part
 // made once sits in the chain, so controls made again inside it later can be put back there.
 QWidget* tabStopBefore(QWidget* part);
+// Where `stop` is among the Tab stops shown inside `root`, in the order Tab visits them; -1 when it is not
+// one of them. With tabStopAt, the same control is found again in a part built anew (another language).
+int tabStopIndex(QWidget* root, const QWidget* stop);
+// The Tab stop shown at `index` inside `root`, or null.
+QWidget* tabStopAt(QWidget* root, int index);
 // Puts the Tab stops inside `follower` right after `anchor`, keeping the order Tab visits them in.
 void placeTabStopsAfter(QWidget* anchor, QWidget* follower);
 

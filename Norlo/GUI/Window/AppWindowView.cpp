@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -324,6 +325,13 @@ void AppWindowView::retranslate() {
     // same screen and scrolled as far. The change comes from a control inside the old pane (the language
     // menu): hide the old parts now and delete them once that control's signal has returned.
     const int scrolled = pane_->scrollOffset();
+    // The keyboard keeps its place: the same control of the part built again takes the focus.
+    QWidget* focused = QApplication::focusWidget();
+    const bool inSidebar = focused != nullptr && sidebar_->isAncestorOf(focused);
+    const bool inPane = focused != nullptr && pane_->isAncestorOf(focused);
+    const int focusedStop = inSidebar ? tabStopIndex(sidebar_, focused)
+                            : inPane  ? tabStopIndex(pane_, focused)
+                                      : -1;
     for (QWidget* old : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(pane_), welcome_.data()}) {
         if (old) {
             old->hide();
@@ -337,6 +345,9 @@ void AppWindowView::retranslate() {
     pane_ = new ContentPane(model_, settings_, environment_, this);
     refreshWelcome();
     pane_->setScrollOffset(scrolled);
+    if (QWidget* again = tabStopAt(inSidebar ? static_cast<QWidget*>(sidebar_) : pane_, focusedStop)) {
+        again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppWindowView::toggleSidebar() {

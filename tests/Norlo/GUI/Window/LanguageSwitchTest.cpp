@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,27 @@ TEST(LanguageSwitchTest, ChoosingALanguageRetitlesTheOpenWindowAtOnce) {
     for (const QString& text : english) {
         EXPECT_TRUE(back.contains(text)) << "missing after switching back: " << text.toStdString();
     }
+}
+
+// Choosing a language from the keyboard rebuilds the window around the menu: the keyboard stays on it.
+TEST(LanguageSwitchTest, TheKeyboardStaysOnTheLanguageMenu) {
+    test::WindowFixture f;
+    f.model->setWindowNav(SheetModel::WindowScreen::settings);
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 820);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    test::WindowFixture::settle();
+    QToolButton* menu = languageMenu(view);
+    ASSERT_NE(menu, nullptr);
+    menu->setFocus(Qt::TabFocusReason);
+    const QPointer<QToolButton> old = menu;
+    choose(*menu, "Deutsch");
+    test::WindowFixture::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(old.isNull()); // built again in German
+    EXPECT_EQ(QApplication::focusWidget(), languageMenu(view));
 }
 
 } // namespace
