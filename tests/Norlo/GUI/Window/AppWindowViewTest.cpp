@@ -178,11 +178,7 @@ std::vector<std::string> partsVisited(AppWindowView& view, Qt::Key key) {
 TEST(AppWindowViewTest, TabGoesThroughTheWindowAsItIsSeen) {
     test::WindowFixture f;
     AppWindowView view(*f.model, *f.harness.settings);
-    view.resize(1200, 820);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    test::WindowFixture::settle();
+    ASSERT_TRUE(test::WindowFixture::showActive(view));
 
     std::vector<QWidget*> firstStops;
     for (int i = 0; i < 5; ++i) {

@@ -112,11 +112,7 @@ TEST(LanguageSwitchTest, TheKeyboardStaysOnTheLanguageMenu) {
     test::WindowFixture f;
     f.model->setWindowNav(SheetModel::WindowScreen::settings);
     AppWindowView view(*f.model, *f.harness.settings);
-    view.resize(1200, 820);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    test::WindowFixture::settle();
+    ASSERT_TRUE(test::WindowFixture::showActive(view));
     QToolButton* menu = languageMenu(view);
     ASSERT_NE(menu, nullptr);
     menu->setFocus(Qt::TabFocusReason);

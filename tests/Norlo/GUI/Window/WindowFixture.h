@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/Theme.h"
@@ -29,6 +30,17 @@ struct WindowFixture {
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
         }
+    }
+
+    // Shows a window at the main window's opening size as the active one, so that key presses reach its
+    // focus; false when it did not become active.
+    static bool showActive(QWidget& window) {
+        window.resize(1200, 820);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const bool active = QTest::qWaitForWindowActive(&window);
+        settle();
+        return active;
     }
 };
 
