@@ -113,9 +113,64 @@ void XrayLaneSprites::clear() {
     glowKeep_ = QImage();
     glowCover_.clear();
     glowBlur_ = {};
+    fadesOf_.clear();
+    fades_.clear();
     bytes_ = 0;
     masksDrawn_ = 0;
     overLimit_ = false;
+}
+
+XrayLaneSprites::StoredFade XrayLaneSprites::storeFade(const XrayFade& fade, const QTransform& transform,
+                                                       QSize size) {
+    // Qt erases a pixel under destination-out by multiplying it by one share (from the fade's colour and
+    // the shape's coverage there), rounded as spriteByteMul rounds: on opaque white, that share is what is
+    // left of each channel.
+    QImage white(size, QImage::Format_ARGB32_Premultiplied);
+    if (white.isNull()) {
+        return {};
+    }
+    white.fill(0xffffffff);
+    {
+        QPainter q(&white);
+        q.setRenderHint(QPainter::Antialiasing, true);
+        q.setTransform(transform);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        fade.fill(q);
+    }
+    QImage keep(size, QImage::Format_Alpha8);
+    QRect touched;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+        uchar* to = keep.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            to[x] = static_cast<uchar>(qAlpha(from[x]));
+            if (to[x] != 255) {
+                touched |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (touched.isEmpty()) {
+        return {};
+    }
+    return {keep.copy(touched), touched.topLeft()};
+}
+
+void XrayLaneSprites::erase(QImage& image, const StoredFade& fade) {
+    if (fade.keep.isNull()) {
+        return;
+    }
+    const int width = fade.keep.width();
+    const int height = fade.keep.height();
+    for (int y = 0; y < height; ++y) {
+        const uchar* k = fade.keep.constScanLine(y);
+        auto* d = reinterpret_cast<QRgb*>(image.scanLine(fade.at.y() + y)) + fade.at.x();
+        for (int x = 0; x < width; ++x) {
+            // A clear pixel stays clear, and a share of 255 keeps it as it is.
+            if (d[x] != 0 && k[x] != 255) {
+                d[x] = spriteByteMul(d[x], k[x]);
+            }
+        }
+    }
 }
 
 bool XrayLaneSprites::fits(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups,
@@ -594,6 +649,8 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         glowLayer.image().fill(Qt::transparent);
         layer.image().fill(Qt::transparent);
         groups_.clear();
+        fadesOf_.clear();
+        fades_.clear();
         bytes_ = 0;
         overLimit_ = true;
         return false;
@@ -703,9 +760,20 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         }
     }
 
-    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    for (const auto& fade : fades) {
-        fade.fill(p);
+    // The fades from their stored shares, as their fills under destination-out would erase.
+    if (fades != fadesOf_) {
+        for (const StoredFade& f : fades_) {
+            bytes_ -= static_cast<std::size_t>(f.keep.sizeInBytes());
+        }
+        fadesOf_ = fades;
+        fades_.clear();
+        for (const XrayFade& fade : fades) {
+            StoredFade& f = fades_.emplace_back(storeFade(fade, canvas.layer, canvas.layerSize));
+            bytes_ += static_cast<std::size_t>(f.keep.sizeInBytes());
+        }
+    }
+    for (const StoredFade& f : fades_) {
+        erase(target, f);
     }
     layer.finish(1);
     return true;

@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QTransform>
 
+#include "Norlo/GUI/Xray/XrayFade.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 
 class QPainter;
@@ -49,6 +50,18 @@ public:
 
     // The dash phase as the pictures round it: a whole number of steps of a period cut into `steps`.
     static double roundedPhase(double phase, double period, int steps);
+
+    // A fade as stored: what share of each pixel it keeps (Alpha8, 255 kept whole), as Qt's raster engine
+    // erases with the fade's fill under destination-out at `transform` in an image of `size`; null where
+    // it keeps everything. Erasing the same pixels with it is pixel for pixel that fill.
+    struct StoredFade {
+        QImage keep;
+        QPoint at; // top left in the image's pixels
+    };
+    static StoredFade storeFade(const XrayFade& fade, const QTransform& transform, QSize size);
+    // Erases an image's pixels as the fade's fill under destination-out would (the image as the fade was
+    // stored for: premultiplied ARGB of the same size).
+    static void erase(QImage& image, const StoredFade& fade);
 
 private:
     enum Stroke : std::size_t { glow, main, core, fine, strokeCount };
@@ -104,6 +117,9 @@ private:
 
     Canvas canvas_;
     const XrayInk* ink_ = nullptr;
+    // The fades as stored for the lanes' layer, and what they were stored from.
+    std::vector<XrayFade> fadesOf_;
+    std::vector<StoredFade> fades_;
     std::vector<std::vector<XrayPath>> lanes_;
     std::vector<XrayLaneShading> shadings_;
     std::vector<Group> groups_;

@@ -161,6 +161,55 @@ TEST(XrayLaneSpritesTest, WhatThePicturesCannotShowIsLeftToTheCaller) {
     EXPECT_EQ(sprites.bytes(), 0U);
 }
 
+TEST(XrayLaneSpritesTest, AStoredFadeErasesAsItsFillDoes) {
+    // Every family's fades (the chin's radial spot among them) at the scales the overview takes, over
+    // lanes of every alpha and colour, clear pixels among them: pixel for pixel what the fill under
+    // destination-out leaves.
+    struct Case {
+        const ChassisRenderer* renderer;
+        int fans;
+        double scale;
+    };
+    const std::vector<Case> cases{
+        {&NeutralXray::shared(), 2, 1},          {&NeutralXray::shared(), 2, 0.63},
+        {&ChinXray::shared(), 2, 0.7},           {&MiniSectionXray::shared(), 1, 1.3},
+        {&StudioSectionXray::shared(), 2, 0.61}, {&NeutralXray::shared(), 4, 2}};
+    for (const Case& c : cases) {
+        const ChassisLayout layout = c.renderer->layout(c.fans);
+        const auto fades = c.renderer->fades(layout);
+        ASSERT_FALSE(fades.empty());
+        const QSize size(static_cast<int>(std::ceil(layout.width * c.scale)),
+                         static_cast<int>(std::ceil(layout.height * c.scale)));
+        // The layer's transform as the lanes' layer takes it: scaled and shifted by a fraction of a pixel.
+        const QTransform transform = QTransform::fromTranslate(-0.3, 0.45).scale(c.scale, c.scale);
+        QImage lanes(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(lanes.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int a = (x * 7 + y * 13) % 300; // above 255: clear
+                row[x] = a > 255 ? 0 : qPremultiply(qRgba((x * 3) % 256, (y * 5) % 256, (x + y) % 256, a));
+            }
+        }
+        QImage filled = lanes.copy();
+        {
+            QPainter p(&filled);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setTransform(transform);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            for (const XrayFade& fade : fades) {
+                fade.fill(p);
+            }
+        }
+        QImage stored = lanes.copy();
+        for (const XrayFade& fade : fades) {
+            XrayLaneSprites::erase(stored, XrayLaneSprites::storeFade(fade, transform, size));
+        }
+        SCOPED_TRACE(testing::Message() << c.fans << " fans, scale " << c.scale);
+        EXPECT_GT(test::largestDifference(filled, lanes), 200); // the fades erased something
+        EXPECT_EQ(test::largestDifference(stored, filled), 0);
+    }
+}
+
 TEST(XrayLaneSpritesTest, PhasesRoundToTheNearestStepOfThePeriod) {
     struct Case {
         double phase, period;
