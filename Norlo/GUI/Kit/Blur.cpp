@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <QPaintDevice>
@@ -41,6 +42,18 @@ inline void store4(float* p, Float4 v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// Whether `count` floats are all +0: a clear row or column stays clear through a pass, so it is left
+// as it is (its sums would add and take away zeros alone).
+bool allClear(const float* p, std::size_t count) {
+    std::uint32_t bits = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t b = 0;
+        std::memcpy(&b, p + k, sizeof b);
+        bits |= b;
+    }
+    return bits == 0;
+}
+
 // One box pass of odd width along each row of four-channel pixels, zero outside.
 void rowPass4(float* data, std::vector<float>& out, int width, int height, int box) {
     const int half = box / 2;
@@ -50,6 +63,9 @@ void rowPass4(float* data, std::vector<float>& out, int width, int height, int b
     out.resize(row);
     for (int line = 0; line < height; ++line) {
         float* px = data + static_cast<std::size_t>(line) * row;
+        if (allClear(px, row)) {
+            continue;
+        }
         Float4 sum = {0, 0, 0, 0};
         for (int i = 0; i <= std::min(half, width - 1); ++i) {
             sum += load4(px + static_cast<std::size_t>(i) * 4);
@@ -83,6 +99,9 @@ void rowPass1(float* data, std::vector<float>& out, int width, int height, int b
         float* r1 = r0 + w;
         float* r2 = r1 + w;
         float* r3 = r2 + w;
+        if (allClear(r0, w * 4)) {
+            continue; // the four rows lie one after another
+        }
         auto at = [&](int i) {
             const auto k = static_cast<std::size_t>(i);
             return Float4{r0[k], r1[k], r2[k], r3[k]};
@@ -111,6 +130,9 @@ void rowPass1(float* data, std::vector<float>& out, int width, int height, int b
     }
     for (; line < height; ++line) {
         float* px = data + static_cast<std::size_t>(line) * w;
+        if (allClear(px, w)) {
+            continue;
+        }
         float sum = 0;
         for (int i = 0; i <= std::min(half, width - 1); ++i) {
             sum += px[i];
@@ -171,17 +193,40 @@ void columnPass(const float* data, float* out, std::vector<float>& sums, int wid
                 int box) {
     const int half = box / 2;
     const std::size_t row = static_cast<std::size_t>(width) * channels;
-    const std::size_t wide = row - row % 4; // the part worked four at a time
+    // Only the values between the first and the last column that is not clear are summed; the clear
+    // columns on either side stay clear.
+    std::size_t first = row;
+    std::size_t last = 0; // one past
+    for (int i = 0; i < height; ++i) {
+        const float* in = data + static_cast<std::size_t>(i) * row;
+        std::size_t k = 0;
+        while (k < first && allClear(in + k, 1)) {
+            ++k;
+        }
+        first = std::min(first, k);
+        std::size_t end = row;
+        while (end > std::max(last, first) && allClear(in + end - 1, 1)) {
+            --end;
+        }
+        last = std::max(last, end);
+    }
+    if (last <= first) {
+        std::fill(out, out + row * static_cast<std::size_t>(height), 0.0F);
+        return;
+    }
+    const std::size_t count = last - first;
+    const std::size_t wide = count - count % 4; // the part worked four at a time
     const float scale = 1.0F / static_cast<float>(box);
     const Float4 scale4 = {scale, scale, scale, scale};
-    sums.assign(row, 0.0F);
+    sums.assign(count, 0.0F);
     float* sum = sums.data();
-    auto add = [&](const float* in, float sign) {
+    auto add = [&](const float* line, float sign) {
+        const float* in = line + first;
         const Float4 sign4 = {sign, sign, sign, sign};
         for (std::size_t k = 0; k < wide; k += 4) {
             store4(sum + k, load4(sum + k) + sign4 * load4(in + k));
         }
-        for (std::size_t k = wide; k < row; ++k) {
+        for (std::size_t k = wide; k < count; ++k) {
             sum[k] += sign * in[k];
         }
     };
@@ -189,11 +234,14 @@ void columnPass(const float* data, float* out, std::vector<float>& sums, int wid
         add(data + static_cast<std::size_t>(i) * row, 1);
     }
     for (int i = 0; i < height; ++i) {
-        float* o = out + static_cast<std::size_t>(i) * row;
+        float* line = out + static_cast<std::size_t>(i) * row;
+        std::fill(line, line + first, 0.0F);
+        std::fill(line + last, line + row, 0.0F);
+        float* o = line + first;
         for (std::size_t k = 0; k < wide; k += 4) {
             store4(o + k, load4(sum + k) * scale4);
         }
-        for (std::size_t k = wide; k < row; ++k) {
+        for (std::size_t k = wide; k < count; ++k) {
             o[k] = sum[k] * scale;
         }
         const int enter = i + half + 1;

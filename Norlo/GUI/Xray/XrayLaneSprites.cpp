@@ -115,6 +115,7 @@ void XrayLaneSprites::clear() {
     glowBlur_ = {};
     fadesOf_.clear();
     fades_.clear();
+    fadeBytes_ = 0;
     bytes_ = 0;
     masksDrawn_ = 0;
     overLimit_ = false;
@@ -371,13 +372,51 @@ inline Channels channelMul(Channels x, Channels a) {
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
+// Four pixels as sixteen 16-bit channels, and their bytes.
+using Channels4 = quint16 __attribute__((vector_size(32)));
+using Bytes4 = quint8 __attribute__((vector_size(16)));
+
 // Blends one row's pixels [from, to) of a colour (per pixel from `s`, else `flat`) at the coverage `c`
-// over `d`: the same arithmetic as the scalar source-over, two pixels at a time.
-void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
-    const std::array<QRgb, 2> flats{flat, flat};
-    const Channels flat2 = loadPixels(flats.data());
-    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
+// over `d`: the same arithmetic as the scalar source-over, four pixels at a time (one AVX2 register where
+// the processor has it, picked as the program loads), then two.
+__attribute__((target_clones("avx2", "default"))) void blendRow(QRgb* d, const uchar* c, const QRgb* s,
+                                                                QRgb flat, int from, int to) {
+    const std::array<QRgb, 4> flats{flat, flat, flat, flat};
+    Bytes4 flatBytes;
+    std::memcpy(&flatBytes, flats.data(), sizeof flatBytes);
+    const Channels4 flat4 = __builtin_convertvector(flatBytes, Channels4);
+    const Channels4 full4 = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     int x = from;
+    for (; x + 3 < to; x += 4) {
+        quint32 covers = 0;
+        std::memcpy(&covers, c + x, sizeof covers);
+        if (covers == 0) {
+            continue;
+        }
+        Bytes4 coverBytes = {};
+        std::memcpy(&coverBytes, &covers, sizeof covers);
+        const Channels4 cover = __builtin_convertvector(
+            __builtin_shufflevector(coverBytes, coverBytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            Channels4);
+        Channels4 colour = flat4;
+        if (s != nullptr) {
+            Bytes4 b;
+            std::memcpy(&b, s + x, sizeof b);
+            colour = __builtin_convertvector(b, Channels4);
+        }
+        Channels4 t = colour * cover;
+        const Channels4 src = (t + (t >> 8) + 0x80) >> 8;
+        const Channels4 keep =
+            full4 - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+        Bytes4 b;
+        std::memcpy(&b, d + x, sizeof b);
+        t = __builtin_convertvector(b, Channels4) * keep;
+        b = __builtin_convertvector(src + ((t + (t >> 8) + 0x80) >> 8), Bytes4);
+        std::memcpy(d + x, &b, sizeof b);
+    }
+    const std::array<QRgb, 2> flats2{flat, flat};
+    const Channels flat2 = loadPixels(flats2.data());
+    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
     for (; x + 1 < to; x += 2) {
         const uint c0 = c[x];
         const uint c1 = c[x + 1];
@@ -564,7 +603,21 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
             for (int y = both.top(); y <= both.bottom() && !both.isEmpty(); ++y) {
                 const uchar* a = glowCover_[g].constScanLine(y);
                 const uchar* b = glowCover_[h].constScanLine(y);
-                for (int x = both.left(); x <= both.right(); ++x) {
+                int x = both.left();
+                // Eight pixels at a time where either seat is clear in all of them (nearly everywhere).
+                for (quint64 wa = 0, wb = 0; x + 8 <= both.right() + 1; x += 8) {
+                    std::memcpy(&wa, a + x, sizeof wa);
+                    std::memcpy(&wb, b + x, sizeof wb);
+                    if (wa == 0 || wb == 0) {
+                        continue;
+                    }
+                    for (int i = x; i < x + 8; ++i) {
+                        if (a[i] != 0 && b[i] != 0) {
+                            return Glow::mixed;
+                        }
+                    }
+                }
+                for (; x <= both.right(); ++x) {
                     if (a[x] != 0 && b[x] != 0) {
                         return Glow::mixed;
                     }
@@ -651,6 +704,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         groups_.clear();
         fadesOf_.clear();
         fades_.clear();
+        fadeBytes_ = 0;
         bytes_ = 0;
         overLimit_ = true;
         return false;
@@ -762,14 +816,12 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
 
     // The fades from their stored shares, as their fills under destination-out would erase.
     if (fades != fadesOf_) {
-        for (const StoredFade& f : fades_) {
-            bytes_ -= static_cast<std::size_t>(f.keep.sizeInBytes());
-        }
         fadesOf_ = fades;
         fades_.clear();
+        fadeBytes_ = 0;
         for (const XrayFade& fade : fades) {
             StoredFade& f = fades_.emplace_back(storeFade(fade, canvas.layer, canvas.layerSize));
-            bytes_ += static_cast<std::size_t>(f.keep.sizeInBytes());
+            fadeBytes_ += static_cast<std::size_t>(f.keep.sizeInBytes());
         }
     }
     for (const StoredFade& f : fades_) {

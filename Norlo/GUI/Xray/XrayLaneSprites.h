@@ -41,7 +41,9 @@ public:
               const XrayInk& ink, bool ontoClear = false);
     // Lets the pictures go (the air stopped).
     void clear();
-    std::size_t bytes() const { return bytes_; }
+    // The pictures' bytes, the stored fades' among them (those are a strip along the layer's edges at most,
+    // and do not count towards the limit).
+    std::size_t bytes() const { return bytes_ + fadeBytes_; }
     // How many dash pictures were drawn since the pictures were last let go (tests check that a frame at
     // a phase already shown draws none).
     int masksDrawn() const { return masksDrawn_; }
@@ -120,6 +122,7 @@ private:
     // The fades as stored for the lanes' layer, and what they were stored from.
     std::vector<XrayFade> fadesOf_;
     std::vector<StoredFade> fades_;
+    std::size_t fadeBytes_ = 0;
     std::vector<std::vector<XrayPath>> lanes_;
     std::vector<XrayLaneShading> shadings_;
     std::vector<Group> groups_;

@@ -1,8 +1,10 @@
 #include "Norlo/GUI/Kit/Blur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -166,6 +168,77 @@ TEST(BlurTest, MatchesBoxAveragesWorkedOutOneByOne) {
         Blur::blur(px, c.width, c.height, c.channels, c.sigma);
         for (std::size_t i = 0; i < px.size(); ++i) {
             ASSERT_NEAR(px[i], expected[i], 1e-3) << c.width << "x" << c.height << " at " << i;
+        }
+    }
+}
+
+// A glow's buffer is mostly clear: its margins, and rows and columns between the dashes. Those are left
+// alone, which must give the very floats of summing the whole buffer: worked out here with the same running
+// sums in the same order, over every row and column, and compared bit for bit.
+TEST(BlurTest, ClearRowsAndColumnsLeftAloneGiveTheSameFloats) {
+    struct Case {
+        int width, height, channels;
+        double sigma;
+    };
+    for (const Case c :
+         {Case{61, 47, 1, 2.6}, Case{40, 33, 4, 1.7}, Case{23, 29, 1, 5.0}, Case{30, 18, 3, 2.2}}) {
+        const auto w = static_cast<std::size_t>(c.width);
+        const auto h = static_cast<std::size_t>(c.height);
+        const auto ch = static_cast<std::size_t>(c.channels);
+        std::vector<float> px(w * h * ch, 0.0F);
+        // Two blocks of content with clear rows and columns between and around them, one touching the
+        // right edge, values with fractions (as a pass leaves them).
+        for (std::size_t y = 0; y < h; ++y) {
+            for (std::size_t x = 0; x < w; ++x) {
+                const bool first = y >= 9 && y < 15 && x >= 7 && x < 12;
+                const bool second = y >= h - 8 && y < h - 3 && x >= w - 6;
+                for (std::size_t k = 0; k < ch; ++k) {
+                    if (first || second) {
+                        px[((y * w + x) * ch) + k] =
+                            static_cast<float>(((x * 31) + (y * 17) + k) % 255) / 3.0F;
+                    }
+                }
+            }
+        }
+        std::vector<float> expected = px;
+        std::vector<float> line;
+        for (const int box : Blur::boxWidths(c.sigma)) {
+            const auto half = static_cast<std::size_t>(box / 2);
+            const float scale = 1.0F / static_cast<float>(box);
+            // One running sum along `n` values `stride` apart from `at`.
+            auto pass = [&](std::size_t at, std::size_t n, std::size_t stride) {
+                line.assign(n, 0.0F);
+                float sum = 0;
+                for (std::size_t i = 0; i <= std::min(half, n - 1); ++i) {
+                    sum += expected[at + (i * stride)];
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    line[i] = sum * scale;
+                    if (i + half + 1 < n) {
+                        sum += expected[at + ((i + half + 1) * stride)];
+                    }
+                    if (i >= half) {
+                        sum -= expected[at + ((i - half) * stride)];
+                    }
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    expected[at + (i * stride)] = line[i];
+                }
+            };
+            for (std::size_t y = 0; y < h; ++y) {
+                for (std::size_t k = 0; k < ch; ++k) {
+                    pass((y * w * ch) + k, w, ch);
+                }
+            }
+            for (std::size_t x = 0; x < w * ch; ++x) {
+                pass(x, h, w * ch);
+            }
+        }
+        Blur::blur(px, c.width, c.height, c.channels, c.sigma);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.channels << " channels");
+        EXPECT_GT(*std::max_element(px.begin(), px.end()), 1.0F);
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            ASSERT_EQ(px[i], expected[i]) << "at " << i;
         }
     }
 }
