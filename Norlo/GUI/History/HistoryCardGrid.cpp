@@ -174,11 +174,12 @@ HistoryCardGrid::HistoryCardGrid(QWidget* parent)
       layoutSpring_(new SpringAnimation(this)), liftSpring_(new SpringAnimation(this)),
       atX_(new SpringAnimation(this)), atY_(new SpringAnimation(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    overlay_->hide();
     layoutSpring_->jumpTo(1);
     connect(layoutSpring_, &SpringAnimation::valueChanged, this, [this] { applyPositions(); });
     for (SpringAnimation* spring : {liftSpring_, atX_, atY_}) {
         connect(spring, &SpringAnimation::valueChanged, this, [this] {
-            overlay_->update();
+            updateOverlay();
             settleStep();
         });
     }
@@ -252,7 +253,7 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
             }
             settling_ = false;
             drag_.settled(it->first);
-            overlay_->update();
+            updateOverlay();
         }
         // A card goes shrinking a little about its centre while it fades.
         if (it->second->isVisible()) {
@@ -297,12 +298,24 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
     }
 }
 
+void HistoryCardGrid::updateOverlay() {
+    // Shown only while a card is held: over the cards, a layer that is not opaque would be painted again
+    // with every repaint of a chart beneath it.
+    const bool held = drag_.held().has_value();
+    if (overlay_->isVisibleTo(this) != held) {
+        overlay_->setVisible(held);
+    }
+    if (held) {
+        overlay_->update();
+    }
+}
+
 void HistoryCardGrid::setNow(double now) {
     for (auto& [id, c] : cards_) {
         c->setNow(now);
     }
     if (drag_.held()) {
-        overlay_->update();
+        updateOverlay();
     }
 }
 
@@ -420,7 +433,7 @@ void HistoryCardGrid::pickedUp(const std::string& id) {
     liftSpring_->jumpTo(0);
     liftSpring_->setTarget(1);
     overlay_->raise();
-    overlay_->update();
+    updateOverlay();
 }
 
 void HistoryCardGrid::endDrag() {
@@ -470,7 +483,7 @@ void HistoryCardGrid::settleStep() {
             c->setConcealed(false);
         }
     }
-    overlay_->update();
+    updateOverlay();
     update();
 }
 
@@ -572,7 +585,7 @@ bool HistoryCardGrid::eventFilter(QObject* watched, QEvent* event) {
         if (before != arrangedIds()) {
             relayout(true);
         }
-        overlay_->update();
+        updateOverlay();
         return true;
     }
     case QEvent::MouseButtonRelease: {

@@ -109,6 +109,7 @@ private:
     class Overlay;
     std::vector<double> cardHeights() const;
     void relayout(bool animated);
+    void updateOverlay();
     void applyPositions();
     void pickedUp(const std::string& id);
     // Ends the drag of a card: a release, or a cancellation (the grab lost), which puts it down alike.

@@ -12,9 +12,12 @@
 #include <QPainter>
 
 #include "Norlo/GUI/History/CardChrome.h"
+#include "Norlo/GUI/History/TraceScroll.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
+#include "Norlo/GUI/Kit/SeriesShape.h"
 #include "Norlo/GUI/Kit/StateBlend.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
@@ -27,8 +30,6 @@ constexpr double headerSpacing = 10;  // between the header's row items
 constexpr double subtitleSpacing = 2; // between the row and the subtitle line
 constexpr double stackSpacing = 10;   // between header, plot and axis row
 constexpr double editSide = 22;
-constexpr double traceLineWidth = 1.6;
-constexpr double fillOpacity = 0.14;
 
 QFont labelFont() {
     return Fonts::system(12);
@@ -106,18 +107,20 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
       glideHi_(new SpringAnimation(this)), morph_(new SpringAnimation(this)),
       crossfade_(new SpringAnimation(this)), reported_(new SpringAnimation(this)),
       hover_(new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut)),
-      edit_(new GlyphButton("pencil", 11, int(editSide), toQString(L("Edit chart")), this)) {
+      edit_(new GlyphButton("pencil", 11, int(editSide), toQString(L("Edit chart")), this)),
+      content_(new OpaqueSurface(this, [this](QPainter& p, const QRect& dirty) { paintContent(p, dirty); })) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(cardAccessibleFactory);
         return true;
     }();
     (void)factoryInstalled;
-    connect(reported_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    content_->setFill(theme_.card);
+    connect(reported_, &SpringAnimation::valueChanged, this, [this] { updateContent(); });
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (SpringAnimation* spring : {glideLo_, glideHi_, morph_, crossfade_}) {
-        connect(spring, &SpringAnimation::valueChanged, this, [this] { update(); });
+        connect(spring, &SpringAnimation::valueChanged, this, [this] { updateContent(); });
     }
     morph_->jumpTo(1);
     crossfade_->jumpTo(1);
@@ -141,11 +144,24 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
     const std::optional<std::string> morphBefore = trace_.committedMorph();
     const bool subtitleBefore = hasSubtitleLine();
     const bool unchanged = ChartSpecs::drawnAlike(spec_, spec) && window_ == window && theme_ == theme;
+    const bool themeChanged = !(theme_ == theme);
+    // A new sample changes the plot, and perhaps the header's figure and the value labels beside the plot:
+    // only they are painted again then.
+    ChartSpec probe = spec_;
+    probe.strip = spec.strip;
+    probe.live = spec.live;
+    probe.samples = spec.samples;
+    ChartWindow windowProbe = window_;
+    windowProbe.totalSamples = window.totalSamples;
+    windowProbe.lastSampleAt = window.lastSampleAt;
+    const bool samplesOnly = ChartSpecs::drawnAlike(probe, spec) && windowProbe == window && theme_ == theme;
+    const QString headerBefore = headerText();
 
     spec_ = std::move(spec);
     window_ = window;
     theme_ = theme;
     setAccessibleName(toQString(spec_.label));
+    content_->setFill(theme_.card);
 
     const ChartDomain domain = chartDomain(spec_.strip.points);
     if (!glideTarget_) {
@@ -178,15 +194,44 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
         updateGeometry();
     }
     placeEditButton();
-    if (!unchanged) {
+    if (themeChanged) {
         update();
+    } else if (samplesOnly && !unchanged) {
+        const Layout l = layout();
+        QRectF dirty = l.plot.adjusted(-2, -2, 2, 2);
+        if (!(drawnDomain() == domainBefore)) {
+            dirty |= l.gutter.adjusted(-2, -2, 2, 2);
+        }
+        if (headerText() != headerBefore) {
+            dirty |= headerArea(l);
+        }
+        content_->updateParentRect(dirty.toAlignedRect());
+    } else if (!unchanged) {
+        updateContent();
     }
+}
+
+QString HistoryChartCard::headerText() const {
+    const double v = headerValue();
+    if (!std::isfinite(v)) {
+        return {};
+    }
+    return toQString(spec_.format ? spec_.format(v) : std::string()) + QChar(' ');
+}
+
+QRectF HistoryChartCard::headerArea(const Layout& l) {
+    return {l.content.left(), l.content.top(), l.content.width(),
+            l.plot.top() - stackSpacing / 2 - l.content.top()};
+}
+
+void HistoryChartCard::updateContent() {
+    content_->update();
 }
 
 void HistoryChartCard::setNow(double now) {
     now_ = now;
     hasNow_ = true;
-    update(layout().plot.adjusted(-2, -2, 2, 2).toAlignedRect());
+    content_->updateParentRect(layout().plot.adjusted(-2, -2, 2, 2).toAlignedRect());
 }
 
 double HistoryChartCard::phase() const {
@@ -218,6 +263,7 @@ void HistoryChartCard::setConcealed(bool concealed) {
     if (concealed_ != concealed) {
         concealed_ = concealed;
         edit_->setVisible(static_cast<bool>(spec_.edit) && !concealed_);
+        content_->setVisible(!concealed_);
         update();
     }
 }
@@ -285,6 +331,8 @@ void HistoryChartCard::placeEditButton() {
 
 void HistoryChartCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The padding is whole points, so the content's rect is too.
+    content_->setGeometry(layout().content.toAlignedRect());
     placeEditButton();
 }
 
@@ -292,8 +340,10 @@ void HistoryChartCard::paintEvent(QPaintEvent* /*event*/) {
     if (concealed_) {
         return;
     }
+    // The fill and the edge; the content paints itself over them.
     QPainter p(this);
-    paintCard(p);
+    p.setRenderHint(QPainter::Antialiasing);
+    CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
 }
 
 void HistoryChartCard::paintCard(QPainter& p) const {
@@ -301,10 +351,24 @@ void HistoryChartCard::paintCard(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
+    paintContent(p, rect());
+    p.restore();
+}
+
+void HistoryChartCard::paintContent(QPainter& p, const QRect& dirty) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     const Layout l = layout();
-    paintHeader(p, l);
-    paintPlot(p, l);
-    paintAxisRow(p, l);
+    const QRectF area(dirty);
+    // Shaping the texts costs more than the rest: what lies outside the repainted rect is left alone.
+    if (area.intersects(headerArea(l))) {
+        paintHeader(p, l);
+    }
+    paintPlot(p, l, area);
+    if (area.intersects(l.axisRow.adjusted(-2, -2, 2, 2))) {
+        paintAxisRow(p, l);
+    }
     p.restore();
 }
 
@@ -370,23 +434,17 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
     }
 }
 
-void HistoryChartCard::drawTraceShapes(QPainter& p, const std::vector<double>& values, ChartDomain domain,
-                                       QSizeF size) const {
-    QPainterPath fill;
-    QPainterPath line;
-    if (spec_.reading) {
-        fill = MorphingSeriesShape{values, domain.lo, domain.hi, true}.path(size);
-        line = MorphingSeriesShape{values, domain.lo, domain.hi, false}.path(size);
-    } else {
-        fill = SeriesShape{values, domain.lo, domain.hi, true, true}.path(QRectF(QPointF(0, 0), size));
-        line = SeriesShape{values, domain.lo, domain.hi, false, true}.path(QRectF(QPointF(0, 0), size));
+void HistoryChartCard::drawTraceShapes(QPainter& p, const TracePicture::Key& key) const {
+    if (!key.morphing) {
+        TracePicture::drawSeries(p, key);
+        return;
     }
-    QColor area = spec_.color;
-    area.setAlphaF(float(area.alphaF() * fillOpacity));
-    p.fillPath(fill, area);
-    QPen pen(spec_.color, traceLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QColor area = key.color;
+    area.setAlphaF(float(area.alphaF() * TracePicture::fillOpacity));
+    p.fillPath(MorphingSeriesShape{key.values, key.lo, key.hi, true}.path(key.size), area);
+    QPen pen(key.color, TracePicture::lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
-    p.strokePath(line, pen);
+    p.strokePath(MorphingSeriesShape{key.values, key.lo, key.hi, false}.path(key.size), pen);
 }
 
 void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values,
@@ -397,39 +455,26 @@ void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::ve
     const auto trace = ChartGeometry::trace(plot.width(), window_.slotCount, values.size(), phase());
     const QSizeF size(trace.width, plot.height());
     // Between samples only the phase moves the trace, so it is drawn once into an image and slid across;
-    // anti-aliasing a smooth area and its line is by far the dearest part of a frame.
+    // a new sample moves the picture on and draws only its ends.
     const double scale = p.device() != nullptr ? std::max(1.0, p.device()->devicePixelRatioF()) : 1.0;
-    TraceImageKey key{values, domain.lo, domain.hi, size, spec_.color.rgba(), spec_.reading.has_value(),
-                      scale};
-    if (!(key == traceKey_) || traceImage_.isNull()) {
-        const QSize pixels(saturatingInt(size.width() * scale, Rounding::up) + 2,
-                           saturatingInt(size.height() * scale, Rounding::up) + 2);
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        // On one pooled thread: Qt would hand the area's fill and the line's stroke to its pool in pieces.
-        drawOnPooledThread(image, QFont(), [&](QPainter& ip) {
-            ip.setRenderHint(QPainter::Antialiasing);
-            drawTraceShapes(ip, values, domain, size);
-        });
-        traceImage_ = std::move(image);
-        traceKey_ = std::move(key);
-    }
+    tracePicture_.update({values, domain.lo, domain.hi, size, spec_.color, spec_.reading.has_value(), scale},
+                         [this](QPainter& ip, const TracePicture::Key& key) { drawTraceShapes(ip, key); });
     p.save();
     p.setOpacity(p.opacity() * opacity);
     // Whole device pixels, so the image is copied rather than resampled.
-    const double x = std::round((plot.left() + trace.x0) * scale) / scale;
-    p.drawImage(QPointF(x, plot.top()), traceImage_);
+    const double x = (std::round((plot.left() + trace.x0) * scale) - TracePicture::marginPixels) / scale;
+    p.drawImage(QPointF(x, plot.top()), tracePicture_.image());
     p.restore();
 }
 
-void HistoryChartCard::paintPlot(QPainter& p, const Layout& l) const {
+void HistoryChartCard::paintPlot(QPainter& p, const Layout& l, const QRectF& dirty) const {
     const ChartDomain domain = drawnDomain();
     const std::vector<double>& points = spec_.strip.points;
     const double h = l.plot.height();
 
     // Value labels: top, middle and bottom of the plot.
-    if (ChartGeometry::showsAxisValues(points) && spec_.format) {
+    if (ChartGeometry::showsAxisValues(points) && spec_.format &&
+        dirty.intersects(l.gutter.adjusted(-2, -2, 2, 2))) {
         p.setFont(axisFont());
         p.setPen(theme_.textSecondary);
         const QFontMetricsF m(axisFont());
@@ -517,7 +562,7 @@ void HistoryChartCard::mouseMoveEvent(QMouseEvent* event) {
         hoveredFromEnd_ = hovered;
         reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
         placeEditButton();
-        update();
+        updateContent();
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -538,7 +583,7 @@ void HistoryChartCard::leaveEvent(QEvent* event) {
         reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
         placeEditButton();
     }
-    update();
+    updateContent();
     QWidget::leaveEvent(event);
 }
 

@@ -16,6 +16,7 @@
 #include "Norlo/GUI/History/ChartGeometry.h"
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/SeriesMorph.h"
+#include "Norlo/GUI/History/TracePicture.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -24,6 +25,7 @@ namespace norlo {
 
 class EasedAnimation;
 class GlyphButton;
+class OpaqueSurface;
 class SpringAnimation;
 
 class HistoryChartCard : public QWidget {
@@ -88,13 +90,20 @@ private:
     };
     Layout layout() const;
     bool hasSubtitleLine() const;
+    // Paints the header, the plot and the axis row where they meet `dirty`.
+    void paintContent(QPainter& p, const QRect& dirty) const;
+    // The header's printed figure ("" when there is none), to tell when it needs painting.
+    QString headerText() const;
+    // Repaints what lies inside the card's padding (the header, the plot and the axis row).
+    void updateContent();
     void paintHeader(QPainter& p, const Layout& l) const;
-    void paintPlot(QPainter& p, const Layout& l) const;
+    void paintPlot(QPainter& p, const Layout& l, const QRectF& dirty) const;
+    static QRectF headerArea(const Layout& l);
     void paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values, ChartDomain domain,
                     double opacity) const;
     void paintAxisRow(QPainter& p, const Layout& l) const;
-    void drawTraceShapes(QPainter& p, const std::vector<double>& values, ChartDomain domain,
-                         QSizeF size) const;
+    void drawTraceShapes(QPainter& p, const TracePicture::Key& key) const;
+
     void placeEditButton();
     void observeTrace();
 
@@ -126,33 +135,11 @@ private:
     EasedAnimation* hover_;
 
     // The trace last drawn, as an image slid by the phase.
-    struct TraceImageKey {
-        std::vector<double> values;
-        double lo = 0;
-        double hi = 0;
-        QSizeF size;
-        QRgb color = 0;
-        bool morphing = false;
-        double scale = 1;
-        bool operator==(const TraceImageKey& other) const {
-            // Values compared bitwise-equal including NaN gaps.
-            if (values.size() != other.values.size()) {
-                return false;
-            }
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                if (!(values[i] == other.values[i]) &&
-                    !(std::isnan(values[i]) && std::isnan(other.values[i]))) {
-                    return false;
-                }
-            }
-            return lo == other.lo && hi == other.hi && size == other.size && color == other.color &&
-                   morphing == other.morphing && scale == other.scale;
-        }
-    };
-    mutable TraceImageKey traceKey_;
-    mutable QImage traceImage_;
+    mutable TracePicture tracePicture_;
     mutable PaintCache chrome_; // the card's fill and edge
     GlyphButton* edit_;
+    // Paints the content opaquely over the card's fill, so that a repaint of it stops there.
+    OpaqueSurface* content_;
 };
 
 } // namespace norlo

@@ -2,6 +2,7 @@
 #include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include "Norlo/GUI/History/CardChrome.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -37,6 +39,9 @@ QFont totalsNoteFont() {
 }
 constexpr double lineSpacing = 5;
 constexpr double titleSpacing = 14;
+// The content's surface keeps clear of the edge: the first column's rule lies on it, and the hairline
+// bends inwards towards the corners.
+constexpr int surfaceInset = 2;
 
 double totalsLineHeight(const QFont& font) {
     const QFontMetricsF m(font);
@@ -53,7 +58,8 @@ double wrappedHeight(const QString& text, const QFont& font, double width) {
 
 TotalsCard::TotalsCard(QWidget* parent)
     : QWidget(parent), theme_(Theme::dark()),
-      noteFade_(new EasedAnimation(this, noteFadeSeconds, EasedAnimation::Curve::easeOut)) {
+      noteFade_(new EasedAnimation(this, noteFadeSeconds, EasedAnimation::Curve::easeOut)),
+      content_(new OpaqueSurface(this, [this](QPainter& p, const QRect& dirty) { paintContent(p, dirty); })) {
     connect(noteFade_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -67,11 +73,56 @@ void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, c
     if (entries == entries_ && subtitle == subtitle_ && theme == theme_) {
         return; // nothing it prints changed
     }
+    // Each second a figure changes (and the comparisons, shown only under the pointer): only what shows
+    // is drawn again, and the screen is laid out again only when the card's height changes (a note that
+    // wraps onto another line).
+    const int heightBefore = heightForWidth(width());
+    const auto columns = columnRects();
+    bool whole = !(theme == theme_);
+    std::vector<QRect> places;
+    for (std::size_t i = 0; i < entries.size() && !whole; ++i) {
+        const TotalsRules::Entry& before = entries_[i];
+        const TotalsRules::Entry& after = entries[i];
+        const bool senseShown = hovered_ == int(i) || (noteFade_->isRunning() && fadingFrom_ == int(i));
+        if (before.label != after.label) {
+            whole = true;
+        } else if (before.value != after.value || before.unit != after.unit || before.note != after.note ||
+                   (senseShown && before.sense != after.sense)) {
+            const QRectF figure = valueRect(columns[i]);
+            places.push_back(
+                QRectF(figure.left(), figure.top(), figure.width(), columns[i].bottom() - figure.top())
+                    .toAlignedRect());
+        }
+    }
+    if (subtitle != subtitle_) {
+        places.push_back(QRectF(0, verticalPadding, width(), titleHeight()).toAlignedRect());
+    }
     entries_ = std::move(entries);
     subtitle_ = std::move(subtitle);
     theme_ = theme;
-    updateGeometry();
-    update();
+    content_->setFill(theme_.card);
+    if (heightForWidth(width()) != heightBefore) {
+        updateGeometry();
+        whole = true;
+    }
+    if (whole) {
+        update();
+        return;
+    }
+    for (const QRect& place : places) {
+        content_->updateParentRect(place);
+    }
+}
+
+QRectF TotalsCard::valueRect(const QRectF& column) const {
+    const double top = column.top() + totalsLineHeight(totalsLabelFont()) + lineSpacing;
+    return {column.left(), top, column.width(), totalsLineHeight(totalsValueFont())};
+}
+
+void TotalsCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    content_->setGeometry(rect().adjusted(surfaceInset, saturatingInt(verticalPadding, Rounding::down),
+                                          -surfaceInset, -saturatingInt(verticalPadding, Rounding::down)));
 }
 
 void TotalsCard::setCompact(bool compact) {
@@ -102,6 +153,17 @@ double TotalsCard::columnHeight(int column, double width) const {
 }
 
 std::array<QRectF, 4> TotalsCard::columnsFor(double width) const {
+    // Measuring the wrapped notes is the dear part: the last answer is kept for what it depends on.
+    ColumnsKey key{width, compact_, {shownNote(0), shownNote(1), shownNote(2), shownNote(3)}};
+    if (columnsKey_ && *columnsKey_ == key) {
+        return columns_;
+    }
+    columns_ = measureColumns(width);
+    columnsKey_ = std::move(key);
+    return columns_;
+}
+
+std::array<QRectF, 4> TotalsCard::measureColumns(double width) const {
     std::array<QRectF, 4> out;
     const double top = verticalPadding + titleHeight() + titleSpacing;
     if (compact_) {
@@ -185,21 +247,34 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
+    paintContent(p, rect());
+}
+
+void TotalsCard::paintContent(QPainter& p, const QRect& dirty) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
 
     const QFontMetricsF title(totalsTitleFont());
-    const double baseline = verticalPadding + title.ascent();
-    p.setFont(totalsTitleFont());
-    p.setPen(theme_.textPrimary);
-    const QString heading = toQString(L("Totals"));
-    p.drawText(QPointF(columnPadding, baseline), heading);
-    p.setFont(totalsSubtitleFont());
-    p.setPen(theme_.textSecondary);
-    p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline),
-               toQString(subtitle_));
+    if (dirty.intersects(QRectF(0, 0, width(), verticalPadding + titleHeight()).toAlignedRect())) {
+        const double baseline = verticalPadding + title.ascent();
+        p.setFont(totalsTitleFont());
+        p.setPen(theme_.textPrimary);
+        const QString heading = toQString(L("Totals"));
+        p.drawText(QPointF(columnPadding, baseline), heading);
+        p.setFont(totalsSubtitleFont());
+        p.setPen(theme_.textSecondary);
+        p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline),
+                   toQString(subtitle_));
+    }
 
     const auto columns = columnRects();
     for (int i = 0; i < 4; ++i) {
         const QRectF c = columns[std::size_t(i)];
+        // A column's text stays inside it (its figure's unit may run a little past: the next column's
+        // left part is drawn then too).
+        if (!dirty.intersects(c.adjusted(0, 0, columnPadding, 0).toAlignedRect())) {
+            continue;
+        }
         const auto& e = entries_[std::size_t(i)];
         p.fillRect(QRectF(c.left(), c.top(), 1, c.height()), theme_.hairline);
         const double x = c.left() + columnPadding;
@@ -234,6 +309,7 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
         p.drawText(noteBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownNote(i));
         p.setOpacity(1);
     }
+    p.restore();
 }
 
 } // namespace norlo

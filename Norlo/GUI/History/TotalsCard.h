@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include <QString>
+
 #include <QWidget>
 
 #include "Norlo/GUI/History/TotalsRules.h"
@@ -15,6 +17,7 @@
 namespace norlo {
 
 class EasedAnimation;
+class OpaqueSurface;
 
 class TotalsCard : public QWidget {
     Q_OBJECT
@@ -41,13 +44,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     double columnHeight(int column, double width) const;
     std::array<QRectF, 4> columnsFor(double width) const;
+    std::array<QRectF, 4> measureColumns(double width) const;
     double titleHeight() const;
+    // Paints the title and the columns that meet `dirty`.
+    void paintContent(QPainter& p, const QRect& dirty) const;
+    // The place of a column's figure, where a new value is drawn.
+    QRectF valueRect(const QRectF& column) const;
     void setHovered(std::optional<int> column);
     QString noteFor(int column, std::optional<int> hovered) const;
 
@@ -60,6 +69,16 @@ private:
     std::optional<int> hovered_;
     std::optional<int> fadingFrom_; // the hover the notes cross-fade from
     EasedAnimation* noteFade_;
+    // Paints what lies inside the padding opaquely over the card's fill, so a new figure repaints no more.
+    OpaqueSurface* content_;
+    struct ColumnsKey {
+        double width = 0;
+        bool compact = false;
+        std::array<QString, 4> notes;
+        bool operator==(const ColumnsKey&) const = default;
+    };
+    mutable std::optional<ColumnsKey> columnsKey_;
+    mutable std::array<QRectF, 4> columns_;
 };
 
 } // namespace norlo

@@ -21,6 +21,10 @@ struct SeriesShape {
     // Nothing for fewer than two samples. The line breaks at non-finite samples; a run of one sample is
     // skipped.
     QPainterPath path(const QRectF& rect) const;
+    // The part of a smooth series without gaps from sample `first` to sample `last`, each segment the same
+    // curve as in path(), for drawing again only the part of a stored picture that changed. Closed, its
+    // sides run down to the bottom at `first` and `last`. Empty when a sample is not finite.
+    QPainterPath span(const QRectF& rect, std::size_t first, std::size_t last) const;
 };
 
 } // namespace norlo

@@ -10,6 +10,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
@@ -66,10 +67,17 @@ SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
 }
 
 void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section) {
+    // The header shows the group, its count, the hottest reading and whether it is folded.
+    const bool shownAlike = section.group == section_.group &&
+                            section.primaryCount == section_.primaryCount &&
+                            section.hottest == section_.hottest && section.folded == section_.folded;
     section_ = section;
     QString name = toQString(SensorGroups::label(section.group));
     setAccessibleName(name + ", " + countText() + ", " + hottestText());
-    update();
+    if (!shownAlike || !painted_) {
+        painted_ = true;
+        update();
+    }
 }
 
 QString SensorSectionHeader::countText() const {
@@ -213,6 +221,26 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
     bool reshape =
         section.rows.size() != section_.rows.size() || (section.hidden > 0) != (section_.hidden > 0);
     const bool changed = section.rows != section_.rows;
+    // A new reading changes a row's figure; the rest of the row only with its colour band.
+    std::vector<QRect> figures;
+    bool whole = reshape || sparks_.size() != section.rows.size();
+    const Theme& t = screen_.theme();
+    for (std::size_t i = 0; !whole && i < section.rows.size(); ++i) {
+        const auto& before = section_.rows[i];
+        const auto& after = section.rows[i];
+        if (before == after) {
+            continue;
+        }
+        SensorReading moved = before.reading;
+        moved.temp = after.reading.temp;
+        const bool sameColour = &(t.*SensorsScreenRules::temperatureColor(before.reading.temp)) ==
+                                &(t.*SensorsScreenRules::temperatureColor(after.reading.temp));
+        if (moved == after.reading && before.divided == after.divided && sameColour) {
+            figures.push_back(valueRect(i).toAlignedRect());
+        } else {
+            whole = true;
+        }
+    }
     section_ = section;
     if (changed) {
         announceReadouts(this);
@@ -223,7 +251,61 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         updateGeometry();
         more_->setGeometry(0, int(rowsHeight()), width(), int(SensorMoreRow::fixedHeight));
     }
-    update();
+    while (sparks_.size() < section_.rows.size()) {
+        const std::size_t i = sparks_.size();
+        auto* spark = new OpaqueSurface(this, [this, i](QPainter& p, const QRect&) {
+            if (i < section_.rows.size()) {
+                const auto& r = section_.rows[i];
+                Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt,
+                          screen_.theme().*SensorsScreenRules::temperatureColor(r.reading.temp)}
+                    .paint(p, sparkRect(i));
+            }
+        });
+        spark->show();
+        sparks_.push_back(spark);
+    }
+    while (sparks_.size() > section_.rows.size()) {
+        delete sparks_.back();
+        sparks_.pop_back();
+    }
+    placeSparks();
+    if (whole || !painted_) {
+        painted_ = true;
+        update();
+        return;
+    }
+    for (const QRect& r : figures) {
+        update(r);
+    }
+}
+
+void SensorCard::sparksChanged() {
+    for (OpaqueSurface* spark : sparks_) {
+        spark->update();
+    }
+}
+
+void SensorCard::themeChanged() {
+    placeSparks();
+}
+
+void SensorCard::placeSparks() {
+    for (std::size_t i = 0; i < sparks_.size(); ++i) {
+        // The stroke's antialiased edge reaches a little past the sparkline's box.
+        sparks_[i]->setGeometry(sparkRect(i).adjusted(-2, -2, 2, 2).toAlignedRect());
+        sparks_[i]->setFill(screen_.theme().card);
+    }
+}
+
+QRectF SensorCard::valueRect(std::size_t i) const {
+    const QRectF row = rowRect(i);
+    return {row.width() - rowSide - valueWidth, row.top(), valueWidth, rowHeight};
+}
+
+QRectF SensorCard::sparkRect(std::size_t i) const {
+    const QRectF value = valueRect(i);
+    const double cy = value.top() + rowHeight / 2;
+    return {value.left() - rowSpacing - sparkWidth, cy - sparkHeight / 2, sparkWidth, sparkHeight};
 }
 
 double SensorCard::rowsHeight() const {
@@ -249,6 +331,7 @@ QRectF SensorCard::rowRect(std::size_t i) const {
 
 void SensorCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeSparks();
     more_->setGeometry(0, int(rowsHeight()), width(), int(SensorMoreRow::fixedHeight));
 }
 
@@ -261,11 +344,6 @@ QByteArray SensorCard::pictureKey() const {
         key << toQString(r.reading.name) << toQString(r.reading.key) << r.reading.temp
             << values_->isRolling(figureOf(r)) << r.divided
             << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
-        const auto& sparks = screen_.sparks(r.reading.key);
-        key << quint64(sparks.size());
-        for (double v : sparks) {
-            key << v;
-        }
     }
     return key.bytes();
 }
@@ -334,7 +412,7 @@ void SensorCard::drawCard(QPainter& p) const {
         p.setPen(t.textSecondary);
         p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
                    elidedRight(toQString(r.reading.key), keyFont, key.width()));
-        Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt, c}.paint(p, spark);
+        // The sparkline is drawn by its own surface over the picture.
         if (!values_->isRolling(figureOf(r))) {
             p.setFont(valueFont);
             p.setPen(c);
@@ -363,11 +441,14 @@ SensorsWindowScreen::SensorsWindowScreen(SheetModel& model, AppSettings& setting
     connect(&feed_, &SensorsFeed::readingsChanged, this, &SensorsWindowScreen::rebuild);
     connect(&feed_, &SensorsFeed::sparksChanged, this, [this] {
         for (auto& part : parts_) {
-            part.card->update();
+            part.card->sparksChanged();
         }
     });
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, &SensorsWindowScreen::rebuild);
     connect(&environment_, &ScreenEnvironment::themeChanged, this, [this] {
+        for (auto& part : parts_) {
+            part.card->themeChanged();
+        }
         for (auto* w : findChildren<QWidget*>()) {
             w->update();
         }

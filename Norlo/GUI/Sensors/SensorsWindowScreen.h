@@ -42,6 +42,7 @@ private:
     void draw(QPainter& p) const;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
+    bool painted_ = false; // drawn once for its first section
     PaintCache picture_;
     RollingFigures* hottest_;
 };
@@ -65,6 +66,8 @@ private:
 };
 
 // A group's card: the rows, painted, and the more-row.
+class OpaqueSurface;
+
 class SensorCard : public QWidget, public AccessibleReadouts {
     Q_OBJECT
 public:
@@ -72,6 +75,9 @@ public:
     static constexpr double rowHeight = 48;
     SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section);
     void setSection(const SensorsScreenRules::Section& section);
+    // The feed's sparklines moved: only their places are drawn again.
+    void sparksChanged();
+    void themeChanged();
     SensorMoreRow* moreRow() const { return more_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -96,6 +102,13 @@ private:
     QString valueText(const SensorsScreenRules::Row& row) const;
     QByteArray pictureKey() const;
     void drawCard(QPainter& p) const;
+    QRectF sparkRect(std::size_t i) const;
+    QRectF valueRect(std::size_t i) const;
+    void placeSparks();
+    // One opaque surface per row over its sparkline, which moves at every sample, so that its repaint
+    // stops there instead of reaching the card, the section and the window beneath.
+    std::vector<OpaqueSurface*> sparks_;
+    bool painted_ = false; // drawn in full once
     PaintCache picture_;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;

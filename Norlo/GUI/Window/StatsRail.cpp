@@ -9,6 +9,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/WindLines.h"
@@ -26,6 +27,9 @@ constexpr double windTrailing = 2;
 constexpr double boostLeading = 10;
 constexpr double compactRowSpacing = 10;
 constexpr double compactRowPadding = 14;
+// The opaque surface keeps clear of the hairline and of the rounded ends, where the window shows through.
+constexpr int insideInsetX = 20;
+constexpr int insideInsetY = 2;
 
 QFont railLabelFont() {
     return Fonts::system(12);
@@ -40,7 +44,9 @@ StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& them
                      QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), theme_(&theme), compact_(compact),
       wind_(new WindLines(theme, this)), boost_(new BoostButton(model, theme, this)),
-      values_(new RollingFigures(this)) {
+      values_(new RollingFigures(this)),
+      inside_(new OpaqueSurface(this, [this](QPainter& p, const QRect&) { paintSegments(p); })) {
+    inside_->setFill(theme.card);
     connect(&model_, &SheetModel::displayChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::sensorsListChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::airflowModeChanged, this, &StatsRail::refresh);
@@ -86,6 +92,7 @@ void StatsRail::setTheme(const Theme& theme) {
     wind_->setTheme(theme);
     wind_->setBackground(theme.card);
     boost_->setTheme(theme);
+    inside_->setFill(theme.card);
     update();
 }
 
@@ -136,10 +143,11 @@ void StatsRail::refresh() {
             return;
         }
         // Only the segments whose text or colour changed: the boost button and the wind lines, children
-        // over the rail, are not drawn again for a changed value.
+        // over the rail, are not drawn again for a changed value. Within the opaque inside, so the window
+        // beneath is not drawn again either.
         for (std::size_t i = 0; i < next.size() && i < segmentRects_.size(); ++i) {
             if (next[i] != segments_[i]) {
-                update(segmentRects_[i].toAlignedRect());
+                inside_->updateParentRect(segmentRects_[i].toAlignedRect());
             }
         }
         segments_ = std::move(next);
@@ -169,6 +177,7 @@ bool StatsRail::event(QEvent* event) {
 }
 
 void StatsRail::relayout() {
+    inside_->setGeometry(rect().adjusted(insideInsetX, insideInsetY, -insideInsetX, -insideInsetY));
     const double side = sidePadding(compact_);
     const double w = width();
     const double h = height();
@@ -230,6 +239,12 @@ void StatsRail::paintEvent(QPaintEvent*) {
         q.setPen(QPen(t.hairline, 1));
         q.drawPath(card);
     });
+    paintSegments(p);
+}
+
+void StatsRail::paintSegments(QPainter& p) const {
+    const Theme& t = *theme_;
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
     QFont lf = railLabelFont();
@@ -254,6 +269,7 @@ void StatsRail::paintEvent(QPaintEvent*) {
             value);
         p.fillRect(QRectF(r.right() - 1, r.center().y() - dividerHeight / 2, 1, dividerHeight), t.divider);
     }
+    p.restore();
 }
 
 } // namespace norlo

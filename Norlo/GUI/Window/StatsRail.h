@@ -15,6 +15,7 @@ namespace norlo {
 
 class AppSettings;
 class BoostButton;
+class OpaqueSurface;
 class RollingFigures;
 class SheetModel;
 class WindLines;
@@ -58,6 +59,7 @@ private:
     void refresh();
     void relayout();
     double segmentWidth(const RailSegment& segment) const;
+    void paintSegments(QPainter& p) const;
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -69,6 +71,8 @@ private:
     BoostButton* boost_;
     RollingFigures* values_; // the segments' values roll their digits
     PaintCache card_;        // the card and its hairline
+    // Paints the rail inside its rounded ends opaquely, so a new figure repaints no more than its place.
+    OpaqueSurface* inside_;
 };
 
 } // namespace norlo

@@ -181,7 +181,9 @@ TEST(HistoryScreenTest, APublicationThatChangesNothingShownRepaintsNothing) {
 
     f.harness.clock.advance(1);
     SheetModelProbe::tick(*f.model, test::snapshot(64, {2400, 2500}));
-    EXPECT_EQ(painted.take().count("norlo::HistoryChartCard"), 1U);
+    // The charts' content is painted over the cards' fill; neither the cards' edges, the shadows beneath
+    // them (the grid), the screen nor the window are painted again for it.
+    EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::OpaqueSurface"});
 }
 
 TEST(HistoryScreenTest, TileTurnsPassiveAtSixCharts) {

@@ -5,6 +5,7 @@
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/StatsRail.h"
 #include "support/AccessibleReadings.h"
@@ -172,16 +173,21 @@ TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
             return false;
         }
     };
-    PaintCounter boost, wind, railPaints;
+    PaintCounter boost, wind, railPaints, insidePaints;
     rail.boostButton()->installEventFilter(&boost);
     rail.windLines()->installEventFilter(&wind);
     rail.installEventFilter(&railPaints);
+    auto* inside = rail.findChild<OpaqueSurface*>();
+    ASSERT_NE(inside, nullptr);
+    inside->installEventFilter(&insidePaints);
 
     f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 58, true}};
     SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
     test::WindowFixture::settle();
     ASSERT_EQ(rail.segments()[1].value, "58°C");
-    EXPECT_GT(railPaints.paints, 0);
+    // Painted opaquely over the card's fill: the rail's edge and the window beneath it are not painted.
+    EXPECT_GT(insidePaints.paints, 0);
+    EXPECT_EQ(railPaints.paints, 0);
     EXPECT_EQ(boost.paints, 0);
     EXPECT_EQ(wind.paints, 0);
     // The new value is what shows, over the card's copied picture.

@@ -1,0 +1,129 @@
+#include "Norlo/GUI/History/TracePicture.h"
+
+#include <array>
+#include <cstring>
+#include <tuple>
+
+#include <QPainter>
+
+#include "Norlo/GUI/History/TraceScroll.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
+#include "Norlo/GUI/Kit/SeriesShape.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+namespace {
+
+QColor areaColor(const QColor& color) {
+    QColor area = color;
+    area.setAlphaF(float(area.alphaF() * TracePicture::fillOpacity));
+    return area;
+}
+
+QPen linePen(const QColor& color) {
+    QPen pen(color, TracePicture::lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+} // namespace
+
+bool TracePicture::Key::operator==(const Key& other) const {
+    // Values compared bitwise-equal including NaN gaps.
+    if (values.size() != other.values.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!(values[i] == other.values[i]) && !(std::isnan(values[i]) && std::isnan(other.values[i]))) {
+            return false;
+        }
+    }
+    return lo == other.lo && hi == other.hi && size == other.size && color.rgba() == other.color.rgba() &&
+           morphing == other.morphing && scale == other.scale;
+}
+
+void TracePicture::drawSeries(QPainter& p, const Key& key) {
+    const QRectF area(QPointF(0, 0), key.size);
+    p.fillPath(SeriesShape{key.values, key.lo, key.hi, true, true}.path(area), areaColor(key.color));
+    p.strokePath(SeriesShape{key.values, key.lo, key.hi, false, true}.path(area), linePen(key.color));
+}
+
+bool TracePicture::update(const Key& key, const Draw& draw) {
+    if (!image_.isNull() && key == key_) {
+        return false;
+    }
+    if (!move(key)) {
+        drawAnew(key, draw, 0);
+    }
+    key_ = key;
+    return true;
+}
+
+void TracePicture::drawAnew(const Key& key, const Draw& draw, double offset) {
+    const QSize pixels(saturatingInt(key.size.width() * key.scale, Rounding::up) + 2 + 2 * marginPixels,
+                       saturatingInt(key.size.height() * key.scale, Rounding::up) + 2);
+    if (image_.size() != pixels) {
+        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    image_.setDevicePixelRatio(key.scale);
+    image_.fill(Qt::transparent);
+    // On one pooled thread: Qt would hand the area's fill and the line's stroke to its pool in pieces.
+    drawOnPooledThread(image_, QFont(), [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(marginPixels / key.scale + offset, 0);
+        draw(p, key);
+    });
+    offset_ = offset;
+    key_ = key;
+}
+
+bool TracePicture::move(const Key& key) {
+    if (image_.isNull() || key.morphing || key_.morphing || key.lo != key_.lo || key.hi != key_.hi ||
+        key.size != key_.size || key.color.rgba() != key_.color.rgba() || key.scale != key_.scale ||
+        key.values.size() < 2 || image_.devicePixelRatio() != key.scale) {
+        return false;
+    }
+    const double scale = key.scale;
+    const double margin = marginPixels / scale;
+    const double step = key.size.width() / double(key.values.size() - 1);
+    const int w = image_.width();
+    const auto plan = TraceScroll::plan(key_.values, key.values, step, offset_, margin, scale, lineWidth, w);
+    if (!plan) {
+        return false;
+    }
+    // The kept columns move left by whole pixels; the columns they leave are among those drawn again.
+    for (int y = 0; y < image_.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::memmove(row, row + plan->pixels, std::size_t(w - plan->pixels) * sizeof(QRgb));
+    }
+    // Each end from its own part of the curve, whose sides fall outside the columns that clip it.
+    const double h = double(image_.height()) / scale;
+    const std::array<std::tuple<double, double, std::size_t, std::size_t>, 2> ends{{
+        {0.0, plan->leftColumns / scale, std::size_t(0), plan->leftLast},
+        {plan->rightColumn / scale, double(w) / scale, plan->rightFirst, key.values.size() - 1},
+    }};
+    drawOnPooledThread(image_, QFont(), [&](QPainter& p) {
+        const QRectF area(QPointF(0, 0), key.size);
+        for (const auto& [from, to, first, last] : ends) {
+            const QRectF columns(from, 0, to - from, h);
+            p.save();
+            p.setClipRect(columns);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(columns, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(margin + plan->offset, 0);
+            p.fillPath(SeriesShape{key.values, key.lo, key.hi, true, true}.span(area, first, last),
+                       areaColor(key.color));
+            p.strokePath(SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last),
+                         linePen(key.color));
+            p.restore();
+        }
+    });
+    offset_ = plan->offset;
+    ++moves_;
+    return true;
+}
+
+} // namespace norlo
