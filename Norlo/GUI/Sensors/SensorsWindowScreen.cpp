@@ -67,11 +67,15 @@ SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
 }
 
 void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section) {
-    // The header shows the group, its count, the hottest reading and whether it is folded.
-    const bool shownAlike = section.group == section_.group &&
-                            section.primaryCount == section_.primaryCount &&
-                            section.hottest == section_.hottest && section.folded == section_.folded;
+    // The header shows the group, its count, the hottest reading as printed in its colour, and whether it is
+    // folded.
+    const QString hottestBefore = hottestText();
+    const auto colourBefore = SensorsScreenRules::temperatureColor(section_.hottest);
+    const bool sameFrame = section.group == section_.group && section.primaryCount == section_.primaryCount &&
+                           section.folded == section_.folded;
     section_ = section;
+    const bool shownAlike = sameFrame && hottestText() == hottestBefore &&
+                            SensorsScreenRules::temperatureColor(section_.hottest) == colourBefore;
     QString name = toQString(SensorGroups::label(section.group));
     setAccessibleName(name + ", " + countText() + ", " + hottestText());
     if (!shownAlike || !painted_) {
@@ -236,7 +240,9 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         const bool sameColour = &(t.*SensorsScreenRules::temperatureColor(before.reading.temp)) ==
                                 &(t.*SensorsScreenRules::temperatureColor(after.reading.temp));
         if (moved == after.reading && before.divided == after.divided && sameColour) {
-            figures.push_back(valueRect(i).toAlignedRect());
+            if (valueText(before) != valueText(after)) {
+                figures.push_back(valueRect(i).toAlignedRect());
+            }
         } else {
             whole = true;
         }

@@ -6,14 +6,18 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/History/TotalsCard.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "support/Artefacts.h"
+#include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
 #include "support/PaintedWidgets.h"
 #include "tests/Norlo/GUI/History/HistoryScreenFixture.h"
@@ -184,6 +188,50 @@ TEST(HistoryScreenTest, APublicationThatChangesNothingShownRepaintsNothing) {
     // The charts' content is painted over the cards' fill; neither the cards' edges, the shadows beneath
     // them (the grid), the screen nor the window are painted again for it.
     EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::OpaqueSurface"});
+}
+
+// The cards' content is painted apart from the cards, opaquely over their fill: a card and the totals look
+// as their whole drawing does, in both schemes, after new samples moved the traces on.
+TEST(HistoryScreenTest, CardsLookAsTheirWholeDrawing) {
+    HistoryScreenFixture f;
+    for (int second = 0; second < 70; ++second) {
+        f.harness.clock.advance(1);
+        SheetModelProbe::tick(*f.model,
+                              test::snapshot(60 + (second % 9), {2000.0 + 37 * (second % 5), 2100}));
+        if (second % 10 == 0) {
+            QApplication::processEvents();
+            f.window.repaint();
+        }
+    }
+    for (const Theme& theme : {Theme::dark(), Theme::light()}) {
+        f.screen->setTheme(theme);
+        QApplication::processEvents();
+        for (const std::string& id : f.grid().arrangedIds()) {
+            SCOPED_TRACE(id);
+            HistoryChartCard* c = f.card(id);
+            const QImage apart = c->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage whole(apart.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(apart.devicePixelRatio());
+            whole.fill(Qt::transparent);
+            {
+                QPainter p(&whole);
+                c->paintCard(p);
+            }
+            // Away from the rounded corners, where the grab shows what is beneath the card.
+            const QRect inside = c->rect().adjusted(2, 24, -2, -24);
+            EXPECT_EQ(test::largestDifference(apart.copy(inside), whole.copy(inside)), 0);
+        }
+        auto* totals = f.screen->findChild<TotalsCard*>();
+        ASSERT_NE(totals, nullptr);
+        const QImage apart = totals->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        auto* content = totals->findChild<OpaqueSurface*>();
+        ASSERT_NE(content, nullptr);
+        content->hide();
+        const QImage whole = totals->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        content->show();
+        ASSERT_EQ(apart.size(), whole.size());
+        EXPECT_EQ(test::largestDifference(apart, whole), 0);
+    }
 }
 
 TEST(HistoryScreenTest, TileTurnsPassiveAtSixCharts) {

@@ -8,6 +8,7 @@
 
 #include "Norlo/GUI/History/TracePicture.h"
 #include "Norlo/GUI/History/TraceScroll.h"
+#include "support/ImageDifference.h"
 
 using namespace norlo;
 
@@ -37,23 +38,6 @@ double flatThenRise(double i) {
 // The plot of a card 402.7 points wide: the samples 6.71 points apart, never whole pixels.
 TracePicture::Key key(std::vector<double> values, double scale, double lo = 30, double hi = 70) {
     return {std::move(values), lo, hi, QSizeF(402.7, 112), QColor(10, 132, 255), false, scale};
-}
-
-// The largest difference of a channel between two pictures.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    EXPECT_EQ(a.size(), b.size());
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
-        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const int m =
-                std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                          std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
-            largest = std::max(largest, m);
-        }
-    }
-    return largest;
 }
 
 const TracePicture::Draw drawSeries = [](QPainter& p, const TracePicture::Key& k) {
@@ -89,7 +73,7 @@ TEST(TracePictureTest, AMovedTraceIsTheTraceDrawnAnewAtItsOffset) {
             moved.update(key(series(first, c.at), c.scale), drawSeries);
             TracePicture anew;
             anew.drawAnew(key(series(first, c.at), c.scale), drawSeries, moved.offset());
-            EXPECT_LE(largestDifference(moved.image(), anew.image()), 2) << "move " << i;
+            EXPECT_LE(test::largestDifference(moved.image(), anew.image()), 2) << "move " << i;
             EXPECT_LE(std::abs(moved.offset()) * c.scale, 0.5 + 1e-9) << "move " << i;
         }
         // Steps move the smoothing of the kept samples now and then, which is drawn anew instead.

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
+#include "Norlo/GUI/Kit/Sparkline.h"
 #include "Norlo/GUI/Kit/SpringChange.h"
 #include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
 #include "NorloCore/SensorNaming.h"
 #include "support/AccessibleReadings.h"
+#include "support/ImageDifference.h"
+#include "support/PaintedWidgets.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -181,4 +187,44 @@ TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
     f.model->sensorsFeed().update(readings, {});
     test::WindowFixture::settle();
     EXPECT_EQ(test::accessibleReading(card, name), "64.5°C");
+}
+
+// Sparklines move at every sample: only their places are painted again, opaquely over the card's fill,
+// and the card looks as it did with each sparkline drawn into its picture.
+TEST_F(SensorsWindowScreenTest, MovingSparklinesRepaintOnlyTheirPlaces) {
+    show();
+    auto& feed = f.model->sensorsFeed();
+    std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60.06, true}};
+    feed.update(gpu, {{"Tg0f", {60, 61, 63, 62, 64}}});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::gpu);
+    ASSERT_NE(card, nullptr);
+
+    test::PaintedWidgets painted(screen);
+    painted.take();
+    // A new reading that prints the same figure: only the sparkline moves.
+    gpu[0].temp = 60.12;
+    const std::vector<double> moved = {61, 63, 62, 64, 59, 66};
+    feed.update(gpu, {{"Tg0f", moved}});
+    EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::OpaqueSurface"});
+
+    for (const Theme& theme : {Theme::dark(), Theme::light()}) {
+        environment.setTheme(theme);
+        test::WindowFixture::settle();
+        const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto sparks = card->findChildren<OpaqueSurface*>();
+        ASSERT_EQ(sparks.size(), 1);
+        sparks[0]->hide();
+        QImage drawnWhole = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&drawnWhole);
+            const QColor ink = theme.*SensorsScreenRules::temperatureColor(60);
+            Sparkline{moved, std::nullopt, std::nullopt, ink}.paint(
+                p, QRectF(sparks[0]->geometry()).adjusted(2, 2, -2, -2));
+        }
+        sparks[0]->show();
+        // Away from the rounded corners, where the grab shows what is beneath the card.
+        const QRect inside = card->rect().adjusted(24, 0, -24, 0);
+        EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
+    }
 }

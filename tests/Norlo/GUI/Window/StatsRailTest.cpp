@@ -244,3 +244,27 @@ TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
     test::WindowFixture::settle();
     EXPECT_EQ(test::accessibleReading(&rail, "GPU"), "61°C");
 }
+
+// The rail's inside, painted opaquely apart from the rail, looks as the rail's own painting does, in both
+// schemes and both layouts.
+TEST(StatsRailTest, TheOpaqueInsideLooksAsTheRailPaintsIt) {
+    test::WindowFixture f;
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    for (const Theme& theme : {Theme::dark(), Theme::light()}) {
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(compact ? "compact" : "wide");
+            StatsRail rail(*f.model, *f.harness.settings, theme, compact);
+            rail.resize(compact ? 640 : 900, rail.sizeHint().height());
+            rail.show();
+            test::WindowFixture::settle();
+            auto* inside = rail.findChild<OpaqueSurface*>();
+            ASSERT_NE(inside, nullptr);
+            const QImage apart = rail.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            inside->hide();
+            const QImage whole = rail.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(apart.size(), whole.size());
+            EXPECT_EQ(test::largestDifference(apart, whole), 0);
+        }
+    }
+}
