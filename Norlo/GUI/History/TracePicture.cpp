@@ -70,12 +70,21 @@ void TracePicture::drawAnew(const Key& key, const Draw& draw, double offset) {
     image_.fill(Qt::transparent);
     // On one pooled thread: Qt would hand the area's fill and the line's stroke to its pool in pieces.
     drawOnPooledThread(image_, QFont(), [&](QPainter& p) {
+        p.setClipRect(drawable());
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(marginPixels / key.scale + offset, 0);
         draw(p, key);
     });
     offset_ = offset;
     key_ = key;
+}
+
+QRectF TracePicture::drawable() const {
+    // The curve's stroke may reach a little left of its first sample and right of its last: the picture
+    // shows it over the columns a picture without the margin had, moved or not.
+    const double scale = image_.devicePixelRatio();
+    return {marginPixels / scale, 0, double(image_.width() - 2 * marginPixels) / scale,
+            double(image_.height()) / scale};
 }
 
 bool TracePicture::move(const Key& key) {
@@ -108,10 +117,10 @@ bool TracePicture::move(const Key& key) {
         for (const auto& [from, to, first, last] : ends) {
             const QRectF columns(from, 0, to - from, h);
             p.save();
-            p.setClipRect(columns);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.fillRect(columns, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setClipRect(columns & drawable());
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(margin + plan->offset, 0);
             p.fillPath(SeriesShape{key.values, key.lo, key.hi, true, true}.span(area, first, last),

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -54,6 +55,7 @@ public:
 
 private:
     bool move(const Key& key);
+    QRectF drawable() const;
 
     Key key_;
     QImage image_;
