@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QKeySequence>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST(SidebarTest, TheRowsAreOneTabStopWalkedWithTheArrows) {
     };
     for (const auto& s : steps) {
         press(s.key);
-        SCOPED_TRACE(QTest::toString(s.key));
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
         EXPECT_EQ(f.model->windowNav(), s.selected);
         EXPECT_TRUE(f.sidebar->navRow(s.selected)->hasFocus());
         EXPECT_EQ(f.sidebar->pillRect(), f.sidebar->rowRect(s.selected));
