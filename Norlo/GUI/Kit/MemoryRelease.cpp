@@ -14,6 +14,25 @@
 
 namespace norlo::MemoryRelease {
 
+namespace {
+
+// Under a sanitizer its own allocator serves every allocation and glibc's heap is never set up: trimming
+// it from a pooled thread would set it up for that thread alone, which glibc then fails on at the thread's
+// exit. There is nothing of glibc's to hand back then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool trimsGlibcHeap = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool trimsGlibcHeap = false;
+#else
+constexpr bool trimsGlibcHeap = true;
+#endif
+#else
+constexpr bool trimsGlibcHeap = true;
+#endif
+
+} // namespace
+
 bool isGLDriverFile(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -66,7 +85,9 @@ std::vector<Range> driverRanges(std::string_view smaps) {
 }
 
 void releaseNow(Scope scope) {
-    ::malloc_trim(0);
+    if constexpr (trimsGlibcHeap) {
+        ::malloc_trim(0);
+    }
     if (scope != Scope::glDriver) {
         return;
     }
