@@ -376,11 +376,25 @@ inline Channels channelMul(Channels x, Channels a) {
 using Channels4 = quint16 __attribute__((vector_size(32)));
 using Bytes4 = quint8 __attribute__((vector_size(16)));
 
+// The row blend is built twice, for AVX2 and for any x86-64, and the loader picks one. Under the thread
+// checker there is one plain build: the picking runs while the program is linked, before the checker is
+// set up, and the checker's hooks in it crash the program.
+#if defined(__SANITIZE_THREAD__)
+#define NORLO_ROW_BLEND_BUILDS
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define NORLO_ROW_BLEND_BUILDS
+#else
+#define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
+#endif
+#else
+#define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Blends one row's pixels [from, to) of a colour (per pixel from `s`, else `flat`) at the coverage `c`
 // over `d`: the same arithmetic as the scalar source-over, four pixels at a time (one AVX2 register where
 // the processor has it, picked as the program loads), then two.
-__attribute__((target_clones("avx2", "default"))) void blendRow(QRgb* d, const uchar* c, const QRgb* s,
-                                                                QRgb flat, int from, int to) {
+NORLO_ROW_BLEND_BUILDS void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
     const std::array<QRgb, 4> flats{flat, flat, flat, flat};
     Bytes4 flatBytes;
     std::memcpy(&flatBytes, flats.data(), sizeof flatBytes);
