@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 
+#include "Norlo/GUI/Kit/Sanitizers.h"
+
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -19,17 +21,7 @@ namespace {
 // Under a sanitizer its own allocator serves every allocation and glibc's heap is never set up: trimming
 // it from a pooled thread would set it up for that thread alone, which glibc then fails on at the thread's
 // exit. There is nothing of glibc's to hand back then.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool trimsGlibcHeap = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool trimsGlibcHeap = false;
-#else
-constexpr bool trimsGlibcHeap = true;
-#endif
-#else
-constexpr bool trimsGlibcHeap = true;
-#endif
+constexpr bool trimsGlibcHeap = NORLO_ANY_SANITIZER == 0;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Kit/PaintCache.h"
 
+#include "Norlo/GUI/Kit/Sanitizers.h"
+
 #include <cmath>
 
 #include <QPainter>
@@ -20,17 +22,7 @@ bool whole(double v) {
 
 // The thread checker cannot see the order Qt's pool keeps (Qt is not built with it) and would report every
 // hand-over; under it the picture is drawn by the calling thread, with the same drawing code.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool drawsInPlace = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool drawsInPlace = true;
-#else
-constexpr bool drawsInPlace = false;
-#endif
-#else
-constexpr bool drawsInPlace = false;
-#endif
+constexpr bool drawsInPlace = NORLO_THREAD_SANITIZER != 0;
 
 } // namespace
 

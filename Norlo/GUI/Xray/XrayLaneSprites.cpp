@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
+#include "Norlo/GUI/Kit/Sanitizers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -379,14 +381,8 @@ using Bytes4 = quint8 __attribute__((vector_size(16)));
 // The row blend is built twice, for AVX2 and for any x86-64, and the loader picks one. Under the thread
 // checker there is one plain build: the picking runs while the program is linked, before the checker is
 // set up, and the checker's hooks in it crash the program.
-#if defined(__SANITIZE_THREAD__)
+#if NORLO_THREAD_SANITIZER
 #define NORLO_ROW_BLEND_BUILDS
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define NORLO_ROW_BLEND_BUILDS
-#else
-#define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
-#endif
 #else
 #define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
 #endif
