@@ -14,7 +14,8 @@ namespace norlo {
 namespace {
 
 // Scratch rows and sums kept by each thread between blurs: a glow blurred 20 times a second would
-// otherwise allocate and fault in megabytes each time.
+// otherwise allocate and fault in megabytes each time. A blur of a still picture lets go of them (see
+// Blur::Scratch).
 struct BlurScratch {
     std::vector<float> pixels; // the image's channels as floats (QImage blurs)
     std::vector<float> other;  // the column pass's output, swapped in
@@ -25,6 +26,12 @@ struct BlurScratch {
 BlurScratch& scratchOfThisThread() {
     thread_local BlurScratch scratch;
     return scratch;
+}
+
+std::size_t bytesOf(const BlurScratch& scratch) {
+    return (scratch.pixels.capacity() + scratch.other.capacity() + scratch.row.capacity() +
+            scratch.sums.capacity()) *
+           sizeof(float);
 }
 
 // Four floats worked as one (GCC's and Clang's vector extension): the four channels of a pixel, or four
@@ -312,7 +319,11 @@ void Blur::blur(std::vector<float>& pixels, int width, int height, int channels,
     blurBuffer(pixels.data(), scratchOfThisThread().other, width, height, channels, sigma);
 }
 
-void Blur::blur(QImage& image, double sigma) {
+std::size_t Blur::scratchBytesOfThisThread() {
+    return bytesOf(scratchOfThisThread());
+}
+
+void Blur::blur(QImage& image, double sigma, Scratch scratchUse) {
     if (image.isNull() || !(sigma > 0)) {
         return;
     }
@@ -351,6 +362,9 @@ void Blur::blur(QImage& image, double sigma) {
             row[x] = qRgba(std::min(byte(data[i + 1]), a), std::min(byte(data[i + 2]), a),
                            std::min(byte(data[i + 3]), a), a);
         }
+    }
+    if (scratchUse == Scratch::letGo && bytesOf(scratch) > keptScratchBytes) {
+        scratch = BlurScratch();
     }
 }
 
@@ -421,7 +435,9 @@ void GlowLayer::finish(double opacity) {
     }
     painter_.end();
     if (blurPixels_ > 0) {
-        Blur::blur(image_, blurPixels_ / downscale_);
+        // A layer whose buffer is kept is drawn many times a second: so is its blur's scratch.
+        Blur::blur(image_, blurPixels_ / downscale_,
+                   keep_ != nullptr ? Blur::Scratch::keep : Blur::Scratch::letGo);
     }
     composite(opacity);
 }

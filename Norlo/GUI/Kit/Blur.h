@@ -2,6 +2,7 @@
 // A Gaussian-like blur for the drawing's glow and shadow layers (QPainter has none of its own), and the
 // offscreen layer that the X-ray paints such glows into before compositing them.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -13,12 +14,21 @@
 namespace norlo {
 
 struct Blur {
+    // What a blur leaves with its thread's scratch buffers. A picture blurred once (a still layer, a
+    // shadow) lets go of them when they have grown past `keptScratchBytes`, or a thread that once blurred
+    // a large still would hold megabytes for its life; a layer blurred many times a second keeps them.
+    enum class Scratch { letGo, keep };
+    static constexpr std::size_t keptScratchBytes = 256 * 1024;
+
     // Blurs interleaved channels (`channels` floats per pixel, row after row) in place with three box
     // passes per axis, close to a Gaussian of standard deviation `sigma` pixels. Outside the buffer
     // counts as zero, so the sum is kept while the spread stays inside it; the result is symmetric.
+    // Its scratch is kept (the caller keeps the pixels between blurs too).
     static void blur(std::vector<float>& pixels, int width, int height, int channels, double sigma);
     // The same on a premultiplied ARGB image.
-    static void blur(QImage& image, double sigma);
+    static void blur(QImage& image, double sigma, Scratch scratch = Scratch::letGo);
+    // The bytes of scratch the calling thread holds between blurs.
+    static std::size_t scratchBytesOfThisThread();
     // The three box widths (odd) whose passes approximate the Gaussian.
     static std::vector<int> boxWidths(double sigma);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -243,5 +244,54 @@ TEST(BlurTest, ClearRowsAndColumnsLeftAloneGiveTheSameFloats) {
     }
 }
 
+// A still picture's blur does not leave its thread holding a large picture's scratch for its life; a layer
+// drawn many times a second (its buffer kept) keeps it, and so does a small still. Each case runs on a
+// thread of its own, whose scratch starts empty; the pixels come out the same either way.
+TEST(BlurTest, AStillBlurLetsGoOfLargeScratch) {
+    struct Case {
+        int side;
+        Blur::Scratch scratch;
+        bool kept;
+    };
+    const Case cases[] = {
+        {400, Blur::Scratch::letGo, false},
+        {400, Blur::Scratch::keep, true},
+        {20, Blur::Scratch::letGo, true},
+    };
+    auto blurred = [](int side, Blur::Scratch scratch, std::size_t* held) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter(&image).fillRect(side / 4, side / 4, side / 2, side / 2, QColor(200, 40, 40));
+        std::thread([&] {
+            Blur::blur(image, 4, scratch);
+            *held = Blur::scratchBytesOfThisThread();
+        }).join();
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " pixels");
+        std::size_t held = 0;
+        std::size_t heldKept = 0;
+        const QImage image = blurred(c.side, c.scratch, &held);
+        EXPECT_EQ(held > 0, c.kept);
+        EXPECT_EQ(image, blurred(c.side, Blur::Scratch::keep, &heldKept));
+    }
+    // A glow layer with a kept buffer keeps the scratch of its blur; one without lets it go.
+    for (const bool keepBuffer : {true, false}) {
+        std::size_t held = 0;
+        std::thread([&] {
+            QImage target(500, 500, QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::transparent);
+            QImage buffer;
+            QPainter p(&target);
+            GlowLayer layer(p, QRectF(50, 50, 400, 400), 2, GlowLayer::stillBlurPerSample,
+                            keepBuffer ? &buffer : nullptr);
+            layer.painter().fillRect(QRectF(100, 100, 300, 300), Qt::white);
+            layer.finish(1);
+            held = Blur::scratchBytesOfThisThread();
+        }).join();
+        EXPECT_EQ(held > Blur::keptScratchBytes, keepBuffer) << keepBuffer;
+    }
+}
 } // namespace
 } // namespace norlo
