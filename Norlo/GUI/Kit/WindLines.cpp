@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QHideEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -209,7 +210,10 @@ void WindLines::paintEvent(QPaintEvent*) {
         paintMoving(p, flow);
         return;
     }
-    shownSteps_.reset();
+    if (shownSteps_) {
+        // The lines came to rest: their moving pictures go until they move again.
+        letGoOfPictures();
+    }
     PaintKey key;
     key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent
         << theme_->wheat;
@@ -219,6 +223,28 @@ void WindLines::paintEvent(QPaintEvent*) {
         }
         WindLinesPainter::paint(q, rect(), flow, *theme_);
     });
+}
+
+void WindLines::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden with its window (closed, not minimised) or on its own: the pictures are drawn again as the
+    // lines show.
+    if (!event->spontaneous()) {
+        letGoOfPictures();
+        picture_.clear();
+    }
+}
+
+void WindLines::letGoOfPictures() {
+    for (auto& line : steps_) {
+        line = {};
+    }
+    stepsSize_ = {};
+    shownSteps_.reset();
+}
+
+bool WindLines::holdsMovingPictures() const {
+    return std::any_of(steps_.begin(), steps_.end(), [](const auto& line) { return !line.empty(); });
 }
 
 } // namespace norlo

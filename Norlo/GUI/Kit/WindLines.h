@@ -79,11 +79,16 @@ public:
     double flow() const { return clock_.frame().flow; }
     FrameTimeline& timeline() const { return *timeline_; }
 
+    // Whether pictures of the moving lines are kept (tests check that a closed window lets go of them).
+    bool holdsMovingPictures() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void advance(double date);
+    void letGoOfPictures();
 
     const Theme* theme_;
     std::optional<QColor> background_;

@@ -113,6 +113,35 @@ TEST(StatsRailTest, MovingWindLinesShowTheDrawingOfTheirPhase) {
     EXPECT_GT(test::largestDifference(still, background), 40); // the lines are there at all
 }
 
+// The moving lines' pictures are kept while they move and shown; lines at rest or a closed window let go
+// of them, and lines that move again look as they did.
+TEST(StatsRailTest, WindLinesLetGoOfTheirPicturesAtRestAndWhenClosed) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    QWidget window;
+    WindLines wind(Theme::dark(), &window);
+    wind.resize(120, 24);
+    wind.setBackground(Theme::dark().card);
+    wind.timeline().setClock([] { return 1000.0; });
+    wind.setInput({2000, 2000, 6000, true, true});
+    window.show();
+    test::WindowFixture::settle();
+    const QImage moving = wind.grab().toImage();
+    EXPECT_TRUE(wind.holdsMovingPictures());
+    wind.setInput({2000, 2000, 6000, true, false});
+    wind.grab();
+    EXPECT_FALSE(wind.holdsMovingPictures()); // at rest
+    wind.setInput({2000, 2000, 6000, true, true});
+    wind.grab();
+    EXPECT_TRUE(wind.holdsMovingPictures());
+    window.hide();
+    EXPECT_FALSE(wind.holdsMovingPictures()); // closed
+    window.show();
+    test::WindowFixture::settle();
+    EXPECT_EQ(test::largestDifference(moving, wind.grab().toImage()), 0);
+    EXPECT_TRUE(wind.holdsMovingPictures());
+}
+
 // A frame whose flow moves no line to another of its stored pictures (slow fans: a few hundredths of a
 // pixel a frame) repaints nothing; one that moves the dashes repaints the lines.
 TEST(StatsRailTest, WindLinesRepaintOnlyWhenAPictureChanges) {
