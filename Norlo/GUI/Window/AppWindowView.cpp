@@ -76,7 +76,11 @@ ContentPane::ContentPane(SheetModel& model, AppSettings& settings, ScreenEnviron
     : QWidget(parent), model_(model), settings_(settings), environment_(environment),
       rail_(new StatsRail(model, settings, environment.theme(), environment.compactWindowLayout(), this)),
       host_(new QWidget), hostLayout_(new QVBoxLayout(host_)),
-      bannerMotion_(new EasedAnimation(this, bannerSeconds, EasedAnimation::Curve::easeOut)) {
+      bannerMotion_(new EasedAnimation(this, bannerSeconds, EasedAnimation::Curve::easeOut)),
+      hiddenTimer_(new QTimer(this)) {
+    hiddenTimer_->setSingleShot(true);
+    hiddenTimer_->setInterval(hiddenLetGoMilliseconds);
+    connect(hiddenTimer_, &QTimer::timeout, this, &ContentPane::letGoOfScreen);
     hostLayout_->setSpacing(0);
     if (environment_.snapshotMode()) {
         host_->setParent(this);
@@ -129,13 +133,17 @@ void ContentPane::showScreen() {
     if (screen_ && screenNav_ == model_.windowNav()) {
         return;
     }
+    buildScreen(true);
+}
+
+void ContentPane::buildScreen(bool animated) {
     screenNav_ = model_.windowNav();
     while (QLayoutItem* item = hostLayout_->takeAt(0)) {
         delete item;
     }
     // The old screen fades out over the new one, which rises 10 points into place while it fades in, both
     // in the sidebar's spring.
-    if (screen_) {
+    if (screen_ && animated) {
         transitionOut(screen_, PresenceTransition::fade(), MotionTiming::standardSpring());
     }
     if (screen_) {
@@ -155,7 +163,58 @@ void ContentPane::showScreen() {
     hostLayout_->addStretch(1);
     screen_->show();
     orderTabStops();
-    transitionIn(screen_, PresenceTransition::offsetFade({0, screenRise}), MotionTiming::standardSpring());
+    if (animated) {
+        transitionIn(screen_, PresenceTransition::offsetFade({0, screenRise}),
+                     MotionTiming::standardSpring());
+    }
+    if (!isVisible()) {
+        hiddenTimer_->start(); // built while hidden (the window not shown yet, or closed)
+    }
+}
+
+void ContentPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    hiddenTimer_->stop();
+    if (screen_) {
+        return;
+    }
+    // Shown again after letting go: the same screen, as it was left, without the rise of a change.
+    buildScreen(false);
+    setScrollOffset(lettingGoScroll_);
+    if (QWidget* again = tabStopAt(screen_, lettingGoFocus_)) {
+        again->setFocus(Qt::OtherFocusReason);
+    }
+    lettingGoFocus_ = -1;
+}
+
+void ContentPane::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden by the window's own hiding (closed), not minimised: a minimised window's hide comes from
+    // the window system.
+    if (!event->spontaneous()) {
+        hiddenTimer_->start();
+    }
+}
+
+void ContentPane::letGoOfScreen() {
+    if (!screen_ || isVisible()) {
+        return;
+    }
+    for (const QWidget* child : screen_->findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible()) {
+            return; // a sheet is open on the screen
+        }
+    }
+    lettingGoScroll_ = scrollOffset();
+    // The window keeps its focus widget while it is closed.
+    const QWidget* focused = window()->focusWidget();
+    lettingGoFocus_ =
+        focused != nullptr && screen_->isAncestorOf(focused) ? tabStopIndex(screen_, focused) : -1;
+    while (QLayoutItem* item = hostLayout_->takeAt(0)) {
+        delete item;
+    }
+    delete screen_;
+    MemoryRelease::releaseSoon(MemoryRelease::Scope::freedMemory);
 }
 
 void ContentPane::refreshBand() {

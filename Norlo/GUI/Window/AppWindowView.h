@@ -12,6 +12,7 @@
 #include "Norlo/GUI/Window/WindowLayoutRules.h"
 
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace norlo {
@@ -46,11 +47,22 @@ public:
     int scrollOffset() const;
     void setScrollOffset(int offset);
 
+    // A pane hidden this long (its window closed to the tray, or the welcome shown over it) lets go of its
+    // screen, whose pictures are the most of the window's memory, and builds it again when it shows. A
+    // minimised window keeps it.
+    static constexpr int hiddenLetGoMilliseconds = 10000;
+    // Lets go of the screen now, unless the pane shows or the screen has a window of its own open (a
+    // sheet's edits are not thrown away).
+    void letGoOfScreen();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showScreen();
+    void buildScreen(bool animated);
     void refreshBand();
     void refreshBanner();
     // Tab goes through the pane as it is seen: the rail, the banner under it, the scroller and the
@@ -72,6 +84,10 @@ private:
     QPointer<QWidget> band_;
     QPointer<QWidget> banner_;
     EasedAnimation* bannerMotion_;
+    QTimer* hiddenTimer_;
+    // Where the screen let go of was scrolled and which of its controls had the keyboard (-1: none).
+    int lettingGoScroll_ = 0;
+    int lettingGoFocus_ = -1;
 };
 
 class AppWindowView : public QWidget {

@@ -246,3 +246,45 @@ TEST(AppWindowViewTest, TabGoesThroughTheWindowAsItIsSeen) {
     EXPECT_TRUE(screen->isAncestorOf(next));
     EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(next), nullptr);
 }
+
+// A window closed to the tray lets go of its screen (the most of its memory) and shows the same screen,
+// scrolled as far, when it opens again; a screen with a sheet open, or a window that shows, keeps it.
+TEST(AppWindowViewTest, AClosedWindowLetsGoOfItsScreenAndBuildsItAgain) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    view.resize(1200, 300); // short: the screen scrolls
+    view.show();
+    test::WindowFixture::settle();
+    QTest::mouseClick(view.sidebar()->navRow(WS::fans), Qt::LeftButton);
+    test::WindowFixture::settle();
+    ContentPane& pane = *view.contentPane();
+    QPointer<QWidget> shown = pane.screen();
+    ASSERT_NE(shown, nullptr);
+    const QString kind = QString::fromLatin1(shown->metaObject()->className());
+
+    pane.letGoOfScreen(); // shown: kept
+    EXPECT_EQ(pane.screen(), shown);
+
+    pane.setScrollOffset(40);
+    test::WindowFixture::settle();
+    const int scrolled = pane.scrollOffset();
+    EXPECT_GT(scrolled, 0);
+    view.hide();
+    auto* sheet = new QWidget(shown, Qt::Sheet); // the screen's own
+    sheet->show();
+    pane.letGoOfScreen(); // a sheet open on it: kept
+    EXPECT_EQ(pane.screen(), shown);
+    sheet->hide();
+
+    pane.letGoOfScreen();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(pane.screen(), nullptr);
+
+    view.show();
+    test::WindowFixture::settle();
+    ASSERT_NE(pane.screen(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(pane.screen()->metaObject()->className()), kind);
+    EXPECT_EQ(f.model->windowNav(), WS::fans);
+    EXPECT_TRUE(pane.screen()->isVisible());
+    EXPECT_EQ(pane.scrollOffset(), scrolled);
+}
