@@ -82,6 +82,7 @@ struct XrayFrameWorker::Mailbox {
     bool collected = false; // the owner collects the frame: no wake
     std::optional<QImage> ready;
     unsigned readyGeneration = 0;
+    unsigned generation = 0; // the worker's, as clear() leaves it
 };
 
 XrayFrameWorker::XrayFrameWorker(QObject* parent)
@@ -106,7 +107,10 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
         QImage image = draw();
         const std::lock_guard lock(box->mutex);
         if (box->receiver != nullptr) {
-            box->ready = std::move(image);
+            // A frame drawn for what was cleared since is not kept: a view whose air stopped would hold
+            // its pixels (and the canvas they share) until its air moved again. Its empty place still
+            // tells the worker that the job is over.
+            box->ready = generation == box->generation ? std::move(image) : QImage();
             box->readyGeneration = generation;
             if (!box->collected) {
                 box->wake->notify();
@@ -119,6 +123,11 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
 void XrayFrameWorker::clear() {
     image_ = QImage();
     ++generation_;
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->generation = generation_;
+    if (mailbox_->ready) {
+        mailbox_->ready = QImage(); // a frame waiting to be collected goes, its hand-over stays
+    }
 }
 
 void XrayFrameWorker::setCollected(bool collected) {

@@ -103,10 +103,12 @@ public:
         return true;
     }
     const Inputs& frameInputs() const { return inputs_ != nullptr ? *inputs_ : none_; }
-    // Forgets the last frame and what it was drawn from (the inputs may hold memory the view lets go).
+    // Forgets the last frame and what it was drawn from, and what a frame under way is drawn from (the
+    // inputs may hold memory the view lets go; the drawing keeps its own share until it ends).
     void forget() {
         clear();
         inputs_.reset();
+        pending_.reset();
     }
 
 protected:

@@ -3,11 +3,15 @@
 // fit only the canvas they were drawn for, and a shown host takes its frames from the pool.
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
 
+#include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
@@ -218,6 +222,58 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
     EXPECT_FALSE(view.isAirRunning());
     EXPECT_FALSE(view.keepsLanePictures());
     EXPECT_EQ(view.airWorker().frameInputs().sprites, nullptr); // nor does the last frame hold on to them
+}
+
+// X-ray Off lets go of the air's stored pictures and frames, also those of a frame under way as the air
+// stopped: neither the frame's inputs nor its finished image stay with the worker.
+TEST(ChassisXrayAirTest, AirSwitchedOffLetsGoOfItsPicturesAndFrames) {
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    ChassisXrayView view(*fx.model, fx.settings(), NeutralXray::shared(), false);
+    view.resize(600, 320);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airWorker().hasFrame(); }, 20000));
+    const std::weak_ptr<XrayLaneSprites> sprites = view.airWorker().frameInputs().sprites;
+    ASSERT_FALSE(sprites.expired());
+    // A frame under way as the air stops (the view asks for the next one as it takes each).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airWorker().isBusy(); }, 20000));
+    fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    QApplication::processEvents();
+    ASSERT_FALSE(view.isAirRunning());
+    QThreadPool::globalInstance()->waitForDone(20000);
+    EXPECT_TRUE(sprites.expired());
+    EXPECT_FALSE(view.airWorker().hasFrame());
+}
+
+// A worker cleared while a frame is being drawn keeps nothing of that frame once it is done, and starts
+// the next one.
+TEST(ChassisXrayAirTest, AClearedWorkerKeepsNoFrameDrawnMeanwhile) {
+    for (const bool collected : {true, false}) {
+        XrayFrameWorker worker;
+        worker.setCollected(collected);
+        QImage source(64, 64, QImage::Format_ARGB32_Premultiplied);
+        source.fill(Qt::red);
+        std::atomic<bool> go = false;
+        ASSERT_TRUE(worker.start([&] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+            return source; // shares the pixels
+        }));
+        worker.clear();
+        go = true;
+        QThreadPool::globalInstance()->waitForDone(20000);
+        QApplication::processEvents();
+        EXPECT_TRUE(source.isDetached()) << collected; // no copy waits in the worker to be collected
+        EXPECT_FALSE(worker.collect()) << collected;
+        EXPECT_FALSE(worker.hasFrame()) << collected;
+        EXPECT_TRUE(worker.start([&] { return source; })) << collected;
+        QThreadPool::globalInstance()->waitForDone(20000);
+        QApplication::processEvents();
+        worker.collect();
+        EXPECT_TRUE(worker.hasFrame()) << collected;
+    }
 }
 
 } // namespace
