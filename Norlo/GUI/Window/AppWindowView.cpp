@@ -167,9 +167,6 @@ void ContentPane::buildScreen(bool animated) {
         transitionIn(screen_, PresenceTransition::offsetFade({0, screenRise}),
                      MotionTiming::standardSpring());
     }
-    if (!isVisible()) {
-        hiddenTimer_->start(); // built while hidden (the window not shown yet, or closed)
-    }
 }
 
 void ContentPane::showEvent(QShowEvent* event) {
@@ -190,8 +187,8 @@ void ContentPane::showEvent(QShowEvent* event) {
 void ContentPane::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Hidden by the window's own hiding (closed), not minimised: a minimised window's hide comes from
-    // the window system.
-    if (!event->spontaneous()) {
+    // the window system. The catalogue's pictures of the window keep theirs.
+    if (!event->spontaneous() && !environment_.snapshotMode()) {
         hiddenTimer_->start();
     }
 }
