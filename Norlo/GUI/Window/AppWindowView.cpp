@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
