@@ -96,6 +96,7 @@ void FrameTimeline::reconsider() {
         emit tick(date()); // a resumed drawing jumps to the present at once
     } else if (!active && isActive()) {
         FramePulse::shared().leave(this);
+        emit stopped();
     }
 }
 

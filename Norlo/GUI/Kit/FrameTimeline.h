@@ -38,6 +38,8 @@ public:
 
 signals:
     void tick(double date);
+    // It no longer ticks: asked to stop, or its owner can no longer be seen.
+    void stopped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

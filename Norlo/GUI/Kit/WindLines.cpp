@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
 
@@ -94,6 +95,15 @@ WindLines::WindLines(const Theme& theme, QWidget* parent)
     : QWidget(parent), theme_(&theme), timeline_(new FrameTimeline(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(timeline_, &FrameTimeline::tick, this, &WindLines::advance);
+    if (X11FrameWindow::isAvailable()) {
+        frameWindow_ = new X11FrameWindow(this);
+        connect(timeline_, &FrameTimeline::stopped, this, [this] {
+            if (frameWindow_->isShown()) {
+                frameWindow_->hide();
+                update(); // what the window showed is the widget's to paint again
+            }
+        });
+    }
 }
 
 bool WindLines::animating() const {
@@ -111,12 +121,18 @@ void WindLines::setInput(const Input& input) {
 void WindLines::setTheme(const Theme& theme) {
     theme_ = &theme;
     update();
+    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
+        showFrame();
+    }
 }
 
 void WindLines::setBackground(const std::optional<QColor>& colour) {
     background_ = colour;
     setAttribute(Qt::WA_OpaquePaintEvent, colour.has_value());
     update();
+    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
+        showFrame();
+    }
 }
 
 void WindLines::advance(double date) {
@@ -127,6 +143,28 @@ void WindLines::advance(double date) {
     // anyway): asking the window for its scale at every tick cost more than the comparison.
     if (flow == before || (shownSteps_ && stepsSize_ == size() &&
                            *shownSteps_ == stepsAt(flow, stepsSize_.width(), stepsScale_))) {
+        return;
+    }
+    showFrame();
+}
+
+QImage WindLines::movingFrame() {
+    if (!background_) {
+        return {};
+    }
+    const double dpr = devicePixelRatioF();
+    QImage frame((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+    if (!frame.isNull()) {
+        frame.setDevicePixelRatio(dpr);
+        QPainter p(&frame);
+        paintMoving(p, clock_.frame().flow);
+    }
+    return frame;
+}
+
+void WindLines::showFrame() {
+    if (frameWindow_ != nullptr && background_ && timeline_->isActive() &&
+        frameWindow_->show(movingFrame())) {
         return;
     }
     update(); // painted in one pass with whatever else ticked on this frame of the pulse
@@ -213,6 +251,9 @@ void WindLines::paintEvent(QPaintEvent*) {
     if (shownSteps_) {
         // The lines came to rest: their moving pictures go until they move again.
         letGoOfPictures();
+    }
+    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
+        frameWindow_->hide(); // at rest the widget shows the lines itself
     }
     PaintKey key;
     key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent

@@ -19,6 +19,7 @@ namespace norlo {
 
 struct Theme;
 class FrameTimeline;
+class X11FrameWindow;
 
 struct WindLine {
     struct Segment {
@@ -78,6 +79,9 @@ public:
     bool animating() const;
     double flow() const { return clock_.frame().flow; }
     FrameTimeline& timeline() const { return *timeline_; }
+    // The moving frame at the present phase, in device pixels, as the widget paints it over its background
+    // (what the lines' own window shows); null without a background.
+    QImage movingFrame();
 
     // Whether pictures of the moving lines are kept (tests check that a closed window lets go of them).
     bool holdsMovingPictures() const;
@@ -89,6 +93,9 @@ protected:
 private:
     void advance(double date);
     void letGoOfPictures();
+    // Shows the moving frame: put straight on the window of its own where there is one (X11, a solid
+    // background, the lines seen whole), else painted in the next pass of the window's repaint.
+    void showFrame();
 
     const Theme* theme_;
     std::optional<QColor> background_;
@@ -112,6 +119,7 @@ private:
     Input input_;
     AirflowClock clock_;
     FrameTimeline* timeline_;
+    X11FrameWindow* frameWindow_ = nullptr; // on X11 only
 };
 
 } // namespace norlo

@@ -1,0 +1,234 @@
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace norlo {
+
+namespace {
+
+xcb_connection_t* frameConnection() {
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->connection() : nullptr;
+}
+
+// Whether pixels of `depth` go to the server as 32-bit words in the host's order, as Qt's RGB32 holds them.
+bool takesRgb32(xcb_connection_t* c, std::uint8_t depth) {
+    if (depth != 24 && depth != 32) {
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        return false;
+    }
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
+        if (it.data->depth == depth) {
+            return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
+        }
+    }
+    return false;
+}
+
+// A request whose error, if any (the window already gone with its parent), nobody needs to hear of.
+void discard(xcb_connection_t* c, xcb_void_cookie_t cookie) {
+    xcb_discard_reply(c, cookie.sequence);
+}
+
+} // namespace
+
+X11FrameWindow::X11FrameWindow(QWidget* owner) : QObject(owner), owner_(owner) {
+    if (owner != nullptr) {
+        owner->installEventFilter(this);
+    }
+}
+
+X11FrameWindow::~X11FrameWindow() {
+    destroyWindow();
+}
+
+bool X11FrameWindow::isAvailable() {
+    return frameConnection() != nullptr;
+}
+
+bool X11FrameWindow::showsWhole(const QWidget* widget) {
+    if (widget == nullptr || widget->isWindow() || !widget->isVisible()) {
+        return false;
+    }
+    for (const QObject* child : widget->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w != nullptr && !w->isWindow() && !w->isHidden()) {
+            return false; // drawn over it
+        }
+    }
+    // The widget's area in its parent's coordinates, carried up to the window.
+    QRect area = widget->geometry();
+    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent->rect().contains(area)) {
+            return false; // cut off
+        }
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+            if (above != nullptr && !above->isWindow() && !above->isHidden() &&
+                above->geometry().intersects(area)) {
+                return false; // stacked above it
+            }
+        }
+        if (!parent->isWindow()) {
+            area.translate(parent->pos());
+        }
+    }
+    return true;
+}
+
+bool X11FrameWindow::show(const QImage& frame) {
+    xcb_connection_t* c = frameConnection();
+    QWidget* top = owner_ ? owner_->window() : nullptr;
+    QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (c == nullptr || frame.isNull() || handle == nullptr || handle->handle() == nullptr ||
+        !showsWhole(owner_)) {
+        hide();
+        return false;
+    }
+    // Placed by the frame's own scale, the one it was drawn at.
+    const double dpr = frame.devicePixelRatio();
+    const QPoint at = owner_->mapTo(top, QPoint(0, 0));
+    const QRect place(
+        QPoint(static_cast<int>(std::lround(at.x() * dpr)), static_cast<int>(std::lround(at.y() * dpr))),
+        frame.size());
+    frame_ = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    const std::size_t request =
+        sizeof(xcb_put_image_request_t) + static_cast<std::size_t>(frame_.sizeInBytes());
+    if (request > std::size_t{xcb_get_maximum_request_length(c)} * 4 ||
+        frame_.bytesPerLine() != frame_.width() * 4 ||
+        !ensureWindow(static_cast<std::uint32_t>(handle->winId()), place)) {
+        hide();
+        return false;
+    }
+    put();
+    return true;
+}
+
+bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
+    xcb_connection_t* c = frameConnection();
+    if (window_ != 0 && parent != parent_) {
+        // The top-level was made anew (its old window went, and this one with it).
+        destroyWindow();
+    }
+    if (window_ != 0) {
+        if (place != place_) {
+            const std::uint32_t values[] = {
+                static_cast<std::uint32_t>(place.x()), static_cast<std::uint32_t>(place.y()),
+                static_cast<std::uint32_t>(place.width()), static_cast<std::uint32_t>(place.height())};
+            xcb_configure_window(c, window_,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+            place_ = place;
+        }
+        return true;
+    }
+    // Without the shape extension the window would take the pointer from what lies beneath it.
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (shape == nullptr || shape->present == 0) {
+        return false;
+    }
+    // Once per window made: the parent's depth, which the window takes.
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr), &std::free);
+    if (!geometry || !takesRgb32(c, geometry->depth)) {
+        return false;
+    }
+    depth_ = geometry->depth;
+    parent_ = parent;
+    place_ = place;
+    window_ = xcb_generate_id(c);
+    // No background: the server leaves the pixels alone until the frame is put, so nothing flashes.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, parent, static_cast<std::int16_t>(place.x()),
+                      static_cast<std::int16_t>(place.y()), static_cast<std::uint16_t>(place.width()),
+                      static_cast<std::uint16_t>(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0,
+                         0, nullptr);
+    gc_ = xcb_generate_id(c);
+    const std::uint32_t gcValues[] = {0};
+    xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+    xcb_map_window(c, window_);
+    if (!filtering_) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        filtering_ = true;
+    }
+    return true;
+}
+
+void X11FrameWindow::put() {
+    xcb_connection_t* c = frameConnection();
+    if (c == nullptr || window_ == 0 || frame_.isNull()) {
+        return;
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame_.width()),
+                  static_cast<std::uint16_t>(frame_.height()), 0, 0, 0, depth_,
+                  static_cast<std::uint32_t>(frame_.sizeInBytes()), frame_.constBits());
+    xcb_flush(c);
+}
+
+void X11FrameWindow::hide() {
+    destroyWindow();
+}
+
+void X11FrameWindow::destroyWindow() {
+    if (filtering_ && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    filtering_ = false;
+    xcb_connection_t* c = frameConnection();
+    if (c != nullptr && window_ != 0) {
+        discard(c, xcb_free_gc_checked(c, gc_));
+        discard(c, xcb_destroy_window_checked(c, window_));
+        xcb_flush(c);
+    }
+    window_ = 0;
+    gc_ = 0;
+    parent_ = 0;
+    frame_ = QImage();
+}
+
+bool X11FrameWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
+    if (window_ == 0 || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) == XCB_EXPOSE &&
+        static_cast<const xcb_expose_event_t*>(message)->window == window_) {
+        if (static_cast<const xcb_expose_event_t*>(message)->count == 0) {
+            put();
+        }
+        return true; // the window is none of Qt's
+    }
+    return false;
+}
+
+bool X11FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ &&
+        (event->type() == QEvent::Hide || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // Until the next frame the owner paints itself where it now is.
+        if (isShown()) {
+            hide();
+            owner_->update();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace norlo

@@ -1,0 +1,115 @@
+// Where the wind lines' own window may stand in for their widget, and that its frames are the widget's.
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
+
+#include <functional>
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Kit/FrameTimeline.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Kit/WindLines.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+namespace norlo {
+namespace {
+
+// A window holding a panel at (10, 10) that holds the owner at (20, 10), 120 × 24.
+struct Layout {
+    QWidget window;
+    QWidget* panel = new QWidget(&window);
+    QWidget* owner = nullptr;
+    Layout() {
+        window.resize(300, 100);
+        panel->setGeometry(10, 10, 200, 60);
+        owner = new QWidget(panel);
+        owner->setGeometry(20, 10, 120, 24);
+    }
+};
+
+TEST(X11FrameWindowTest, TheWindowStandsInOnlyForAWidgetSeenWhole) {
+    test::WindowFixture f;
+    struct Case {
+        const char* what;
+        std::function<void(Layout&)> arrange;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"alone", [](Layout&) {}, true},
+        {"a sibling stacked above overlaps",
+         [](Layout& l) { (new QWidget(l.panel))->setGeometry(100, 0, 50, 20); }, false},
+        {"a hidden sibling above",
+         [](Layout& l) {
+             auto* above = new QWidget(l.panel);
+             above->setGeometry(100, 0, 50, 20);
+             above->hide();
+         },
+         true},
+        {"a sibling above beside it", [](Layout& l) { (new QWidget(l.panel))->setGeometry(150, 0, 40, 40); },
+         true},
+        {"a sibling below it",
+         [](Layout& l) {
+             (new QWidget(l.panel))->setGeometry(0, 0, 200, 60);
+             l.owner->raise();
+         },
+         true},
+        {"a parent's sibling above overlaps",
+         [](Layout& l) { (new QWidget(&l.window))->setGeometry(40, 25, 20, 20); }, false},
+        {"a parent's sibling above clear of it",
+         [](Layout& l) { (new QWidget(&l.window))->setGeometry(40, 60, 20, 20); }, true},
+        {"its parent cuts it off", [](Layout& l) { l.panel->resize(100, 60); }, false},
+        {"a child drawn over it", [](Layout& l) { (new QWidget(l.owner))->setGeometry(0, 0, 5, 5); }, false},
+        {"hidden", [](Layout& l) { l.owner->hide(); }, false},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        c.arrange(l);
+        l.window.show();
+        test::WindowFixture::settle();
+        EXPECT_EQ(X11FrameWindow::showsWhole(l.owner), c.whole) << c.what;
+    }
+    EXPECT_FALSE(X11FrameWindow::showsWhole(nullptr));
+}
+
+// Off X11 (the tests' offscreen platform) there is no window: the widget paints every frame itself.
+TEST(X11FrameWindowTest, OffX11NothingIsShown) {
+    test::WindowFixture f;
+    Layout l;
+    l.window.show();
+    test::WindowFixture::settle();
+    X11FrameWindow frames(l.owner);
+    QImage frame(120, 24, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    EXPECT_FALSE(X11FrameWindow::isAvailable());
+    EXPECT_FALSE(frames.show(frame));
+    EXPECT_FALSE(frames.isShown());
+}
+
+// The frame the lines' own window shows is, pixel for pixel, what the widget paints at the same phase,
+// in both schemes.
+TEST(X11FrameWindowTest, TheWindowsFrameIsTheWidgetsOwnPaint) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    for (const Theme* theme : {&Theme::light(), &Theme::dark()}) {
+        QWidget window;
+        window.resize(300, 60);
+        WindLines wind(*theme, &window);
+        wind.setGeometry(10, 10, 120, 24);
+        wind.setBackground(theme->card);
+        wind.setInput({2400, 3100, 6000, true, true});
+        window.show();
+        test::WindowFixture::settle();
+        ASSERT_TRUE(wind.timeline().isActive());
+        const QImage frame = wind.movingFrame();
+        ASSERT_EQ(frame.size(), QSize(120, 24));
+        EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32),
+                  wind.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        wind.setBackground(std::nullopt);
+        EXPECT_TRUE(wind.movingFrame().isNull()); // over a see-through background only the widget can paint
+    }
+}
+
+} // namespace
+} // namespace norlo
