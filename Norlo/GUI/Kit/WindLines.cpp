@@ -97,6 +97,7 @@ WindLines::WindLines(const Theme& theme, QWidget* parent)
     connect(timeline_, &FrameTimeline::tick, this, &WindLines::advance);
     if (X11FrameWindow::isAvailable()) {
         frameWindow_ = new X11FrameWindow(this);
+        connect(frameWindow_, &X11FrameWindow::exposed, this, &WindLines::showFrame);
         connect(timeline_, &FrameTimeline::stopped, this, [this] {
             if (frameWindow_->isShown()) {
                 frameWindow_->hide();
@@ -148,18 +149,22 @@ void WindLines::advance(double date) {
     showFrame();
 }
 
-QImage WindLines::movingFrame() {
+const QImage& WindLines::movingFrame() {
     if (!background_) {
-        return {};
+        frame_ = QImage();
+        return frame_;
     }
     const double dpr = devicePixelRatioF();
-    QImage frame((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
-    if (!frame.isNull()) {
-        frame.setDevicePixelRatio(dpr);
-        QPainter p(&frame);
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (frame_.size() != pixels || frame_.devicePixelRatio() != dpr) {
+        frame_ = QImage(pixels, QImage::Format_RGB32);
+        frame_.setDevicePixelRatio(dpr);
+    }
+    if (!frame_.isNull()) {
+        QPainter p(&frame_); // every pixel: the background, then the lines
         paintMoving(p, clock_.frame().flow);
     }
-    return frame;
+    return frame_;
 }
 
 void WindLines::showFrame() {

@@ -81,7 +81,7 @@ public:
     FrameTimeline& timeline() const { return *timeline_; }
     // The moving frame at the present phase, in device pixels, as the widget paints it over its background
     // (what the lines' own window shows); null without a background.
-    QImage movingFrame();
+    const QImage& movingFrame();
 
     // Whether pictures of the moving lines are kept (tests check that a closed window lets go of them).
     bool holdsMovingPictures() const;
@@ -120,6 +120,7 @@ private:
     AirflowClock clock_;
     FrameTimeline* timeline_;
     X11FrameWindow* frameWindow_ = nullptr; // on X11 only
+    QImage frame_; // drawn again for each frame the window shows (kept: its painter's engine is reused)
 };
 
 } // namespace norlo

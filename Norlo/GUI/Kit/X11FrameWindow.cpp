@@ -106,16 +106,15 @@ bool X11FrameWindow::show(const QImage& frame) {
     const QRect place(
         QPoint(static_cast<int>(std::lround(at.x() * dpr)), static_cast<int>(std::lround(at.y() * dpr))),
         frame.size());
-    frame_ = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
     const std::size_t request =
-        sizeof(xcb_put_image_request_t) + static_cast<std::size_t>(frame_.sizeInBytes());
-    if (request > std::size_t{xcb_get_maximum_request_length(c)} * 4 ||
-        frame_.bytesPerLine() != frame_.width() * 4 ||
+        sizeof(xcb_put_image_request_t) + static_cast<std::size_t>(frame.sizeInBytes());
+    if (frame.format() != QImage::Format_RGB32 || frame.bytesPerLine() != frame.width() * 4 ||
+        request > std::size_t{xcb_get_maximum_request_length(c)} * 4 ||
         !ensureWindow(static_cast<std::uint32_t>(handle->winId()), place)) {
         hide();
         return false;
     }
-    put();
+    put(frame);
     return true;
 }
 
@@ -172,14 +171,11 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     return true;
 }
 
-void X11FrameWindow::put() {
+void X11FrameWindow::put(const QImage& frame) {
     xcb_connection_t* c = frameConnection();
-    if (c == nullptr || window_ == 0 || frame_.isNull()) {
-        return;
-    }
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame_.width()),
-                  static_cast<std::uint16_t>(frame_.height()), 0, 0, 0, depth_,
-                  static_cast<std::uint32_t>(frame_.sizeInBytes()), frame_.constBits());
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame.width()),
+                  static_cast<std::uint16_t>(frame.height()), 0, 0, 0, depth_,
+                  static_cast<std::uint32_t>(frame.sizeInBytes()), frame.constBits());
     xcb_flush(c);
 }
 
@@ -201,7 +197,6 @@ void X11FrameWindow::destroyWindow() {
     window_ = 0;
     gc_ = 0;
     parent_ = 0;
-    frame_ = QImage();
 }
 
 bool X11FrameWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
@@ -212,7 +207,7 @@ bool X11FrameWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     if ((event->response_type & ~0x80) == XCB_EXPOSE &&
         static_cast<const xcb_expose_event_t*>(message)->window == window_) {
         if (static_cast<const xcb_expose_event_t*>(message)->count == 0) {
-            put();
+            emit exposed();
         }
         return true; // the window is none of Qt's
     }

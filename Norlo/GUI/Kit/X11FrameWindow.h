@@ -37,7 +37,7 @@ public:
     // it off, and no widget stacked above it (a later sibling of it or of a parent) overlapping it.
     static bool showsWhole(const QWidget* widget);
 
-    // Shows `frame` (the owner's size in device pixels, opaque) over the owner, making or moving the window
+    // Shows `frame` (the owner's size in device pixels, RGB32) over the owner, making or moving the window
     // as needed. False when it cannot now (not X11, the owner not seen whole, a pixel format or size the
     // window cannot take): the window is then taken away and the owner must paint the frame itself.
     bool show(const QImage& frame);
@@ -47,12 +47,17 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+signals:
+    // The X server lost the window's pixels (it was uncovered or mapped again): the owner shows its frame
+    // again.
+    void exposed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ensureWindow(std::uint32_t parent, const QRect& place);
-    void put();
+    void put(const QImage& frame);
     void destroyWindow();
 
     QPointer<QWidget> owner_;
@@ -60,8 +65,7 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
-    QRect place_;  // in the parent, device pixels
-    QImage frame_; // the last frame, for exposures
+    QRect place_; // in the parent, device pixels
     bool filtering_ = false;
 };
 
