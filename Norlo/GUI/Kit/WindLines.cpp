@@ -287,6 +287,7 @@ void WindLines::letGoOfPictures() {
     }
     stepsSize_ = {};
     shownSteps_.reset();
+    frame_ = QImage();
 }
 
 bool WindLines::holdsMovingPictures() const {
