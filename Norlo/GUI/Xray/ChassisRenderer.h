@@ -29,6 +29,9 @@ public:
     // The case and fixed parts under everything else.
     virtual void drawChassis(QPainter& painter, const ChassisLayout& layout,
                              const XrayTelemetry& telemetry) const = 0;
+    // Whether the case's look follows the temperature: a host draws a case that does not again only for a
+    // new size, scheme, unit or layout, not for each new reading.
+    virtual bool caseFollowsHeat() const { return false; }
     // The parts directly under the fan housings.
     virtual void drawFurniture(QPainter& painter, const ChassisLayout& layout,
                                const XrayTelemetry& telemetry) const = 0;

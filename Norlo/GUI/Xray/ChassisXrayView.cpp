@@ -622,6 +622,7 @@ void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
 void ChassisXrayView::markStillsDirty() {
     backDirty_ = true;
     frontDirty_ = true;
+    caseDirty_ = true;
 }
 
 QRect ChassisXrayView::renderStills() {
@@ -669,11 +670,22 @@ QRect ChassisXrayView::renderStills() {
     if (backDirty_ || resized) {
         // The case and what lies in it apart: the case mostly stays as it is while the parts follow the heat.
         const auto chassis = [&](QPainter& p) { renderer_.drawChassis(p, l, t); };
-        QByteArray casePlan = recorded(chassis);
-        if (resized || case_.size() != pixels || casePlan != casePlan_) {
-            case_ = draw(chassis, nullptr);
-            casePlan_ = std::move(casePlan);
-            ++redraws_.chassis;
+        // A new reading alone leaves a case that does not follow the heat as it is, unrecorded.
+        ChassisXrayRules::StillKey caseKey =
+            ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
+        if (!renderer_.caseFollowsHeat()) {
+            caseKey.temperatureStep = 0;
+        }
+        if (resized || case_.size() != pixels || caseDirty_ || caseKey != caseKey_) {
+            QByteArray casePlan = recorded(chassis);
+            ++redraws_.caseChecks;
+            if (resized || case_.size() != pixels || casePlan != casePlan_) {
+                case_ = draw(chassis, nullptr);
+                casePlan_ = std::move(casePlan);
+                ++redraws_.chassis;
+            }
+            caseKey_ = caseKey;
+            caseDirty_ = false;
         }
         QImage next = draw(
             [&](QPainter& p) {

@@ -121,9 +121,10 @@ public:
     // How many times each still layer was drawn: a new reading redraws only the layer whose look it
     // changes.
     struct StillRedraws {
-        int back = 0;    // case, parts and housings
-        int front = 0;   // labels and hub caps
-        int chassis = 0; // the case alone (beneath the back layer's parts)
+        int back = 0;       // case, parts and housings
+        int front = 0;      // labels and hub caps
+        int chassis = 0;    // the case alone (beneath the back layer's parts)
+        int caseChecks = 0; // the case's drawing recorded to see whether it changed
     };
     StillRedraws stillRedraws() const { return redraws_; }
     const XrayGlowCache& glowShapes() const { return glows_; }
@@ -201,6 +202,8 @@ private:
     std::optional<Underlay> belowUnderlay_;
     bool backDirty_ = true;
     bool frontDirty_ = true;
+    bool caseDirty_ = true;               // something beside the reading may have changed the case
+    ChassisXrayRules::StillKey caseKey_;  // what case_ was drawn from (the reading's step only if it shows)
     ChassisXrayRules::StillKey backKey_;  // what the back layer was drawn from
     ChassisXrayRules::StillKey frontKey_; // what the labels were drawn from
     StillRedraws redraws_;

@@ -63,6 +63,9 @@ void ChinXray::drawChassis(QPainter& p, const ChassisLayout& layout, const XrayT
     }
     drawIntake(p, layout, ink);
     p.restore();
+    // The boards and their chips keep their look whatever the heat: they lie under the heated parts with
+    // the case.
+    drawBoards(p, layout, ink);
 }
 
 void ChinXray::drawStand(QPainter& p, const ChassisLayout& layout, const XrayInk& ink) {
@@ -113,8 +116,17 @@ void ChinXray::drawIntake(QPainter& p, const ChassisLayout& layout, const XrayIn
     p.strokePath(line, dashed);
 }
 
-void ChinXray::drawFurniture(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& telemetry) const {
+void ChinXray::drawFurniture(QPainter& p, const ChassisLayout& /*layout*/,
+                             const XrayTelemetry& telemetry) const {
     const XrayInk& ink = telemetry.palette();
+    p.save();
+    drawSpreader(p, telemetry.soc, telemetry.glows);
+    drawSupply(p, ink);
+    drawSilicon(p, telemetry);
+    p.restore();
+}
+
+void ChinXray::drawBoards(QPainter& p, const ChassisLayout& layout, const XrayInk& ink) {
     p.save();
     const auto drawPlate = [&](const QRectF& rect, const std::optional<ChassisLayout::Seat>& cap,
                                bool trailing) {
@@ -127,9 +139,6 @@ void ChinXray::drawFurniture(QPainter& p, const ChassisLayout& layout, const Xra
     drawPlate(ChinG::boardRect, ChinG::leftCapSeat(layout), false);
     drawPlate(ChinG::rightLowerRect, ChinG::rightCapSeat(layout), true);
     drawChips(p, ink);
-    drawSpreader(p, telemetry.soc, telemetry.glows);
-    drawSupply(p, ink);
-    drawSilicon(p, telemetry);
     p.restore();
 }
 

@@ -27,6 +27,7 @@ private:
     static void drawStand(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
     static void drawVent(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
     static void drawIntake(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
+    static void drawBoards(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
     static void drawChips(QPainter& p, const XrayInk& ink);
     static void drawSpreader(QPainter& p, double soc, XrayGlowCache* glows);
     static void drawSupply(QPainter& p, const XrayInk& ink);

@@ -49,6 +49,12 @@ void MiniSectionXray::drawChassis(QPainter& p, const ChassisLayout& layout,
     drawRearPorts(p, ink);
     drawBase(p, layout, ink);
     p.restore();
+    // The heat pipe and the radiator's well keep their look whatever the heat: they lie under the heated
+    // parts with the case.
+    p.save();
+    drawHeatPipe(p, ink);
+    p.fillPath(MiniG::radiatorOutline(), ink.recess);
+    p.restore();
 }
 
 void MiniSectionXray::drawRearPorts(QPainter& p, const XrayInk& ink) {
@@ -101,7 +107,6 @@ void MiniSectionXray::drawFurniture(QPainter& p, const ChassisLayout& /*layout*/
                                     const XrayTelemetry& telemetry) const {
     const XrayInk& ink = telemetry.palette();
     p.save();
-    drawHeatPipe(p, ink);
     drawRadiator(p, telemetry.soc + MiniG::radiatorOffset, ink, telemetry.glows);
     drawSupply(p, ink);
     drawBoard(p, telemetry, ink);
@@ -121,7 +126,6 @@ void MiniSectionXray::drawHeatPipe(QPainter& p, const XrayInk& ink) {
 
 void MiniSectionXray::drawRadiator(QPainter& p, double tr, const XrayInk& ink, XrayGlowCache* glows) {
     const QPainterPath outline = MiniG::radiatorOutline();
-    p.fillPath(outline, ink.recess);
     QRadialGradient heat(MiniG::pipeJunction, 170, MiniG::pipeJunction, 6);
     heat.setColorAt(0, X::ramp(tr, 0.2));
     heat.setColorAt(1, Qt::transparent);

@@ -55,6 +55,8 @@ void NeutralXray::drawChassis(QPainter& p, const ChassisLayout& layout,
         X::text(p, {64, 464}, X::text(L("intake")), X::system(12), ink.label, XrayParts::Anchor::leading);
         X::text(p, {936, 464}, X::text(L("%@ in", {X::reading(telemetry.unit, intakeAir, 0)})),
                 Fonts::mono(15, QFont::Normal), ink.coolLabel, XrayParts::Anchor::trailing);
+        // The cooler's pipes stay copper whatever the heat: they lie under the heated parts with the case.
+        drawPipes(p, layout, ink);
     }
     p.restore();
 }
@@ -65,7 +67,7 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     const double t = telemetry.soc;
     p.save();
     if (!layout.seats.empty()) {
-        drawCooler(p, layout, t, ink, telemetry.glows);
+        drawCooler(p, layout, t, telemetry.glows);
     } else {
         drawSpreader(p, t, ink, telemetry.glows);
     }
@@ -109,14 +111,11 @@ void NeutralXray::drawFurniture(QPainter& p, const ChassisLayout& layout,
     p.restore();
 }
 
-void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink,
-                             XrayGlowCache* glows) {
+void NeutralXray::drawPipes(QPainter& p, const ChassisLayout& layout, const XrayInk& ink) {
     const auto cooler = NeutralG::cooler(layout);
     if (!cooler) {
         return;
     }
-    const QRectF r = cooler->stack;
-    const double tc = t + stackWarmer;
     const double d = NeutralG::deck(layout);
     if (cooler->uPipe) {
         const QPainterPath pipe = NeutralG::uPipe(*cooler, d);
@@ -133,6 +132,15 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
             p.strokePath(pipe, QPen(QBrush(metal), 8, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
         }
     }
+}
+
+void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t, XrayGlowCache* glows) {
+    const auto cooler = NeutralG::cooler(layout);
+    if (!cooler) {
+        return;
+    }
+    const QRectF r = cooler->stack;
+    const double tc = t + stackWarmer;
     const QRectF glowRect = r.adjusted(-8, -5, 8, 5);
     XrayGlow::paint(
         p, glows, 16, NeutralG::glow(tc, 0.3, 0.24), glowRect.adjusted(-40, -40, 40, 40), X::ramp(tc),
@@ -147,7 +155,10 @@ void NeutralXray::drawCooler(QPainter& p, const ChassisLayout& layout, double t,
         fins.moveTo(x, r.top() + 5);
         fins.lineTo(x, r.bottom() - 5);
     }
-    p.strokePath(fins, QPen(XrayInk::at(X::shade(X::ramp(tc), 0.55), 0.5), 2, Qt::SolidLine, Qt::RoundCap));
+    XrayGlow::tinted(p, glows, r, XrayInk::at(X::shade(X::ramp(tc), 0.55), 0.5),
+                     [&](QPainter& layer, const QColor& colour) {
+                         layer.strokePath(fins, QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+                     });
     p.strokePath(body, QPen(X::ramp(tc, 0.6), 1));
 }
 

@@ -20,8 +20,8 @@ public:
                     const XrayTelemetry& telemetry) const override;
 
 private:
-    static void drawCooler(QPainter& p, const ChassisLayout& layout, double t, const XrayInk& ink,
-                           XrayGlowCache* glows);
+    static void drawPipes(QPainter& p, const ChassisLayout& layout, const XrayInk& ink);
+    static void drawCooler(QPainter& p, const ChassisLayout& layout, double t, XrayGlowCache* glows);
     static void drawSpreader(QPainter& p, double t, const XrayInk& ink, XrayGlowCache* glows);
 };
 

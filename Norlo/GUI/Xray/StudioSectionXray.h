@@ -15,6 +15,8 @@ public:
     ChassisLayout layout(int fanCount) const override;
     void drawChassis(QPainter& painter, const ChassisLayout& layout,
                      const XrayTelemetry& telemetry) const override;
+    // The rear wall's perforations take the warmth of the air leaving through them.
+    bool caseFollowsHeat() const override { return true; }
     void drawFurniture(QPainter& painter, const ChassisLayout& layout,
                        const XrayTelemetry& telemetry) const override;
     void drawLabels(QPainter& painter, const ChassisLayout& layout,

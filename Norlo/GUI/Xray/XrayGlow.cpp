@@ -10,6 +10,19 @@
 
 namespace norlo {
 
+namespace {
+
+// A shape's drawing in white as commands (no pixels).
+QByteArray recorded(const std::function<void(QPainter&, const QColor&)>& shape) {
+    QPicture picture;
+    QPainter record(&picture);
+    shape(record, QColor(255, 255, 255));
+    record.end();
+    return {picture.data(), static_cast<qsizetype>(picture.size())};
+}
+
+} // namespace
+
 const QImage* XrayGlowCache::find(const QByteArray& key) {
     const auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
@@ -32,11 +45,12 @@ void XrayGlowCache::keep(QByteArray key, QImage shape) {
     }
 }
 
-void XrayGlow::tint(const QImage& white, QImage& out, const QColor& colour) {
-    const QRgb c = colour.rgb();
+void XrayGlow::tint(const QImage& white, QImage& out, const QColor& colour, bool withAlpha) {
+    const QRgb c = colour.rgba();
     const unsigned r = qRed(c);
     const unsigned g = qGreen(c);
     const unsigned b = qBlue(c);
+    const unsigned alpha = withAlpha ? qAlpha(c) : 255;
     // x·a/255 rounded to the nearest, as Qt's own premultiplication.
     auto times = [](unsigned x, unsigned a) {
         const unsigned t = (x * a) + 128;
@@ -51,7 +65,7 @@ void XrayGlow::tint(const QImage& white, QImage& out, const QColor& colour) {
             const unsigned a = qAlpha(from[x]);
             row[x] = a == 0 ? 0
                             : qRgba(static_cast<int>(times(r, a)), static_cast<int>(times(g, a)),
-                                    static_cast<int>(times(b, a)), static_cast<int>(a));
+                                    static_cast<int>(times(b, a)), static_cast<int>(times(alpha, a)));
         }
     }
 }
@@ -60,13 +74,6 @@ void XrayGlow::paint(QPainter& target, XrayGlowCache* cache, double blurRadius, 
                      const QRectF& bounds, const QColor& tint,
                      const std::function<void(QPainter&, const QColor&)>& shape) {
     const QPaintDevice* device = target.device();
-    auto record = [&] {
-        QPicture picture;
-        QPainter record(&picture);
-        shape(record, QColor(255, 255, 255));
-        record.end();
-        return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
-    };
     if (cache == nullptr || device == nullptr || device->devType() != QInternal::Image) {
         GlowLayer::paint(target, blurRadius, opacity, bounds, [&](QPainter& p) { shape(p, tint); });
         return;
@@ -75,7 +82,7 @@ void XrayGlow::paint(QPainter& target, XrayGlowCache* cache, double blurRadius, 
     const QColor white(255, 255, 255);
     // The shape's drawing as commands (no pixels), with the layer's transform.
     PaintKey key;
-    key << record() << layer.painter().transform() << layer.image().size() << layer.blurSigma();
+    key << recorded(shape) << layer.painter().transform() << layer.image().size() << layer.blurSigma();
     const QImage* kept = cache->find(key.bytes());
     if (kept == nullptr) {
         shape(layer.painter(), white);
@@ -91,6 +98,34 @@ void XrayGlow::paint(QPainter& target, XrayGlowCache* cache, double blurRadius, 
     // The layer's own image takes the tinted copy (of the same size: the key holds it).
     XrayGlow::tint(*kept, layer.image(), tint);
     layer.composite(opacity);
+}
+
+void XrayGlow::tinted(QPainter& target, XrayGlowCache* cache, const QRectF& bounds, const QColor& colour,
+                      const std::function<void(QPainter&, const QColor&)>& shape) {
+    const QPaintDevice* device = target.device();
+    if (cache == nullptr || device == nullptr || device->devType() != QInternal::Image) {
+        shape(target, colour);
+        return;
+    }
+    GlowLayer layer(target, bounds);
+    const QColor white(255, 255, 255);
+    PaintKey key;
+    key << recorded(shape) << layer.painter().transform() << layer.image().size() << 0.0;
+    const QImage* kept = cache->find(key.bytes());
+    if (kept == nullptr) {
+        shape(layer.painter(), white);
+    }
+    layer.painter().end();
+    if (kept == nullptr) {
+        cache->keep(key.bytes(), layer.image().copy());
+        kept = cache->find(key.bytes());
+    }
+    // Unblurred, the layer lies on the target's own pixel grid and keeps the coverage the shape has drawn
+    // straight; each pixel then takes the premultiplied colour times its coverage, as Qt's own fill of one
+    // colour blends it, and is composited as it is.
+    const QColor premultiplied = QColor::fromRgba(qPremultiply(colour.rgba()));
+    tint(*kept, layer.image(), premultiplied, true);
+    layer.composite(1);
 }
 
 } // namespace norlo

@@ -28,8 +28,8 @@ public:
     // How many shapes were blurred (tests check that a new colour only tints).
     int blurs() const { return blurs_; }
 
-    // More than a chassis draws in all its glows: an old size or scheme ages out.
-    static constexpr std::size_t capacity = 12;
+    // More than a chassis draws in all its glows and tinted parts: an old size or scheme ages out.
+    static constexpr std::size_t capacity = 16;
 
 private:
     struct Entry {
@@ -48,9 +48,16 @@ struct XrayGlow {
     static void paint(QPainter& target, XrayGlowCache* cache, double blurRadius, double opacity,
                       const QRectF& bounds, const QColor& tint,
                       const std::function<void(QPainter&, const QColor&)>& shape);
+    // A part of one colour that follows the heat (fins, an outline): with a store and an image to draw on,
+    // its coverage is drawn in white once and kept, and for each colour a copy is tinted with the colour
+    // and composited, as the colour's own fill blends; without, `shape` draws straight in the colour.
+    // `bounds` holds everything `shape` paints, in the painter's units.
+    static void tinted(QPainter& target, XrayGlowCache* cache, const QRectF& bounds, const QColor& colour,
+                       const std::function<void(QPainter&, const QColor&)>& shape);
     // A premultiplied white picture (every channel its coverage) in a colour, into `out` (of its size and
-    // format; it may be the picture itself).
-    static void tint(const QImage& white, QImage& out, const QColor& colour);
+    // format; it may be the picture itself). `withAlpha`: the colour is premultiplied and its alpha scales
+    // the coverage too; else the colour's opacity is not used.
+    static void tint(const QImage& white, QImage& out, const QColor& colour, bool withAlpha = false);
 };
 
 } // namespace norlo

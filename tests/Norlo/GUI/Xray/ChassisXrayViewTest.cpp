@@ -417,10 +417,17 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     showTemperature(71);
     EXPECT_EQ(h.view.stillRedraws().back, shown.back + 1);
     EXPECT_EQ(h.view.stillRedraws().chassis, shown.chassis);
+    EXPECT_EQ(h.view.stillRedraws().caseChecks, shown.caseChecks) << "nor is it recorded to be compared";
     EXPECT_EQ(h.view.glowShapes().blurs(), blurs);
     const QRect heated = paints.take().boundingRect();
     EXPECT_FALSE(heated.isEmpty());
     EXPECT_LT(heated.width() * heated.height(), hostWidth * hostHeight / 2) << "only around the heated parts";
+
+    // The case prints the intake's temperature: a new unit draws it again.
+    const auto inCelsius = h.view.stillRedraws();
+    h.fx.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
+    (void)h.view.grab();
+    EXPECT_EQ(h.view.stillRedraws().chassis, inCelsius.chassis + 1);
 }
 
 TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesFills) {

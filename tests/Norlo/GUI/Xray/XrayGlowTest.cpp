@@ -83,3 +83,28 @@ TEST(XrayGlowTest, ANewSizeOrZoomBlursItsOwnShapes) {
         2);
     EXPECT_EQ(glows.blurs(), 2 * once);
 }
+
+TEST(XrayGlowTest, ACaseIsTheSameAtAnyHeatUnlessItsRendererSaysItFollowsIt) {
+    // The host draws a case that does not follow the heat once, and never looks at it again for a new
+    // reading: a renderer that drew heat into its case without saying so would show stale colours.
+    for (const Family& f : families()) {
+        for (const bool light : {false, true}) {
+            SCOPED_TRACE(f.name + (light ? ", light" : ", dark"));
+            const ChassisLayout layout = f.renderer->layout(f.fans);
+            auto caseAt = [&](double soc) {
+                QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                f.renderer->drawChassis(p, layout, test::telemetryAt(soc, light));
+                return image;
+            };
+            const int apart = test::largestDifference(caseAt(40), caseAt(95));
+            if (f.renderer->caseFollowsHeat()) {
+                EXPECT_GT(apart, 0);
+            } else {
+                EXPECT_EQ(apart, 0);
+            }
+        }
+    }
+}
