@@ -21,6 +21,28 @@ QByteArray recorded(const std::function<void(QPainter&, const QColor&)>& shape) 
     return {picture.data(), static_cast<qsizetype>(picture.size())};
 }
 
+// The shape drawn in white into the layer and blurred by the layer's blur, from the store or drawn into
+// it, under the key of its drawing as commands (no pixels), the layer's transform, size and blur. The
+// layer's painter is ended.
+const QImage& stored(GlowLayer& layer, XrayGlowCache& cache,
+                     const std::function<void(QPainter&, const QColor&)>& shape) {
+    PaintKey key;
+    key << recorded(shape) << layer.painter().transform() << layer.image().size() << layer.blurSigma();
+    const QImage* kept = cache.find(key.bytes());
+    if (kept == nullptr) {
+        shape(layer.painter(), QColor(255, 255, 255));
+    }
+    layer.painter().end();
+    if (kept == nullptr) {
+        if (layer.blurSigma() > 0) {
+            Blur::blur(layer.image(), layer.blurSigma());
+        }
+        cache.keep(key.bytes(), layer.image().copy());
+        kept = cache.find(key.bytes());
+    }
+    return *kept;
+}
+
 } // namespace
 
 const QImage* XrayGlowCache::find(const QByteArray& key) {
@@ -79,24 +101,9 @@ void XrayGlow::paint(QPainter& target, XrayGlowCache* cache, double blurRadius, 
         return;
     }
     GlowLayer layer(target, bounds, blurRadius);
-    const QColor white(255, 255, 255);
-    // The shape's drawing as commands (no pixels), with the layer's transform.
-    PaintKey key;
-    key << recorded(shape) << layer.painter().transform() << layer.image().size() << layer.blurSigma();
-    const QImage* kept = cache->find(key.bytes());
-    if (kept == nullptr) {
-        shape(layer.painter(), white);
-    }
-    layer.painter().end();
-    if (kept == nullptr) {
-        if (layer.blurSigma() > 0) {
-            Blur::blur(layer.image(), layer.blurSigma());
-        }
-        cache->keep(key.bytes(), layer.image().copy());
-        kept = cache->find(key.bytes());
-    }
+    const QImage& kept = stored(layer, *cache, shape);
     // The layer's own image takes the tinted copy (of the same size: the key holds it).
-    XrayGlow::tint(*kept, layer.image(), tint);
+    XrayGlow::tint(kept, layer.image(), tint);
     layer.composite(opacity);
 }
 
@@ -108,23 +115,12 @@ void XrayGlow::tinted(QPainter& target, XrayGlowCache* cache, const QRectF& boun
         return;
     }
     GlowLayer layer(target, bounds);
-    const QColor white(255, 255, 255);
-    PaintKey key;
-    key << recorded(shape) << layer.painter().transform() << layer.image().size() << 0.0;
-    const QImage* kept = cache->find(key.bytes());
-    if (kept == nullptr) {
-        shape(layer.painter(), white);
-    }
-    layer.painter().end();
-    if (kept == nullptr) {
-        cache->keep(key.bytes(), layer.image().copy());
-        kept = cache->find(key.bytes());
-    }
+    const QImage& kept = stored(layer, *cache, shape);
     // Unblurred, the layer lies on the target's own pixel grid and keeps the coverage the shape has drawn
     // straight; each pixel then takes the premultiplied colour times its coverage, as Qt's own fill of one
     // colour blends it, and is composited as it is.
     const QColor premultiplied = QColor::fromRgba(qPremultiply(colour.rgba()));
-    tint(*kept, layer.image(), premultiplied, true);
+    tint(kept, layer.image(), premultiplied, true);
     layer.composite(1);
 }
 

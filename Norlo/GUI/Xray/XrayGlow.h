@@ -25,7 +25,7 @@ public:
     void keep(QByteArray key, QImage shape);
     void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
-    // How many shapes were blurred (tests check that a new colour only tints).
+    // How many shapes were drawn into the store (tests check that a new colour only tints).
     int blurs() const { return blurs_; }
 
     // More than a chassis draws in all its glows and tinted parts: an old size or scheme ages out.
