@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Kit/Blur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -92,15 +93,93 @@ void rowPass4(float* data, std::vector<float>& out, int width, int height, int b
     }
 }
 
-// The same for one channel, four rows at a time (their values side by side in one vector), so the sums
-// are worked four at a time as the four-channel pass works them.
+// Turns four vectors of four: row k of the block in, column k of it out.
+inline void turn4(Float4& a, Float4& b, Float4& c, Float4& d) {
+    const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Float4 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Float4 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+// Rows worked side by side in the one-channel row pass.
+constexpr int sideBySide = 16;
+
+// Lays `sideBySide` rows of `width` values (one after another) side by side: value x of row k goes to
+// [x * sideBySide + k]; `back` lays them back. Worked four by four, turned in vectors.
+void laySideBySide(const float* from, float* to, std::size_t width, bool back) {
+    constexpr auto n = static_cast<std::size_t>(sideBySide);
+    auto inRows = [&](std::size_t row, std::size_t x) { return (row * width) + x; };
+    auto sideBySideAt = [&](std::size_t row, std::size_t x) { return (x * n) + row; };
+    const std::size_t wide = width - width % 4;
+    for (std::size_t group = 0; group < n; group += 4) {
+        for (std::size_t x = 0; x < wide; x += 4) {
+            // Four rows' values at four columns, or (laid back) four columns' values of four rows.
+            std::array<Float4, 4> v;
+            for (std::size_t j = 0; j < 4; ++j) {
+                v[j] = load4(from + (back ? sideBySideAt(group, x + j) : inRows(group + j, x)));
+            }
+            turn4(v[0], v[1], v[2], v[3]);
+            for (std::size_t j = 0; j < 4; ++j) {
+                store4(to + (back ? inRows(group + j, x) : sideBySideAt(group, x + j)), v[j]);
+            }
+        }
+        for (std::size_t x = wide; x < width; ++x) {
+            for (std::size_t k = group; k < group + 4; ++k) {
+                to[back ? inRows(k, x) : sideBySideAt(k, x)] = from[back ? sideBySideAt(k, x) : inRows(k, x)];
+            }
+        }
+    }
+}
+
+// The same for one channel. A running sum along a row waits on each add before the next, so the rows are
+// worked side by side: sixteen at a time as four vectors that do not wait on each other, then four at a time
+// in one, then one by one. Each row's sums are the same adds in the same order whichever way it is worked.
 void rowPass1(float* data, std::vector<float>& out, int width, int height, int box) {
     const int half = box / 2;
     const float scale = 1.0F / static_cast<float>(box);
     const Float4 scale4 = {scale, scale, scale, scale};
     const auto w = static_cast<std::size_t>(width);
-    out.resize(w * 4);
+    constexpr auto n = static_cast<std::size_t>(sideBySide);
+    out.resize(std::max(w * n * 2, w * 4));
     int line = 0;
+    for (; line + sideBySide <= height; line += sideBySide) {
+        float* rows = data + static_cast<std::size_t>(line) * w;
+        if (allClear(rows, w * n)) {
+            continue;
+        }
+        float* in = out.data();
+        float* averages = in + (w * n);
+        laySideBySide(rows, in, w, false);
+        std::array<Float4, n / 4> sum{};
+        auto add = [&](int i, float sign) {
+            const float* at = in + (static_cast<std::size_t>(i) * n);
+            for (std::size_t g = 0; g < n / 4; ++g) {
+                sum[g] = sign > 0 ? sum[g] + load4(at + (g * 4)) : sum[g] - load4(at + (g * 4));
+            }
+        };
+        for (int i = 0; i <= std::min(half, width - 1); ++i) {
+            add(i, 1);
+        }
+        for (int i = 0; i < width; ++i) {
+            float* o = averages + (static_cast<std::size_t>(i) * n);
+            for (std::size_t g = 0; g < n / 4; ++g) {
+                store4(o + (g * 4), sum[g] * scale4);
+            }
+            const int enter = i + half + 1;
+            const int leave = i - half;
+            if (enter < width) {
+                add(enter, 1);
+            }
+            if (leave >= 0) {
+                add(leave, -1);
+            }
+        }
+        laySideBySide(averages, rows, w, true);
+    }
     for (; line + 4 <= height; line += 4) {
         float* r0 = data + static_cast<std::size_t>(line) * w;
         float* r1 = r0 + w;
