@@ -132,8 +132,11 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear) 
     }
     if (in.blades) {
         for (int i : l.seatsBackToFront()) {
-            XrayFan::blades(p, l.seats[static_cast<std::size_t>(i)],
-                            ChassisXrayRules::bladePhase(i, in.motion), *in.ink);
+            const auto& seat = l.seats[static_cast<std::size_t>(i)];
+            const double phase = ChassisXrayRules::bladePhase(i, in.motion);
+            if (in.sprites == nullptr || !in.sprites->blades().draw(p, seat, phase, *in.ink)) {
+                XrayFan::blades(p, seat, phase, *in.ink);
+            }
         }
     }
     p.restore();

@@ -57,9 +57,12 @@ int XrayFan::cutRotorBladeCount(double radius) {
 }
 
 std::vector<XraySegment> XrayFan::discBlades(const Seat& seat, double phase) {
+    return discBladesTurned(seat, rotation(seat, phase));
+}
+
+std::vector<XraySegment> XrayFan::discBladesTurned(const Seat& seat, double rho) {
     const QPointF c = {seat.center.x, seat.center.y};
     const double r = seat.radius;
-    const double rho = rotation(seat, phase);
     const double lean = seat.clockwise ? -15 : 15;
     std::vector<XraySegment> out;
     out.reserve(discBladeCount);
@@ -73,10 +76,13 @@ std::vector<XraySegment> XrayFan::discBlades(const Seat& seat, double phase) {
 }
 
 XrayFan::CutRotorBlades XrayFan::cutRotorBlades(const Seat& seat, double phase) {
+    return cutRotorBladesTurned(seat, rotation(seat, phase));
+}
+
+XrayFan::CutRotorBlades XrayFan::cutRotorBladesTurned(const Seat& seat, double rho) {
     const double r = seat.radius;
     const double hh = halfHeight(seat);
     const int n = cutRotorBladeCount(r);
-    const double rho = rotation(seat, phase);
     CutRotorBlades out;
     for (int k = 0; k < n; ++k) {
         const double theta = (rho + 360.0 * k / n) * degreesToRadians;
@@ -137,16 +143,34 @@ void XrayFan::housing(QPainter& painter, const Seat& seat, double highlight, con
     painter.restore();
 }
 
+double XrayFan::bladeSpacing(const Seat& seat) {
+    return seat.style == ChassisLayout::SeatStyle::disc ? 360.0 / discBladeCount
+                                                        : 360.0 / cutRotorBladeCount(seat.radius);
+}
+
+double XrayFan::bladeReach(const Seat& seat) {
+    if (seat.style == ChassisLayout::SeatStyle::disc) {
+        return 0.589 * seat.radius;
+    }
+    // A cut blade's ends: across at (r − 20) ± 7, up and down at up to 0.66 of (half height − 8).
+    return std::hypot(seat.radius - 13, 0.66 * std::max(halfHeight(seat) - 8, 0.0));
+}
+
+std::vector<XrayFan::BladeStroke> XrayFan::bladeStrokes(const Seat& seat, double rho, const XrayInk& ink) {
+    if (seat.style == ChassisLayout::SeatStyle::disc) {
+        return {
+            {segmentsPath(discBladesTurned(seat, rho)), pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap)}};
+    }
+    const auto blades = cutRotorBladesTurned(seat, rho);
+    return {{segmentsPath(blades.back), pen(XrayInk::at(ink.edge, 0.1), 2, Qt::RoundCap)},
+            {segmentsPath(blades.front), pen(XrayInk::at(ink.edge, 0.34), 3, Qt::RoundCap)}};
+}
+
 void XrayFan::blades(QPainter& painter, const Seat& seat, double phase, const XrayInk& ink) {
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    if (seat.style == ChassisLayout::SeatStyle::disc) {
-        painter.strokePath(segmentsPath(discBlades(seat, phase)),
-                           pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap));
-    } else {
-        const auto blades = cutRotorBlades(seat, phase);
-        painter.strokePath(segmentsPath(blades.back), pen(XrayInk::at(ink.edge, 0.1), 2, Qt::RoundCap));
-        painter.strokePath(segmentsPath(blades.front), pen(XrayInk::at(ink.edge, 0.34), 3, Qt::RoundCap));
+    for (const BladeStroke& stroke : bladeStrokes(seat, rotation(seat, phase), ink)) {
+        painter.strokePath(stroke.path, stroke.pen);
     }
     painter.restore();
 }

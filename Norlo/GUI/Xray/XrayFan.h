@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 
 #include "Norlo/GUI/Xray/XrayInk.h"
@@ -46,6 +48,21 @@ struct XrayFan {
     static int cutRotorBladeCount(double radius);
     static std::vector<XraySegment> discBlades(const Seat& seat, double phase);
     static CutRotorBlades cutRotorBlades(const Seat& seat, double phase);
+    // The same at a rotation in degrees.
+    static std::vector<XraySegment> discBladesTurned(const Seat& seat, double rotation);
+    static CutRotorBlades cutRotorBladesTurned(const Seat& seat, double rotation);
+    // The turn in degrees after which the blades look the same again: one blade's spacing.
+    static double bladeSpacing(const Seat& seat);
+    // How far from the seat's centre a blade's end lies at most, in drawing units: how far it moves, at
+    // most, for a turn of one radian.
+    static double bladeReach(const Seat& seat);
+
+    // One stroke of the blades: what blades() strokes, back to front, at a rotation in degrees.
+    struct BladeStroke {
+        QPainterPath path;
+        QPen pen;
+    };
+    static std::vector<BladeStroke> bladeStrokes(const Seat& seat, double rotation, const XrayInk& ink);
 
     static void housing(QPainter& painter, const Seat& seat, double highlight, const XrayInk& ink);
     static void blades(QPainter& painter, const Seat& seat, double phase, const XrayInk& ink);

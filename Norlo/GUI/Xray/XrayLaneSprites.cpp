@@ -1,7 +1,5 @@
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
-#include "Norlo/GUI/Kit/Sanitizers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,29 +8,11 @@
 #include <QPolygonF>
 
 #include "Norlo/GUI/Kit/Blur.h"
+#include "Norlo/GUI/Xray/XrayCoverage.h"
 
 namespace norlo {
 
 namespace {
-
-// x · a / 255 per channel of a premultiplied pixel, rounded as Qt's raster engine rounds it.
-inline QRgb spriteByteMul(QRgb x, uint a) {
-    quint64 t = ((quint64{x} | (quint64{x} << 24)) & 0x00ff00ff00ff00ffULL) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return static_cast<QRgb>(t) | static_cast<QRgb>(t >> 24);
-}
-
-// The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).
-QRgb paintedColour(const QColor& colour) {
-    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-    pixel.fill(Qt::transparent);
-    {
-        QPainter q(&pixel);
-        q.fillRect(QRect(0, 0, 1, 1), colour);
-    }
-    return *reinterpret_cast<const QRgb*>(pixel.constScanLine(0));
-}
 
 // The lanes' shading as painted at every pixel of a layer.
 QImage spriteShade(const QTransform& transform, QSize size, const XrayLaneShading& shading) {
@@ -121,6 +101,8 @@ void XrayLaneSprites::clear() {
     bytes_ = 0;
     masksDrawn_ = 0;
     overLimit_ = false;
+    store_.clear();
+    blades_.clear();
 }
 
 XrayLaneSprites::StoredFade XrayLaneSprites::storeFade(const XrayFade& fade, const QTransform& transform,
@@ -170,7 +152,7 @@ void XrayLaneSprites::erase(QImage& image, const StoredFade& fade) {
         for (int x = 0; x < width; ++x) {
             // A clear pixel stays clear, and a share of 255 keeps it as it is.
             if (d[x] != 0 && k[x] != 255) {
-                d[x] = spriteByteMul(d[x], k[x]);
+                d[x] = XrayCoverage::byteMul(d[x], k[x]);
             }
         }
     }
@@ -195,9 +177,9 @@ void XrayLaneSprites::rebuild(const Canvas& canvas, const std::vector<XrayLaneGr
     canvas_ = canvas;
     ink_ = &ink;
     const bool light = ink.isLight;
-    ghostInk_ = paintedColour(XrayInk::at(ink.laneGhost, 0.06));
-    coreInk_ = paintedColour(XrayInk::at(ink.air, light ? 0.18 : 0.7));
-    fineInk_ = paintedColour(XrayInk::at(ink.air, 0.4));
+    ghostInk_ = XrayCoverage::paintedColour(XrayInk::at(ink.laneGhost, 0.06));
+    coreInk_ = XrayCoverage::paintedColour(XrayInk::at(ink.air, light ? 0.18 : 0.7));
+    fineInk_ = XrayCoverage::paintedColour(XrayInk::at(ink.air, 0.4));
     const double layerScale = pixelsPerUnit(canvas.layer);
     for (const auto& group : groups) {
         lanes_.push_back(group.lanes);
@@ -278,14 +260,44 @@ QRect covered(const QImage& coverage) {
 
 } // namespace
 
-void XrayLaneSprites::crop(Mask& m) {
-    const QRect keep = covered(m.coverage);
-    if (keep.isEmpty()) {
-        m.coverage = QImage();
-    } else if (keep.size() != m.coverage.size()) {
-        m.coverage = m.coverage.copy(keep);
-        m.at += keep.topLeft();
+uchar* XrayLaneSprites::Store::add(std::size_t count) {
+    if (count > blockBytes / 4) {
+        // A picture this large has a block of its own, rather than leaving much of one unused.
+        return large_.emplace_back(std::make_unique_for_overwrite<uchar[]>(count)).get();
     }
+    if (used_ + count > blockBytes) {
+        blocks_.push_back(std::make_unique_for_overwrite<uchar[]>(blockBytes));
+        used_ = 0;
+    }
+    uchar* at = blocks_.back().get() + used_;
+    used_ += count;
+    return at;
+}
+
+void XrayLaneSprites::Store::clear() {
+    blocks_.clear();
+    large_.clear();
+    used_ = blockBytes;
+}
+
+void XrayLaneSprites::keep(Mask& m, const QImage& drawn, QPoint at) {
+    const QRect kept = covered(drawn);
+    m.bits = nullptr;
+    m.width = 0;
+    m.height = 0;
+    if (kept.isEmpty()) {
+        return;
+    }
+    const auto width = static_cast<std::size_t>(kept.width());
+    uchar* bits = store_.add(width * static_cast<std::size_t>(kept.height()));
+    for (int y = 0; y < kept.height(); ++y) {
+        std::memcpy(bits + (static_cast<std::size_t>(y) * width),
+                    drawn.constScanLine(kept.y() + y) + kept.x(), width);
+    }
+    m.bits = bits;
+    m.width = kept.width();
+    m.height = kept.height();
+    m.at = at + kept.topLeft();
 }
 
 XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, const std::array<double, 2>& dash,
@@ -327,10 +339,9 @@ XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, cons
     if (box.isEmpty()) {
         return m;
     }
-    m.coverage = QImage(box.size(), QImage::Format_Alpha8);
-    m.coverage.fill(0);
-    m.at = box.topLeft();
-    QPainter q(&m.coverage);
+    QImage drawn(box.size(), QImage::Format_Alpha8);
+    drawn.fill(0);
+    QPainter q(&drawn);
     q.setRenderHint(QPainter::Antialiasing, true);
     q.setTransform(transform * QTransform::fromTranslate(-box.x(), -box.y()));
     q.setBrush(Qt::NoBrush);
@@ -340,172 +351,9 @@ XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, cons
     q.setPen(XrayLanes::dashedPen(QBrush(Qt::white), width, {dash[0], gap}, offset));
     q.drawPath(lane.path);
     q.end();
-    crop(m);
+    keep(m, drawn, box.topLeft());
     return m;
 }
-
-namespace {
-
-// x · a / 255 for one byte, rounded as spriteByteMul rounds each channel.
-inline uint byteMul(uint x, uint a) {
-    const uint t = x * a;
-    return (t + (t >> 8) + 0x80) >> 8;
-}
-
-// Two premultiplied pixels as eight 16-bit channels (GCC's and Clang's vector extension; the optimiser at
-// -O2 leaves the scalar loop as it is).
-using Channels = quint16 __attribute__((vector_size(16)));
-using Bytes = quint8 __attribute__((vector_size(8)));
-
-inline Channels loadPixels(const void* p) {
-    Bytes b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, Channels);
-}
-
-inline void storePixels(void* p, Channels c) {
-    const Bytes b = __builtin_convertvector(c, Bytes);
-    std::memcpy(p, &b, sizeof b);
-}
-
-// x · a / 255 per channel, rounded as spriteByteMul rounds (no channel carries into the next).
-inline Channels channelMul(Channels x, Channels a) {
-    const Channels t = x * a;
-    return (t + (t >> 8) + 0x80) >> 8;
-}
-
-// Four pixels as sixteen 16-bit channels, and their bytes.
-using Channels4 = quint16 __attribute__((vector_size(32)));
-using Bytes4 = quint8 __attribute__((vector_size(16)));
-
-// The row blend is built twice, for AVX2 and for any x86-64, and the loader picks one. Under the thread
-// checker there is one plain build: the picking runs while the program is linked, before the checker is
-// set up, and the checker's hooks in it crash the program.
-#if NORLO_THREAD_SANITIZER
-#define NORLO_ROW_BLEND_BUILDS
-#else
-#define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
-#endif
-
-// Blends one row's pixels [from, to) of a colour (per pixel from `s`, else `flat`) at the coverage `c`
-// over `d`: the same arithmetic as the scalar source-over, four pixels at a time (one AVX2 register where
-// the processor has it, picked as the program loads), then two.
-NORLO_ROW_BLEND_BUILDS void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
-    const std::array<QRgb, 4> flats{flat, flat, flat, flat};
-    Bytes4 flatBytes;
-    std::memcpy(&flatBytes, flats.data(), sizeof flatBytes);
-    const Channels4 flat4 = __builtin_convertvector(flatBytes, Channels4);
-    const Channels4 full4 = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-    int x = from;
-    for (; x + 3 < to; x += 4) {
-        quint32 covers = 0;
-        std::memcpy(&covers, c + x, sizeof covers);
-        if (covers == 0) {
-            continue;
-        }
-        Bytes4 coverBytes = {};
-        std::memcpy(&coverBytes, &covers, sizeof covers);
-        const Channels4 cover = __builtin_convertvector(
-            __builtin_shufflevector(coverBytes, coverBytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
-            Channels4);
-        Channels4 colour = flat4;
-        if (s != nullptr) {
-            Bytes4 b;
-            std::memcpy(&b, s + x, sizeof b);
-            colour = __builtin_convertvector(b, Channels4);
-        }
-        Channels4 t = colour * cover;
-        const Channels4 src = (t + (t >> 8) + 0x80) >> 8;
-        const Channels4 keep =
-            full4 - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-        Bytes4 b;
-        std::memcpy(&b, d + x, sizeof b);
-        t = __builtin_convertvector(b, Channels4) * keep;
-        b = __builtin_convertvector(src + ((t + (t >> 8) + 0x80) >> 8), Bytes4);
-        std::memcpy(d + x, &b, sizeof b);
-    }
-    const std::array<QRgb, 2> flats2{flat, flat};
-    const Channels flat2 = loadPixels(flats2.data());
-    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
-    for (; x + 1 < to; x += 2) {
-        const uint c0 = c[x];
-        const uint c1 = c[x + 1];
-        if ((c0 | c1) == 0) {
-            continue;
-        }
-        const Channels cover = {static_cast<quint16>(c0), static_cast<quint16>(c0), static_cast<quint16>(c0),
-                                static_cast<quint16>(c0), static_cast<quint16>(c1), static_cast<quint16>(c1),
-                                static_cast<quint16>(c1), static_cast<quint16>(c1)};
-        const Channels src = channelMul(s != nullptr ? loadPixels(s + x) : flat2, cover);
-        const Channels keep = full - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
-        storePixels(d + x, src + channelMul(loadPixels(d + x), keep));
-    }
-    if (x < to && c[x] != 0) {
-        const QRgb src = spriteByteMul(s != nullptr ? s[x] : flat, c[x]);
-        d[x] = src + spriteByteMul(d[x], qAlpha(~src));
-    }
-}
-
-// The columns of a coverage row from its first pixel that is not clear to past its last (a slanted dash
-// leaves most of its rectangle clear), found eight pixels at a time.
-std::pair<int, int> coveredSpan(const uchar* c, int width) {
-    int from = 0;
-    quint64 word = 0;
-    while (from + 8 <= width && (std::memcpy(&word, c + from, sizeof word), word == 0)) {
-        from += 8;
-    }
-    while (from < width && c[from] == 0) {
-        ++from;
-    }
-    int to = width;
-    while (to - 8 >= from && (std::memcpy(&word, c + to - 8, sizeof word), word == 0)) {
-        to -= 8;
-    }
-    while (to > from && c[to - 1] == 0) {
-        --to;
-    }
-    return {from, to};
-}
-
-void blendCoverage(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
-    if (coverage.isNull()) {
-        return;
-    }
-    // The sizes and rows read once: QImage's accessors are calls into Qt.
-    const int width = coverage.width();
-    const int height = coverage.height();
-    const uchar* cover = coverage.constBits();
-    const qsizetype coverStride = coverage.bytesPerLine();
-    uchar* base = target.bits();
-    const qsizetype stride = target.bytesPerLine();
-    auto span = [&](int y) { return coveredSpan(cover + (y * coverStride), width); };
-    if (target.format() == QImage::Format_Alpha8) {
-        // Coverage alone: what the alpha of an opaque colour blended the same way would be.
-        for (int y = 0; y < height; ++y) {
-            const uchar* c = cover + (y * coverStride);
-            uchar* d = base + ((at.y() + y) * stride) + at.x();
-            const auto [from, to] = span(y);
-            for (int x = from; x < to; ++x) {
-                if (c[x] != 0) {
-                    d[x] = static_cast<uchar>(c[x] + byteMul(d[x], 255U - c[x]));
-                }
-            }
-        }
-        return;
-    }
-    const uchar* shadeBase = shade != nullptr ? shade->constBits() : nullptr;
-    const qsizetype shadeStride = shade != nullptr ? shade->bytesPerLine() : 0;
-    for (int y = 0; y < height; ++y) {
-        const auto [from, to] = span(y);
-        blendRow(reinterpret_cast<QRgb*>(base + ((at.y() + y) * stride)) + at.x(), cover + (y * coverStride),
-                 shadeBase != nullptr
-                     ? reinterpret_cast<const QRgb*>(shadeBase + ((at.y() + y) * shadeStride)) + at.x()
-                     : nullptr,
-                 flat, from, to);
-    }
-}
-
-} // namespace
 
 bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
                                   const std::array<double, 2>& dash, double phase,
@@ -533,16 +381,16 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         Mask& m = set.masks[index];
         if (!m.made) {
             m = mask(lane, width, dash, start, transform, target.size());
-            bytes_ += static_cast<std::size_t>(m.coverage.sizeInBytes());
+            bytes_ += static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height);
             ++masksDrawn_;
             if (bytes_ > byteLimit) {
                 return false;
             }
         }
-        if (!m.coverage.isNull()) {
+        if (!m.isNull()) {
             shown.push_back(&m);
             if (drawn != nullptr) {
-                *drawn |= QRect(m.at, m.coverage.size());
+                *drawn |= QRect(m.at, m.size());
             }
         }
     }
@@ -551,32 +399,32 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
     std::vector<const Mask*> crossing;
     QRect crossed;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const QRect a(shown[i]->at, shown[i]->coverage.size());
+        const QRect a(shown[i]->at, shown[i]->size());
         const bool crosses = std::any_of(shown.begin(), shown.end(), [&](const Mask* other) {
-            return other != shown[i] && a.intersects(QRect(other->at, other->coverage.size()));
+            return other != shown[i] && a.intersects(QRect(other->at, other->size()));
         });
         if (crosses) {
             crossing.push_back(shown[i]);
             crossed |= a;
         } else {
-            blendCoverage(target, shown[i]->coverage, shown[i]->at, shade, flat);
+            XrayCoverage::blend(target, shown[i]->view(), shown[i]->at, shade, flat);
         }
     }
     if (!crossing.empty()) {
         QImage sum(crossed.size(), QImage::Format_Alpha8);
         sum.fill(0);
         for (const Mask* c : crossing) {
-            const int width = c->coverage.width();
-            const int height = c->coverage.height();
+            const int width = c->width;
+            const int height = c->height;
             for (int y = 0; y < height; ++y) {
-                const uchar* from = c->coverage.constScanLine(y);
+                const uchar* from = c->bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
                 uchar* to = sum.scanLine(c->at.y() - crossed.y() + y) + (c->at.x() - crossed.x());
                 for (int x = 0; x < width; ++x) {
                     to[x] = static_cast<uchar>(std::min(255, to[x] + from[x]));
                 }
             }
         }
-        blendCoverage(target, sum, crossed.topLeft(), shade, flat);
+        XrayCoverage::blend(target, sum, crossed.topLeft(), shade, flat);
     }
     return true;
 }
@@ -667,7 +515,7 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
                 // half up), then the shading times it, rounded as the layers round.
                 // NOLINTNEXTLINE(bugprone-incorrect-roundings)
                 const auto cover = static_cast<uint>(std::min(f[x], 255.0F) + 0.5F);
-                const QRgb tint = spriteByteMul(s[x], cover);
+                const QRgb tint = XrayCoverage::byteMul(s[x], cover);
                 // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
                 const QRgb was = o[x];
                 o[x] = was == 0 ? tint
@@ -712,6 +560,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
         glowLayer.image().fill(Qt::transparent);
         layer.image().fill(Qt::transparent);
         groups_.clear();
+        store_.clear();
         fadesOf_.clear();
         fades_.clear();
         fadeBytes_ = 0;
@@ -787,21 +636,21 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
                             .toAlignedRect() &
                         QRect(QPoint(0, 0), canvas.layerSize);
                     if (!box.isEmpty()) {
-                        lane.ghost.coverage = QImage(box.size(), QImage::Format_Alpha8);
-                        lane.ghost.coverage.fill(0);
-                        lane.ghost.at = box.topLeft();
-                        QPainter q(&lane.ghost.coverage);
+                        QImage drawn(box.size(), QImage::Format_Alpha8);
+                        drawn.fill(0);
+                        QPainter q(&drawn);
                         q.setRenderHint(QPainter::Antialiasing, true);
                         q.setTransform(canvas.layer * QTransform::fromTranslate(-box.x(), -box.y()));
                         q.setBrush(Qt::NoBrush);
                         q.setPen(ghostPen(QBrush(Qt::white), s.ghostW));
                         q.drawPath(lane.original);
                         q.end();
-                        crop(lane.ghost);
+                        keep(lane.ghost, drawn, box.topLeft());
                     }
-                    bytes_ += static_cast<std::size_t>(lane.ghost.coverage.sizeInBytes());
+                    bytes_ += static_cast<std::size_t>(lane.ghost.width) *
+                              static_cast<std::size_t>(lane.ghost.height);
                 }
-                blendCoverage(target, lane.ghost.coverage, lane.ghost.at, nullptr, ghostInk_);
+                XrayCoverage::blend(target, lane.ghost.view(), lane.ghost.at, nullptr, ghostInk_);
             }
             const QBrush shading(groups[g].shading.gradient());
             // One stroke of the lane: straight when thin, else from its pictures; false past the limit.

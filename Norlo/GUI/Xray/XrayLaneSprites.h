@@ -6,10 +6,12 @@
 // some 40 dashed strokes a frame. The glow's dashes are stored as coverage too: a frame adds up each seat's
 // coverage, blurs that one channel and tints it with the seat's shading, where blurring the tinted layer
 // took four channels (the shading changes little across the blur's width). A lane with curves is flattened
-// once to the polyline Qt's dasher strokes it along at the layer's scale.
+// once to the polyline Qt's dasher strokes it along at the layer's scale. The fans' blades over the lanes
+// keep their pictures here too, for as long as the lanes' are kept.
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -18,6 +20,8 @@
 #include <QSize>
 #include <QTransform>
 
+#include "Norlo/GUI/Xray/XrayBladeSprites.h"
+#include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "Norlo/GUI/Xray/XrayFade.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 
@@ -41,9 +45,11 @@ public:
               const XrayInk& ink, bool ontoClear = false);
     // Lets the pictures go (the air stopped).
     void clear();
-    // The pictures' bytes, the stored fades' among them (those are a strip along the layer's edges at most,
-    // and do not count towards the limit).
-    std::size_t bytes() const { return bytes_ + fadeBytes_; }
+    // The pictures' bytes, the stored fades' and the blades' among them (the fades are a strip along the
+    // layer's edges at most, and do not count towards the limit; the blades keep a limit of their own).
+    std::size_t bytes() const { return bytes_ + fadeBytes_ + blades_.bytes(); }
+    // The blades' pictures.
+    XrayBladeSprites& blades() { return blades_; }
     // How many dash pictures were drawn since the pictures were last let go (tests check that a frame at
     // a phase already shown draws none).
     int masksDrawn() const { return masksDrawn_; }
@@ -71,10 +77,30 @@ private:
     // seats' glows meet before the blur, where their colours mix in a way coverage alone cannot tell.
     enum class Glow { drawn, overLimit, mixed };
 
+    // A dash's coverage, its bytes in the store.
     struct Mask {
-        QImage coverage; // Alpha8; null when the dash lies outside the layer
-        QPoint at;       // top left in the layer's pixels
+        const uchar* bits = nullptr; // rows of `width` one after another; null when the dash lies outside
+        int width = 0;
+        int height = 0;
+        QPoint at; // top left in the layer's pixels
         bool made = false;
+        bool isNull() const { return bits == nullptr; }
+        QSize size() const { return {width, height}; }
+        XrayCoverage::View view() const { return {bits, width, height, width}; }
+    };
+    // The pictures' bytes, in blocks: as a QImage of its own, each of the some 30,000 small pictures at
+    // the overview's size took some 190 bytes more.
+    class Store {
+    public:
+        // Room for `count` bytes, kept until clear().
+        uchar* add(std::size_t count);
+        void clear();
+
+    private:
+        static constexpr std::size_t blockBytes = std::size_t{1} << 20;
+        std::vector<std::unique_ptr<uchar[]>> blocks_; // NOLINT(cppcoreguidelines-avoid-c-arrays)
+        std::vector<std::unique_ptr<uchar[]>> large_;  // NOLINT(cppcoreguidelines-avoid-c-arrays)
+        std::size_t used_ = blockBytes;                // in the last block
     };
     struct Dashes {
         int steps = 0;           // places per period
@@ -112,8 +138,9 @@ private:
     Glow glowFromCoverage(QImage& out, const std::vector<XrayLaneGroup>& groups, const QTransform& transform,
                           bool light, double sigma);
     static double glowWidth(std::size_t position, bool light);
-    // Cuts a mask down to its pixels that are not clear (none left: a null mask).
-    static void crop(Mask& m);
+    // Keeps the pixels of `drawn` (Alpha8, its top left at `at`) that are not clear in the store, as `m`
+    // (none left: a null mask).
+    void keep(Mask& m, const QImage& drawn, QPoint at);
     Mask mask(const Lane& lane, double width, const std::array<double, 2>& dash, double start,
               const QTransform& transform, QSize bounds);
 
@@ -135,10 +162,12 @@ private:
     QImage glowKeep_;
     std::vector<QImage> glowCover_;
     std::vector<float> glowBlur_;
+    Store store_;
     std::size_t bytes_ = 0;
     int masksDrawn_ = 0;
     bool overLimit_ = false;
     bool glowFromCoverage_ = false;
+    XrayBladeSprites blades_;
 };
 
 } // namespace norlo

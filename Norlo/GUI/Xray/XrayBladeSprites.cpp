@@ -1,0 +1,156 @@
+#include "Norlo/GUI/Xray/XrayBladeSprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QPainter>
+
+#include "Norlo/GUI/Xray/XrayCoverage.h"
+#include "NorloCore/SaturatingInt.h"
+
+namespace norlo {
+
+int XrayBladeSprites::steps(const XrayFan::Seat& seat, double pixelsPerUnit) {
+    const double arc = XrayFan::bladeSpacing(seat) * std::numbers::pi / 180 * XrayFan::bladeReach(seat);
+    return std::max(1, saturatingInt(std::ceil(arc * pixelsPerUnit / stepPixels), Rounding::up, 1));
+}
+
+double XrayBladeSprites::roundedRotation(double rotation, double spacing, int steps) {
+    const double step = spacing / steps;
+    const auto n = std::lround(rotation / step) % steps;
+    return static_cast<double>(n < 0 ? n + steps : n) * step;
+}
+
+void XrayBladeSprites::clear() {
+    seats_.clear();
+    bytes_ = 0;
+    overLimit_ = false;
+    transform_ = QTransform();
+    device_ = QSize();
+    ink_ = nullptr;
+}
+
+std::vector<XrayBladeSprites::Picture> XrayBladeSprites::picture(const XrayFan::Seat& seat, double rotation,
+                                                                 const XrayInk& ink,
+                                                                 const QTransform& transform, QSize device) {
+    std::vector<Picture> out;
+    for (const XrayFan::BladeStroke& stroke : XrayFan::bladeStrokes(seat, rotation, ink)) {
+        Picture& made = out.emplace_back();
+        made.ink = XrayCoverage::paintedColour(stroke.pen.color());
+        const double pad = stroke.pen.widthF();
+        const QRect box = transform.mapRect(stroke.path.controlPointRect().adjusted(-pad, -pad, pad, pad))
+                              .toAlignedRect()
+                              .adjusted(-2, -2, 2, 2) &
+                          QRect(QPoint(0, 0), device);
+        if (box.isEmpty() || stroke.path.isEmpty()) {
+            continue;
+        }
+        QImage coverage(box.size(), QImage::Format_Alpha8);
+        coverage.fill(0);
+        {
+            QPainter q(&coverage);
+            q.setRenderHint(QPainter::Antialiasing, true);
+            q.setTransform(transform * QTransform::fromTranslate(-box.x(), -box.y()));
+            QPen white = stroke.pen;
+            white.setColor(Qt::white);
+            q.strokePath(stroke.path, white);
+        }
+        // Cut down to the rows and columns the stroke covers.
+        QRect covered;
+        for (int y = 0; y < coverage.height(); ++y) {
+            const uchar* c = coverage.constScanLine(y);
+            for (int x = 0; x < coverage.width(); ++x) {
+                if (c[x] != 0) {
+                    covered |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        if (!covered.isEmpty()) {
+            made.coverage = coverage.copy(covered);
+            made.at = box.topLeft() + covered.topLeft();
+        }
+    }
+    return out;
+}
+
+bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double phase, const XrayInk& ink) {
+    auto* image = painter.device() != nullptr && painter.device()->devType() == QInternal::Image
+                      ? static_cast<QImage*>(painter.device())
+                      : nullptr;
+    // From the painter's coordinates to the image's pixels, its device pixel ratio included.
+    const QTransform transform = painter.deviceTransform();
+    if (image == nullptr || image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached() ||
+        transform.type() > QTransform::TxScale || painter.opacity() != 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !painter.testRenderHint(QPainter::Antialiasing)) {
+        return false;
+    }
+    // A clip is drawn through only where it holds the whole device (mapped back and forth, the device's
+    // own rectangle may come out a hair smaller).
+    constexpr double hair = 1e-6;
+    if (painter.hasClipping() && !transform.mapRect(painter.clipBoundingRect())
+                                      .adjusted(-hair, -hair, hair, hair)
+                                      .contains(QRectF(QPointF(0, 0), image->size()))) {
+        return false;
+    }
+    if (transform != transform_ || image->size() != device_ || &ink != ink_) {
+        // A new view size, zoom or scheme: the pictures start again.
+        clear();
+        transform_ = transform;
+        device_ = image->size();
+        ink_ = &ink;
+    }
+    if (overLimit_) {
+        return false;
+    }
+    auto found = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.seat == seat; });
+    if (found == seats_.end()) {
+        const int count = steps(seat, std::sqrt(std::abs(transform.determinant())));
+        // The pictures' bytes at most: each stroke's within the seat's outline, at every step. Past the
+        // limit none are drawn, rather than drawing them until they pass it.
+        const double r = seat.radius;
+        const double hh = XrayFan::halfHeight(seat);
+        const QRectF outline =
+            transform.mapRect(QRectF(seat.center.x - r, seat.center.y - hh, 2 * r, 2 * hh));
+        const double strokes = seat.style == ChassisLayout::SeatStyle::disc ? 1 : 2;
+        const double most =
+            static_cast<double>(bytes_) + (outline.width() + 8) * (outline.height() + 8) * strokes * count;
+        if (most > static_cast<double>(byteLimit)) {
+            seats_.clear();
+            bytes_ = 0;
+            overLimit_ = true;
+            return false;
+        }
+        Seat& added = seats_.emplace_back();
+        added.seat = seat;
+        added.steps = count;
+        added.pictures.resize(static_cast<std::size_t>(count));
+        found = seats_.end() - 1;
+    }
+    Seat& s = *found;
+    const double spacing = XrayFan::bladeSpacing(seat);
+    const double rotation = roundedRotation(XrayFan::rotation(seat, phase), spacing, s.steps);
+    const auto step = static_cast<std::size_t>(std::lround(rotation / (spacing / s.steps))) %
+                      static_cast<std::size_t>(s.steps);
+    std::vector<Picture>& pictures = s.pictures[step];
+    if (pictures.empty()) {
+        pictures = picture(seat, rotation, ink, transform, image->size());
+        for (const Picture& p : pictures) {
+            bytes_ += static_cast<std::size_t>(p.coverage.sizeInBytes());
+        }
+        if (bytes_ > byteLimit) {
+            // Until the canvas changes, the blades are stroked straight.
+            seats_.clear();
+            bytes_ = 0;
+            overLimit_ = true;
+            return false;
+        }
+    }
+    for (const Picture& p : pictures) {
+        XrayCoverage::blend(*image, p.coverage, p.at, nullptr, p.ink);
+    }
+    return true;
+}
+
+} // namespace norlo

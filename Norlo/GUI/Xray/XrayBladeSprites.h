@@ -1,0 +1,69 @@
+#pragma once
+// The fans' turning blades from stored pictures. A seat's blades look the same again after a turn of one
+// blade's spacing; that turn is cut into steps that move a blade's end at most a device pixel (as a lane's
+// dashes move a device pixel a step), and the blades turned to each step are stroked once, as coverage. A
+// frame rounds the rotation to its step and blends the step's pictures in the blades' colours with the
+// arithmetic of Qt's raster engine: at a rotation on a step the frame is the blades stroked straight.
+// Stroking them 20 times a second cost a stroker run of up to 18 round-capped segments a seat.
+
+#include <cstddef>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QTransform>
+
+#include "Norlo/GUI/Xray/XrayFan.h"
+
+class QPainter;
+
+namespace norlo {
+
+class XrayBladeSprites {
+public:
+    // How far a blade's end moves between two steps at most, in device pixels.
+    static constexpr double stepPixels = 1;
+    // The pictures kept at most; a view so large or zoomed that they could need more strokes straight (the
+    // long rotors of the sections at large sizes).
+    static constexpr std::size_t byteLimit = std::size_t{4} << 20;
+
+    // Paints as XrayFan::blades does, with the rotation rounded to the pictures' steps. Returns false,
+    // painting nothing, when the painter is not one the pictures can be blended into (a rotating or shearing
+    // transform, a device that is not a premultiplied ARGB image of its own, an opacity, another composition
+    // mode) or the pictures would pass the limit: the caller then strokes the blades straight.
+    bool draw(QPainter& painter, const XrayFan::Seat& seat, double phase, const XrayInk& ink);
+    // Lets the pictures go.
+    void clear();
+    std::size_t bytes() const { return bytes_; }
+    // How many steps a seat's turn of one blade's spacing is cut into, at `pixelsPerUnit` device pixels to
+    // a drawing unit.
+    static int steps(const XrayFan::Seat& seat, double pixelsPerUnit);
+    // The rotation as the pictures round it: the nearest whole step of the spacing, in [0, spacing).
+    static double roundedRotation(double rotation, double spacing, int steps);
+
+private:
+    struct Picture {
+        QImage coverage; // Alpha8; null where the stroke covers nothing
+        QPoint at;       // top left in the device's pixels
+        QRgb ink = 0;    // the stroke's colour as painted
+    };
+    struct Seat {
+        XrayFan::Seat seat;
+        int steps = 0;
+        std::vector<std::vector<Picture>> pictures; // by step; empty until drawn
+    };
+
+    static std::vector<Picture> picture(const XrayFan::Seat& seat, double rotation, const XrayInk& ink,
+                                        const QTransform& transform, QSize device);
+
+    // What the pictures were drawn for: the painter's transform, the device's size, the scheme.
+    QTransform transform_;
+    QSize device_;
+    const XrayInk* ink_ = nullptr;
+    std::vector<Seat> seats_;
+    std::size_t bytes_ = 0;
+    bool overLimit_ = false;
+};
+
+} // namespace norlo

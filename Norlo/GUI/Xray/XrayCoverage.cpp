@@ -1,0 +1,232 @@
+#include "Norlo/GUI/Xray/XrayCoverage.h"
+
+#include "Norlo/GUI/Kit/Sanitizers.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include <QPainter>
+
+namespace norlo {
+
+// The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).
+QRgb XrayCoverage::paintedColour(const QColor& colour) {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    {
+        QPainter q(&pixel);
+        q.fillRect(QRect(0, 0, 1, 1), colour);
+    }
+    return *reinterpret_cast<const QRgb*>(pixel.constScanLine(0));
+}
+
+namespace {
+
+// x · a / 255 for one byte, rounded as XrayCoverage::byteMul rounds each channel.
+inline uint byteMul(uint x, uint a) {
+    const uint t = x * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+// Two premultiplied pixels as eight 16-bit channels (GCC's and Clang's vector extension; the optimiser at
+// -O2 leaves the scalar loop as it is).
+using Channels = quint16 __attribute__((vector_size(16)));
+using Bytes = quint8 __attribute__((vector_size(8)));
+
+inline Channels loadPixels(const void* p) {
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Channels);
+}
+
+inline void storePixels(void* p, Channels c) {
+    const Bytes b = __builtin_convertvector(c, Bytes);
+    std::memcpy(p, &b, sizeof b);
+}
+
+// x · a / 255 per channel, rounded as XrayCoverage::byteMul rounds (no channel carries into the next).
+inline Channels channelMul(Channels x, Channels a) {
+    const Channels t = x * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+// Four pixels as sixteen 16-bit channels, and their bytes.
+using Channels4 = quint16 __attribute__((vector_size(32)));
+using Bytes4 = quint8 __attribute__((vector_size(16)));
+
+// The row blend is built twice, for AVX2 and for any x86-64, and the loader picks one. Under the thread
+// checker there is one plain build: the picking runs while the program is linked, before the checker is
+// set up, and the checker's hooks in it crash the program.
+#if NORLO_THREAD_SANITIZER
+#define NORLO_ROW_BLEND_BUILDS
+#else
+#define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
+#endif
+
+// Blends one row's pixels [from, to) of a colour (per pixel from `s`, else `flat`) at the coverage `c`
+// over `d`: the same arithmetic as the scalar source-over, four pixels at a time (one AVX2 register where
+// the processor has it, picked as the program loads), then two.
+NORLO_ROW_BLEND_BUILDS void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
+    const std::array<QRgb, 4> flats{flat, flat, flat, flat};
+    Bytes4 flatBytes;
+    std::memcpy(&flatBytes, flats.data(), sizeof flatBytes);
+    const Channels4 flat4 = __builtin_convertvector(flatBytes, Channels4);
+    const Channels4 full4 = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    int x = from;
+    for (; x + 3 < to; x += 4) {
+        quint32 covers = 0;
+        std::memcpy(&covers, c + x, sizeof covers);
+        if (covers == 0) {
+            continue;
+        }
+        Bytes4 coverBytes = {};
+        std::memcpy(&coverBytes, &covers, sizeof covers);
+        const Channels4 cover = __builtin_convertvector(
+            __builtin_shufflevector(coverBytes, coverBytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            Channels4);
+        Channels4 colour = flat4;
+        if (s != nullptr) {
+            Bytes4 b;
+            std::memcpy(&b, s + x, sizeof b);
+            colour = __builtin_convertvector(b, Channels4);
+        }
+        Channels4 t = colour * cover;
+        const Channels4 src = (t + (t >> 8) + 0x80) >> 8;
+        const Channels4 keep =
+            full4 - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+        Bytes4 b;
+        std::memcpy(&b, d + x, sizeof b);
+        t = __builtin_convertvector(b, Channels4) * keep;
+        b = __builtin_convertvector(src + ((t + (t >> 8) + 0x80) >> 8), Bytes4);
+        std::memcpy(d + x, &b, sizeof b);
+    }
+    const std::array<QRgb, 2> flats2{flat, flat};
+    const Channels flat2 = loadPixels(flats2.data());
+    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
+    for (; x + 1 < to; x += 2) {
+        const uint c0 = c[x];
+        const uint c1 = c[x + 1];
+        if ((c0 | c1) == 0) {
+            continue;
+        }
+        const Channels cover = {static_cast<quint16>(c0), static_cast<quint16>(c0), static_cast<quint16>(c0),
+                                static_cast<quint16>(c0), static_cast<quint16>(c1), static_cast<quint16>(c1),
+                                static_cast<quint16>(c1), static_cast<quint16>(c1)};
+        const Channels src = channelMul(s != nullptr ? loadPixels(s + x) : flat2, cover);
+        const Channels keep = full - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
+        storePixels(d + x, src + channelMul(loadPixels(d + x), keep));
+    }
+    if (x < to && c[x] != 0) {
+        const QRgb src = XrayCoverage::byteMul(s != nullptr ? s[x] : flat, c[x]);
+        d[x] = src + XrayCoverage::byteMul(d[x], qAlpha(~src));
+    }
+}
+
+// Blends a row's coverage [from, to) over coverage: what the alpha of an opaque colour blended the same way
+// would be, byteMul's arithmetic sixteen bytes at a time (a clear byte leaves its pixel as it is, as
+// byteMul by 255 does).
+NORLO_ROW_BLEND_BUILDS void blendCoverageRow(uchar* d, const uchar* c, int from, int to) {
+    using Wide = quint16 __attribute__((vector_size(32)));
+    using Narrow = quint8 __attribute__((vector_size(16)));
+    int x = from;
+    for (; x + 16 <= to; x += 16) {
+        Narrow cover;
+        std::memcpy(&cover, c + x, sizeof cover);
+        Narrow under;
+        std::memcpy(&under, d + x, sizeof under);
+        const Wide c16 = __builtin_convertvector(cover, Wide);
+        const Wide t = __builtin_convertvector(under, Wide) * (255 - c16);
+        under = __builtin_convertvector(c16 + ((t + (t >> 8) + 0x80) >> 8), Narrow);
+        std::memcpy(d + x, &under, sizeof under);
+    }
+    for (; x < to; ++x) {
+        if (c[x] != 0) {
+            d[x] = static_cast<uchar>(c[x] + byteMul(d[x], 255U - c[x]));
+        }
+    }
+}
+
+// The columns of a coverage row from its first pixel that is not clear to past its last (a slanted dash
+// leaves most of its rectangle clear), found eight pixels at a time: the first word that is not clear
+// tells its first covered byte by its trailing zero bits (the rows are read little-endian), the last word
+// its last byte by its leading ones.
+std::pair<int, int> coveredSpan(const uchar* c, int width) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    int from = 0;
+    quint64 word = 0;
+    for (; from + 8 <= width; from += 8) {
+        std::memcpy(&word, c + from, sizeof word);
+        if (word != 0) {
+            break;
+        }
+    }
+    if (from + 8 <= width) {
+        from += std::countr_zero(word) / 8;
+    } else {
+        while (from < width && c[from] == 0) {
+            ++from;
+        }
+        if (from == width) {
+            return {width, width};
+        }
+    }
+    // c[from] is covered: the search from the end stops there at the latest.
+    int to = width;
+    for (; to - 8 >= from; to -= 8) {
+        std::memcpy(&word, c + to - 8, sizeof word);
+        if (word != 0) {
+            return {from, to - std::countl_zero(word) / 8};
+        }
+    }
+    while (c[to - 1] == 0) {
+        --to;
+    }
+    return {from, to};
+}
+
+} // namespace
+
+void XrayCoverage::blend(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
+    if (!coverage.isNull()) {
+        blend(target,
+              View{coverage.constBits(), coverage.width(), coverage.height(), coverage.bytesPerLine()}, at,
+              shade, flat);
+    }
+}
+
+void XrayCoverage::blend(QImage& target, View coverage, QPoint at, const QImage* shade, QRgb flat) {
+    if (coverage.bits == nullptr) {
+        return;
+    }
+    const int width = coverage.width;
+    const int height = coverage.height;
+    const uchar* cover = coverage.bits;
+    const qsizetype coverStride = coverage.stride;
+    uchar* base = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    auto span = [&](int y) { return coveredSpan(cover + (y * coverStride), width); };
+    if (target.format() == QImage::Format_Alpha8) {
+        // Coverage alone: what the alpha of an opaque colour blended the same way would be.
+        for (int y = 0; y < height; ++y) {
+            const uchar* c = cover + (y * coverStride);
+            uchar* d = base + ((at.y() + y) * stride) + at.x();
+            const auto [from, to] = span(y);
+            blendCoverageRow(d, c, from, to);
+        }
+        return;
+    }
+    const uchar* shadeBase = shade != nullptr ? shade->constBits() : nullptr;
+    const qsizetype shadeStride = shade != nullptr ? shade->bytesPerLine() : 0;
+    for (int y = 0; y < height; ++y) {
+        const auto [from, to] = span(y);
+        blendRow(reinterpret_cast<QRgb*>(base + ((at.y() + y) * stride)) + at.x(), cover + (y * coverStride),
+                 shadeBase != nullptr
+                     ? reinterpret_cast<const QRgb*>(shadeBase + ((at.y() + y) * shadeStride)) + at.x()
+                     : nullptr,
+                 flat, from, to);
+    }
+}
+
+} // namespace norlo

@@ -1,0 +1,37 @@
+#pragma once
+// Stored coverage blended into premultiplied ARGB images with the arithmetic of Qt's raster engine: a
+// coverage mask drawn by Qt's rasterizer and blended here in a colour gives the pixels Qt paints when it
+// fills the same shape in that colour.
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRgb>
+
+namespace norlo {
+
+struct XrayCoverage {
+    // Coverage bytes (Alpha8's) held elsewhere: `height` rows of `width`, `stride` bytes apart.
+    struct View {
+        const uchar* bits = nullptr;
+        int width = 0;
+        int height = 0;
+        qsizetype stride = 0;
+    };
+    // x · a / 255 per channel of a premultiplied pixel, rounded as Qt's raster engine rounds it.
+    static QRgb byteMul(QRgb x, uint a) {
+        quint64 t = ((quint64{x} | (quint64{x} << 24)) & 0x00ff00ff00ff00ffULL) * a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return static_cast<QRgb>(t) | static_cast<QRgb>(t >> 24);
+    }
+    // The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).
+    static QRgb paintedColour(const QColor& colour);
+    // Blends `coverage` (Alpha8) with its top left at `at` over `target`, source over, in the colour of
+    // `shade` at each pixel (an image as large as the target) or else `flat`. Into an Alpha8 target it
+    // blends coverage alone: what the alpha of an opaque colour blended the same way would be.
+    static void blend(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat);
+    static void blend(QImage& target, View coverage, QPoint at, const QImage* shade, QRgb flat);
+};
+
+} // namespace norlo
