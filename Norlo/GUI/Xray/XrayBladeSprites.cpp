@@ -16,10 +16,13 @@ int XrayBladeSprites::steps(const XrayFan::Seat& seat, double pixelsPerUnit) {
     return std::max(1, saturatingInt(std::ceil(arc * pixelsPerUnit / stepPixels), Rounding::up, 1));
 }
 
+int XrayBladeSprites::stepOf(double rotation, double spacing, int steps) {
+    const auto n = static_cast<int>(std::lround(rotation / (spacing / steps)) % steps);
+    return n < 0 ? n + steps : n;
+}
+
 double XrayBladeSprites::roundedRotation(double rotation, double spacing, int steps) {
-    const double step = spacing / steps;
-    const auto n = std::lround(rotation / step) % steps;
-    return static_cast<double>(n < 0 ? n + steps : n) * step;
+    return stepOf(rotation, spacing, steps) * (spacing / steps);
 }
 
 void XrayBladeSprites::clear() {
@@ -57,15 +60,7 @@ std::vector<XrayBladeSprites::Picture> XrayBladeSprites::picture(const XrayFan::
             q.strokePath(stroke.path, white);
         }
         // Cut down to the rows and columns the stroke covers.
-        QRect covered;
-        for (int y = 0; y < coverage.height(); ++y) {
-            const uchar* c = coverage.constScanLine(y);
-            for (int x = 0; x < coverage.width(); ++x) {
-                if (c[x] != 0) {
-                    covered |= QRect(x, y, 1, 1);
-                }
-            }
-        }
+        const QRect covered = XrayCoverage::covered(coverage);
         if (!covered.isEmpty()) {
             made.coverage = coverage.copy(covered);
             made.at = box.topLeft() + covered.topLeft();
@@ -130,12 +125,10 @@ bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double
     }
     Seat& s = *found;
     const double spacing = XrayFan::bladeSpacing(seat);
-    const double rotation = roundedRotation(XrayFan::rotation(seat, phase), spacing, s.steps);
-    const auto step = static_cast<std::size_t>(std::lround(rotation / (spacing / s.steps))) %
-                      static_cast<std::size_t>(s.steps);
-    std::vector<Picture>& pictures = s.pictures[step];
+    const int step = stepOf(XrayFan::rotation(seat, phase), spacing, s.steps);
+    std::vector<Picture>& pictures = s.pictures[static_cast<std::size_t>(step)];
     if (pictures.empty()) {
-        pictures = picture(seat, rotation, ink, transform, image->size());
+        pictures = picture(seat, step * (spacing / s.steps), ink, transform, image->size());
         for (const Picture& p : pictures) {
             bytes_ += static_cast<std::size_t>(p.coverage.sizeInBytes());
         }

@@ -54,6 +54,8 @@ private:
         std::vector<std::vector<Picture>> pictures; // by step; empty until drawn
     };
 
+    // The step nearest a rotation, in [0, steps).
+    static int stepOf(double rotation, double spacing, int steps);
     static std::vector<Picture> picture(const XrayFan::Seat& seat, double rotation, const XrayInk& ink,
                                         const QTransform& transform, QSize device);
 

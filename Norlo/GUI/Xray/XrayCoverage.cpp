@@ -2,6 +2,7 @@
 
 #include "Norlo/GUI/Kit/Sanitizers.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -20,6 +21,29 @@ QRgb XrayCoverage::paintedColour(const QColor& colour) {
         q.fillRect(QRect(0, 0, 1, 1), colour);
     }
     return *reinterpret_cast<const QRgb*>(pixel.constScanLine(0));
+}
+
+QRect XrayCoverage::covered(const QImage& coverage) {
+    const int width = coverage.width();
+    const int height = coverage.height();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uchar* c = coverage.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (c[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = y;
+                if (top < 0) {
+                    top = y;
+                }
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 
 namespace norlo {
@@ -25,6 +26,8 @@ struct XrayCoverage {
         t &= 0x00ff00ff00ff00ffULL;
         return static_cast<QRgb>(t) | static_cast<QRgb>(t >> 24);
     }
+    // The rectangle of a coverage image's (Alpha8) pixels that are not clear; empty when all are.
+    static QRect covered(const QImage& coverage);
     // The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).
     static QRgb paintedColour(const QColor& colour);
     // Blends `coverage` (Alpha8) with its top left at `at` over `target`, source over, in the colour of

@@ -232,34 +232,6 @@ void XrayLaneSprites::rebuild(const Canvas& canvas, const std::vector<XrayLaneGr
     }
 }
 
-namespace {
-
-// The rectangle of a coverage mask's pixels that are not clear.
-QRect covered(const QImage& coverage) {
-    const int width = coverage.width();
-    const int height = coverage.height();
-    int left = width;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const uchar* c = coverage.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (c[x] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                bottom = y;
-                if (top < 0) {
-                    top = y;
-                }
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-} // namespace
-
 uchar* XrayLaneSprites::Store::add(std::size_t count) {
     if (count > blockBytes / 4) {
         // A picture this large has a block of its own, rather than leaving much of one unused.
@@ -281,7 +253,7 @@ void XrayLaneSprites::Store::clear() {
 }
 
 void XrayLaneSprites::keep(Mask& m, const QImage& drawn, QPoint at) {
-    const QRect kept = covered(drawn);
+    const QRect kept = XrayCoverage::covered(drawn);
     m.bits = nullptr;
     m.width = 0;
     m.height = 0;
