@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include "support/ShownWindow.h"
+
 namespace norlo::test {
 
 class PaintedWidgets : public QObject {
@@ -24,9 +26,7 @@ public:
     // Delivers what is pending (work deferred to the next turn of the event loop included), then the class
     // names of the widgets painted since the last call.
     std::set<std::string> take() {
-        for (int turn = 0; turn < 3; ++turn) {
-            QCoreApplication::processEvents();
-        }
+        deliverPending();
         std::set<std::string> out;
         out.swap(seen_);
         return out;

@@ -10,6 +10,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "support/ShownWindow.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 namespace norlo::test {
@@ -24,6 +25,7 @@ struct HistoryScreenFixture {
     std::unique_ptr<SheetModel> model;
     QWidget window;
     HistoryScreen* screen = nullptr;
+    bool shown = false; // exposed and painted
 
     // The model knows `sensors` before the screen is built, as after a first poll.
     explicit HistoryScreenFixture(const std::vector<SensorReading>& sensors = {}) {
@@ -36,8 +38,7 @@ struct HistoryScreenFixture {
         screen = new HistoryScreen(*model, Theme::dark(), HistoryRange::oneMinute, settings.get(), &window);
         window.resize(900, 1400);
         screen->resize(900, 1400);
-        window.show();
-        QApplication::processEvents();
+        shown = showPainted(window);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/ColourProbe.h"
 #include "support/LanguageGuard.h"
+#include "support/ShownWindow.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 namespace norlo::test {
@@ -26,11 +27,8 @@ struct WindowFixture {
         model = harness.make();
     }
 
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-        }
-    }
+    // Delivers what is pending, and what that posts in turn.
+    static void settle() { deliverPending(); }
 
     // Shows a window at the main window's opening size as the active one, so that key presses reach its
     // focus; false when it did not become active.
