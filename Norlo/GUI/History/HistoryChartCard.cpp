@@ -108,7 +108,8 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
       crossfade_(new SpringAnimation(this)), reported_(new SpringAnimation(this)),
       hover_(new EasedAnimation(this, Motion::hoverSeconds, EasedAnimation::Curve::easeOut)),
       edit_(new GlyphButton("pencil", 11, int(editSide), toQString(L("Edit chart")), this)),
-      content_(new OpaqueSurface(this, [this](QPainter& p, const QRect& dirty) { paintContent(p, dirty); })) {
+      content_(
+          new OpaqueSurface(this, [this](QPainter& p, const QRegion& dirty) { paintContent(p, dirty); })) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(cardAccessibleFactory);
         return true;
@@ -160,7 +161,9 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
     spec_ = std::move(spec);
     window_ = window;
     theme_ = theme;
-    setAccessibleName(toQString(spec_.label));
+    if (const QString name = toQString(spec_.label); name != accessibleName()) {
+        setAccessibleName(name);
+    }
     content_->setFill(theme_.card);
 
     const ChartDomain domain = chartDomain(spec_.strip.points);
@@ -198,14 +201,15 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
         update();
     } else if (samplesOnly && !unchanged) {
         const Layout l = layout();
-        QRectF dirty = l.plot.adjusted(-2, -2, 2, 2);
+        // Apart, not their bounding rect: the header's label and unit are not laid out again.
+        QRegion dirty(l.plot.adjusted(-2, -2, 2, 2).toAlignedRect());
         if (!(drawnDomain() == domainBefore)) {
-            dirty |= l.gutter.adjusted(-2, -2, 2, 2);
+            dirty += l.gutter.adjusted(-2, -2, 2, 2).toAlignedRect();
         }
         if (headerText() != headerBefore) {
-            dirty |= headerArea(l);
+            dirty += figureArea(l).toAlignedRect();
         }
-        content_->updateParentRect(dirty.toAlignedRect());
+        content_->updateParentRegion(dirty);
     } else if (!unchanged) {
         updateContent();
     }
@@ -222,6 +226,26 @@ QString HistoryChartCard::headerText() const {
 QRectF HistoryChartCard::headerArea(const Layout& l) {
     return {l.content.left(), l.content.top(), l.content.width(),
             l.plot.top() - stackSpacing / 2 - l.content.top()};
+}
+
+double HistoryChartCard::figureLeft(const Layout& l) const {
+    return l.content.left() + labelText_.elidedWidth(labelFont(), toQString(spec_.label), labelRoom(l)) +
+           headerSpacing;
+}
+
+double HistoryChartCard::labelRoom(const Layout& l) {
+    return std::max(0.0, l.content.width() * 0.55);
+}
+
+double HistoryChartCard::unitWidth() const {
+    return std::isfinite(headerValue()) ? unitText_.width(unitFont(), toQString(spec_.unit)) : 0;
+}
+
+QRectF HistoryChartCard::figureArea(const Layout& l) const {
+    // Between the label and the unit: the figure, and the age of the sample under the pointer after it.
+    const double left = figureLeft(l);
+    const double right = l.content.right() - unitWidth();
+    return {left, l.content.top(), std::max(0.0, right - left), headerRowHeight()};
 }
 
 void HistoryChartCard::updateContent() {
@@ -321,9 +345,8 @@ QRectF HistoryChartCard::plotRect() const {
 
 void HistoryChartCard::placeEditButton() {
     const Layout l = layout();
-    const QFontMetricsF unit(unitFont());
-    const double unitWidth = std::isfinite(headerValue()) ? unit.horizontalAdvance(toQString(spec_.unit)) : 0;
-    const double right = l.content.right() - unitWidth - (unitWidth > 0 ? headerSpacing : 0);
+    const double unit = unitWidth();
+    const double right = l.content.right() - unit - (unit > 0 ? headerSpacing : 0);
     const double top = l.content.top() + (headerRowHeight() - editSide) / 2;
     edit_->move(saturatingInt(right - editSide, Rounding::toNearest),
                 saturatingInt(top, Rounding::toNearest));
@@ -351,39 +374,42 @@ void HistoryChartCard::paintCard(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
-    paintContent(p, rect());
+    paintContent(p, QRegion(rect()));
     p.restore();
 }
 
-void HistoryChartCard::paintContent(QPainter& p, const QRect& dirty) const {
+void HistoryChartCard::paintContent(QPainter& p, const QRegion& dirty) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Layout l = layout();
-    const QRectF area(dirty);
-    // Shaping the texts costs more than the rest: what lies outside the repainted rect is left alone.
-    if (area.intersects(headerArea(l))) {
-        paintHeader(p, l);
+    // Shaping the texts costs more than the rest: what lies outside the repainted region is left alone.
+    if (meets(dirty, headerArea(l))) {
+        paintHeader(p, l, dirty);
     }
-    paintPlot(p, l, area);
-    if (area.intersects(l.axisRow.adjusted(-2, -2, 2, 2))) {
+    paintPlot(p, l, dirty);
+    if (meets(dirty, l.axisRow)) {
         paintAxisRow(p, l);
     }
     p.restore();
 }
 
-void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
-    const double v = headerValue();
-    double x = l.content.left();
+bool HistoryChartCard::meets(const QRegion& dirty, const QRectF& r) {
+    // A text's ink and a stroke's edge may reach a little past their box.
+    return dirty.intersects(r.adjusted(-2, -2, 2, 2).toAlignedRect());
+}
 
-    p.setFont(labelFont());
-    p.setPen(theme_.textSecondary);
-    const QString label = toQString(spec_.label);
-    const QFontMetricsF labelMetrics(labelFont());
-    const double labelRoom = std::max(0.0, l.content.width() * 0.55);
-    const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, labelRoom);
-    p.drawText(QPointF(x, l.baseline), shownLabel);
-    x += labelMetrics.horizontalAdvance(shownLabel) + headerSpacing;
+void HistoryChartCard::paintHeader(QPainter& p, const Layout& l, const QRegion& dirty) const {
+    const double v = headerValue();
+    const double rowHeight = headerRowHeight();
+    const QRectF labelArea(l.content.left(), l.content.top(), figureLeft(l) - l.content.left(), rowHeight);
+    if (meets(dirty, labelArea)) {
+        p.setFont(labelFont());
+        p.setPen(theme_.textSecondary);
+        p.drawText(QPointF(l.content.left(), l.baseline),
+                   labelText_.elided(labelFont(), toQString(spec_.label), labelRoom(l)));
+    }
+    double x = figureLeft(l);
 
     // The number and "Not reported" swap in the spring: each drawn at its share while it runs.
     const double reported = std::clamp(reported_->value(), 0.0, 1.0);
@@ -417,15 +443,17 @@ void HistoryChartCard::paintHeader(QPainter& p, const Layout& l) const {
                    toQString(ChartGeometry::hoverAge(*hoveredFromEnd_, spec_.strip.secondsPerPoint)));
     }
 
-    if (std::isfinite(v)) {
+    const double unit = unitWidth();
+    if (std::isfinite(v) &&
+        meets(dirty, QRectF(l.content.right() - unit, l.content.top(), unit, rowHeight))) {
         p.setFont(unitFont());
         p.setPen(theme_.textSecondary);
-        const QString unit = toQString(spec_.unit);
-        p.drawText(QPointF(l.content.right() - QFontMetricsF(unitFont()).horizontalAdvance(unit), l.baseline),
-                   unit);
+        p.drawText(QPointF(l.content.right() - unit, l.baseline), toQString(spec_.unit));
     }
 
-    if (l.subtitleLine && spec_.subtitle) {
+    if (l.subtitleLine && spec_.subtitle &&
+        meets(dirty, QRectF(l.content.left(), l.content.top() + rowHeight, l.content.width(),
+                            l.subtitleBaseline - l.content.top() - rowHeight + subtitleHeight()))) {
         p.setFont(subtitleFont());
         p.setPen(theme_.textSecondary);
         const QString sub = QFontMetricsF(subtitleFont())
@@ -467,14 +495,13 @@ void HistoryChartCard::paintTrace(QPainter& p, const QRectF& plot, const std::ve
     p.restore();
 }
 
-void HistoryChartCard::paintPlot(QPainter& p, const Layout& l, const QRectF& dirty) const {
+void HistoryChartCard::paintPlot(QPainter& p, const Layout& l, const QRegion& dirty) const {
     const ChartDomain domain = drawnDomain();
     const std::vector<double>& points = spec_.strip.points;
     const double h = l.plot.height();
 
     // Value labels: top, middle and bottom of the plot.
-    if (ChartGeometry::showsAxisValues(points) && spec_.format &&
-        dirty.intersects(l.gutter.adjusted(-2, -2, 2, 2))) {
+    if (ChartGeometry::showsAxisValues(points) && spec_.format && meets(dirty, l.gutter)) {
         p.setFont(axisFont());
         p.setPen(theme_.textSecondary);
         const QFontMetricsF m(axisFont());
@@ -486,6 +513,9 @@ void HistoryChartCard::paintPlot(QPainter& p, const Layout& l, const QRectF& dir
         p.drawText(QPointF(right(hi), l.gutter.top() + m.ascent()), hi);
         p.drawText(QPointF(right(mid), l.gutter.center().y() - lineHeight / 2 + m.ascent()), mid);
         p.drawText(QPointF(right(lo), l.gutter.bottom() - m.descent()), lo);
+    }
+    if (!meets(dirty, l.plot)) {
+        return;
     }
 
     p.save();

@@ -17,6 +17,7 @@
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/SeriesMorph.h"
 #include "Norlo/GUI/History/TracePicture.h"
+#include "Norlo/GUI/Kit/MeasuredText.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -90,15 +91,21 @@ private:
     };
     Layout layout() const;
     bool hasSubtitleLine() const;
-    // Paints the header, the plot and the axis row where they meet `dirty`.
-    void paintContent(QPainter& p, const QRect& dirty) const;
+    // Paints what of the header, the plot and the axis row meets `dirty`.
+    void paintContent(QPainter& p, const QRegion& dirty) const;
+    static bool meets(const QRegion& dirty, const QRectF& r);
     // The header's printed figure ("" when there is none), to tell when it needs painting.
     QString headerText() const;
     // Repaints what lies inside the card's padding (the header, the plot and the axis row).
     void updateContent();
-    void paintHeader(QPainter& p, const Layout& l) const;
-    void paintPlot(QPainter& p, const Layout& l, const QRectF& dirty) const;
+    void paintHeader(QPainter& p, const Layout& l, const QRegion& dirty) const;
+    void paintPlot(QPainter& p, const Layout& l, const QRegion& dirty) const;
     static QRectF headerArea(const Layout& l);
+    // Where the header's figure is printed: a new figure repaints this alone.
+    QRectF figureArea(const Layout& l) const;
+    double figureLeft(const Layout& l) const;
+    static double labelRoom(const Layout& l);
+    double unitWidth() const;
     void paintTrace(QPainter& p, const QRectF& plot, const std::vector<double>& values, ChartDomain domain,
                     double opacity) const;
     void paintAxisRow(QPainter& p, const Layout& l) const;
@@ -137,6 +144,9 @@ private:
     // The trace last drawn, as an image slid by the phase.
     mutable TracePicture tracePicture_;
     mutable PaintCache chrome_; // the card's fill and edge
+    // The label and the unit, measured once for each text and width.
+    mutable MeasuredText labelText_;
+    mutable MeasuredText unitText_;
     GlyphButton* edit_;
     // Paints the content opaquely over the card's fill, so that a repaint of it stops there.
     OpaqueSurface* content_;

@@ -39,6 +39,7 @@ QFont totalsNoteFont() {
 }
 constexpr double lineSpacing = 5;
 constexpr double titleSpacing = 14;
+constexpr double titleGap = 10; // between the heading and the subtitle
 // The content's surface keeps clear of the edge: the first column's rule lies on it, and the hairline
 // bends inwards towards the corners.
 constexpr int surfaceInset = 2;
@@ -59,7 +60,8 @@ double wrappedHeight(const QString& text, const QFont& font, double width) {
 TotalsCard::TotalsCard(QWidget* parent)
     : QWidget(parent), theme_(Theme::dark()),
       noteFade_(new EasedAnimation(this, noteFadeSeconds, EasedAnimation::Curve::easeOut)),
-      content_(new OpaqueSurface(this, [this](QPainter& p, const QRect& dirty) { paintContent(p, dirty); })) {
+      content_(
+          new OpaqueSurface(this, [this](QPainter& p, const QRegion& dirty) { paintContent(p, dirty); })) {
     connect(noteFade_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -69,33 +71,36 @@ TotalsCard::TotalsCard(QWidget* parent)
 void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, const Theme& theme) {
     auto entries = TotalsRules::entries(totals, unit, NumberLocale::current());
     auto subtitle = TotalsRules::subtitle(totals);
-    setAccessibleName(toQString(L("Totals")));
+    if (const QString name = toQString(L("Totals")); name != accessibleName()) {
+        setAccessibleName(name);
+    }
     if (entries == entries_ && subtitle == subtitle_ && theme == theme_) {
         return; // nothing it prints changed
     }
-    // Each second a figure changes (and the comparisons, shown only under the pointer): only what shows
-    // is drawn again, and the screen is laid out again only when the card's height changes (a note that
-    // wraps onto another line).
+    // Each second a figure changes (and the comparisons, shown only under the pointer): only the lines that
+    // changed are drawn again, and the screen is laid out again only when the card's height changes (a note
+    // that wraps onto another line).
     const int heightBefore = heightForWidth(width());
     const auto columns = columnRects();
     bool whole = !(theme == theme_);
-    std::vector<QRect> places;
+    QRegion places;
     for (std::size_t i = 0; i < entries.size() && !whole; ++i) {
         const TotalsRules::Entry& before = entries_[i];
         const TotalsRules::Entry& after = entries[i];
         const bool senseShown = hovered_ == int(i) || (noteFade_->isRunning() && fadingFrom_ == int(i));
         if (before.label != after.label) {
             whole = true;
-        } else if (before.value != after.value || before.unit != after.unit || before.note != after.note ||
-                   (senseShown && before.sense != after.sense)) {
-            const QRectF figure = valueRect(columns[i]);
-            places.push_back(
-                QRectF(figure.left(), figure.top(), figure.width(), columns[i].bottom() - figure.top())
-                    .toAlignedRect());
+            continue;
+        }
+        if (before.value != after.value || before.unit != after.unit) {
+            places += figureLine(columns[i]).toAlignedRect();
+        }
+        if (before.note != after.note || (senseShown && before.sense != after.sense)) {
+            places += noteBox(columns[i]).toAlignedRect();
         }
     }
     if (subtitle != subtitle_) {
-        places.push_back(QRectF(0, verticalPadding, width(), titleHeight()).toAlignedRect());
+        places += subtitleRect().toAlignedRect();
     }
     entries_ = std::move(entries);
     subtitle_ = std::move(subtitle);
@@ -109,14 +114,49 @@ void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, c
         update();
         return;
     }
-    for (const QRect& place : places) {
-        content_->updateParentRect(place);
-    }
+    content_->updateParentRegion(places);
 }
 
 QRectF TotalsCard::valueRect(const QRectF& column) const {
-    const double top = column.top() + totalsLineHeight(totalsLabelFont()) + lineSpacing;
-    return {column.left(), top, column.width(), totalsLineHeight(totalsValueFont())};
+    const double top = column.top() + lines().label + lineSpacing;
+    return {column.left(), top, column.width(), lines().value};
+}
+
+QRectF TotalsCard::figureLine(const QRectF& column) const {
+    // The unit after a long figure may run a little into the next column's padding.
+    return valueRect(column).adjusted(0, 0, columnPadding, 0);
+}
+
+QRectF TotalsCard::noteBox(const QRectF& column) const {
+    const double top = valueRect(column).bottom() + lineSpacing;
+    return {column.left() + columnPadding, top, std::max(1.0, column.width() - 2 * columnPadding),
+            column.bottom() - top + 1};
+}
+
+QRectF TotalsCard::titleRect() const {
+    return {columnPadding, verticalPadding, headingWidth(), titleHeight()};
+}
+
+QRectF TotalsCard::subtitleRect() const {
+    const double left = columnPadding + headingWidth() + titleGap;
+    return {left, verticalPadding, std::max(0.0, width() - left), titleHeight()};
+}
+
+double TotalsCard::headingWidth() const {
+    const QString heading = toQString(L("Totals"));
+    if (heading != heading_.text) {
+        heading_ = {heading, QFontMetricsF(totalsTitleFont()).horizontalAdvance(heading)};
+    }
+    return heading_.width;
+}
+
+const TotalsCard::LineHeights& TotalsCard::lines() const {
+    if (!lines_) {
+        lines_ =
+            LineHeights{std::max(totalsLineHeight(totalsTitleFont()), totalsLineHeight(totalsSubtitleFont())),
+                        totalsLineHeight(totalsLabelFont()), totalsLineHeight(totalsValueFont())};
+    }
+    return *lines_;
 }
 
 void TotalsCard::resizeEvent(QResizeEvent* event) {
@@ -143,13 +183,13 @@ QString TotalsCard::noteFor(int column, std::optional<int> hovered) const {
 }
 
 double TotalsCard::titleHeight() const {
-    return std::max(totalsLineHeight(totalsTitleFont()), totalsLineHeight(totalsSubtitleFont()));
+    return lines().title;
 }
 
 double TotalsCard::columnHeight(int column, double width) const {
     const double text = std::max(1.0, width - 2 * columnPadding);
-    return totalsLineHeight(totalsLabelFont()) + lineSpacing + totalsLineHeight(totalsValueFont()) +
-           lineSpacing + wrappedHeight(shownNote(column), totalsNoteFont(), text);
+    return lines().label + lineSpacing + lines().value + lineSpacing +
+           wrappedHeight(shownNote(column), totalsNoteFont(), text);
 }
 
 std::array<QRectF, 4> TotalsCard::columnsFor(double width) const {
@@ -247,31 +287,36 @@ void TotalsCard::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
-    paintContent(p, rect());
+    paintContent(p, QRegion(rect()));
 }
 
-void TotalsCard::paintContent(QPainter& p, const QRect& dirty) const {
+void TotalsCard::paintContent(QPainter& p, const QRegion& dirty) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    // Only what meets the repainted region is drawn: laying a text out costs more than the rest, and each
+    // second one or two lines change. A text's ink may reach a little past its line.
+    const auto meets = [&](const QRectF& r) {
+        return dirty.intersects(r.adjusted(-2, -2, 2, 2).toAlignedRect());
+    };
 
     const QFontMetricsF title(totalsTitleFont());
-    if (dirty.intersects(QRectF(0, 0, width(), verticalPadding + titleHeight()).toAlignedRect())) {
-        const double baseline = verticalPadding + title.ascent();
+    const double baseline = verticalPadding + title.ascent();
+    if (meets(titleRect())) {
         p.setFont(totalsTitleFont());
         p.setPen(theme_.textPrimary);
-        const QString heading = toQString(L("Totals"));
-        p.drawText(QPointF(columnPadding, baseline), heading);
+        p.drawText(QPointF(columnPadding, baseline), toQString(L("Totals")));
+    }
+    if (meets(subtitleRect())) {
         p.setFont(totalsSubtitleFont());
         p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(columnPadding + title.horizontalAdvance(heading) + 10, baseline),
-                   toQString(subtitle_));
+        p.drawText(QPointF(subtitleRect().left(), baseline), toQString(subtitle_));
     }
 
     const auto columns = columnRects();
     for (int i = 0; i < 4; ++i) {
         const QRectF c = columns[std::size_t(i)];
         // A column's text stays inside it (its figure's unit may run a little past: the next column's
-        // left part is drawn then too).
+        // rule is drawn then too).
         if (!dirty.intersects(c.adjusted(0, 0, columnPadding, 0).toAlignedRect())) {
             continue;
         }
@@ -279,24 +324,31 @@ void TotalsCard::paintContent(QPainter& p, const QRect& dirty) const {
         p.fillRect(QRectF(c.left(), c.top(), 1, c.height()), theme_.hairline);
         const double x = c.left() + columnPadding;
         const double textWidth = std::max(1.0, c.width() - 2 * columnPadding);
-        double y = c.top();
-        p.setFont(totalsLabelFont());
-        p.setPen(theme_.textSecondary);
-        const QFontMetricsF label(totalsLabelFont());
-        p.drawText(QPointF(x, y + label.ascent()),
-                   label.elidedText(toQString(e.label), Qt::ElideRight, textWidth));
-        y += totalsLineHeight(totalsLabelFont()) + lineSpacing;
-        const QFontMetricsF value(totalsValueFont());
-        p.setFont(totalsValueFont());
-        p.setPen(theme_.textPrimary);
-        values_->paint(p, i, QPointF(x, y + value.ascent()), toQString(e.value));
-        p.setFont(totalsUnitFont());
-        p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(x + value.horizontalAdvance(toQString(e.value)) + 6, y + value.ascent()),
-                   toQString(e.unit));
-        y += totalsLineHeight(totalsValueFont()) + lineSpacing;
+        const double y = c.top();
+        if (meets(QRectF(c.left(), y, c.width(), lines().label))) {
+            p.setFont(totalsLabelFont());
+            p.setPen(theme_.textSecondary);
+            const QFontMetricsF label(totalsLabelFont());
+            p.drawText(QPointF(x, y + label.ascent()),
+                       label.elidedText(toQString(e.label), Qt::ElideRight, textWidth));
+        }
+        const QRectF figure = valueRect(c);
+        if (meets(figure.adjusted(0, 0, columnPadding, 0))) {
+            const QFontMetricsF value(totalsValueFont());
+            const QString text = toQString(e.value);
+            p.setFont(totalsValueFont());
+            p.setPen(theme_.textPrimary);
+            values_->paint(p, i, QPointF(x, figure.top() + value.ascent()), text);
+            p.setFont(totalsUnitFont());
+            p.setPen(theme_.textSecondary);
+            p.drawText(QPointF(x + values_->measuredWidth(i) + 6, figure.top() + value.ascent()),
+                       toQString(e.unit));
+        }
+        const QRectF noteBox = this->noteBox(c);
+        if (!meets(noteBox)) {
+            continue;
+        }
         p.setFont(totalsNoteFont());
-        const QRectF noteBox(x, y, textWidth, c.bottom() - y + 1);
         const double fade = noteFade_->isRunning() ? noteFade_->value() : 1;
         const QString before = noteFor(i, fadingFrom_);
         if (fade < 1 && before != shownNote(i)) {

@@ -53,10 +53,24 @@ private:
     std::array<QRectF, 4> columnsFor(double width) const;
     std::array<QRectF, 4> measureColumns(double width) const;
     double titleHeight() const;
-    // Paints the title and the columns that meet `dirty`.
-    void paintContent(QPainter& p, const QRect& dirty) const;
+    // Paints what of the title and the columns meets `dirty`.
+    void paintContent(QPainter& p, const QRegion& dirty) const;
     // The place of a column's figure, where a new value is drawn.
     QRectF valueRect(const QRectF& column) const;
+    // The figure's line with its unit, and the box of the note below it: the places a new figure or a new
+    // note repaints.
+    QRectF figureLine(const QRectF& column) const;
+    QRectF noteBox(const QRectF& column) const;
+    QRectF titleRect() const;
+    QRectF subtitleRect() const;
+    double headingWidth() const;
+    // The heights of the card's lines, measured once.
+    struct LineHeights {
+        double title = 0;
+        double label = 0;
+        double value = 0;
+    };
+    const LineHeights& lines() const;
     void setHovered(std::optional<int> column);
     QString noteFor(int column, std::optional<int> hovered) const;
 
@@ -78,6 +92,12 @@ private:
         bool operator==(const ColumnsKey&) const = default;
     };
     mutable std::optional<ColumnsKey> columnsKey_;
+    mutable std::optional<LineHeights> lines_;
+    struct MeasuredText {
+        QString text;
+        double width = 0;
+    };
+    mutable MeasuredText heading_;
     mutable std::array<QRectF, 4> columns_;
 };
 

@@ -7,7 +7,7 @@
 
 namespace norlo {
 
-OpaqueSurface::OpaqueSurface(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint)
+OpaqueSurface::OpaqueSurface(QWidget* parent, std::function<void(QPainter&, const QRegion&)> paint)
     : QWidget(parent), paint_(std::move(paint)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The parent keeps the pointer, the hover and the focus: this child only paints.
@@ -31,11 +31,18 @@ void OpaqueSurface::updateParentRect(const QRect& rect) {
     }
 }
 
+void OpaqueSurface::updateParentRegion(const QRegion& region) {
+    const QRegion local = region.translated(-pos()) & rect();
+    if (!local.isEmpty()) {
+        update(local);
+    }
+}
+
 void OpaqueSurface::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(rect(), fill_);
     p.translate(-QPointF(pos()));
-    paint_(p, event->rect().translated(pos()));
+    paint_(p, event->region().translated(pos()));
 }
 
 } // namespace norlo

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 
 namespace norlo {
@@ -16,21 +17,23 @@ namespace norlo {
 class OpaqueSurface : public QWidget {
     Q_OBJECT
 public:
-    // `paint` draws in the parent's coordinates, given the rect to repaint in them (it may skip what lies
-    // outside); the painter is clipped to this child.
-    OpaqueSurface(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint);
+    // `paint` draws in the parent's coordinates, given the region to repaint in them (it may skip what lies
+    // outside: several small places repainted at once do not make their bounding rect dirty); the painter is
+    // clipped to this child.
+    OpaqueSurface(QWidget* parent, std::function<void(QPainter&, const QRegion&)> paint);
 
     // The parent's solid fill under this child; it must be opaque.
     void setFill(const QColor& fill);
     const QColor& fill() const { return fill_; }
     // Repaints the part of this child within a rect of the parent.
     void updateParentRect(const QRect& rect);
+    void updateParentRegion(const QRegion& region);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<void(QPainter&, const QRect&)> paint_;
+    std::function<void(QPainter&, const QRegion&)> paint_;
     QColor fill_;
 };
 

@@ -189,6 +189,15 @@ QString RollingFigures::text(int index) const {
     return it == figures_.end() ? QString() : it->second.text.text();
 }
 
+double RollingFigures::measuredWidth(int index) const {
+    auto it = figures_.find(index);
+    if (it == figures_.end() || it->second.measure.font < 0 ||
+        it->second.measure.to != it->second.text.text()) {
+        return 0;
+    }
+    return it->second.measure.toWidth;
+}
+
 void RollingFigures::paint(QPainter& painter, int index, QPointF origin, const QString& text,
                            Qt::Alignment alignment) {
     auto it = figures_.find(index);

@@ -113,6 +113,9 @@ public:
     // change the user makes by pointing, such as a hover readout, shows at once).
     void setText(int index, const QString& text, bool animate = true);
     QString text(int index) const;
+    // The advance of figure `index`'s text in the font it was last drawn in (measured once per text, so a
+    // unit placed after it needs no second layout); 0 before it was drawn.
+    double measuredWidth(int index) const;
     // Draws figure `index` with the painter's font and pen at `origin`, the left end of its baseline (the
     // point QPainter::drawText takes), so a figure at rest is drawn exactly as plain text. `alignment` says
     // which end stays put while a roll changes the width: the left end, the right end or the middle.

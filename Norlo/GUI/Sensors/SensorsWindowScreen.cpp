@@ -194,7 +194,7 @@ void SensorMoreRow::paintEvent(QPaintEvent*) {
 // --- card ---
 
 SensorCard::SensorCard(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section)
-    : QWidget(nullptr), screen_(screen), values_(new RollingFigures(this)) {
+    : QWidget(nullptr), screen_(screen) {
     more_ = new SensorMoreRow(screen, section, this);
     installAccessibleReadouts();
     setSection(section);
@@ -226,7 +226,7 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         section.rows.size() != section_.rows.size() || (section.hidden > 0) != (section_.hidden > 0);
     const bool changed = section.rows != section_.rows;
     // A new reading changes a row's figure; the rest of the row only with its colour band.
-    std::vector<QRect> figures;
+    std::vector<std::size_t> changedFigures; // rows whose printed figure changed
     bool whole = reshape || sparks_.size() != section.rows.size();
     const Theme& t = screen_.theme();
     for (std::size_t i = 0; !whole && i < section.rows.size(); ++i) {
@@ -241,10 +241,16 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
                                 &(t.*SensorsScreenRules::temperatureColor(after.reading.temp));
         if (moved == after.reading && before.divided == after.divided && sameColour) {
             if (valueText(before) != valueText(after)) {
-                figures.push_back(valueRect(i).toAlignedRect());
+                changedFigures.push_back(i);
             }
         } else {
             whole = true;
+        }
+    }
+    for (std::size_t i = 0; i < figures_.size() && i < section.rows.size(); ++i) {
+        if (i >= section_.rows.size() || section_.rows[i].reading.key != section.rows[i].reading.key) {
+            // Another sensor on this row: its figure does not roll from the last one's.
+            figures_[i].value->clear();
         }
     }
     section_ = section;
@@ -259,7 +265,7 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
     }
     while (sparks_.size() < section_.rows.size()) {
         const std::size_t i = sparks_.size();
-        auto* spark = new OpaqueSurface(this, [this, i](QPainter& p, const QRect&) {
+        auto* spark = new OpaqueSurface(this, [this, i](QPainter& p, const QRegion&) {
             if (i < section_.rows.size()) {
                 const auto& r = section_.rows[i];
                 Sparkline{screen_.sparks(r.reading.key), std::nullopt, std::nullopt,
@@ -274,15 +280,46 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         delete sparks_.back();
         sparks_.pop_back();
     }
+    while (figures_.size() < section_.rows.size()) {
+        const std::size_t i = figures_.size();
+        auto* surface =
+            new OpaqueSurface(this, [this, i](QPainter& p, const QRegion&) { paintFigure(p, i); });
+        // The surface owns the figure, so that a roll repaints the surface (a parent's repaint does not
+        // reach an opaque child over it).
+        figures_.push_back({surface, new RollingFigures(surface)});
+        surface->show();
+    }
+    while (figures_.size() > section_.rows.size()) {
+        delete figures_.back().surface;
+        figures_.pop_back();
+    }
     placeSparks();
     if (whole || !painted_) {
         painted_ = true;
         update();
+        for (const RowFigure& f : figures_) {
+            f.surface->update();
+        }
         return;
     }
-    for (const QRect& r : figures) {
-        update(r);
+    for (std::size_t i : changedFigures) {
+        figures_[i].surface->update();
     }
+}
+
+void SensorCard::paintFigure(QPainter& p, std::size_t i) const {
+    if (i >= section_.rows.size() || i >= figures_.size()) {
+        return;
+    }
+    const auto& r = section_.rows[i];
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(Fonts::number(13, QFont::Medium));
+    p.setPen(screen_.theme().*SensorsScreenRules::temperatureColor(r.reading.temp));
+    figures_[i].value->paint(p, figureOf(r), valueRect(i), Qt::AlignVCenter | Qt::AlignRight, valueText(r));
+}
+
+RollingFigures* SensorCard::figures(std::size_t row) const {
+    return row < figures_.size() ? figures_[row].value : nullptr;
 }
 
 void SensorCard::sparksChanged() {
@@ -301,6 +338,19 @@ void SensorCard::placeSparks() {
         sparks_[i]->setGeometry(sparkRect(i).adjusted(-2, -2, 2, 2).toAlignedRect());
         sparks_[i]->setFill(screen_.theme().card);
     }
+    for (std::size_t i = 0; i < figures_.size(); ++i) {
+        figures_[i].surface->setGeometry(figureRect(i).toAlignedRect());
+        figures_[i].surface->setFill(screen_.theme().card);
+    }
+}
+
+QRectF SensorCard::figureRect(std::size_t i) const {
+    // The figure's line and a little more (a rolling glyph is clipped to its line), clear of the card's
+    // edge and the hairlines between rows.
+    const QRectF value = valueRect(i);
+    const double half = QFontMetricsF(Fonts::number(13, QFont::Medium)).height() / 2 + 2;
+    const double cy = value.center().y();
+    return {value.left(), cy - half, value.width(), 2 * half};
 }
 
 QRectF SensorCard::valueRect(std::size_t i) const {
@@ -347,8 +397,9 @@ QByteArray SensorCard::pictureKey() const {
     key << t.card << t.well << t.hairline << t.textPrimary << t.textSecondary
         << int(screen_.settings().temperatureUnit());
     for (const auto& r : section_.rows) {
-        key << toQString(r.reading.name) << toQString(r.reading.key) << r.reading.temp
-            << values_->isRolling(figureOf(r)) << r.divided
+        // The figure is printed by a surface of its own: a new reading redraws the picture only when the
+        // row's colour changes.
+        key << toQString(r.reading.name) << toQString(r.reading.key) << r.divided
             << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
     }
     return key.bytes();
@@ -363,25 +414,8 @@ QString SensorCard::valueText(const SensorsScreenRules::Row& row) const {
 }
 
 void SensorCard::paintEvent(QPaintEvent*) {
-    for (const auto& r : section_.rows) {
-        values_->setText(figureOf(r), valueText(r));
-    }
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), pictureKey(), [this](QPainter& painter) { drawCard(painter); });
-    // Values that roll are drawn over the picture, which leaves their places empty meanwhile.
-    p.setFont(Fonts::number(13, QFont::Medium));
-    p.setRenderHint(QPainter::Antialiasing);
-    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
-        const auto& r = section_.rows[i];
-        if (!values_->isRolling(figureOf(r))) {
-            continue;
-        }
-        const QRectF row = rowRect(i);
-        p.setPen(screen_.theme().*SensorsScreenRules::temperatureColor(r.reading.temp));
-        values_->paint(p, figureOf(r),
-                       QRectF(row.width() - rowSide - valueWidth, row.top(), valueWidth, rowHeight),
-                       Qt::AlignVCenter | Qt::AlignRight, valueText(r));
-    }
 }
 
 void SensorCard::drawCard(QPainter& p) const {
@@ -390,10 +424,8 @@ void SensorCard::drawCard(QPainter& p) const {
     QPainterPath shape = continuousRoundedRect(rect(), radius);
     p.fillPath(shape, t.card);
     p.setClipPath(shape);
-    const TemperatureUnit unit = screen_.settings().temperatureUnit();
     QFont nameFont = Fonts::system(13);
     QFont keyFont = Fonts::number(11);
-    QFont valueFont = Fonts::number(13, QFont::Medium);
     for (std::size_t i = 0; i < section_.rows.size(); ++i) {
         QRectF row = rowRect(i);
         const auto& r = section_.rows[i];
@@ -418,13 +450,7 @@ void SensorCard::drawCard(QPainter& p) const {
         p.setPen(t.textSecondary);
         p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
                    elidedRight(toQString(r.reading.key), keyFont, key.width()));
-        // The sparkline is drawn by its own surface over the picture.
-        if (!values_->isRolling(figureOf(r))) {
-            p.setFont(valueFont);
-            p.setPen(c);
-            p.drawText(value, Qt::AlignVCenter | Qt::AlignRight,
-                       toQString(formatTemperature(unit, r.reading.temp, 1)));
-        }
+        // The sparkline and the figure are drawn by surfaces of their own over the picture.
         if (r.divided) {
             p.fillRect(QRectF(0, row.bottom(), row.width(), 1), t.hairline);
         }

@@ -83,8 +83,10 @@ public:
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
     // The rectangle of row i, and its parts.
     QRectF rowRect(std::size_t i) const;
-    // The card's picture, drawn again only when a row, a sparkline, the unit or the colours change.
+    // The card's picture, drawn again only when a row's sensor or colour, the unit or the theme change.
     const PaintCache& picture() const { return picture_; }
+    // The rolling figure of a row, printed by a surface of its own.
+    RollingFigures* figures(std::size_t row) const;
 
     // Each row is an element of its own for assistive technology: the sensor's name and its reading.
     int accessibleReadoutCount() const override { return static_cast<int>(section_.rows.size()); }
@@ -104,6 +106,8 @@ private:
     void drawCard(QPainter& p) const;
     QRectF sparkRect(std::size_t i) const;
     QRectF valueRect(std::size_t i) const;
+    QRectF figureRect(std::size_t i) const;
+    void paintFigure(QPainter& p, std::size_t i) const;
     void placeSparks();
     // One opaque surface per row over its sparkline, which moves at every sample, so that its repaint
     // stops there instead of reaching the card, the section and the window beneath.
@@ -113,7 +117,13 @@ private:
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     SensorMoreRow* more_ = nullptr;
-    RollingFigures* values_;
+    // One opaque surface per row over its figure, which changes with most readings: a new figure repaints
+    // only there.
+    struct RowFigure {
+        OpaqueSurface* surface;
+        RollingFigures* value;
+    };
+    std::vector<RowFigure> figures_;
 };
 
 class SensorsWindowScreen : public QWidget {

@@ -45,7 +45,8 @@ StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& them
     : QWidget(parent), model_(model), settings_(settings), theme_(&theme), compact_(compact),
       wind_(new WindLines(theme, this)), boost_(new BoostButton(model, theme, this)),
       values_(new RollingFigures(this)),
-      inside_(new OpaqueSurface(this, [this](QPainter& p, const QRect&) { paintSegments(p); })) {
+      inside_(
+          new OpaqueSurface(this, [this](QPainter& p, const QRegion& dirty) { paintSegments(p, dirty); })) {
     inside_->setFill(theme.card);
     connect(&model_, &SheetModel::displayChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::sensorsListChanged, this, &StatsRail::refresh);
@@ -145,11 +146,14 @@ void StatsRail::refresh() {
         // Only the segments whose text or colour changed: the boost button and the wind lines, children
         // over the rail, are not drawn again for a changed value. Within the opaque inside, so the window
         // beneath is not drawn again either.
+        // A changed value (or its colour) repaints the value alone, not the label before it.
+        QRegion changed;
         for (std::size_t i = 0; i < next.size() && i < segmentRects_.size(); ++i) {
             if (next[i] != segments_[i]) {
-                inside_->updateParentRect(segmentRects_[i].toAlignedRect());
+                changed += valueArea(i).toAlignedRect();
             }
         }
+        inside_->updateParentRegion(changed);
         segments_ = std::move(next);
         announceReadouts(this);
     }
@@ -239,10 +243,23 @@ void StatsRail::paintEvent(QPaintEvent*) {
         q.setPen(QPen(t.hairline, 1));
         q.drawPath(card);
     });
-    paintSegments(p);
+    paintSegments(p, QRegion(rect()));
 }
 
-void StatsRail::paintSegments(QPainter& p) const {
+double StatsRail::labelWidth(std::size_t i) const {
+    if (labelWidths_.size() < segments_.size()) {
+        labelWidths_.resize(segments_.size());
+    }
+    return labelWidths_[i].width(railLabelFont(), QString::fromStdString(segments_[i].label));
+}
+
+QRectF StatsRail::valueArea(std::size_t i) const {
+    const QRectF& r = segmentRects_[i];
+    const double left = r.left() + segmentPadding + labelWidth(i) + labelValueSpacing / 2;
+    return {left, r.top(), std::max(0.0, r.right() - left), r.height()};
+}
+
+void StatsRail::paintSegments(QPainter& p, const QRegion& dirty) const {
     const Theme& t = *theme_;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -254,19 +271,23 @@ void StatsRail::paintSegments(QPainter& p) const {
     for (std::size_t i = 0; i < segments_.size() && i < segmentRects_.size(); ++i) {
         const auto& s = segments_[i];
         const QRectF& r = segmentRects_[i];
-        QString label = QString::fromStdString(s.label);
-        QString value = QString::fromStdString(s.value);
-        // Label and value share the first baseline.
+        if (!dirty.intersects(r.toAlignedRect())) {
+            continue;
+        }
+        // Label and value share the first baseline. Laying a text out costs more than the rest: the label
+        // is drawn only when its place is repainted.
         double baseline = r.center().y() + std::max(lm.ascent(), vm.ascent()) / 2 - 1;
-        p.setFont(lf);
-        p.setPen(t.textSecondary);
-        p.drawText(QPointF(r.left() + segmentPadding, baseline), label);
+        const double labelRight = r.left() + segmentPadding + labelWidth(i);
+        if (dirty.intersects(
+                QRectF(r.left(), r.top(), labelRight + 2 - r.left(), r.height()).toAlignedRect())) {
+            p.setFont(lf);
+            p.setPen(t.textSecondary);
+            p.drawText(QPointF(r.left() + segmentPadding, baseline), QString::fromStdString(s.label));
+        }
         p.setFont(vf);
         p.setPen(s.color ? t.*(*s.color) : t.textPrimary);
-        values_->paint(
-            p, int(i),
-            QPointF(r.left() + segmentPadding + lm.horizontalAdvance(label) + labelValueSpacing, baseline),
-            value);
+        values_->paint(p, int(i), QPointF(labelRight + labelValueSpacing, baseline),
+                       QString::fromStdString(s.value));
         p.fillRect(QRectF(r.right() - 1, r.center().y() - dividerHeight / 2, 1, dividerHeight), t.divider);
     }
     p.restore();

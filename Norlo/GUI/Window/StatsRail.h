@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/AccessibleReadouts.h"
+#include "Norlo/GUI/Kit/MeasuredText.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Window/StatsRailRules.h"
 
@@ -59,7 +60,11 @@ private:
     void refresh();
     void relayout();
     double segmentWidth(const RailSegment& segment) const;
-    void paintSegments(QPainter& p) const;
+    // Paints the segments that meet `dirty`.
+    void paintSegments(QPainter& p, const QRegion& dirty) const;
+    double labelWidth(std::size_t i) const;
+    // Where segment i prints its value: a new value repaints this alone.
+    QRectF valueArea(std::size_t i) const;
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -67,6 +72,7 @@ private:
     bool compact_;
     std::vector<RailSegment> segments_;
     std::vector<QRectF> segmentRects_;
+    mutable std::vector<MeasuredText> labelWidths_; // the segments' labels, measured once
     WindLines* wind_;
     BoostButton* boost_;
     RollingFigures* values_; // the segments' values roll their digits

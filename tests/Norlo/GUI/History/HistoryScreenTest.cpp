@@ -7,6 +7,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,7 @@ TEST(HistoryScreenTest, RefreshTimerStaysOffUnderReduceMotion) {
 // repaints the charts.
 TEST(HistoryScreenTest, APublicationThatChangesNothingShownRepaintsNothing) {
     HistoryScreenFixture f;
+    ASSERT_TRUE(f.shown);
     SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}));
     test::PaintedWidgets painted(f.window);
     painted.take();
@@ -188,6 +190,49 @@ TEST(HistoryScreenTest, APublicationThatChangesNothingShownRepaintsNothing) {
     // The charts' content is painted over the cards' fill; neither the cards' edges, the shadows beneath
     // them (the grid), the screen nor the window are painted again for it.
     EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::OpaqueSurface"});
+}
+
+// Each second only the figures, notes and traces that changed are painted again: what is on the screen
+// after many seconds is what a fresh drawing of the screen shows (no figure left half drawn, no label lost
+// under a repainted place).
+TEST(HistoryScreenTest, WhatShowsAfterSecondsOfNewSamplesIsTheWholeDrawing) {
+    HistoryScreenFixture f;
+    ASSERT_TRUE(f.shown);
+    const auto onScreen = [&] { return f.window.screen()->grabWindow(f.window.winId()).toImage(); };
+    // The lowest and highest samples first: the charts' axes stay put after them, so that each second
+    // repaints only the new figures and the traces, not whole cards.
+    const auto sample = [&](double temperature, double left, double right) {
+        f.harness.clock.advance(1);
+        SheetModelProbe::tick(*f.model, test::snapshot(temperature, {left, right}));
+        // The headers print the eased live figures: they reach the reading within these frames.
+        for (int frame = 0; frame < 100; ++frame) {
+            SheetModelProbe::frame(*f.model);
+        }
+        test::deliverPending();
+    };
+    sample(88, 1800, 2000);
+    sample(108, 2900, 3100);
+    for (int second = 0; second < 25; ++second) {
+        // New figures every second, the temperature's now and then one digit wider (9x.x, 10x.x).
+        sample(90 + (second * 7) % 17 * 0.97, 1900.0 + 113 * (second % 7), 2100 + 9.0 * second);
+    }
+    const QImage shown = onScreen();
+    const QImage fresh = f.window.grab().toImage().convertToFormat(shown.format());
+    ASSERT_EQ(shown.size(), fresh.size());
+    auto* totals = f.screen->findChild<TotalsCard*>();
+    ASSERT_NE(totals, nullptr);
+    std::vector<std::pair<std::string, QRect>> places = {
+        {"totals", QRect(totals->mapTo(&f.window, QPoint(0, 0)), totals->size())}};
+    for (const std::string& id : f.grid().arrangedIds()) {
+        if (HistoryChartCard* c = f.card(id)) {
+            places.emplace_back(id, QRect(c->mapTo(&f.window, QPoint(0, 0)), c->size()));
+        }
+    }
+    for (const auto& [what, place] : places) {
+        // Inside the rounded corners, where a card shows what is beneath it.
+        const QRect inside = place.adjusted(4, 4, -4, -4);
+        EXPECT_LE(test::largestDifference(shown.copy(inside), fresh.copy(inside)), 2) << what;
+    }
 }
 
 // The cards' content is painted apart from the cards, opaquely over their fill: a card and the totals look

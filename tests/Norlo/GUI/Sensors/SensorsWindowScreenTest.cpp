@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
@@ -189,9 +190,9 @@ TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
     EXPECT_EQ(test::accessibleReading(card, name), "64.5°C");
 }
 
-// Sparklines move at every sample: only their places are painted again, opaquely over the card's fill,
-// and the card looks as it did with each sparkline drawn into its picture.
-TEST_F(SensorsWindowScreenTest, MovingSparklinesRepaintOnlyTheirPlaces) {
+// Sparklines move and figures change at every sample: only their places are painted again, opaquely over the
+// card's fill, and the card looks as it did with each drawn into its picture.
+TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPlaces) {
     show();
     auto& feed = f.model->sensorsFeed();
     std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60.06, true}};
@@ -199,6 +200,7 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesRepaintOnlyTheirPlaces) {
     test::WindowFixture::settle();
     SensorCard* card = screen.card(SensorGroup::gpu);
     ASSERT_NE(card, nullptr);
+    const int pictures = card->picture().redraws();
 
     test::PaintedWidgets painted(screen);
     painted.take();
@@ -207,22 +209,43 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesRepaintOnlyTheirPlaces) {
     const std::vector<double> moved = {61, 63, 62, 64, 59, 66};
     feed.update(gpu, {{"Tg0f", moved}});
     EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::OpaqueSurface"});
+    // A new figure in the same colour: within the card its surface alone (the section's header prints the
+    // hottest figure too), and the card's picture is not drawn again.
+    test::PaintedWidgets inCard(*card);
+    inCard.take();
+    gpu[0].temp = 61.44;
+    feed.update(gpu, {{"Tg0f", moved}});
+    EXPECT_EQ(inCard.take(), std::set<std::string>{"norlo::OpaqueSurface"});
+    EXPECT_EQ(card->picture().redraws(), pictures);
+    EXPECT_EQ(card->figures(0)->text(int(qHash(QStringLiteral("Tg0f")))), "61.4°C");
 
+    const QRectF row = card->rowRect(0);
+    const QRectF value(row.width() - 20 - 76, row.top(), 76, row.height()); // the row's value column
     for (const Theme& theme : {Theme::dark(), Theme::light()}) {
         environment.setTheme(theme);
         test::WindowFixture::settle();
         const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const auto sparks = card->findChildren<OpaqueSurface*>();
-        ASSERT_EQ(sparks.size(), 1);
-        sparks[0]->hide();
+        const auto surfaces = card->findChildren<OpaqueSurface*>();
+        ASSERT_EQ(surfaces.size(), 2);
+        for (OpaqueSurface* s : surfaces) {
+            s->hide();
+        }
         QImage drawnWhole = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         {
             QPainter p(&drawnWhole);
-            const QColor ink = theme.*SensorsScreenRules::temperatureColor(60);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QColor ink = theme.*SensorsScreenRules::temperatureColor(61.44);
+            const OpaqueSurface* spark =
+                surfaces[0]->width() > surfaces[1]->width() ? surfaces[0] : surfaces[1];
             Sparkline{moved, std::nullopt, std::nullopt, ink}.paint(
-                p, QRectF(sparks[0]->geometry()).adjusted(2, 2, -2, -2));
+                p, QRectF(spark->geometry()).adjusted(2, 2, -2, -2));
+            p.setFont(Fonts::number(13, QFont::Medium));
+            p.setPen(ink);
+            p.drawText(value, Qt::AlignVCenter | Qt::AlignRight, "61.4°C");
         }
-        sparks[0]->show();
+        for (OpaqueSurface* s : surfaces) {
+            s->show();
+        }
         // Away from the rounded corners, where the grab shows what is beneath the card.
         const QRect inside = card->rect().adjusted(24, 0, -24, 0);
         EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);

@@ -1,3 +1,4 @@
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,8 +194,7 @@ TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
     SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
     StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
     rail.resize(900, 52);
-    rail.show();
-    test::WindowFixture::settle();
+    ASSERT_TRUE(test::showPainted(rail));
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -224,6 +224,16 @@ TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
     EXPECT_TRUE(test::contains(image, rail.segmentRects()[1].toRect(), Theme::dark().textPrimary));
     EXPECT_TRUE(
         test::near(image.pixelColor(int(rail.segmentRects()[1].center().x()), 3), Theme::dark().card));
+    // Only the value was painted again: the screen shows what a fresh drawing of the rail shows.
+    const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
+    QRect segments;
+    for (const QRectF& r : rail.segmentRects()) {
+        segments |= r.toAlignedRect();
+    }
+    segments &= rail.rect().adjusted(0, 4, 0, -4);
+    EXPECT_LE(
+        test::largestDifference(shown.copy(segments), image.convertToFormat(shown.format()).copy(segments)),
+        2);
 }
 
 // The boost button shows its whole caption whenever a lease starts, changes or ends, clicked or not:
