@@ -1,8 +1,10 @@
 #include "Norlo/GUI/History/TracePicture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include <QPainter>
 
@@ -20,6 +22,10 @@ QColor areaColor(const QColor& color) {
     area.setAlphaF(float(area.alphaF() * TracePicture::fillOpacity));
     return area;
 }
+
+// Rows of one band of a move's drawing. Qt's raster engine splits a fill of 96 spans or more across its
+// thread pool; a band of an end a few columns wide stays well under that.
+constexpr int moveBandRows = 40;
 
 QPen linePen(const QColor& color) {
     QPen pen(color, TracePicture::lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -101,35 +107,46 @@ bool TracePicture::move(const Key& key) {
     if (!plan) {
         return false;
     }
-    // The kept columns move left by whole pixels; the columns they leave are among those drawn again.
+    // The kept columns move left by whole pixels; the columns they leave are among those drawn again, and
+    // are cleared first.
+    const std::array<std::pair<int, int>, 2> cleared{{{0, plan->leftColumns}, {plan->rightColumn, w}}};
     for (int y = 0; y < image_.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
         std::memmove(row, row + plan->pixels, std::size_t(w - plan->pixels) * sizeof(QRgb));
+        for (const auto& [from, to] : cleared) {
+            std::fill(row + std::clamp(from, 0, w), row + std::clamp(to, 0, w), QRgb(0));
+        }
     }
-    // Each end from its own part of the curve, whose sides fall outside the columns that clip it.
+    // Each end from its own part of the curve, whose sides fall outside the columns that clip it. A few
+    // columns are drawn here, on this thread: in bands of rows few enough that Qt's raster engine fills
+    // each itself instead of handing it to its pool in pieces, so a move wakes no other thread.
     const double h = double(image_.height()) / scale;
     const std::array<std::tuple<double, double, std::size_t, std::size_t>, 2> ends{{
         {0.0, plan->leftColumns / scale, std::size_t(0), plan->leftLast},
         {plan->rightColumn / scale, double(w) / scale, plan->rightFirst, key.values.size() - 1},
     }};
-    drawOnPooledThread(image_, QFont(), [&](QPainter& p) {
-        const QRectF area(QPointF(0, 0), key.size);
-        for (const auto& [from, to, first, last] : ends) {
-            const QRectF columns(from, 0, to - from, h);
+    const QRectF area(QPointF(0, 0), key.size);
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [from, to, first, last] : ends) {
+        const QPainterPath fill = SeriesShape{key.values, key.lo, key.hi, true, true}.span(area, first, last);
+        const QPainterPath line =
+            SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last);
+        const QRectF columns = QRectF(from, 0, to - from, h) & drawable();
+        for (int top = 0; top < image_.height(); top += moveBandRows) {
+            const QRectF band = columns & QRectF(0, top / scale, double(w) / scale, moveBandRows / scale);
+            if (band.isEmpty()) {
+                continue;
+            }
             p.save();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(columns, Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setClipRect(columns & drawable());
-            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(band);
             p.translate(margin + plan->offset, 0);
-            p.fillPath(SeriesShape{key.values, key.lo, key.hi, true, true}.span(area, first, last),
-                       areaColor(key.color));
-            p.strokePath(SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last),
-                         linePen(key.color));
+            p.fillPath(fill, areaColor(key.color));
+            p.strokePath(line, linePen(key.color));
             p.restore();
         }
-    });
+    }
+    p.end();
     offset_ = plan->offset;
     ++moves_;
     return true;
