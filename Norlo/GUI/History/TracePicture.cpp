@@ -25,11 +25,13 @@ QColor areaColor(const QColor& color) {
 
 // Rows of one band of a move's drawing. Qt's raster engine splits a fill of 96 spans or more across its
 // thread pool; a band of an end a few columns wide stays well under that.
-constexpr int moveBandRows = 40;
+constexpr int moveBandRows = 12;
+
+constexpr double lineMiterLimit = 10;
 
 QPen linePen(const QColor& color) {
     QPen pen(color, TracePicture::lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
+    pen.setMiterLimit(lineMiterLimit);
     return pen;
 }
 
@@ -128,21 +130,27 @@ bool TracePicture::move(const Key& key) {
     const QRectF area(QPointF(0, 0), key.size);
     QPainter p(&image_);
     p.setRenderHint(QPainter::Antialiasing);
+    // The line's stroke reaches past its path by half its width, and by its miters at sharp turns.
+    const double strokeReach = lineMiterLimit * lineWidth / 2 + 1;
     for (const auto& [from, to, first, last] : ends) {
         const QPainterPath fill = SeriesShape{key.values, key.lo, key.hi, true, true}.span(area, first, last);
         const QPainterPath line =
             SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last);
         const QRectF columns = QRectF(from, 0, to - from, h) & drawable();
+        const QRectF lineRows = line.controlPointRect().adjusted(0, -strokeReach, 0, strokeReach);
         for (int top = 0; top < image_.height(); top += moveBandRows) {
             const QRectF band = columns & QRectF(0, top / scale, double(w) / scale, moveBandRows / scale);
-            if (band.isEmpty()) {
+            // Above the line nothing is drawn (the area lies below it); below it only the area.
+            if (band.isEmpty() || band.bottom() <= lineRows.top()) {
                 continue;
             }
             p.save();
             p.setClipRect(band);
             p.translate(margin + plan->offset, 0);
             p.fillPath(fill, areaColor(key.color));
-            p.strokePath(line, linePen(key.color));
+            if (band.top() < lineRows.bottom()) {
+                p.strokePath(line, linePen(key.color));
+            }
             p.restore();
         }
     }
