@@ -567,8 +567,7 @@ void PresetsScreen::closeEditor() {
         sheet->deleteLater();
         // The keyboard is back where it was (a card rebuilt by the save has gone: then on the screen).
         QWidget* back = opener_ ? opener_.data() : this;
-        back->window()->activateWindow();
-        back->setFocus(openedByKeys_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        restoreFocus(back, openedByKeys_);
     }
 }
 

@@ -292,6 +292,11 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         refreshSeries(false);
     }
     refreshStates();
+    // A user begins with the name: the sheet opens with the keyboard there, not on the close button
+    // first in the Tab order (whose ring would then show before any key was pressed).
+    if (nameField_ != nullptr) {
+        nameField_->setFocus(Qt::OtherFocusReason);
+    }
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
         picker_->setUnit(settings_.temperatureUnit());
         previewCard_->update();

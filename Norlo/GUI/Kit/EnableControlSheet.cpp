@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Kit/ControlStatusRules.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
@@ -109,7 +110,8 @@ void SheetButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(t.hairline, 1));
         p.drawPath(shape);
     }
-    if (hasFocus()) {
+    // Keyboard focus only: the sheet's first button takes the focus as it opens, and a click takes it.
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(t.accent, 1.5));
         p.drawPath(shape);
     }

@@ -1,11 +1,20 @@
 #include "Norlo/GUI/Kit/FocusRing.h"
 
+#include <QPainter>
 #include <QWidget>
+
+#include "Norlo/GUI/Kit/Shapes.h"
 
 namespace norlo {
 
 bool showsFocusRing(const QWidget* widget) {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void drawFocusRing(QPainter& painter, const QRectF& rect, double radius, const QColor& accent) {
+    painter.setPen(QPen(accent, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(rect.adjusted(1, 1, -1, -1), radius));
 }
 
 } // namespace norlo

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -37,9 +38,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            auto* w = static_cast<QWidget*>(watched);
+            // A dialog that is being shown tells its first control it has focus "by Tab" before its window
+            // is active: that control does not hold the focus yet, and no key moved it.
+            if (!w->hasFocus()) {
+                return false;
+            }
+            // Activating a window gives the focus back where it was in that window: the ringed widget
+            // keeps its ring, and another window's activation leaves it alone for when its own returns.
+            if (reason == Qt::ActiveWindowFocusReason && widget &&
+                (w == widget || w->window() != widget->window())) {
+                return false;
+            }
             const bool fromKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                                   reason == Qt::ShortcutFocusReason;
-            widget = fromKeys ? static_cast<QWidget*>(watched) : nullptr;
+            widget = fromKeys ? w : nullptr;
         } else if ((event->type() == QEvent::MouseButtonPress ||
                     event->type() == QEvent::MouseButtonDblClick) &&
                    widget && watched->isWidgetType() &&
@@ -54,17 +67,22 @@ protected:
     }
 };
 
-void drawFocusRing(QPainter& p, const QRectF& rect, double radius, const Theme& theme) {
-    QPen pen(theme.accent, 1.5);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(continuousRoundedRect(rect.adjusted(1, 1, -1, -1), radius));
-}
-
 } // namespace
 
 bool hasKeyboardFocus(const QWidget* widget) {
-    return widget->hasFocus() && KeyboardFocusWatch::shared().widget == widget;
+    // The watch starts with the first control that asks (at its first paint), before any focus moves.
+    const KeyboardFocusWatch& watch = KeyboardFocusWatch::shared();
+    return widget->hasFocus() && watch.widget == widget;
+}
+
+void restoreFocus(QWidget* widget, bool byKeys) {
+    KeyboardFocusWatch& watch = KeyboardFocusWatch::shared();
+    widget->window()->activateWindow();
+    widget->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    // The window may become active only later, when the sheet's own window has gone: the focus then
+    // arrives as the window's, and the widget keeps the ring it is given here.
+    watch.widget = byKeys ? widget : nullptr;
+    widget->update();
 }
 
 AccentButton::AccentButton(const QString& text, const Theme& theme, double horizontalPadding, double height,
@@ -93,7 +111,7 @@ void AccentButton::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(theme_.onAccent);
     p.drawText(r, Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
-        drawFocusRing(p, r, radius_, theme_);
+        drawFocusRing(p, r, radius_, theme_.accent);
     }
 }
 
@@ -149,7 +167,7 @@ void SegmentButton::paintEvent(QPaintEvent* /*event*/) {
         p.drawText(r, Qt::AlignCenter, text());
     });
     if (hasKeyboardFocus(this)) {
-        drawFocusRing(p, r, look_.radius, theme_);
+        drawFocusRing(p, r, look_.radius, theme_.accent);
     }
 }
 
@@ -176,7 +194,7 @@ void QuietButton::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(theme_.textSecondary);
     p.drawText(rect(), Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
-        drawFocusRing(p, rect(), 9, theme_);
+        drawFocusRing(p, rect(), 9, theme_.accent);
     }
 }
 

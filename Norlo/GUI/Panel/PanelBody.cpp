@@ -87,7 +87,7 @@ void PlainTextButton::paintEvent(QPaintEvent*) {
     }
     p.setPen(c);
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, elidedRight(text(), f, width()));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(c, 1, Qt::DotLine));
         p.drawLine(0, height() - 1, width(), height() - 1);
     }

@@ -14,6 +14,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/TemperatureUnit.h"
@@ -60,7 +61,7 @@ protected:
         p.setFont(textFont());
         p.setPen(c);
         p.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus()) {
+        if (hasKeyboardFocus(this)) {
             p.setPen(QPen(c, 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8));

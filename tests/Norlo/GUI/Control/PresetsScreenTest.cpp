@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/PresetEditorControls.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
@@ -343,24 +344,44 @@ TEST(PresetsScreenWidget, ATallEditorStaysOnTheScreenAndSaveStaysReachable) {
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "it fits again";
 }
 
-// A person on the keyboard opens the editor from the tile and leaves it with Escape: the keyboard is back
-// on the tile, which opens it again.
+// A person on the keyboard opens the editor from the tile or from a preset's card and leaves it with
+// Escape: the keyboard is back on the opener, ringed, which opens it again. Opened with the pointer, the
+// focus comes back without the ring.
 TEST(PresetsScreenWidget, EscapeFromTheEditorGivesTheKeyboardBackToItsOpener) {
     test::LanguageGuard english("en");
     test::ModelHarness h;
     auto model = h.make();
+    CustomPreset mine;
+    mine.id = Uuid::random();
+    mine.name = "Builds";
+    h.settings->setCustomPresets({mine});
     PresetsScreen screen(*model, *h.settings, Theme::dark(), false);
     test::showAt(screen, {1000, 700});
     QApplication::setActiveWindow(&screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
-    for (int round = 0; round < 2; ++round) {
-        screen.newPresetTile()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(screen.newPresetTile(), Qt::Key_Space);
+    ASSERT_EQ(screen.cards().size(), 6U);
+    QAbstractButton* cardEdit = screen.cards()[5]->editButton();
+    ASSERT_NE(cardEdit, nullptr);
+    struct Case {
+        QAbstractButton* opener;
+        bool keys;
+    };
+    for (const Case& c : {Case{screen.newPresetTile(), true}, Case{cardEdit, true}, Case{cardEdit, false},
+                          Case{screen.newPresetTile(), true}}) {
+        const std::string name = c.opener == cardEdit ? "card" : "tile";
+        if (c.keys) {
+            c.opener->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(c.opener, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(c.opener, Qt::LeftButton);
+        }
         test::settle();
-        ASSERT_NE(screen.editor(), nullptr) << round;
+        ASSERT_NE(screen.editor(), nullptr) << name;
+        EXPECT_EQ(screen.editor()->draft().id == mine.id, c.opener == cardEdit) << name;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         test::settle();
-        EXPECT_EQ(screen.editor(), nullptr) << round;
-        EXPECT_EQ(QApplication::focusWidget(), screen.newPresetTile()) << round;
+        EXPECT_EQ(screen.editor(), nullptr) << name;
+        EXPECT_EQ(QApplication::focusWidget(), c.opener) << name;
+        EXPECT_EQ(hasKeyboardFocus(c.opener), c.keys) << name;
     }
 }
