@@ -12,8 +12,11 @@
 
 #include "Norlo/GUI/History/CardChrome.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
+#include "Norlo/GUI/Kit/FocusOrder.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
@@ -91,9 +94,8 @@ void NewChartTile::paintEvent(QPaintEvent* /*event*/) {
     p.setFont(font);
     p.setPen(theme_.textSecondary);
     p.drawText(QRectF(0, top + glyph + 8, box.width(), m.height()), Qt::AlignHCenter | Qt::AlignTop, text());
-    if (hasFocus()) {
-        p.setPen(QPen(theme_.accent, 1.5));
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), CardChrome::radius));
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, QRectF(rect()), CardChrome::radius, theme_.accent);
     }
 }
 
@@ -370,6 +372,11 @@ void HistoryCardGrid::relayout(bool animated) {
     }
     toFrames_ = std::move(next);
     drag_.setFrames(toFrames_);
+    // Tab goes through the cards as they stand, then the tile: the order changes, a card made later
+    // joins the end of the window's chain.
+    std::vector<QWidget*> stops(ordered.begin(), ordered.end());
+    stops.push_back(tile_);
+    chainTabStops(stops);
     if (animated) {
         layoutSpring_->jumpTo(0);
         layoutSpring_->setTarget(1);
@@ -499,7 +506,7 @@ void HistoryCardGrid::moveCard(const std::string& id, int by) {
     }
 }
 
-void HistoryCardGrid::showContextMenu(const std::string& id, QPoint globalPos) {
+void HistoryCardGrid::showContextMenu(const std::string& id, QPoint globalPos, bool fromKeys) {
     const std::vector<std::string> ids = arrangedIds();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -510,6 +517,10 @@ void HistoryCardGrid::showContextMenu(const std::string& id, QPoint globalPos) {
     later->setEnabled(CardDrag::canMove(ids, id, 1));
     connect(later, &QAction::triggered, this, [this, id] { moveCard(id, 1); });
     menu->popup(globalPos);
+    if (fromKeys) {
+        menu->setActiveAction(earlier->isEnabled() ? earlier : later);
+    }
+    menu_ = menu;
 }
 
 void HistoryCardGrid::hideEvent(QHideEvent* event) {
@@ -602,9 +613,16 @@ bool HistoryCardGrid::eventFilter(QObject* watched, QEvent* event) {
             endDrag();
         }
         return false;
-    case QEvent::ContextMenu:
-        showContextMenu(id, static_cast<QContextMenuEvent*>(event)->globalPos());
+    case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        const bool fromKeys = menu->reason() == QContextMenuEvent::Keyboard;
+        // From the keyboard the menu opens at the card, wherever the pointer is, with its first entry
+        // ready for Return.
+        showContextMenu(
+            id, fromKeys ? c->mapToGlobal(QPoint(c->width() / 4, c->height() / 4)) : menu->globalPos(),
+            fromKeys);
         return true;
+    }
     default:
         return false;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -93,6 +94,8 @@ public:
         double shadowRadius = 0;
     };
     std::optional<Lifted> lifted() const;
+    // The card's menu while one is open.
+    QMenu* contextMenu() const { return menu_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -115,7 +118,7 @@ private:
     // Ends the drag of a card: a release, or a cancellation (the grab lost), which puts it down alike.
     void endDrag();
     void settleStep();
-    void showContextMenu(const std::string& id, QPoint globalPos);
+    void showContextMenu(const std::string& id, QPoint globalPos, bool fromKeys);
     std::vector<std::string> presentIds() const;
 
     std::vector<ChartSpec> specs_;
@@ -142,6 +145,7 @@ private:
     SpringAnimation* atY_;
     bool settling_ = false;
     QPointer<QWidget> watchedWindow_;
+    QPointer<QMenu> menu_;
 };
 
 } // namespace norlo

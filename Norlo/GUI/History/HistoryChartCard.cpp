@@ -6,17 +6,23 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "Norlo/GUI/History/CardChrome.h"
 #include "Norlo/GUI/History/TraceScroll.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/SeriesShape.h"
 #include "Norlo/GUI/Kit/StateBlend.h"
 #include "NorloCore/Localization.h"
@@ -71,25 +77,54 @@ double axisRowHeight() {
     return m.ascent() + m.descent();
 }
 
-// The card to assistive technology: its title, and the two reordering actions of its context menu.
+// The card to assistive technology: its title and figure, editing a custom chart, its menu and the two
+// reordering actions of that menu.
 class CardAccessible : public QAccessibleWidget {
 public:
     explicit CardAccessible(HistoryChartCard* card) : QAccessibleWidget(card, QAccessible::Chart) {}
 
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Description ? card()->spokenValue() : QAccessibleWidget::text(t);
+    }
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << toQString(L("Move earlier")) << toQString(L("Move later"));
+        QStringList names = QAccessibleWidget::actionNames();
+        if (card()->spec().edit) {
+            names << pressAction();
+        }
+        return names << showMenuAction() << moveEarlier() << moveLater();
+    }
+    QString localizedActionName(const QString& name) const override {
+        return name == pressAction() ? toQString(L("Edit chart"))
+                                     : QAccessibleWidget::localizedActionName(name);
     }
     void doAction(const QString& name) override {
-        auto* card = static_cast<HistoryChartCard*>(widget());
-        const int by =
-            name == toQString(L("Move earlier")) ? -1 : (name == toQString(L("Move later")) ? 1 : 0);
-        if (by == 0) {
+        HistoryChartCard* c = card();
+        if (name == pressAction() && c->spec().edit) {
+            c->spec().edit();
+        } else if (name == showMenuAction()) {
+            c->requestMenu();
+        } else if (const int by = name == moveEarlier() ? -1 : (name == moveLater() ? 1 : 0); by != 0) {
+            if (c->moveBy) {
+                c->moveBy(by);
+            }
+        } else {
             QAccessibleWidget::doAction(name);
-        } else if (card->moveBy) {
-            card->moveBy(by);
         }
     }
-    QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) {
+            return {QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
+        }
+        if (name == showMenuAction()) {
+            return {QKeySequence(Qt::SHIFT | Qt::Key_F10).toString(QKeySequence::NativeText)};
+        }
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    HistoryChartCard* card() const { return static_cast<HistoryChartCard*>(widget()); }
+    static QString moveEarlier() { return toQString(L("Move earlier")); }
+    static QString moveLater() { return toQString(L("Move later")); }
 };
 
 QAccessibleInterface* cardAccessibleFactory(const QString& className, QObject* object) {
@@ -119,6 +154,9 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
     connect(reported_, &SpringAnimation::valueChanged, this, [this] { updateContent(); });
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    // One Tab stop for the whole card: the keys edit it and open its menu, so the edit button, shown only
+    // with the pointer or the focus on the card, is not a stop of its own.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (SpringAnimation* spring : {glideLo_, glideHi_, morph_, crossfade_}) {
         connect(spring, &SpringAnimation::valueChanged, this, [this] { updateContent(); });
@@ -128,6 +166,7 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
     hover_->jumpTo(0);
     connect(hover_, &EasedAnimation::valueChanged, this, [this](double v) { edit_->setOpacity(v); });
     edit_->setOpacity(0);
+    edit_->setFocusPolicy(Qt::NoFocus);
     edit_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     edit_->hide();
     connect(edit_, &QAbstractButton::clicked, this, [this] {
@@ -367,6 +406,10 @@ void HistoryChartCard::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     CardChrome::paintCard(p, QRectF(rect()), theme_, chrome_);
+    // Inside the padding, clear of the content painted over the card.
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, QRectF(rect()), CardChrome::radius, theme_.accent);
+    }
 }
 
 void HistoryChartCard::paintCard(QPainter& p) const {
@@ -597,17 +640,20 @@ void HistoryChartCard::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
+void HistoryChartCard::revealEditButton() {
+    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, !hoveringCard_);
+    hover_->animateTo(hoveringCard_ || hasFocus() ? 1 : 0);
+}
+
 void HistoryChartCard::enterEvent(QEnterEvent* event) {
     hoveringCard_ = true;
-    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    hover_->animateTo(1);
+    revealEditButton();
     QWidget::enterEvent(event);
 }
 
 void HistoryChartCard::leaveEvent(QEvent* event) {
     hoveringCard_ = false;
-    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    hover_->animateTo(0);
+    revealEditButton();
     if (hoveredFromEnd_) {
         hoveredFromEnd_.reset();
         reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
@@ -615,6 +661,51 @@ void HistoryChartCard::leaveEvent(QEvent* event) {
     }
     updateContent();
     QWidget::leaveEvent(event);
+}
+
+void HistoryChartCard::focusInEvent(QFocusEvent* event) {
+    revealEditButton();
+    update(); // the ring
+    QWidget::focusInEvent(event);
+}
+
+void HistoryChartCard::focusOutEvent(QFocusEvent* event) {
+    revealEditButton();
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void HistoryChartCard::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (spec_.edit) {
+            spec_.edit();
+            return;
+        }
+    } else if ((key == Qt::Key_F10 && mods == Qt::ShiftModifier) || key == Qt::Key_Menu) {
+        requestMenu();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryChartCard::requestMenu() {
+    const QPoint at(saturatingInt(CardChrome::padding, Rounding::toNearest),
+                    saturatingInt(CardChrome::padding, Rounding::toNearest));
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+    QCoreApplication::sendEvent(this, &menu);
+}
+
+QString HistoryChartCard::spokenValue() const {
+    const double v = headerValue();
+    QString spoken = std::isfinite(v) ? toQString(spec_.format ? spec_.format(v) : std::string()) +
+                                            QChar(' ') + toQString(spec_.unit)
+                                      : toQString(L("Not reported"));
+    if (spec_.subtitle && !spec_.subtitle->empty()) {
+        spoken += QStringLiteral(", ") + toQString(*spec_.subtitle);
+    }
+    return spoken.trimmed();
 }
 
 } // namespace norlo

@@ -58,6 +58,11 @@ public:
     // Moves the card by places in the grid ("Move earlier" is −1); set by the grid, run by the
     // accessibility actions.
     std::function<void(int)> moveBy;
+    // Asks for the card's menu from the keyboard (Shift+F10, the menu key, a screen reader): it opens at
+    // the card rather than at the pointer.
+    void requestMenu();
+    // The header's figure as a screen reader reads it: "63.8 °C", or "Not reported"; then the subtitle.
+    QString spokenValue() const;
 
     // Painted without the card (the grid hides a card while its lifted copy is shown).
     void setConcealed(bool concealed);
@@ -78,6 +83,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Return, Enter or Space edits a custom chart; Shift+F10 or the menu key opens the card's menu.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Layout {
@@ -112,6 +121,8 @@ private:
     void drawTraceShapes(QPainter& p, const TracePicture::Key& key) const;
 
     void placeEditButton();
+    // The edit button shows while the pointer is over the card or the card has the focus.
+    void revealEditButton();
     void observeTrace();
 
     ChartSpec spec_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -11,8 +12,10 @@
 #include "Norlo/GUI/History/ChartList.h"
 #include "Norlo/GUI/History/CustomChartEditor.h"
 #include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/TotalsCard.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "NorloCore/NumberFormat.h"
 
@@ -285,7 +288,24 @@ void HistoryScreen::closeEditor() {
         sheet_->hide();
         sheet_->deleteLater();
         sheet_.clear();
+        returnFocus();
     }
+}
+
+void HistoryScreen::returnFocus() {
+    QWidget* back = opener_;
+    if (back == nullptr || !back->isVisible()) {
+        // The opener's chart was deleted: the card now in its place, or the tile after the last.
+        const std::vector<HistoryChartCard*> cards = grid_->cardsInOrder();
+        if (openerSlot_ && *openerSlot_ < cards.size()) {
+            back = cards[*openerSlot_];
+        } else if ((grid_->tile()->focusPolicy() & Qt::TabFocus) != 0) {
+            back = grid_->tile();
+        } else {
+            back = this;
+        }
+    }
+    restoreFocus(back, openedByKeys_);
 }
 
 void HistoryScreen::showEditorSheet(const CustomChart& chart, bool isNew) {
@@ -307,8 +327,18 @@ void HistoryScreen::showEditorSheet(const CustomChart& chart, bool isNew) {
     };
     editor->onDelete = [this, chart] {
         deleteChart(chart);
+        // The card goes now, while the keyboard is on the sheet, rather than from under it afterwards.
+        rebuild();
         closeEditor();
     };
+    // Where the keyboard goes back to once the sheet closes: the card or tile that opened it.
+    opener_ = QApplication::focusWidget();
+    openedByKeys_ = opener_ && hasKeyboardFocus(opener_);
+    openerSlot_.reset();
+    const std::vector<HistoryChartCard*> cards = grid_->cardsInOrder();
+    if (const auto at = std::find(cards.begin(), cards.end(), opener_.data()); at != cards.end()) {
+        openerSlot_ = std::size_t(at - cards.begin());
+    }
     sheet_ = editor;
     editor->show();
 }

@@ -103,6 +103,8 @@ private:
     void tick();
     void showEditorSheet(const CustomChart& chart, bool isNew);
     void closeEditor();
+    // Gives the keyboard back to the sheet's opener, with its ring when the keyboard opened it.
+    void returnFocus();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -120,6 +122,9 @@ private:
     QTimer timer_;
     QPointer<QWidget> watchedWindow_;
     QPointer<QWidget> sheet_;
+    QPointer<QWidget> opener_;
+    bool openedByKeys_ = false;
+    std::optional<std::size_t> openerSlot_; // the opener's place among the cards, when it was one
 };
 
 } // namespace norlo

@@ -70,4 +70,37 @@ void placeTabStopsAfter(QWidget* anchor, QWidget* follower) {
     }
 }
 
+void chainTabStops(const std::vector<QWidget*>& stops) {
+    std::vector<QWidget*> chain;
+    for (QWidget* w : stops) {
+        if (w != nullptr && isTabStop(w)) {
+            chain.push_back(w);
+        }
+    }
+    if (chain.empty()) {
+        return;
+    }
+    const auto inChain = [&chain](const QWidget* w) {
+        return std::find(chain.begin(), chain.end(), w) != chain.end();
+    };
+    // The stop just before the group: before the first of its members in the window's chain.
+    QWidget* window = chain.front()->window();
+    QWidget* anchor = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window; w = w->nextInFocusChain()) {
+        if (inChain(w)) {
+            break;
+        }
+        if (isTabStop(w)) {
+            anchor = w;
+        }
+    }
+    QWidget* last = anchor;
+    for (QWidget* stop : chain) {
+        if (last != nullptr) {
+            QWidget::setTabOrder(last, stop);
+        }
+        last = stop;
+    }
+}
+
 } // namespace norlo

@@ -2,6 +2,8 @@
 // Tab order that follows what is seen when parts of a view are built at different times: a part made
 // later (a pane, a tab's content) joins the end of the focus chain, behind controls drawn below it.
 
+#include <vector>
+
 class QWidget;
 
 namespace norlo {
@@ -19,5 +21,8 @@ int tabStopIndex(QWidget* root, const QWidget* stop);
 QWidget* tabStopAt(QWidget* root, int index);
 // Puts the Tab stops inside `follower` right after `anchor`, keeping the order Tab visits them in.
 void placeTabStopsAfter(QWidget* anchor, QWidget* follower);
+// Puts `stops` one after another in the given order (items reordered on screen, one made later), where
+// the first of them Tab reaches now stands in the window's chain. Those that take no focus are skipped.
+void chainTabStops(const std::vector<QWidget*>& stops);
 
 } // namespace norlo
