@@ -19,8 +19,10 @@
 #include <QVBoxLayout>
 
 #include "Norlo/GUI/History/TextButton.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
@@ -31,6 +33,9 @@
 namespace norlo {
 
 namespace {
+
+// The keyboard's ring around a row or a section title of the list.
+constexpr double focusRadius = 6;
 
 // One sensor: tick box, display name, key and temperature.
 class PickerRow : public QAbstractButton {
@@ -99,6 +104,9 @@ protected:
         const double room = std::max(0.0, keyBox.left() - 9 - x);
         p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    mn.elidedText(toQString(SensorNaming::display(reading_.name)), Qt::ElideRight, room));
+        if (hasKeyboardFocus(this)) {
+            drawFocusRing(p, QRectF(rect()), focusRadius, theme_.accent);
+        }
     }
 
 private:
@@ -182,6 +190,9 @@ protected:
             p.setFont(sys);
             p.setPen(theme_.accent);
             p.drawText(QPointF(x, mid + (ms.ascent() - ms.descent()) / 2), chosenText());
+        }
+        if (hasKeyboardFocus(this)) {
+            drawFocusRing(p, QRectF(rect()), focusRadius, theme_.accent);
         }
     }
 
@@ -299,6 +310,9 @@ SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* paren
         scroll_->setWidgetResizable(true);
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Not a Tab stop of its own, with nothing to show for it: Tab goes from the search straight to the
+        // list's titles and rows, and the list scrolls to the one that takes the focus.
+        scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->viewport()->setAutoFillBackground(false);
         scroll_->setStyleSheet("QScrollArea { background: transparent; }");
         scroll_->setWidget(content_);

@@ -44,10 +44,11 @@ protected:
             if (!w->hasFocus()) {
                 return false;
             }
-            // Activating a window gives the focus back where it was in that window: the ringed widget
-            // keeps its ring, and another window's activation leaves it alone for when its own returns.
-            if (reason == Qt::ActiveWindowFocusReason && widget &&
-                (w == widget || w->window() != widget->window())) {
+            // Activating a window, or closing a popup menu, gives the focus back where it was: the ringed
+            // widget keeps its ring, and focus in another window (the menu's own) leaves it alone for when
+            // the focus returns.
+            const bool handedBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+            if (handedBack && widget && (w == widget || w->window() != widget->window())) {
                 return false;
             }
             const bool fromKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||

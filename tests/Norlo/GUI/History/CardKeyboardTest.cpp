@@ -18,6 +18,7 @@
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/History/SensorPicker.h"
 #include "Norlo/GUI/History/TextButton.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -182,6 +183,9 @@ TEST(HistoryCardKeyboard, TheMenuKeyReordersTheFocusedCard) {
         QApplication::processEvents();
         EXPECT_EQ(f.settings->historyCardOrder(), c.after) << c.id;
         EXPECT_EQ(f.window.focusWidget(), card) << "the keyboard stays on the moved card";
+        if (KeyboardFixture::focused() == card) {
+            EXPECT_TRUE(hasKeyboardFocus(card)) << "and its ring";
+        }
     }
 }
 
@@ -273,6 +277,29 @@ TEST(HistoryCardKeyboard, TheEditorStartsAtTheNameAndGivesTheKeyboardBack) {
     EXPECT_EQ(f.grid().card(f.custom.id.toString()), nullptr);
     EXPECT_EQ(KeyboardFixture::focused(), f.card("fanSpeed"));
     EXPECT_TRUE(hasKeyboardFocus(f.card("fanSpeed")));
+}
+
+// In the editor's sensor list Tab goes from the search to the first section's title, its "Select all"
+// and its rows, each ringed; Space ticks the row.
+TEST(HistoryCardKeyboard, TheSensorListIsWalkedWithTabAndTickedWithSpace) {
+    test::LanguageGuard english(std::string("en"));
+    KeyboardFixture f;
+    f.grid().tile()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.grid().tile(), Qt::Key_Space);
+    CustomChartEditor* editor = f.editor();
+    ASSERT_NE(editor, nullptr);
+    QApplication::setActiveWindow(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->picker()->searchField()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Tab);
+        reached << KeyboardFixture::focused()->accessibleName();
+        EXPECT_TRUE(hasKeyboardFocus(KeyboardFixture::focused())) << i;
+    }
+    EXPECT_EQ(reached.join(" | ").toStdString(), "CPU | Select all | CPU Performance Core 1");
+    QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Space);
+    EXPECT_EQ(editor->draft().keys, (std::vector<std::string>{"TC1C"}));
 }
 
 } // namespace
