@@ -764,6 +764,12 @@ void PanelLinkChip::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(9 + 10 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                    toQString(on ? L("linked") : L("independent")));
     });
+    // The keyboard's ring inside the outline, which is already the accent's colour while linked.
+    if (hasKeyboardFocus(this)) {
+        p.setPen(QPen(theme_.accent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(capsule(box.adjusted(1, 1, -1, -1)));
+    }
 }
 
 } // namespace norlo

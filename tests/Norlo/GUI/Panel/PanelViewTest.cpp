@@ -466,3 +466,35 @@ TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
     ASSERT_NE(after, nullptr);
     EXPECT_TRUE(body.footer()->isAncestorOf(after)) << "the footer follows the tab's last control";
 }
+
+// Every control Tab reaches on the fans tab and in the footer shows the keyboard's ring: it looks different
+// with the keyboard on it than without.
+TEST(PanelViewTest, EveryTabStopShowsTheRing) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(test::twoFans()));
+    auto model = h.make();
+    PanelBody body(
+        *model, *h.settings, Theme::dark(), false, PanelTab::fans, [] {}, [] {}, [] {});
+    body.show();
+    QApplication::setActiveWindow(&body);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&body));
+    PanelTabButton* fans = body.tabRow()->button(PanelTab::fans);
+    fans->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> stops;
+    for (QWidget* w = fans; stops.empty() || w != fans; w = QApplication::focusWidget()) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_LT(stops.size(), 40U) << "Tab comes round to the first tab";
+        stops.push_back(w);
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    ASSERT_GE(stops.size(), 10U) << "tab, preset chips, fan bars, link chip, footer";
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        QWidget* w = stops[i];
+        w->setFocus(Qt::TabFocusReason);
+        const QImage focused = w->grab().toImage();
+        stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+        const QImage plain = w->grab().toImage();
+        EXPECT_NE(focused, plain) << i << " " << w->metaObject()->className() << " "
+                                  << w->accessibleName().toStdString();
+    }
+}
