@@ -265,6 +265,7 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
         it->second->hide();
         it->second->deleteLater();
         it = cards_.erase(it);
+        tabStops_.clear();
         update(); // its shadow
     }
     // The first cell of a repeated id wins.
@@ -282,6 +283,7 @@ void HistoryCardGrid::setContent(std::vector<ChartSpec> specs, const ChartWindow
             c->moveBy = [this, id](int by) { moveCard(id, by); };
             c->installEventFilter(this);
             cards_[id] = c;
+            tabStops_.clear(); // a card made now stands at the end of the window's chain
             c->show();
             update(); // its shadow
             if (!before.empty()) {
@@ -373,10 +375,13 @@ void HistoryCardGrid::relayout(bool animated) {
     toFrames_ = std::move(next);
     drag_.setFrames(toFrames_);
     // Tab goes through the cards as they stand, then the tile: the order changes, a card made later
-    // joins the end of the window's chain.
+    // joins the end of the window's chain. Ordered again only when the cards or their order change.
     std::vector<QWidget*> stops(ordered.begin(), ordered.end());
     stops.push_back(tile_);
-    chainTabStops(stops);
+    if (stops != tabStops_) {
+        chainTabStops(stops);
+        tabStops_ = std::move(stops);
+    }
     if (animated) {
         layoutSpring_->jumpTo(0);
         layoutSpring_->setTarget(1);

@@ -146,6 +146,7 @@ private:
     bool settling_ = false;
     QPointer<QWidget> watchedWindow_;
     QPointer<QMenu> menu_;
+    std::vector<QWidget*> tabStops_; // the cards and the tile in the Tab order last set
 };
 
 } // namespace norlo

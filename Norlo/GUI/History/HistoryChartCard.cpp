@@ -691,9 +691,8 @@ void HistoryChartCard::keyPressEvent(QKeyEvent* event) {
 }
 
 void HistoryChartCard::requestMenu() {
-    const QPoint at(saturatingInt(CardChrome::padding, Rounding::toNearest),
-                    saturatingInt(CardChrome::padding, Rounding::toNearest));
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+    // Whoever shows the menu places a keyboard's menu at the card itself.
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
     QCoreApplication::sendEvent(this, &menu);
 }
 
