@@ -398,16 +398,27 @@ TEST(PanelViewTest, GrowingContentSpringsToANewMeasuredHeight) {
     EXPECT_NEAR(view.shownBodyHeight().value_or(-1), after, 0.5);
 }
 
+namespace {
+
+// A panel body on the fans tab of a machine with two fans, shown in a window that is active.
+struct ActivePanel {
+    test::ModelHarness h{std::make_shared<test::FakeFanService>(test::twoFans())};
+    std::unique_ptr<SheetModel> model = h.make();
+    PanelBody body{*model, *h.settings, Theme::dark(), false, PanelTab::fans, [] {}, [] {}, [] {}};
+    ActivePanel() {
+        body.show();
+        QApplication::setActiveWindow(&body);
+    }
+};
+
+} // namespace
+
 // The keyboard's ring shows only where the keyboard put the focus, never two tabs look chosen, and
 // Tab follows what is seen: the tabs, the chosen tab's own controls, then the footer.
 TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
     test::LanguageGuard english("en");
-    test::ModelHarness h(std::make_shared<test::FakeFanService>(test::twoFans()));
-    auto model = h.make();
-    PanelBody body(
-        *model, *h.settings, Theme::dark(), false, PanelTab::fans, [] {}, [] {}, [] {});
-    body.show();
-    QApplication::setActiveWindow(&body);
+    ActivePanel panel;
+    PanelBody& body = panel.body;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&body));
     PanelTabButton* fans = body.tabRow()->button(PanelTab::fans);
     PanelTabButton* sensors = body.tabRow()->button(PanelTab::sensors);
@@ -471,12 +482,8 @@ TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
 // with the keyboard on it than without.
 TEST(PanelViewTest, EveryTabStopShowsTheRing) {
     test::LanguageGuard english("en");
-    test::ModelHarness h(std::make_shared<test::FakeFanService>(test::twoFans()));
-    auto model = h.make();
-    PanelBody body(
-        *model, *h.settings, Theme::dark(), false, PanelTab::fans, [] {}, [] {}, [] {});
-    body.show();
-    QApplication::setActiveWindow(&body);
+    ActivePanel panel;
+    PanelBody& body = panel.body;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&body));
     PanelTabButton* fans = body.tabRow()->button(PanelTab::fans);
     fans->setFocus(Qt::TabFocusReason);
