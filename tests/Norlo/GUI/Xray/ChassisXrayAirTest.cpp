@@ -180,13 +180,25 @@ TEST(ChassisXrayAirTest, AFrameImageIsUsedAgainOnlyOnceLetGo) {
     EXPECT_EQ(dense.devicePixelRatio(), 2);
 }
 
-TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
-    const ReduceMotionOverride motion(false);
-    test::XrayFixture fx(2);
+// A neutral host with two fans and the air moving, shown, so that it draws its frames on the pool.
+SheetModel& withSimpleAir(test::XrayFixture& fx) {
     fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
-    ChassisXrayView view(*fx.model, fx.settings(), NeutralXray::shared(), false);
-    view.resize(600, 320);
-    view.show();
+    return *fx.model;
+}
+
+struct ShownAirHost {
+    const ReduceMotionOverride motion{false};
+    test::XrayFixture fx{2};
+    ChassisXrayView view{withSimpleAir(fx), fx.settings(), NeutralXray::shared(), false};
+    ShownAirHost() {
+        view.resize(600, 320);
+        view.show();
+    }
+};
+
+TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
+    ShownAirHost host;
+    ChassisXrayView& view = host.view;
     ASSERT_TRUE(view.isAirRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.airWorker().hasFrame(); }, 20000));
     const ChassisAirInputs& drawn = view.airWorker().frameInputs();
@@ -227,12 +239,9 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
 // X-ray Off lets go of the air's stored pictures and frames, also those of a frame under way as the air
 // stopped: neither the frame's inputs nor its finished image stay with the worker.
 TEST(ChassisXrayAirTest, AirSwitchedOffLetsGoOfItsPicturesAndFrames) {
-    const ReduceMotionOverride motion(false);
-    test::XrayFixture fx(2);
-    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
-    ChassisXrayView view(*fx.model, fx.settings(), NeutralXray::shared(), false);
-    view.resize(600, 320);
-    view.show();
+    ShownAirHost host;
+    ChassisXrayView& view = host.view;
+    test::XrayFixture& fx = host.fx;
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.airWorker().hasFrame(); }, 20000));
     const std::weak_ptr<XrayLaneSprites> sprites = view.airWorker().frameInputs().sprites;
     ASSERT_FALSE(sprites.expired());
