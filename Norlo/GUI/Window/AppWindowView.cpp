@@ -407,6 +407,14 @@ void AppWindowView::retranslate() {
     }
 }
 
+// The parts, which hold the environment, go before it: QWidget's own destructor closes the window, and the
+// hide it sends the parts would otherwise reach them after the environment is gone.
+AppWindowView::~AppWindowView() {
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    pane_ = nullptr;
+    sidebar_ = nullptr;
+}
+
 void AppWindowView::toggleSidebar() {
     sidebarCollapsed_ = !sidebarCollapsed_;
     relayout();

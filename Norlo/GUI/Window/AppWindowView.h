@@ -94,6 +94,9 @@ class AppWindowView : public QWidget {
     Q_OBJECT
 public:
     AppWindowView(SheetModel& model, AppSettings& settings, QWidget* parent = nullptr);
+    ~AppWindowView() override;
+    AppWindowView(const AppWindowView&) = delete;
+    AppWindowView& operator=(const AppWindowView&) = delete;
 
     const WindowLayout& layoutState() const { return layout_; }
     bool sidebarCollapsedByUser() const { return sidebarCollapsed_; }
