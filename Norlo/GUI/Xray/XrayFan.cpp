@@ -60,14 +60,14 @@ std::vector<XraySegment> XrayFan::discBlades(const Seat& seat, double phase) {
     return discBladesTurned(seat, rotation(seat, phase));
 }
 
-std::vector<XraySegment> XrayFan::discBladesTurned(const Seat& seat, double rho) {
+std::vector<XraySegment> XrayFan::discBladesTurned(const Seat& seat, double degrees) {
     const QPointF c = {seat.center.x, seat.center.y};
     const double r = seat.radius;
     const double lean = seat.clockwise ? -15 : 15;
     std::vector<XraySegment> out;
     out.reserve(discBladeCount);
     for (int k = 0; k < discBladeCount; ++k) {
-        const double theta = (rho + 20.0 * k) * degreesToRadians;
+        const double theta = (degrees + 20.0 * k) * degreesToRadians;
         const double tip = theta + lean * degreesToRadians;
         out.push_back({c + 0.446 * r * QPointF(std::cos(theta), std::sin(theta)),
                        c + 0.589 * r * QPointF(std::cos(tip), std::sin(tip))});
@@ -79,13 +79,13 @@ XrayFan::CutRotorBlades XrayFan::cutRotorBlades(const Seat& seat, double phase) 
     return cutRotorBladesTurned(seat, rotation(seat, phase));
 }
 
-XrayFan::CutRotorBlades XrayFan::cutRotorBladesTurned(const Seat& seat, double rho) {
+XrayFan::CutRotorBlades XrayFan::cutRotorBladesTurned(const Seat& seat, double degrees) {
     const double r = seat.radius;
     const double hh = halfHeight(seat);
     const int n = cutRotorBladeCount(r);
     CutRotorBlades out;
     for (int k = 0; k < n; ++k) {
-        const double theta = (rho + 360.0 * k / n) * degreesToRadians;
+        const double theta = (degrees + 360.0 * k / n) * degreesToRadians;
         const double s = std::sin(theta);
         const double co = std::cos(theta);
         const double x = seat.center.x + (r - 20) * co;
@@ -156,12 +156,13 @@ double XrayFan::bladeReach(const Seat& seat) {
     return std::hypot(seat.radius - 13, 0.66 * std::max(halfHeight(seat) - 8, 0.0));
 }
 
-std::vector<XrayFan::BladeStroke> XrayFan::bladeStrokes(const Seat& seat, double rho, const XrayInk& ink) {
+std::vector<XrayFan::BladeStroke> XrayFan::bladeStrokes(const Seat& seat, double degrees,
+                                                        const XrayInk& ink) {
     if (seat.style == ChassisLayout::SeatStyle::disc) {
-        return {
-            {segmentsPath(discBladesTurned(seat, rho)), pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap)}};
+        return {{segmentsPath(discBladesTurned(seat, degrees)),
+                 pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap)}};
     }
-    const auto blades = cutRotorBladesTurned(seat, rho);
+    const auto blades = cutRotorBladesTurned(seat, degrees);
     return {{segmentsPath(blades.back), pen(XrayInk::at(ink.edge, 0.1), 2, Qt::RoundCap)},
             {segmentsPath(blades.front), pen(XrayInk::at(ink.edge, 0.34), 3, Qt::RoundCap)}};
 }

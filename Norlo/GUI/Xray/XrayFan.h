@@ -49,8 +49,8 @@ struct XrayFan {
     static std::vector<XraySegment> discBlades(const Seat& seat, double phase);
     static CutRotorBlades cutRotorBlades(const Seat& seat, double phase);
     // The same at a rotation in degrees.
-    static std::vector<XraySegment> discBladesTurned(const Seat& seat, double rotation);
-    static CutRotorBlades cutRotorBladesTurned(const Seat& seat, double rotation);
+    static std::vector<XraySegment> discBladesTurned(const Seat& seat, double degrees);
+    static CutRotorBlades cutRotorBladesTurned(const Seat& seat, double degrees);
     // The turn in degrees after which the blades look the same again: one blade's spacing.
     static double bladeSpacing(const Seat& seat);
     // How far from the seat's centre a blade's end lies at most, in drawing units: how far it moves, at
@@ -62,7 +62,7 @@ struct XrayFan {
         QPainterPath path;
         QPen pen;
     };
-    static std::vector<BladeStroke> bladeStrokes(const Seat& seat, double rotation, const XrayInk& ink);
+    static std::vector<BladeStroke> bladeStrokes(const Seat& seat, double degrees, const XrayInk& ink);
 
     static void housing(QPainter& painter, const Seat& seat, double highlight, const XrayInk& ink);
     static void blades(QPainter& painter, const Seat& seat, double phase, const XrayInk& ink);

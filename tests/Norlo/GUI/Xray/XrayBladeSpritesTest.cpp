@@ -20,7 +20,7 @@
 namespace norlo {
 namespace {
 
-struct Scene {
+struct BladeScene {
     const char* name;
     const ChassisRenderer* renderer;
     int fans;
@@ -31,7 +31,7 @@ struct Scene {
 
 // A canvas of the scene's size under the blades: a translucent ramp (every alpha, premultiplied), as the
 // air's canvas holds the lanes' translucent pixels where the blades go.
-QImage canvas(const Scene& s, const ChassisLayout& layout) {
+QImage canvas(const BladeScene& s, const ChassisLayout& layout) {
     const QSize size(static_cast<int>(std::ceil(layout.width * s.scale * s.dpr)),
                      static_cast<int>(std::ceil(layout.height * s.scale * s.dpr)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -47,7 +47,7 @@ QImage canvas(const Scene& s, const ChassisLayout& layout) {
 }
 
 // The scene's blades at a phase, stroked straight or from the pictures (which must take them).
-QImage frame(const Scene& s, double phase, XrayBladeSprites* sprites) {
+QImage frame(const BladeScene& s, double phase, XrayBladeSprites* sprites) {
     const ChassisLayout layout = s.renderer->layout(s.fans);
     QImage image = canvas(s, layout);
     QPainter p(&image);
@@ -69,7 +69,7 @@ double phaseOf(const ChassisLayout::Seat& seat, double rotation) {
     return rotation / XrayFan::rotation(seat, 1);
 }
 
-const Scene scenes[] = {
+const BladeScene scenes[] = {
     {"neutral", &NeutralXray::shared(), 2, 0.88, 1, true},
     {"neutral", &NeutralXray::shared(), 2, 0.88, 1, false},
     {"neutral", &NeutralXray::shared(), 4, 1.37, 1, false},
@@ -81,7 +81,7 @@ const Scene scenes[] = {
 };
 
 TEST(XrayBladeSpritesTest, ARotationOnAStepIsTheBladesStrokedStraight) {
-    for (const Scene& s : scenes) {
+    for (const BladeScene& s : scenes) {
         const ChassisLayout layout = s.renderer->layout(s.fans);
         ASSERT_FALSE(layout.seats.empty());
         const ChassisLayout::Seat& seat = layout.seats.front();
@@ -103,7 +103,7 @@ TEST(XrayBladeSpritesTest, ARotationOnAStepIsTheBladesStrokedStraight) {
 }
 
 TEST(XrayBladeSpritesTest, OtherRotationsShowTheNearestStep) {
-    const Scene& s = scenes[1];
+    const BladeScene& s = scenes[1];
     const ChassisLayout layout = s.renderer->layout(s.fans);
     const ChassisLayout::Seat& seat = layout.seats.front();
     const int steps = XrayBladeSprites::steps(seat, s.scale);
@@ -129,7 +129,7 @@ TEST(XrayBladeSpritesTest, OtherRotationsShowTheNearestStep) {
 }
 
 TEST(XrayBladeSpritesTest, ARotationShownBeforeDrawsNoNewPicture) {
-    const Scene& s = scenes[0];
+    const BladeScene& s = scenes[0];
     const ChassisLayout layout = s.renderer->layout(s.fans);
     XrayBladeSprites sprites;
     frame(s, 3, &sprites);
@@ -141,7 +141,7 @@ TEST(XrayBladeSpritesTest, ARotationShownBeforeDrawsNoNewPicture) {
 }
 
 TEST(XrayBladeSpritesTest, WhatThePicturesCannotBlendIntoIsLeftToTheCaller) {
-    const Scene& s = scenes[0];
+    const BladeScene& s = scenes[0];
     const ChassisLayout layout = s.renderer->layout(s.fans);
     const auto& seat = layout.seats.front();
     const XrayInk& ink = XrayInk::of(s.light);
@@ -170,7 +170,7 @@ TEST(XrayBladeSpritesTest, WhatThePicturesCannotBlendIntoIsLeftToTheCaller) {
 
 TEST(XrayBladeSpritesTest, PicturesThatWouldPassTheirLimitAreNotDrawn) {
     // The mini section's long rotor at three device pixels a unit: stroked straight, nothing kept.
-    const Scene s{"mini", &MiniSectionXray::shared(), 1, 1.5, 2, true};
+    const BladeScene s{"mini", &MiniSectionXray::shared(), 1, 1.5, 2, true};
     const ChassisLayout layout = s.renderer->layout(s.fans);
     QImage image = canvas(s, layout);
     const QImage before = image;
