@@ -1,5 +1,6 @@
 // One frame of rolling digits: a figure half-way through its roll ("66.7°C" to "66.8°C", two characters
-// moving, five standing), drawn into an image, beside the same figure at rest (plain text).
+// moving, five standing), drawn into an image, beside the same figure at rest (plain text), and the first
+// frame of a new reading's roll (its set-up: where each character of the old and new text stands).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -49,5 +50,49 @@ void BM_RestingFigureFrame(benchmark::State& state) {
     rollingFigureFrame(state, false);
 }
 BENCHMARK(BM_RestingFigureFrame)->Unit(benchmark::kMicrosecond);
+
+// Each iteration a new reading rolls in and its first frame is drawn, as a sensor row does once a second;
+// the readings wander over a few tenths of a degree, so their texts recur.
+void BM_RollStartFrame(benchmark::State& state) {
+    const norlo::ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.setAttribute(Qt::WA_DontShowOnScreen);
+    owner.resize(200, 40);
+    owner.show();
+    double now = 0;
+    norlo::RollingFigures figures(&owner);
+    figures.setClock([&now] { return now; });
+    const QStringList readings = {"66.7\u00B0C", "66.8\u00B0C", "66.9\u00B0C", "67.0\u00B0C", "67.1\u00B0C",
+                                  "66.9\u00B0C", "66.6\u00B0C", "66.4\u00B0C", "66.5\u00B0C", "66.8\u00B0C"};
+    figures.setText(0, readings.back());
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QFont font = norlo::Fonts::number(13, QFont::Medium);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        now += 1;
+        figures.setText(0, readings[next]);
+        next = (next + 1) % readings.size();
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.setRenderHint(QPainter::Antialiasing);
+        figures.paint(p, 0, QRectF(10, 0, 120, 40), Qt::AlignVCenter | Qt::AlignRight, figures.text(0));
+        p.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_RollStartFrame)->Unit(benchmark::kMicrosecond);
+
+// A roll's set-up with every text and prefix laid out afresh (what each new reading cost when nothing
+// measured was kept), for comparison with the set-up inside the frame above.
+void BM_RollPartsLaidOutAfresh(benchmark::State& state) {
+    const QFontMetricsF metrics(norlo::Fonts::number(13, QFont::Medium));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            norlo::rollParts("66.7\u00B0C", "66.8\u00B0C", metrics, Qt::AlignRight | Qt::AlignVCenter));
+    }
+}
+BENCHMARK(BM_RollPartsLaidOutAfresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -16,6 +16,8 @@ namespace {
 
 // Laid-out glyphs kept per widget.
 constexpr std::size_t maxGlyphs = 256;
+// Measured advances kept per widget (a figure's texts and their prefixes in a font or two).
+constexpr std::size_t maxAdvances = 256;
 // Fonts told apart per widget (a widget whose fonts keep changing starts over).
 constexpr std::size_t maxFonts = 32;
 
@@ -39,11 +41,19 @@ double anchorShare(Qt::Alignment alignment) {
 
 std::vector<RollPart> rollParts(const QString& from, const QString& to, const QFontMetricsF& metrics,
                                 Qt::Alignment alignment) {
+    return rollParts(
+        from, to, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, alignment);
+}
+
+std::vector<RollPart> rollParts(const QString& from, const QString& to,
+                                const std::function<double(const QString&)>& advance,
+                                Qt::Alignment alignment) {
     const double share = anchorShare(alignment);
-    const double fromLeft = -share * metrics.horizontalAdvance(from);
-    const double toLeft = -share * metrics.horizontalAdvance(to);
-    auto xOf = [&metrics](const QString& s, qsizetype i, double left) {
-        return left + metrics.horizontalAdvance(s.left(i));
+    const double fromLeft = -share * advance(from);
+    const double toLeft = -share * advance(to);
+    // A prefix is measured alone, as drawText would lay it out, so kerning across its end counts as there.
+    auto xOf = [&advance](const QString& s, qsizetype i, double left) {
+        return i == 0 ? left : left + advance(s.left(i));
     };
     std::vector<RollPart> parts;
     const qsizetype nf = from.size();
@@ -240,7 +250,10 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         return;
     }
     if (!measure.hasParts) {
-        measure.parts = rollParts(measure.from, measure.to, QFontMetricsF(font), alignment);
+        const QFontMetricsF metrics(font);
+        measure.parts = rollParts(
+            measure.from, measure.to,
+            [this, id, &metrics](const QString& text) { return advance(id, metrics, text); }, alignment);
         measure.hasParts = true;
     }
     const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
@@ -268,6 +281,7 @@ int RollingFigures::fontId(const QFont& font) {
         // Ids are not reused, so a figure measured in a forgotten font is measured again.
         fontIds_.clear();
         glyphs_.clear();
+        advances_.clear();
     }
     auto [it, added] = fontIds_.try_emplace(font.key(), nextFontId_);
     if (added) {
@@ -295,6 +309,20 @@ const QStaticText& RollingFigures::glyph(int fontId, const QFont& font, QChar ch
     return glyphs_.emplace(key, std::move(text)).first->second;
 }
 
+double RollingFigures::advance(int fontId, const QFontMetricsF& metrics, const QString& text) {
+    auto key = std::make_pair(fontId, text);
+    auto it = advances_.find(key);
+    if (it != advances_.end()) {
+        return it->second;
+    }
+    if (advances_.size() >= maxAdvances) {
+        advances_.clear();
+    }
+    const double width = metrics.horizontalAdvance(text);
+    advances_.emplace(std::move(key), width);
+    return width;
+}
+
 RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& font, int fontId,
                                                   Qt::Alignment alignment) {
     Measure& m = figure.measure;
@@ -308,8 +336,8 @@ RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& f
     m.alignment = alignment;
     m.from = from;
     m.to = to;
-    m.toWidth = metrics.horizontalAdvance(to);
-    m.fromWidth = from == to ? m.toWidth : metrics.horizontalAdvance(from);
+    m.toWidth = advance(fontId, metrics, to);
+    m.fromWidth = from == to ? m.toWidth : advance(fontId, metrics, from);
     m.ascent = metrics.ascent();
     m.descent = metrics.descent();
     m.height = metrics.height();

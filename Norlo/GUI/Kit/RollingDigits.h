@@ -49,6 +49,11 @@ struct RollPart {
 // The parts of a roll from `from` to `to` laid out by `metrics` and aligned by `alignment`.
 std::vector<RollPart> rollParts(const QString& from, const QString& to, const QFontMetricsF& metrics,
                                 Qt::Alignment alignment);
+// The same with each text's advance (and each of its prefixes') given by `advance`, which may keep what it
+// measured: a figure's prefixes mostly recur from one reading to the next.
+std::vector<RollPart> rollParts(const QString& from, const QString& to,
+                                const std::function<double(const QString&)>& advance,
+                                Qt::Alignment alignment);
 // The glyphs of the parts at an eased progress in [0, 1).
 std::vector<RollingGlyph> glyphsAt(const std::vector<RollPart>& parts, double progress,
                                    RollDirection direction);
@@ -177,6 +182,10 @@ private:
     static QRectF note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
                        Qt::Alignment alignment);
 
+    // The advance of `text` in the font `fontId`, laid out once and kept: a roll's set-up places every
+    // character by the advance of the text before it, and those prefixes recur from reading to reading.
+    double advance(int fontId, const QFontMetricsF& metrics, const QString& text);
+
     // One character laid out once per font: a roll draws the same few glyphs at every frame, and laying
     // each out anew (text shaping) cost more than drawing it.
     const QStaticText& glyph(int fontId, const QFont& font, QChar character);
@@ -186,6 +195,7 @@ private:
     RollDirection direction_;
     std::map<int, Figure> figures_;
     std::map<std::pair<int, QChar>, QStaticText> glyphs_;
+    std::map<std::pair<int, QString>, double> advances_;
     std::map<QString, int> fontIds_; // by QFont::key()
     int nextFontId_ = 0;             // never reused: a figure's measure keeps the id it was made in
     QFont lastFont_;

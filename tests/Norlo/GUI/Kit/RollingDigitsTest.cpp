@@ -283,6 +283,60 @@ TEST(RollingDigitsTest, AFrameInAFontDoesNotDependOnTheFontsDrawnBefore) {
     }
 }
 
+// A widget keeps the advances it measured for its figures' texts: a roll whose texts (or their beginnings)
+// were met before, in this figure or another, in this font or another, draws the frame a fresh set of
+// figures draws for it.
+TEST(RollingDigitsTest, ARollOfTextsMetBeforeDrawsAsAFreshOne) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(300, 60);
+    owner.show();
+    const QRectF box(0, 0, 280, 60);
+    // Part-way through, in steps a double holds exactly, so that every roll is at the same progress.
+    const double mid = 0.125;
+    const QFont small = Fonts::number(13);
+    const QFont large = Fonts::number(26, QFont::Medium);
+    struct Roll {
+        int index;
+        QString from;
+        QString to;
+        QFont font;
+        Qt::Alignment alignment;
+    };
+    // Draws each roll half-way in one set of figures; returns the frames.
+    auto frames = [&](const std::vector<Roll>& rolls) {
+        double now = 0;
+        RollingFigures figures(&owner);
+        figures.setClock([&now] { return now; });
+        std::vector<QImage> out;
+        for (const Roll& r : rolls) {
+            figures.setText(r.index, r.from);
+            now += 16;
+            figures.setText(r.index, r.to);
+            now += mid;
+            out.push_back(blackOnWhite({300, 60}, r.font, [&](QPainter& p) {
+                figures.paint(p, r.index, box, r.alignment | Qt::AlignVCenter, r.to);
+            }));
+            now += 16;
+        }
+        return out;
+    };
+    const std::vector<Roll> rolls = {
+        {0, "72.5°C", "72.6°C", small, Qt::AlignRight},
+        {0, "72.6°C", "71.9°C", small, Qt::AlignRight},
+        {1, "71.9°C", "72.5°C", small, Qt::AlignLeft},
+        {1, "72.5°C", "72.6°C", large, Qt::AlignRight},
+        {0, "1,250 rpm", "1,260 rpm", large, Qt::AlignHCenter},
+        {0, "1,260 rpm", "1,250 rpm", small, Qt::AlignHCenter},
+        {1, "1,250 rpm", "999 rpm", small, Qt::AlignRight},
+    };
+    const std::vector<QImage> together = frames(rolls);
+    for (std::size_t i = 0; i < rolls.size(); ++i) {
+        EXPECT_EQ(together[i], frames({rolls[i]}).front())
+            << rolls[i].from.toStdString() << " -> " << rolls[i].to.toStdString();
+    }
+}
+
 TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
     struct Case {
         double size;
