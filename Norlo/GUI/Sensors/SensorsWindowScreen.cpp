@@ -97,20 +97,16 @@ void SensorSectionHeader::paintEvent(QPaintEvent*) {
     const Theme& t = screen_.theme();
     const QString hottest = hottestText();
     hottest_->setText(0, hottest);
-    const bool rolling = hottest_->isRolling(0);
+    // The picture leaves out the hottest figure, which changes with most readings: a new one draws no
+    // picture (nor hands one to the pool), only the figure over it, rolling or at rest.
     PaintKey key;
-    key << t.textSecondary << t.accent << t.*SensorsScreenRules::temperatureColor(section_.hottest)
-        << int(section_.group) << section_.folded << countText() << (rolling ? QString() : hottest)
-        << hasFocus();
+    key << t.textSecondary << t.accent << int(section_.group) << section_.folded << countText() << hasFocus();
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
-    if (rolling) {
-        // Over the picture, which leaves the place empty while the digits roll.
-        p.setFont(Fonts::number(11));
-        p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
-        hottest_->paint(p, 0, QRectF(0, 0, width() - headerSide, fixedHeight),
-                        Qt::AlignVCenter | Qt::AlignRight, hottest);
-    }
+    p.setFont(Fonts::number(11));
+    p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
+    hottest_->paint(p, 0, QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
+                    hottest);
 }
 
 void SensorSectionHeader::draw(QPainter& p) const {
@@ -135,12 +131,6 @@ void SensorSectionHeader::draw(QPainter& p) const {
     p.setFont(small);
     p.setPen(withOpacity(t.textSecondary, 0.7));
     p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
-    if (!hottest_->isRolling(0)) {
-        p.setFont(Fonts::number(11));
-        p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
-        p.drawText(QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
-                   hottestText());
-    }
     if (hasFocus()) {
         p.setPen(QPen(t.accent, 1));
         p.setBrush(Qt::NoBrush);

@@ -34,6 +34,8 @@ public:
     QString countText() const;
     QString hottestText() const;
     QSize sizeHint() const override { return {400, int(fixedHeight)}; }
+    // The header's picture: all of it but the hottest figure, drawn over it.
+    const PaintCache& picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -173,6 +173,48 @@ TEST_F(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
     EXPECT_TRUE(test::near(light.pixelColor(card->width() / 2, 2), Theme::light().card, 4));
 }
 
+// A section's new hottest figure draws no new picture of its header: the figure is drawn over it, and the
+// header looks as a header made for that reading, in both schemes.
+TEST_F(SensorsWindowScreenTest, ANewHottestFigureDrawsOverTheHeadersPicture) {
+    show();
+    auto& feed = f.model->sensorsFeed();
+    std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60, true}};
+    feed.update(gpu, {});
+    test::WindowFixture::settle();
+    SensorSectionHeader* header = screen.header(SensorGroup::gpu);
+    ASSERT_NE(header, nullptr);
+    header->grab();
+    const int pictures = header->picture().redraws();
+    gpu[0].temp = 95.2;
+    feed.update(gpu, {});
+    test::WindowFixture::settle();
+    header->grab();
+    EXPECT_EQ(header->picture().redraws(), pictures);
+    const QRect figure(header->width() - 120, 0, 120, int(SensorSectionHeader::fixedHeight));
+    for (const Theme& theme : {Theme::dark(), Theme::light()}) {
+        environment.setTheme(theme);
+        test::WindowFixture::settle();
+        const QImage shown = header->grab().toImage();
+        EXPECT_TRUE(test::contains(shown, figure, theme.hot)) << "the new figure in its colour";
+        SensorsWindowScreen fresh{*f.model, *f.harness.settings, environment};
+        fresh.resize(screen.size());
+        fresh.show();
+        test::WindowFixture::settle();
+        // Inside the focus ring and its rounded corners: a screen shown anew gives its first header the
+        // keyboard's focus.
+        const QRect inner = header->rect().adjusted(6, 2, -6, -2);
+        const QImage made = fresh.header(SensorGroup::gpu)->grab().toImage();
+        EXPECT_EQ(test::largestDifference(shown.copy(inner), made.copy(inner)), 0);
+    }
+    const int schemes = header->picture().redraws();
+    gpu[0].temp = 61.3;
+    feed.update(gpu, {});
+    test::WindowFixture::settle();
+    header->grab();
+    EXPECT_EQ(header->picture().redraws(), schemes);
+    EXPECT_FALSE(test::contains(header->grab().toImage(), figure, Theme::light().hot));
+}
+
 // Each sensor row is an element of its own for a screen reader: the sensor's name, and its reading as
 // shown, following the feed.
 TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
