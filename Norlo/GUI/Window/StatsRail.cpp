@@ -115,7 +115,7 @@ void StatsRail::refresh() {
         in.failed.push_back(model_.isFanFailed(int(i)));
     }
     in.unit = settings_.temperatureUnit();
-    auto next = StatsRailRules::segments(in);
+    auto next = StatsRailRules::segments(in, &figures_);
 
     WindSpeeds speeds = StatsRailRules::windSpeeds(model_.fanDisplayRpms());
     wind_->setInput({speeds.left, speeds.right, model_.grid().rpmMax, !in.fans.empty(),

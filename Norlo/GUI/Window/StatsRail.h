@@ -71,6 +71,7 @@ private:
     const Theme* theme_;
     bool compact_;
     std::vector<RailSegment> segments_;
+    RailFigures figures_; // the figures as last printed: most readings print the same
     std::vector<QRectF> segmentRects_;
     mutable std::vector<MeasuredText> labelWidths_; // the segments' labels, measured once
     WindLines* wind_;

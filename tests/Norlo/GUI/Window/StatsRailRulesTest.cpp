@@ -87,3 +87,79 @@ TEST(StatsRailRulesTest, WindSpeedsFollowTheFirstTwoFans) {
     EXPECT_EQ(StatsRailRules::windSpeeds({1800}), (WindSpeeds{1800, 1800}));
     EXPECT_EQ(StatsRailRules::windSpeeds({1800, 2200, 5000}), (WindSpeeds{1800, 2200}));
 }
+
+TEST(StatsRailRulesTest, FiguresAreFormattedAgainOnlyWhenWhatTheyPrintChanges) {
+    test::LanguageGuard english("en");
+    // Each step: the reading, and whether its figure differs from the step before. The text is always the
+    // one formatted straight from the reading.
+    struct Step {
+        double value;
+        bool anew;
+    };
+    const auto c = TemperatureUnit::celsius;
+    const struct {
+        TemperatureUnit unit;
+        std::vector<Step> steps;
+    } temperatures[] = {
+        {c, {{61.6, true}, {62.4, false}, {62.5, false}, {62.51, true}, {63.49, false}}}, // half to even
+        {c, {{-0.4, true}, {0.4, true}, {-0.4, true}, {0, true}}},                        // "-0" and "0"
+        {c, {{NAN, true}, {NAN, true}, {40, true}}},
+        {TemperatureUnit::fahrenheit, {{0, true}, {0.2, false}, {0.3, true}}}, // 32, 32.36, 32.54 °F
+    };
+    for (const auto& table : temperatures) {
+        RailFigures figures;
+        int formatted = 0;
+        for (const Step& s : table.steps) {
+            EXPECT_EQ(figures.temperature(1, table.unit, s.value), formatTemperature(table.unit, s.value, 0))
+                << s.value;
+            formatted += s.anew ? 1 : 0;
+            EXPECT_EQ(figures.formatted(), formatted) << s.value;
+        }
+    }
+
+    // A slot keeps its own figure: a new unit formats again even where the number printed is the same.
+    RailFigures figures;
+    EXPECT_EQ(figures.temperature(0, c, 10), "10°C");
+    EXPECT_EQ(figures.temperature(1, c, -12.2), "-12°C");
+    EXPECT_EQ(figures.temperature(0, TemperatureUnit::fahrenheit, -12.2), "10°F");
+    EXPECT_EQ(figures.temperature(1, c, -12.4), "-12°C");
+    EXPECT_EQ(figures.formatted(), 3);
+
+    const std::vector<Step> speeds = {{2400.4, true},  {2399.6, false},  {2400.5, true},
+                                      {2401.4, false}, {-0.3, true},     {0.3, false},
+                                      {NAN, true},     {INFINITY, true}, {INFINITY, false}};
+    RailFigures rpms;
+    int formatted = 0;
+    for (const Step& s : speeds) {
+        EXPECT_EQ(rpms.rpm(2, s.value), formatRPM(s.value)) << s.value;
+        formatted += s.anew ? 1 : 0;
+        EXPECT_EQ(rpms.formatted(), formatted) << s.value;
+    }
+
+    // The power's tenth: 62 °C is 18.0 W, and a tenth of a watt is about a quarter of a degree.
+    const std::vector<Step> watts = {{62, true},   {62.1, false}, {62.2, true}, {19, true},
+                                     {-40, false}, {NAN, false},  {-40, false}};
+    RailFigures power;
+    formatted = 0;
+    for (const Step& s : watts) {
+        EXPECT_EQ(power.watts(s.value), StatsRailRules::socText(s.value)) << s.value;
+        formatted += s.anew ? 1 : 0;
+        EXPECT_EQ(power.formatted(), formatted) << s.value;
+    }
+}
+
+TEST(StatsRailRulesTest, SegmentsWithKeptFiguresMatchTheSegmentsFormattedStraight) {
+    test::LanguageGuard english("en");
+    StatsRailRules::Input in;
+    in.fans = {fan(0, "Left fan"), fan(1, "Right fan")};
+    RailFigures figures;
+    // A glide of the readings as the model publishes it, with a fan failing and coming back on the way.
+    for (int step = 0; step < 60; ++step) {
+        in.displayTemp = 60 + step * 0.37;
+        in.fanDisplayRpms = {2000 + step * 13.3, 2600 - step * 7.9};
+        in.failed = {step >= 20 && step < 25, false};
+        in.unit = step < 40 ? TemperatureUnit::celsius : TemperatureUnit::fahrenheit;
+        EXPECT_EQ(StatsRailRules::segments(in, &figures), StatsRailRules::segments(in)) << step;
+    }
+    EXPECT_LT(figures.formatted(), 4 * 60); // most steps print some figures as before
+}
