@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPicture>
 #include <QWindow>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -26,6 +28,7 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlight.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
+#include "Norlo/GUI/Xray/XrayRecording.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
@@ -45,6 +48,8 @@ constexpr double airSpread = 30;
 constexpr int bandRows = 48;
 // The labels' layer is composed over the parts of bands this high that hold anything.
 constexpr int inkBandRows = 16;
+// Device pixels around a text's box that its glyphs' antialiasing may reach.
+constexpr int textMargin = 3;
 
 // Composes the part `area` (view points) of a layer drawn at the view's size, in bands that Qt blends on
 // this thread.
@@ -624,8 +629,74 @@ void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
 
 void ChassisXrayView::markStillsDirty() {
     backDirty_ = true;
+    backWhole_ = true;
+    frontWhole_ = true;
     frontDirty_ = true;
     caseDirty_ = true;
+}
+
+QRect ChassisXrayView::heatedArea(QSize pixels, const ChassisLayout& l, const XrayTelemetry& t) {
+    const double dpr = devicePixelRatioF();
+    HeatedAreaKey key{pixels, dpr, flight().drawZoom, anchor_, l.seats.size(), t.ink};
+    if (key == heatedFor_) {
+        return heated_;
+    }
+    // The parts keep their shapes at any heat, and only their colours and glows' opacities follow it: what
+    // they paint at the coolest, a middling and the hottest reading is all they can paint.
+    QRect area;
+    for (const double celsius : {heatedAreaCool, heatedAreaWarm, heatedAreaHot}) {
+        XrayTelemetry at = t;
+        at.soc = celsius;
+        at.watts = XrayTelemetry::estimatedWatts(celsius);
+        at.glows = nullptr;
+        QImage parts(pixels, QImage::Format_ARGB32_Premultiplied);
+        parts.setDevicePixelRatio(dpr);
+        parts.fill(Qt::transparent);
+        drawOnPooledThread(parts, QFont(), [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setClipRect(QRectF(0, 0, width(), height()));
+            applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+            renderer_.drawFurniture(p, l, at);
+        });
+        for (const QRect& row : paintedBands(parts, 1, parts.width())) {
+            area |= row;
+        }
+    }
+    heated_ = area.isEmpty()
+                  ? QRect()
+                  : area.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) &
+                        QRect(QPoint(0, 0), pixels);
+    heatedFor_ = key;
+    return heated_;
+}
+
+QRect ChassisXrayView::changedTextRows(const XrayRecording& next, QSize pixels) const {
+    const XrayRecording& last = frontRecording_;
+    if (next.commands() != last.commands() || next.texts().size() != last.texts().size()) {
+        return {};
+    }
+    QRectF changed;
+    for (std::size_t i = 0; i < next.texts().size(); ++i) {
+        if (next.texts()[i].request != last.texts()[i].request) {
+            changed |= last.texts()[i].bounds() | next.texts()[i].bounds();
+        }
+    }
+    if (changed.isEmpty()) {
+        return {};
+    }
+    const double dpr = devicePixelRatioF();
+    const QRect area =
+        QRectF(changed.x() * dpr, changed.y() * dpr, changed.width() * dpr, changed.height() * dpr)
+            .toAlignedRect()
+            .adjusted(-textMargin, -textMargin, textMargin, textMargin) &
+        QRect(QPoint(0, 0), pixels);
+    if (area.isEmpty()) {
+        return {};
+    }
+    // Whole bands of the labels' layer, as its parts are cut.
+    const int top = area.top() / inkBandRows * inkBandRows;
+    const int bottom = std::min(pixels.height(), (area.bottom() / inkBandRows + 1) * inkBandRows) - 1;
+    return {area.left(), top, area.width(), bottom - top + 1};
 }
 
 QRect ChassisXrayView::renderStills() {
@@ -646,14 +717,15 @@ QRect ChassisXrayView::renderStills() {
     // What a drawing paints, as its recorded commands: a layer whose recording is what it was paints the
     // same pixels, and is not drawn again (a new step of the temperature that changes no printed figure,
     // a case that does not follow the heat).
+    auto record = [&](XrayRecording& picture, const std::function<void(QPainter&)>& draw) {
+        QPainter p(&picture);
+        prepare(p);
+        draw(p);
+    };
     auto recorded = [&](const std::function<void(QPainter&)>& draw) {
-        QPicture picture;
-        {
-            QPainter p(&picture);
-            prepare(p);
-            draw(p);
-        }
-        return QByteArray(picture.data(), static_cast<qsizetype>(picture.size()));
+        XrayRecording picture;
+        record(picture, draw);
+        return picture.bytes();
     };
     // A layer is drawn into a new picture (over a copy of `base`, if given) on one pooled thread: Qt would
     // split its large fills over the pool from the main thread.
@@ -679,6 +751,7 @@ QRect ChassisXrayView::renderStills() {
         if (!renderer_.caseFollowsHeat()) {
             caseKey.temperatureStep = 0;
         }
+        bool caseDrawn = false;
         if (resized || case_.size() != pixels || caseDirty_ || caseKey != caseKey_) {
             QByteArray casePlan = recorded(chassis);
             ++redraws_.caseChecks;
@@ -686,24 +759,54 @@ QRect ChassisXrayView::renderStills() {
                 case_ = draw(chassis, nullptr);
                 casePlan_ = std::move(casePlan);
                 ++redraws_.chassis;
+                caseDrawn = true;
             }
             caseKey_ = caseKey;
             caseDirty_ = false;
         }
-        QImage next = draw(
-            [&](QPainter& p) {
-                renderer_.drawFurniture(p, l, t);
-                for (int i : l.seatsBackToFront()) {
-                    XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
-                                     ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
-                }
-            },
-            &case_);
-        const QRect moved = changedPixels(back_, next);
-        changed |= moved;
-        belowStale_ |= coveringPoints(moved, dpr);
-        back_ = std::move(next);
-        backKey_ = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
+        const auto furniture = [&](QPainter& p) {
+            renderer_.drawFurniture(p, l, t);
+            for (int i : l.seatsBackToFront()) {
+                XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
+                                 ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
+            }
+        };
+        ChassisXrayRules::StillKey key = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
+        ChassisXrayRules::StillKey lastKey = backKey_;
+        lastKey.temperatureStep = key.temperatureStep;
+        // A new reading alone changes the parts that follow the heat and nothing else: they are drawn again
+        // over the case within the area they can paint, in place, and compared there alone.
+        const QRect area = !resized && !caseDrawn && !backWhole_ && lastKey == key && back_.size() == pixels
+                               ? heatedArea(pixels, l, t)
+                               : QRect();
+        if (!area.isEmpty()) {
+            const QImage before = back_.copy(area);
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                std::memcpy(back_.scanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                            case_.constScanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                            static_cast<std::size_t>(area.width()) * 4);
+            }
+            drawOnPooledThread(back_, QFont(), [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setRenderHint(QPainter::TextAntialiasing, true);
+                p.setClipRect(
+                    QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
+                applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+                furniture(p);
+            });
+            const QRect moved = changedPixels(before, back_.copy(area)).translated(area.topLeft());
+            changed |= moved;
+            belowStale_ |= coveringPoints(moved, dpr);
+            ++redraws_.heatedOnly;
+        } else {
+            QImage next = draw(furniture, &case_);
+            const QRect moved = changedPixels(back_, next);
+            changed |= moved;
+            belowStale_ |= coveringPoints(moved, dpr);
+            back_ = std::move(next);
+            backWhole_ = false;
+        }
+        backKey_ = key;
         backDirty_ = false;
         ++redraws_.back;
     }
@@ -713,14 +816,10 @@ QRect ChassisXrayView::renderStills() {
             renderer_.drawLabels(p, l, t);
             ChassisXrayRules::drawHubCaps(p, l, ink);
         };
-        QByteArray plan = recorded(labels);
+        XrayRecording recording;
+        record(recording, labels);
+        QByteArray plan = recording.bytes();
         if (frontResized || plan != frontPlan_) {
-            // Only the parts that hold anything are kept: a few labels, not a view of clear pixels.
-            const QImage whole = draw(labels, nullptr);
-            std::vector<StillPiece> pieces;
-            for (const QRect& r : paintedBands(whole, inkBandRows)) {
-                pieces.push_back({r, whole.copy(r)});
-            }
             // Where a part is not found again as it was, in the same place, the labels changed.
             auto unmatched = [](const std::vector<StillPiece>& from, const std::vector<StillPiece>& in) {
                 QRect rect;
@@ -734,12 +833,63 @@ QRect ChassisXrayView::renderStills() {
                 }
                 return rect;
             };
-            changed |= frontResized ? QRect(QPoint(0, 0), pixels)
-                                    : unmatched(pieces, front_) | unmatched(front_, pieces);
+            // New figures alone are drawn again within the rows of bands where they print, over the parts
+            // that were there; everything else as a whole.
+            const QRect rows = frontResized || frontWhole_ ? QRect() : changedTextRows(recording, pixels);
+            std::vector<StillPiece> pieces;
+            if (!rows.isEmpty()) {
+                QImage band(pixels.width(), rows.height(), QImage::Format_ARGB32_Premultiplied);
+                band.setDevicePixelRatio(dpr);
+                band.fill(Qt::transparent);
+                std::vector<StillPiece> before;
+                for (StillPiece& piece : front_) {
+                    if (piece.rect.top() >= rows.top() && piece.rect.bottom() <= rows.bottom()) {
+                        const QRect at = piece.rect.translated(0, -rows.top());
+                        for (int y = 0; y < at.height(); ++y) {
+                            std::memcpy(
+                                band.scanLine(at.top() + y) + (static_cast<std::ptrdiff_t>(at.left()) * 4),
+                                piece.image.constScanLine(y), static_cast<std::size_t>(at.width()) * 4);
+                        }
+                        before.push_back(std::move(piece));
+                    } else {
+                        pieces.push_back(std::move(piece));
+                    }
+                }
+                for (int y = 0; y < rows.height(); ++y) {
+                    std::memset(band.scanLine(y) + (static_cast<std::ptrdiff_t>(rows.left()) * 4), 0,
+                                static_cast<std::size_t>(rows.width()) * 4);
+                }
+                drawOnPooledThread(band, QFont(), [&](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    p.setRenderHint(QPainter::TextAntialiasing, true);
+                    p.translate(0, -rows.top() / dpr);
+                    p.setClipRect(
+                        QRectF(rows.x() / dpr, rows.y() / dpr, rows.width() / dpr, rows.height() / dpr));
+                    applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+                    labels(p);
+                });
+                std::vector<StillPiece> after;
+                for (const QRect& r : paintedBands(band, inkBandRows)) {
+                    after.push_back({r.translated(0, rows.top()), band.copy(r)});
+                }
+                changed |= unmatched(after, before) | unmatched(before, after);
+                std::move(after.begin(), after.end(), std::back_inserter(pieces));
+                ++redraws_.figuresOnly;
+            } else {
+                // Only the parts that hold anything are kept: a few labels, not a view of clear pixels.
+                const QImage whole = draw(labels, nullptr);
+                for (const QRect& r : paintedBands(whole, inkBandRows)) {
+                    pieces.push_back({r, whole.copy(r)});
+                }
+                changed |= frontResized ? QRect(QPoint(0, 0), pixels)
+                                        : unmatched(pieces, front_) | unmatched(front_, pieces);
+                frontWhole_ = false;
+            }
             front_ = std::move(pieces);
             frontSize_ = pixels;
             frontScale_ = dpr;
             frontPlan_ = std::move(plan);
+            frontRecording_ = std::move(recording);
             ++redraws_.front;
         }
         frontKey_ = ChassisXrayRules::stillKey(t);

@@ -25,6 +25,7 @@
 #include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
+#include "Norlo/GUI/Xray/XrayRecording.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 namespace norlo {
@@ -79,6 +80,12 @@ public:
     static constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
     static constexpr double focusedSaturation = 0.72;
     static constexpr int cardInset = 18;
+    // The readings at which the heated parts are drawn to find where they paint, and the pixels around
+    // that which are drawn again with them (antialiasing's reach).
+    static constexpr double heatedAreaCool = 20;
+    static constexpr double heatedAreaWarm = 65;
+    static constexpr double heatedAreaHot = 110;
+    static constexpr int heatedAreaMargin = 3;
 
     ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
                     bool lightScheme, QWidget* parent = nullptr);
@@ -121,10 +128,12 @@ public:
     // How many times each still layer was drawn: a new reading redraws only the layer whose look it
     // changes.
     struct StillRedraws {
-        int back = 0;       // case, parts and housings
-        int front = 0;      // labels and hub caps
-        int chassis = 0;    // the case alone (beneath the back layer's parts)
-        int caseChecks = 0; // the case's drawing recorded to see whether it changed
+        int back = 0;        // case, parts and housings
+        int front = 0;       // labels and hub caps
+        int chassis = 0;     // the case alone (beneath the back layer's parts)
+        int caseChecks = 0;  // the case's drawing recorded to see whether it changed
+        int heatedOnly = 0;  // back layers drawn again within the heated parts' area alone
+        int figuresOnly = 0; // label layers drawn again within the rows of new figures alone
     };
     StillRedraws stillRedraws() const { return redraws_; }
     const XrayGlowCache& glowShapes() const { return glows_; }
@@ -149,6 +158,12 @@ private:
     void markStillsDirty();
     // Draws the still layers whose look changed; returns where their pixels changed, in view points.
     QRect renderStills();
+    // Where the parts that follow the heat can paint at any reading, in device pixels of a back layer of
+    // `pixels` (kept for the size, zoom, seats and scheme).
+    QRect heatedArea(QSize pixels, const ChassisLayout& layout, const XrayTelemetry& telemetry);
+    // The rows of the labels' bands, and the columns within them, where the texts that differ between the
+    // labels as drawn and `next` print; empty when anything but texts differs.
+    QRect changedTextRows(const XrayRecording& next, QSize pixels) const;
     void setHovered(std::optional<int> seat);
     // The layers, composed over `area` (view points; the frame's dirty part). `back`: the still layers
     // beneath the air too (else the caller copied them with the underlay).
@@ -195,13 +210,27 @@ private:
     QImage case_;          // the case alone, beneath the rest of back_
     QByteArray casePlan_;  // the case's recorded drawing, as case_ shows it
     QByteArray frontPlan_; // the labels' recorded drawing, as front_ shows it
+    XrayRecording frontRecording_;
     XrayGlowCache glows_;  // the heated parts' glows, blurred once and tinted for each temperature
     QImage below_;         // the underlay's fills and back_, one opaque picture
     qint64 belowBack_ = 0; // back_'s key when below_ was drawn
     QRect belowStale_;     // where back_ changed since below_ was drawn, in view points
     std::optional<Underlay> belowUnderlay_;
     bool backDirty_ = true;
+    bool backWhole_ = true; // something beside the reading changed the back layer: drawn as a whole
+    struct HeatedAreaKey {
+        QSize pixels;
+        double dpr = 0;
+        double zoom = 0;
+        QPointF anchor;
+        std::size_t seats = 0;
+        const XrayInk* ink = nullptr;
+        bool operator==(const HeatedAreaKey&) const = default;
+    };
+    HeatedAreaKey heatedFor_;
+    QRect heated_;
     bool frontDirty_ = true;
+    bool frontWhole_ = true;              // something beside the figures changed the labels: drawn as a whole
     bool caseDirty_ = true;               // something beside the reading may have changed the case
     ChassisXrayRules::StillKey caseKey_;  // what case_ was drawn from (the reading's step only if it shows)
     ChassisXrayRules::StillKey backKey_;  // what the back layer was drawn from

@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/XrayRecording.h"
 #include "NorloCore/HeatFlow.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
@@ -133,6 +134,13 @@ QFont LaptopDrawing::system(double size, QFont::Weight weight) {
 
 void LaptopDrawing::text(QPainter& p, QPointF point, const QString& text, const QFont& font,
                          const QColor& colour) {
+    if (XrayRecording* recording = XrayRecording::of(p)) {
+        // The painter keeps the font and pen as a drawing leaves them.
+        recording->text(p, XrayRecording::TextKind::laptop, point, text, font, colour);
+        p.setFont(font);
+        p.setPen(colour);
+        return;
+    }
     const QFontMetricsF m(font);
     const double w = m.horizontalAdvance(text);
     p.setFont(font);

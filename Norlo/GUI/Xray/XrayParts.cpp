@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
+#include "Norlo/GUI/Xray/XrayRecording.h"
 
 namespace norlo {
 
@@ -77,6 +78,10 @@ QFont XrayParts::system(double size, QFont::Weight weight) {
 
 void XrayParts::text(QPainter& p, QPointF point, const QString& text, const QFont& font, const QColor& colour,
                      Anchor anchor) {
+    if (XrayRecording* recording = XrayRecording::of(p)) {
+        recording->text(p, XrayRecording::TextKind::parts, point, text, font, colour, anchor);
+        return;
+    }
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);
     double left = point.x() - width / 2;

@@ -486,6 +486,53 @@ TEST(ChassisXrayViewTest, ACaseThatFollowsTheHeatIsDrawnAgainWithIt) {
     EXPECT_EQ(test::largestDifference(shown, fresh.grab().toImage()), 0);
 }
 
+// The view's own drawing, without its children (the targets' focus ring of a shown window).
+QImage ownDrawing(ChassisXrayView& view) {
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    view.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+TEST(ChassisXrayViewTest, EveryFamilyFollowingTheHeatShowsWhatAFreshHostShows) {
+    // A new reading draws the heated parts again over the case within the area they can paint, and the
+    // labels when a figure or its colour changes: the view must still show, pixel for pixel, what a host
+    // drawing everything anew shows at that reading, up and down the range and across the hot colours.
+    for (ChassisFamily family : ChassisFamilies::allCases) {
+        const ChassisRenderer* renderer = chassisRendererFor(family);
+        if (renderer == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(toString(family));
+        test::XrayFixture fx(2);
+        fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+        ChassisXrayView view(*fx.model, fx.settings(), *renderer, false);
+        view.resize(hostWidth, hostHeight);
+        auto showTemperature = [&](double celsius) {
+            SheetModelProbe::setTempTarget(*fx.model, celsius);
+            fx.model->settleDisplay();
+        };
+        showTemperature(40);
+        view.show(); // exposed, it draws each new reading as it comes
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const auto drawn = view.stillRedraws();
+        for (const double celsius : {40.3, 52.7, 64.46, 64.55, 78.9, 91.2, 104.0, 61.05}) {
+            SCOPED_TRACE(celsius);
+            showTemperature(celsius);
+            ChassisXrayView fresh(*fx.model, fx.settings(), *renderer, false);
+            fresh.resize(hostWidth, hostHeight);
+            (void)fresh.grab(); // laid out as the shown one
+            EXPECT_EQ(test::largestDifference(ownDrawing(view), ownDrawing(fresh)), 0);
+        }
+        EXPECT_GT(view.stillRedraws().figuresOnly, 0) << "new figures were drawn alone";
+        if (!renderer->caseFollowsHeat()) {
+            EXPECT_EQ(view.stillRedraws().chassis, drawn.chassis);
+            EXPECT_GT(view.stillRedraws().heatedOnly, 0) << "the heated parts were drawn alone";
+        }
+    }
+}
+
 TEST(ChassisXrayViewTest, HoverHighlightsOnlyWhileNothingIsInspected) {
     Host h(2);
     h.view.show();
