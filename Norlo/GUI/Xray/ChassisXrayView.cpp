@@ -794,7 +794,12 @@ QRect ChassisXrayView::renderStills() {
                 applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
                 furniture(p);
             });
-            const QRect moved = changedPixels(before, back_.copy(area)).translated(area.topLeft());
+            // The area as drawn now, read in place.
+            const QImage after(back_.constBits() +
+                                   (static_cast<std::ptrdiff_t>(area.top()) * back_.bytesPerLine()) +
+                                   (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                               area.width(), area.height(), back_.bytesPerLine(), back_.format());
+            const QRect moved = changedPixels(before, after).translated(area.topLeft());
             changed |= moved;
             belowStale_ |= coveringPoints(moved, dpr);
             ++redraws_.heatedOnly;
