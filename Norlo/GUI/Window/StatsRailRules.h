@@ -36,9 +36,9 @@ struct WindSpeeds {
 class RailFigures {
 public:
     // The texts formatTemperature(unit, celsius, 0), formatRPM(rpm) and StatsRailRules::socText(celsius)
-    // give, each kept for its slot.
-    std::string temperature(std::size_t slot, TemperatureUnit unit, double celsius);
-    std::string rpm(std::size_t slot, double rpm);
+    // give, each kept in slot `index`.
+    std::string temperature(std::size_t index, TemperatureUnit unit, double celsius);
+    std::string rpm(std::size_t index, double rpm);
     std::string watts(double displayTemp);
     // How many texts were formatted anew (tests).
     int formatted() const { return formatted_; }
