@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
 
 namespace norlo {
@@ -44,6 +45,8 @@ HistoryScreen::HistoryScreen(SheetModel& model, const Theme& theme, HistoryRange
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(spacing));
     totals_ = new TotalsCard;
+    // A screen reader hears the ranges as one group of choices.
+    picker_->setAccessibleName(QString::fromStdString(L("Range")));
     layout->addWidget(picker_, 0, Qt::AlignLeft);
     layout->addWidget(totals_);
     layout->addWidget(grid_);

@@ -24,9 +24,16 @@ const AccessibleListEntry* entryOf(const QObject* object) {
     return dynamic_cast<const AccessibleListEntry*>(object);
 }
 
+const AccessibleChoice* choiceOf(const QObject* object) {
+    return dynamic_cast<const AccessibleChoice*>(object);
+}
+
 QAccessible::Role roleOf(const QAbstractButton* button) {
     if (entryOf(button) != nullptr) {
         return QAccessible::ListItem;
+    }
+    if (choiceOf(button) != nullptr) {
+        return QAccessible::RadioButton;
     }
     if (!button->isCheckable()) {
         return QAccessible::Button;
@@ -53,6 +60,11 @@ public:
         if (const AccessibleListEntry* entry = entryOf(button())) {
             s.selectable = true;
             s.selected = entry->isChosenEntry();
+        }
+        if (const AccessibleChoice* choice = choiceOf(button())) {
+            // Checked, as a radio button is; choosing it again is allowed, so it stays pressable.
+            s.checkable = true;
+            s.checked = choice->isChosenChoice();
         }
         return s;
     }
@@ -86,6 +98,10 @@ QAccessibleInterface* makeOwnButtonInterface(const QString& /*className*/, QObje
         dynamic_cast<AccessibleEntryList*>(object) != nullptr) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::List);
     }
+    if (object != nullptr && object->isWidgetType() &&
+        dynamic_cast<AccessibleChoiceGroup*>(object) != nullptr) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    }
     return nullptr;
 }
 
@@ -102,6 +118,16 @@ void AccessibleListEntry::announceChoice(QWidget* entry) {
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(entry, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleChoice::announceChoice(QWidget* choice) {
+    if (choice == nullptr || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(choice, changed);
     QAccessible::updateAccessibility(&event);
 }
 

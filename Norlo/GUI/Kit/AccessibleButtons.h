@@ -31,4 +31,22 @@ public:
     virtual ~AccessibleEntryList() = default;
 };
 
+// A button that is one of a few choices shown side by side (a segment of a segmented row): a screen reader
+// speaks it as a radio button, checked while it is the chosen one. Its press action chooses it.
+class AccessibleChoice {
+public:
+    virtual ~AccessibleChoice() = default;
+    virtual bool isChosenChoice() const = 0;
+
+    // Tells assistive technology that the choice's checked state may have changed. Cheap when no
+    // assistive technology listens.
+    static void announceChoice(QWidget* choice);
+};
+
+// The widget holding such choices, spoken as a group of them under its own name. Marker only.
+class AccessibleChoiceGroup {
+public:
+    virtual ~AccessibleChoiceGroup() = default;
+};
+
 } // namespace norlo

@@ -86,6 +86,10 @@ void restoreFocus(QWidget* widget, bool byKeys) {
     widget->update();
 }
 
+void passFocus(const QWidget* from, QWidget* to) {
+    to->setFocus(from != nullptr && hasKeyboardFocus(from) ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
 AccentButton::AccentButton(const QString& text, const Theme& theme, double horizontalPadding, double height,
                            double radius, QWidget* parent)
     : QAbstractButton(parent), theme_(theme), padding_(horizontalPadding), height_(height), radius_(radius) {

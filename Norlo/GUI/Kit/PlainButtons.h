@@ -18,6 +18,9 @@ bool hasKeyboardFocus(const QWidget* widget);
 // Gives the focus back to `widget` (the control that opened a sheet, once the sheet closes): as the
 // keyboard's, ring and all, when the keyboard opened the sheet; else as the pointer's, without one.
 void restoreFocus(QWidget* widget, bool byKeys);
+// Moves the focus on from `from` to `to` (a choice the focus follows): with the keyboard's ring when
+// `from` had it, else without.
+void passFocus(const QWidget* from, QWidget* to);
 
 // A filled accent face with the label in the on-accent colour ("Take control", "Apply").
 class AccentButton : public QAbstractButton {

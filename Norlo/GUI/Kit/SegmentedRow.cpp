@@ -5,10 +5,12 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
@@ -23,21 +25,24 @@ QFont segmentFont(bool selected) {
     return font;
 }
 
-// One segment: a real button (keyboard focus, click, accessible name) that draws only its label; the row
-// draws the well and the pill beneath it.
-class RowSegment : public QAbstractButton {
+// One segment: a real button (click, accessible name) that draws only its label; the row draws the well
+// and the pill beneath it and decides which segment is its Tab stop.
+class RowSegment : public QAbstractButton, public AccessibleChoice {
 public:
-    RowSegment(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    RowSegment(const QString& text, SegmentedRow& row, int index)
+        : QAbstractButton(&row), row_(row), index_(index) {
         setText(text);
         setAccessibleName(text);
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
     }
-    void setLook(bool selected, const QColor& ink) {
+    void setLook(bool selected, const QColor& ink, const QColor& ring) {
         selected_ = selected;
         ink_ = ink;
+        ring_ = ring;
         update();
     }
+    bool isChosenChoice() const override { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -46,12 +51,31 @@ protected:
         p.setFont(segmentFont(selected_));
         p.setPen(ink_);
         p.drawText(rect(), Qt::AlignCenter, text());
-        if (showsFocusRing(this)) {
-            QPen focus(ink_, 1, Qt::DotLine);
-            p.setPen(focus);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                                             SegmentedLayout::pillRadius));
+        if (hasKeyboardFocus(this)) {
+            // Round the pill's own outline, inside the 3-point gap the segments keep.
+            drawFocusRing(p, QRectF(rect()), SegmentedLayout::pillRadius, ring_);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (plain && row_.stepChoice(index_, event->key())) {
+                return;
+            }
+            event->ignore();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // A button would move the focus to the next Tab stop; the row is one stop, and a scroller
+            // around it may take these keys.
+            event->ignore();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
         }
     }
     bool hitButton(const QPoint& pos) const override {
@@ -59,8 +83,11 @@ protected:
     }
 
 private:
+    SegmentedRow& row_;
+    int index_;
     bool selected_ = false;
     QColor ink_;
+    QColor ring_;
 };
 
 } // namespace
@@ -99,7 +126,7 @@ SegmentedRow::SegmentedRow(QStringList options, double minWidth, int selectedInd
     AccessibleButtons::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (int i = 0; i < options_.size(); ++i) {
-        auto* button = new RowSegment(options_[i], this);
+        auto* button = new RowSegment(options_[i], *this, i);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             // No check against the current choice: tapping the chosen segment reports it again.
             if (select_) {
@@ -112,6 +139,7 @@ SegmentedRow::SegmentedRow(QStringList options, double minWidth, int selectedInd
     pillSpring_->jumpTo(1);
     connect(pillSpring_, &SpringAnimation::valueChanged, this, [this] { update(); });
     relayout();
+    placeTabStop();
 }
 
 SegmentedRow::~SegmentedRow() = default;
@@ -121,8 +149,12 @@ void SegmentedRow::setSelectedIndex(int index) {
         return;
     }
     auto shown = shownPillRect();
+    const int before = selected_;
     selected_ = index;
     restyleButtons();
+    placeTabStop();
+    AccessibleChoice::announceChoice(segmentButton(before));
+    AccessibleChoice::announceChoice(segmentButton(selected_));
     if (shown && SegmentedLayout::pillRect(rects_, selected_)) {
         // Travel from where the pill is now; a pill that appears or leaves does so at once.
         pillFrom_ = shown;
@@ -153,6 +185,57 @@ QAbstractButton* SegmentedRow::segmentButton(int index) const {
     return index >= 0 && std::size_t(index) < buttons_.size() ? buttons_[std::size_t(index)] : nullptr;
 }
 
+bool SegmentedRow::stepChoice(int from, int key) {
+    const int last = int(buttons_.size()) - 1;
+    if (last < 0) {
+        return false;
+    }
+    int to = from;
+    switch (key) {
+    case Qt::Key_Left:
+        to = std::max(0, from - 1);
+        break;
+    case Qt::Key_Right:
+        to = std::min(last, from + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        return false;
+    }
+    // At either end the key stops; reaching the chosen segment again chooses nothing.
+    if (to != selected_ && select_) {
+        select_(to);
+    }
+    return true;
+}
+
+void SegmentedRow::placeTabStop() {
+    if (buttons_.empty()) {
+        return;
+    }
+    const int stop = SegmentedLayout::pillRect(rects_, selected_) ? selected_ : 0;
+    if (stop == tabStop_) {
+        return;
+    }
+    QAbstractButton* next = buttons_[std::size_t(stop)];
+    next->setFocusPolicy(Qt::TabFocus);
+    if (tabStop_ >= 0) {
+        QAbstractButton* before = buttons_[std::size_t(tabStop_)];
+        // The new stop takes the old one's place in the window's Tab order, wherever a view has put it.
+        QWidget::setTabOrder(before, next);
+        if (before->hasFocus()) {
+            passFocus(before, next); // the focus follows the choice
+        }
+        before->setFocusPolicy(Qt::NoFocus);
+    }
+    tabStop_ = stop;
+}
+
 QSize SegmentedRow::sizeHint() const {
     return size_.toSize();
 }
@@ -179,7 +262,7 @@ void SegmentedRow::restyleButtons() {
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const bool selected = int(i) == selected_;
         static_cast<RowSegment*>(buttons_[i])
-            ->setLook(selected, selected ? theme_->textPrimary : theme_->textSecondary);
+            ->setLook(selected, selected ? theme_->textPrimary : theme_->textSecondary, theme_->accent);
     }
 }
 

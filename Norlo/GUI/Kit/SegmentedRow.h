@@ -2,6 +2,10 @@
 // A row of text segments on a rounded well, with a pill that travels to the chosen one. The row only
 // draws the index it is given and reports taps; its caller stores the choice and hands the new index
 // back, which moves the pill (springing, unless motion is reduced).
+//
+// For the keyboard the row is one Tab stop, the chosen segment (the first while none is chosen); Left,
+// Right, Home and End choose the segment they reach, and the focus follows the choice. A screen reader
+// hears the row as a group of choices under its accessible name, the chosen one checked.
 
 #include <functional>
 #include <optional>
@@ -11,6 +15,8 @@
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
+
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 
 namespace norlo {
 
@@ -37,7 +43,7 @@ struct SegmentedLayout {
     static std::optional<QRectF> pillRect(const std::vector<QRectF>& segments, int selectedIndex);
 };
 
-class SegmentedRow : public QWidget {
+class SegmentedRow : public QWidget, public AccessibleChoiceGroup {
     Q_OBJECT
 public:
     // The spring that moves the pill.
@@ -59,6 +65,9 @@ public:
     // The pill where it is drawn now (mid-flight while the spring runs).
     std::optional<QRectF> shownPillRect() const;
     QAbstractButton* segmentButton(int index) const;
+    // A key on the focused segment `from`: chooses the segment it leads to, as a tap would. False for a
+    // key that is not the row's.
+    bool stepChoice(int from, int key);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -70,6 +79,8 @@ protected:
 private:
     void relayout();
     void restyleButtons();
+    // The row's one Tab stop: the chosen segment, or the first; the focus follows it.
+    void placeTabStop();
 
     QStringList options_;
     double minWidth_;
@@ -79,6 +90,7 @@ private:
     std::vector<QRectF> rects_;
     QSizeF size_;
     std::vector<QAbstractButton*> buttons_;
+    int tabStop_ = -1;
     std::optional<QRectF> pillFrom_;
     SpringAnimation* pillSpring_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "Norlo/GUI/History/TextButton.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/GUI/History/HistoryScreenFixture.h"
 
@@ -100,6 +101,29 @@ TEST(HistoryCardKeyboard, TabWalksTheCardsAsShownThenTheTile) {
     // Shift+Tab goes back the same way.
     QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Backtab);
     EXPECT_EQ(KeyboardFixture::focused(), f.card(later.id.toString()));
+}
+
+// The range picker is one Tab stop before the cards, named for a screen reader; the arrows change the range
+// and the focus goes with the chosen one.
+TEST(HistoryCardKeyboard, TheRangePickerIsOneStopWalkedWithTheArrows) {
+    test::LanguageGuard english(std::string("en"));
+    KeyboardFixture f;
+    SegmentedRow* picker = f.screen->rangePicker();
+    EXPECT_EQ(picker->accessibleName(), "Range");
+    const std::vector<QWidget*> stops = KeyboardFixture::tabbing(picker->segmentButton(0), 2);
+    EXPECT_EQ(stops[1], f.cardsThenTile().front());
+    QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Backtab);
+    ASSERT_EQ(KeyboardFixture::focused(), picker->segmentButton(0));
+    QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Right);
+    EXPECT_EQ(f.screen->range(), HistoryRange::fiveMinutes);
+    EXPECT_EQ(KeyboardFixture::focused(), picker->segmentButton(1));
+    QTest::keyClick(KeyboardFixture::focused(), Qt::Key_End);
+    EXPECT_EQ(f.screen->range(), HistoryRanges::allCases.back());
+    EXPECT_EQ(KeyboardFixture::focused(), picker->segmentButton(6));
+    QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Tab);
+    EXPECT_EQ(KeyboardFixture::focused(), f.cardsThenTile().front());
+    QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Backtab);
+    EXPECT_EQ(KeyboardFixture::focused(), picker->segmentButton(6));
 }
 
 int colourDistance(const QColor& a, const QColor& b) {

@@ -1,14 +1,19 @@
 // The settings screen's small controls: segmented row, switch, row, badge and copy button.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/CopyButton.h"
@@ -73,6 +78,173 @@ TEST(SegmentedRowTest, PillTravelsWithMotion) {
     ASSERT_TRUE(midway);
     EXPECT_NE(*midway, row.segmentRects()[2]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return row.shownPillRect() == row.segmentRects()[2]; }, 20000));
+}
+
+namespace {
+
+// A segmented row between two buttons in a shown, active window, its caller storing each choice as a
+// setting would.
+struct SegmentedWindow {
+    QWidget window;
+    QPushButton* before = new QPushButton("Before", &window);
+    SegmentedRow* row;
+    QPushButton* after;
+    std::vector<int> chosen;
+
+    explicit SegmentedWindow(int selected) {
+        row = new SegmentedRow(
+            {"1m", "5m", "15m", "1h"}, 48, selected,
+            [this](int i) {
+                chosen.push_back(i);
+                row->setSelectedIndex(i);
+            },
+            &window);
+        after = new QPushButton("After", &window);
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(row);
+        layout->addWidget(after);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+};
+
+// Pixels of the accent near a colour, where two renderings of a segment differ.
+int ringPixels(const QImage& plain, const QImage& ringed, const QColor& accent) {
+    int count = 0;
+    for (int y = 0; y < ringed.height(); ++y) {
+        for (int x = 0; x < ringed.width(); ++x) {
+            const QColor c = ringed.pixelColor(x, y);
+            if (ringed.pixel(x, y) != plain.pixel(x, y) && std::abs(c.red() - accent.red()) +
+                                                                   std::abs(c.green() - accent.green()) +
+                                                                   std::abs(c.blue() - accent.blue()) <
+                                                               80) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The row is one Tab stop, the chosen segment; the arrows, Home and End choose what they reach and the
+// focus follows the choice, ringed as the keyboard's.
+TEST(SegmentedRowTest, OneTabStopWalkedWithTheArrows) {
+    SegmentedWindow w(1);
+    w.before->setFocus(Qt::TabFocusReason);
+    SegmentedWindow::key(Qt::Key_Tab);
+    EXPECT_EQ(w.focused(), w.row->segmentButton(1));
+    SegmentedWindow::key(Qt::Key_Tab);
+    EXPECT_EQ(w.focused(), w.after);
+    SegmentedWindow::key(Qt::Key_Backtab);
+    EXPECT_EQ(w.focused(), w.row->segmentButton(1));
+
+    struct Step {
+        int key;
+        int selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Right, 3}, // stops at the last
+        {Qt::Key_Left, 2},  {Qt::Key_Home, 0},  {Qt::Key_Left, 0},  // and at the first
+        {Qt::Key_End, 3},
+    };
+    for (const Step& s : steps) {
+        SegmentedWindow::key(s.key);
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        EXPECT_EQ(w.row->selectedIndex(), s.selected);
+        EXPECT_EQ(w.focused(), w.row->segmentButton(s.selected));
+        EXPECT_TRUE(hasKeyboardFocus(w.focused()));
+    }
+    // A key that reaches the chosen segment again chooses nothing.
+    EXPECT_EQ(w.chosen, (std::vector<int>{2, 3, 2, 0, 3}));
+    // Up, Down and modified arrows are not the row's: they neither choose nor move the focus.
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Up, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::NoModifier},
+          std::pair{Qt::Key_Left, Qt::ControlModifier}}) {
+        SegmentedWindow::key(key, modifiers);
+        EXPECT_EQ(w.row->selectedIndex(), 3);
+        EXPECT_EQ(w.focused(), w.row->segmentButton(3));
+    }
+    // Tab out and back lands on the segment now chosen.
+    SegmentedWindow::key(Qt::Key_Backtab);
+    EXPECT_EQ(w.focused(), w.before);
+    SegmentedWindow::key(Qt::Key_Tab);
+    EXPECT_EQ(w.focused(), w.row->segmentButton(3));
+
+    // A click on another segment while the row has the focus takes the focus with the choice, without
+    // the keyboard's ring.
+    QTest::mouseClick(w.row->segmentButton(1), Qt::LeftButton);
+    EXPECT_EQ(w.row->selectedIndex(), 1);
+    EXPECT_EQ(w.focused(), w.row->segmentButton(1));
+    EXPECT_FALSE(hasKeyboardFocus(w.focused()));
+}
+
+// A view that moved the row's stop in the window's Tab order keeps it there whichever segment is chosen.
+TEST(SegmentedRowTest, TheStopKeepsItsPlaceInTheTabOrder) {
+    SegmentedWindow w(0);
+    // After the second button, as a view built in another order puts it.
+    QWidget::setTabOrder(w.after, w.row->segmentButton(0));
+    w.row->setSelectedIndex(2);
+    w.after->setFocus(Qt::TabFocusReason);
+    SegmentedWindow::key(Qt::Key_Tab);
+    EXPECT_EQ(w.focused(), w.row->segmentButton(2));
+    SegmentedWindow::key(Qt::Key_Tab);
+    EXPECT_EQ(w.focused(), w.before);
+}
+
+// With nothing chosen the first segment is the stop, and Space chooses it.
+TEST(SegmentedRowTest, WithNothingChosenTheFirstSegmentIsTheStop) {
+    SegmentedWindow w(-1);
+    w.before->setFocus(Qt::TabFocusReason);
+    SegmentedWindow::key(Qt::Key_Tab);
+    EXPECT_EQ(w.focused(), w.row->segmentButton(0));
+    EXPECT_EQ(w.row->selectedIndex(), -1); // reaching it chooses nothing
+    SegmentedWindow::key(Qt::Key_Space);
+    EXPECT_EQ(w.row->selectedIndex(), 0);
+    EXPECT_EQ(w.chosen, (std::vector<int>{0}));
+}
+
+// The keyboard's ring shows round the focused segment only when the keyboard brought the focus there.
+TEST(SegmentedRowTest, TheRingShowsForTheKeyboardOnly) {
+    SegmentedWindow w(1);
+    w.row->setTheme(Theme::light());
+    QWidget* segment = w.row->segmentButton(1);
+    const QImage plain = segment->grab().toImage();
+    segment->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(ringPixels(plain, segment->grab().toImage(), Theme::light().accent), 0);
+    w.before->setFocus(Qt::TabFocusReason);
+    SegmentedWindow::key(Qt::Key_Tab);
+    ASSERT_EQ(w.focused(), segment);
+    EXPECT_GT(ringPixels(plain, segment->grab().toImage(), Theme::light().accent), 40);
+}
+
+// A screen reader hears the row as a group of choices under its name, the chosen one checked; pressing
+// a choice chooses it.
+TEST(SegmentedRowTest, ScreenReadersHearAGroupOfChoices) {
+    SegmentedWindow w(1);
+    w.row->setAccessibleName("Range");
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(w.row);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), "Range");
+    ASSERT_EQ(group->childCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* choice = group->child(i);
+        EXPECT_EQ(choice->role(), QAccessible::RadioButton) << i;
+        EXPECT_EQ(choice->state().checked, i == 1) << i;
+    }
+    EXPECT_EQ(group->child(2)->text(QAccessible::Name), "15m");
+    QAccessibleInterface* last = QAccessible::queryAccessibleInterface(w.row->segmentButton(3));
+    last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(w.row->selectedIndex(), 3);
+    EXPECT_TRUE(last->state().checked);
+    EXPECT_FALSE(group->child(1)->state().checked);
 }
 
 TEST(ThemedSwitchTest, FlipsOnATapAnywhereInTheCapsule) {
