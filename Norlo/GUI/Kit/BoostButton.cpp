@@ -9,6 +9,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/StateBlend.h"
@@ -193,7 +194,7 @@ void BoostButton::paintEvent(QPaintEvent*) {
     }
     p.setPen(QPen(active ? t.wheat : t.hairline, 1));
     p.drawPath(shape);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(t.accent, 1.5));
         p.drawPath(capsule(face.adjusted(2, 2, -2, -2))); // inside, so the outline keeps its colour
     }

@@ -3,12 +3,14 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 
 namespace norlo {
 
 bool showsFocusRing(const QWidget* widget) {
-    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    // The one watch every control asks: focus by Tab, Shift+Tab or a shortcut, until a click.
+    return hasKeyboardFocus(widget);
 }
 
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius, const QColor& accent) {

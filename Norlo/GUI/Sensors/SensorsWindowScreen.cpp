@@ -11,6 +11,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
@@ -100,7 +101,8 @@ void SensorSectionHeader::paintEvent(QPaintEvent*) {
     // The picture leaves out the hottest figure, which changes with most readings: a new one draws no
     // picture (nor hands one to the pool), only the figure over it, rolling or at rest.
     PaintKey key;
-    key << t.textSecondary << t.accent << int(section_.group) << section_.folded << countText() << hasFocus();
+    key << t.textSecondary << t.accent << int(section_.group) << section_.folded << countText()
+        << hasKeyboardFocus(this);
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
     p.setFont(Fonts::number(11));
@@ -131,7 +133,7 @@ void SensorSectionHeader::draw(QPainter& p) const {
     p.setFont(small);
     p.setPen(withOpacity(t.textSecondary, 0.7));
     p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(t.accent, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5));
@@ -175,7 +177,7 @@ void SensorMoreRow::paintEvent(QPaintEvent*) {
     p.setPen(t.textSecondary);
     double x = moreSide + 9 + 8;
     p.drawText(QRectF(x, 0, width() - x - moreSide, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, label());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(t.accent, 1));
         p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
     }

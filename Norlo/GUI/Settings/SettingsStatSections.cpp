@@ -9,6 +9,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
@@ -34,6 +35,7 @@ constexpr int chipInnerSpacing = 4;
 constexpr double chipFontSize = 11;
 constexpr double chevronSize = 8;
 constexpr double dimmedArrow = 0.3;
+constexpr double arrowRingRadius = 4;
 constexpr int tileSpacing = 8;
 constexpr double tileSize = 30;
 constexpr double tileRadius = 7;
@@ -47,8 +49,9 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
-    void setInk(const QColor& ink) {
+    void setInk(const QColor& ink, const QColor& ring) {
         ink_ = ink;
+        ring_ = ring;
         update();
     }
 
@@ -62,11 +65,15 @@ protected:
         }
         const QRectF box((width() - chevronSize) / 2, (height() - chevronSize) / 2, chevronSize, chevronSize);
         Symbols::draw(p, left_ ? "chevron.left" : "chevron.right", box, ink);
+        if (showsFocusRing(this)) {
+            drawFocusRing(p, QRectF(rect()), arrowRingRadius, ring_);
+        }
     }
 
 private:
     bool left_;
     QColor ink_;
+    QColor ring_;
 };
 
 // One chip of the menu-bar order: a capsule in the well colour with a hairline outline.
@@ -119,6 +126,10 @@ protected:
             p.setBrush(Qt::NoBrush);
             const double in = width / 2;
             p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), tileRadius - in));
+            if (showsFocusRing(this)) {
+                // Inside the chosen tile's outline, so both show.
+                drawFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), tileRadius - 2, theme_->accent);
+            }
         }
     }
     bool hitButton(const QPoint& pos) const override {
@@ -242,7 +253,7 @@ QWidget* SettingsView::orderChips() {
             left->setEnabled(i > 0);
             right->setEnabled(i + 1 < visible.size());
             for (auto* arrow : {left, right}) {
-                arrow->setInk(t.textSecondary);
+                arrow->setInk(t.textSecondary, t.accent);
                 inner->addWidget(arrow);
             }
             connect(left, &QAbstractButton::clicked, this, [this, stat] { move(stat, -1); });

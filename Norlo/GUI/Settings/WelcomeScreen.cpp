@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Identity/Wordmark.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Settings/WelcomeRules.h"
 #include "NorloCore/Localization.h"
@@ -231,7 +232,7 @@ void WelcomePrimaryButton::paintEvent(QPaintEvent*) {
     painter.setPen(theme_->canvas);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         painter.setPen(QPen(theme_->textPrimary, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8));
@@ -260,7 +261,7 @@ void WelcomeTextButton::paintEvent(QPaintEvent*) {
     painter.setPen(theme_->textSecondary);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         painter.setPen(QPen(theme_->textSecondary, 1, Qt::DotLine));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5));
     }

@@ -10,8 +10,10 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/Wordmark.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Symbols.h"
@@ -74,9 +76,8 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
     if (!selected && sidebar_.hovered() == screen_) {
         p.fillPath(continuousRoundedRect(r, Sidebar::pillRadius), t.well);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(t.accent, 1.5));
-        p.drawPath(continuousRoundedRect(r.adjusted(1, 1, -1, -1), Sidebar::pillRadius));
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, r, Sidebar::pillRadius, t.accent);
     }
     QColor ink = selected ? t.textPrimary : t.textSecondary;
     double contentWidth = symbolBox;
@@ -184,7 +185,7 @@ void SidebarButton::paintEvent(QPaintEvent*) {
         p.drawEllipse(r);
         Symbols::draw(p, "sidebar.left", QRectF(r.center() - QPointF(5.5, 5.5), QSizeF(11, 11)),
                       t.textSecondary);
-        if (hasFocus()) {
+        if (hasKeyboardFocus(this)) {
             // The keyboard's ring, as on every other control of the sidebar.
             p.setPen(QPen(t.accent, 1.5));
             p.setBrush(Qt::NoBrush);
@@ -196,7 +197,7 @@ void SidebarButton::paintEvent(QPaintEvent*) {
     p.fillPath(shape, t.well);
     p.setPen(QPen(t.hairline, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.drawPath(shape);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(t.accent, 1.5));
         p.drawPath(shape);
     }
@@ -442,8 +443,9 @@ void Sidebar::followSelection() {
     // The keyboard stays on the selection: a row clicked (or a screen chosen elsewhere) while the list has
     // the focus takes it.
     SidebarNavRow* chosen = navRow(nav);
-    if (chosen != nullptr && list_->isAncestorOf(QApplication::focusWidget()) && !chosen->hasFocus()) {
-        chosen->setFocus(Qt::OtherFocusReason);
+    QWidget* focused = QApplication::focusWidget();
+    if (chosen != nullptr && list_->isAncestorOf(focused) && !chosen->hasFocus()) {
+        passFocus(focused, chosen);
     }
     if (shownSelection_ != nav) {
         if (shownSelection_) {

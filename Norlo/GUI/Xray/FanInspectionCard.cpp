@@ -12,6 +12,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "NorloCore/Localization.h"
@@ -140,7 +141,7 @@ void FanDragTrack::paintEvent(QPaintEvent*) {
     }
     const double thumbX = r.left() + std::max(0.0, w * fraction_ - 2);
     p.fillPath(continuousRoundedRect(QRectF(thumbX, r.center().y() - 10, 4, 20), 2), ink_->air);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.strokePath(capsule(r.adjusted(-2, -2, 2, 2)), QPen(XrayInk::at(ink_->coolLabel, 0.6), 1));
     }
 }
@@ -170,7 +171,7 @@ void XrayAutoButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.strokePath(capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
-                 QPen(XrayInk::at(ink_->coolLabel, hasFocus() ? 0.9 : 0.45), 1));
+                 QPen(XrayInk::at(ink_->coolLabel, hasKeyboardFocus(this) ? 0.9 : 0.45), 1));
     p.setFont(monoFont(10, QFont::DemiBold));
     p.setPen(ink_->coolLabel);
     p.drawText(rect(), Qt::AlignCenter, text());

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SaturatingInt.h"
@@ -59,7 +60,7 @@ void XrayChip::paintEvent(QPaintEvent*) {
     if (marked_) {
         p.fillPath(continuousRoundedRect(QRectF(rect()), corner), theme_->accentSoft);
     }
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner),
                      QPen(theme_->accent, 1));
     }

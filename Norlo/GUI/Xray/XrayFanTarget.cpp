@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 
 namespace norlo {
@@ -91,7 +92,7 @@ void XrayFanTarget::setRingColor(const QColor& color) {
 
 void XrayFanTarget::paintEvent(QPaintEvent*) {
     // Keyboard focus shows the full ring at once; the pointer's hover eases.
-    const double amount = hasFocus() ? 1.0 : hoverAmount();
+    const double amount = hasKeyboardFocus(this) ? 1.0 : hoverAmount();
     const double ring = ringOpacity(amount);
     if (ring <= 0 && qRound(fillOpacity(hoverAmount()) * 255) == 0) {
         return; // at rest the face rounds to nothing; the air beneath repaints it 20 times a second

@@ -1,0 +1,94 @@
+// Every control the window draws itself shows its focus only when the keyboard brought the focus: focus
+// given any other way (a click, a window handing it on) leaves its look as it was.
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Window/AppWindowView.h"
+#include "Norlo/GUI/Window/Sidebar.h"
+#include "Norlo/GUI/Window/StatsRail.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+using WS = SheetModel::WindowScreen;
+
+namespace {
+
+// The application's own controls among the Tab stops shown inside `root` (Qt's stock widgets draw their
+// own focus by the platform's rules).
+std::vector<QWidget*> ownTabStops(QWidget* root) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const bool own = QByteArray(w->metaObject()->className()).startsWith("norlo::") ||
+                         QByteArray(w->metaObject()->className()) == "QAbstractButton";
+        if (own && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(root) && w->isEnabled()) {
+            out.push_back(w);
+        }
+    }
+    return out;
+}
+
+std::string nameOf(const QWidget* w) {
+    return std::string(w->metaObject()->className()) + " '" + w->accessibleName().toStdString() + "'";
+}
+
+// Focus from elsewhere draws nothing new; focus from the keyboard draws the control's focus look.
+void checkFocusLook(QWidget& view, const std::vector<QWidget*>& stops) {
+    ASSERT_FALSE(stops.empty());
+    for (QWidget* w : stops) {
+        SCOPED_TRACE(nameOf(w));
+        view.setFocus(Qt::OtherFocusReason);
+        test::WindowFixture::settle();
+        const QImage plain = w->grab().toImage();
+        w->setFocus(Qt::OtherFocusReason);
+        test::WindowFixture::settle();
+        ASSERT_TRUE(w->hasFocus());
+        EXPECT_FALSE(hasKeyboardFocus(w));
+        EXPECT_EQ(w->grab().toImage(), plain) << "a focus look without the keyboard";
+        view.setFocus(Qt::OtherFocusReason);
+        w->setFocus(Qt::TabFocusReason);
+        test::WindowFixture::settle();
+        EXPECT_NE(w->grab().toImage(), plain) << "no focus look for the keyboard";
+    }
+}
+
+} // namespace
+
+TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    ASSERT_TRUE(test::WindowFixture::showActive(view));
+    {
+        SCOPED_TRACE("sidebar and rail");
+        std::vector<QWidget*> stops = ownTabStops(view.sidebar());
+        const std::vector<QWidget*> rail = ownTabStops(view.contentPane()->statsRail());
+        stops.insert(stops.end(), rail.begin(), rail.end());
+        checkFocusLook(view, stops);
+    }
+    for (const WS screen : {WS::overview, WS::sensors, WS::settings}) {
+        SCOPED_TRACE(int(screen));
+        f.model->setWindowNav(screen);
+        test::WindowFixture::settle();
+        // The sensors screen's cards: two sections, one with more readings than it shows at first.
+        std::vector<SensorReading> readings;
+        for (int i = 0; i < 10; ++i) {
+            readings.push_back(
+                {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
+        }
+        readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
+        f.model->sensorsFeed().update(readings, {});
+        test::WindowFixture::settle();
+        checkFocusLook(view, ownTabStops(view.contentPane()->screen()));
+    }
+    f.model->setShowingWelcome(true);
+    test::WindowFixture::settle();
+    ASSERT_NE(view.welcome(), nullptr);
+    SCOPED_TRACE("welcome");
+    checkFocusLook(view, ownTabStops(view.welcome()));
+}
