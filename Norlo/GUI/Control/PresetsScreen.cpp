@@ -21,6 +21,7 @@
 #include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/PresetsRules.h"
 #include "Norlo/GUI/Control/SchemedScreenHost.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -384,12 +385,16 @@ void NewPresetTile::paintEvent(QPaintEvent* /*event*/) {
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline =
         continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), presetCardRadius);
-    QPen dash(hasKeyboardFocus(this) ? theme_.accent : theme_.hairline, 1);
+    QPen dash(theme_.hairline, 1);
     dash.setDashPattern({5, 5});
     dash.setCapStyle(Qt::FlatCap);
     p.setPen(dash);
     p.setBrush(Qt::NoBrush);
     p.drawPath(outline);
+    if (hasKeyboardFocus(this)) {
+        // The keyboard's ring over the dashed edge, as on the history screen's new-chart tile.
+        drawFocusRing(p, QRectF(rect()), presetCardRadius, theme_.accent);
+    }
     // A plus at 18 points (light) over the title at 13 points, 8 apart, centred.
     const QColor ink = isDown() ? theme_.textPrimary : theme_.textSecondary;
     constexpr double glyph = 16;

@@ -36,6 +36,9 @@ namespace {
 
 // The keyboard's ring around a row or a section title of the list.
 constexpr double focusRadius = 6;
+// A section header's side padding, held inside its fold button so that the keyboard's ring round the
+// button has room beside the chevron and the count.
+constexpr double headerPadX = 4;
 
 // One sensor: tick box, display name, key and temperature.
 class PickerRow : public QAbstractButton {
@@ -149,7 +152,7 @@ public:
     int saturatingWidth() const {
         const QFontMetricsF mono(labelFont());
         const QFontMetricsF sys(Fonts::system(10));
-        double w = 10 + 8 + 12 + 8 + mono.horizontalAdvance(upperLabel()) + 8 +
+        double w = 2 * headerPadX + 10 + 8 + 12 + 8 + mono.horizontalAdvance(upperLabel()) + 8 +
                    mono.horizontalAdvance(QString::number(section_.readings.size()));
         if (section_.folded && section_.chosen > 0) {
             w += 8 + sys.horizontalAdvance(chosenText());
@@ -162,7 +165,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double mid = height() / 2.0;
-        double x = 0;
+        double x = headerPadX;
         p.save();
         p.translate(x + 5, mid);
         p.rotate(turn_->value());
@@ -518,7 +521,7 @@ void SensorPicker::rebuild() {
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(4);
         auto* header = new QHBoxLayout;
-        header->setContentsMargins(4, 0, 4, 0);
+        header->setContentsMargins(0, 0, int(headerPadX), 0); // the fold button holds the leading padding
         header->setSpacing(8);
         auto* fold = new FoldButton(theme_, section, sectionWidget);
         shown.fold = fold;
