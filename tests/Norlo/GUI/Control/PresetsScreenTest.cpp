@@ -385,3 +385,38 @@ TEST(PresetsScreenWidget, EscapeFromTheEditorGivesTheKeyboardBackToItsOpener) {
         EXPECT_EQ(hasKeyboardFocus(c.opener), c.keys) << name;
     }
 }
+
+// The tile shows the keyboard's focus as the history screen's tile does: an unbroken accent ring along its
+// dashed edge, which keeps its hairline colour; focus from elsewhere shows nothing.
+TEST(PresetsScreenWidget, TheNewPresetTileDrawsTheKeyboardsRing) {
+    test::ModelHarness h;
+    auto model = h.make();
+    for (const bool dark : {true, false}) {
+        const Theme& theme = Theme::of(dark);
+        PresetsScreen screen(*model, *h.settings, theme, false);
+        test::showAt(screen, {1000, 700});
+        QApplication::setActiveWindow(&screen);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        QAbstractButton* tile = screen.newPresetTile();
+        const auto edgeIsAccent = [&] {
+            const QImage image = tile->grab().toImage();
+            int accent = 0;
+            int total = 0;
+            for (int y = 20; y < image.height() - 20; ++y, ++total) {
+                const QColor c = image.pixelColor(1, y);
+                accent += std::abs(c.red() - theme.accent.red()) +
+                              std::abs(c.green() - theme.accent.green()) +
+                              std::abs(c.blue() - theme.accent.blue()) <
+                          120; // blended at the edge; grey and hairline lie over 200 away
+            }
+            return std::pair{accent, total};
+        };
+        tile->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(edgeIsAccent().first, 0) << dark;
+        screen.cards().front()->setFocus(Qt::TabFocusReason);
+        tile->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(hasKeyboardFocus(tile));
+        const auto [accent, total] = edgeIsAccent();
+        EXPECT_EQ(accent, total) << dark << ": unbroken, not dashed";
+    }
+}

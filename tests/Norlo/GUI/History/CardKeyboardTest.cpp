@@ -316,14 +316,35 @@ TEST(HistoryCardKeyboard, TheSensorListIsWalkedWithTabAndTickedWithSpace) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     editor->picker()->searchField()->setFocus(Qt::TabFocusReason);
     QStringList reached;
+    QWidget* title = nullptr;
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Tab);
         reached << KeyboardFixture::focused()->accessibleName();
         EXPECT_TRUE(hasKeyboardFocus(KeyboardFixture::focused())) << i;
+        title = i == 0 ? KeyboardFixture::focused() : title;
     }
     EXPECT_EQ(reached.join(" | ").toStdString(), "CPU | Select all | CPU Performance Core 1");
     QTest::keyClick(KeyboardFixture::focused(), Qt::Key_Space);
     EXPECT_EQ(editor->draft().keys, (std::vector<std::string>{"TC1C"}));
+
+    // The title's ring has room: the chevron and the count keep clear of the edges it runs along.
+    ASSERT_NE(title, nullptr);
+    const QImage plain = title->grab().toImage();
+    const QColor ground = plain.pixelColor(0, 0);
+    int left = plain.width();
+    int right = -1;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixelColor(x, y) != ground) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_GE(left, 4);
+    EXPECT_LE(right, plain.width() - 5);
+    title->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(title->grab().toImage().pixelColor(1, plain.height() / 2), ground) << "ringed";
 }
 
 } // namespace
