@@ -7,6 +7,7 @@
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/WindowSight.h"
 
 namespace norlo {
 
@@ -24,7 +25,7 @@ bool FrameTimeline::isActive() const {
 }
 
 void FrameTimeline::beat() {
-    if (owner_ && isOnScreen(owner_)) {
+    if (owner_ && isSeen(owner_)) {
         emit tick(date());
     } else {
         reconsider();
@@ -39,6 +40,16 @@ void FrameTimeline::setRunning(bool running) {
     if (running != running_) {
         running_ = running;
         reconsider();
+    }
+}
+
+void FrameTimeline::watchSight() {
+    // Covered by other windows, the drawing stops as off screen, and goes on once uncovered. The sight is
+    // made as soon as the owner shows, running or not: the X server tells only of changes after it is asked.
+    WindowSight* sight = (owner_ && owner_->isVisible()) ? WindowSight::of(owner_) : nullptr;
+    if (sight != nullptr && sight != sight_) {
+        sight_ = sight;
+        connect(sight, &WindowSight::changed, this, &FrameTimeline::reconsider);
     }
 }
 
@@ -76,7 +87,8 @@ bool FrameTimeline::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameTimeline::reconsider() {
-    bool visible = owner_ && isOnScreen(owner_);
+    watchSight();
+    bool visible = owner_ && isSeen(owner_);
     if (visible) {
         QWindow* handle = owner_->window()->windowHandle();
         if (handle != handle_) {

@@ -2,8 +2,8 @@
 // A redraw schedule for continuously moving drawings (wind lines, the spin-up arc): it ticks at most 30
 // times a second, on the shared frame pulse (with the rolling figures, so what moves at once is painted
 // in one pass), and only while it is asked to run and its owner can be seen (shown, its window not
-// minimised and exposed). Stopped, it costs nothing; started again, it resumes with the date of that
-// moment.
+// minimised, exposed and not wholly covered by other windows). Stopped, it costs nothing; started again, it
+// resumes with the date of that moment.
 
 #include <functional>
 
@@ -13,6 +13,8 @@
 #include <QWindow>
 
 namespace norlo {
+
+class WindowSight;
 
 class FrameTimeline : public QObject {
     Q_OBJECT
@@ -47,11 +49,13 @@ protected:
 private:
     void reconsider();
     void watchWindow();
+    void watchSight();
     void beat();
 
     QPointer<QWidget> owner_;
     QPointer<QWidget> window_;
-    QPointer<QWindow> handle_; // the native window, for exposure (covered, off screen)
+    QPointer<QWindow> handle_;    // the native window, for exposure (covered, off screen)
+    QPointer<WindowSight> sight_; // whether other windows cover the owner's window
     bool running_ = false;
     std::function<double()> now_ = &FrameTimeline::systemDate;
 };

@@ -6,6 +6,8 @@
 
 #include <QEvent>
 
+#include "Norlo/GUI/Kit/WindowSight.h"
+
 namespace norlo {
 
 namespace {
@@ -102,6 +104,10 @@ bool isOnScreen(const QWidget* widget) {
     }
     const QWidget* window = widget->window();
     return window == nullptr || !window->isMinimized();
+}
+
+bool isSeen(const QWidget* widget) {
+    return isOnScreen(widget) && !WindowSight::isCovered(widget);
 }
 
 // ----- SpringAnimation -----

@@ -43,6 +43,10 @@ private:
 
 // Whether a widget can be seen: shown and its window not minimised.
 bool isOnScreen(const QWidget* widget);
+// On screen and its window not wholly covered by other windows (`WindowSight`): what continuous motion
+// (wind lines, rolling figures, turning glyphs, the model's display frame) waits for. Each of those
+// follows its window's sight to go on when the window is uncovered.
+bool isSeen(const QWidget* widget);
 
 // A value that follows its target with a damped spring (response: undamped period in seconds).
 class SpringAnimation : public QObject {

@@ -184,7 +184,7 @@ void RollingFigures::setText(int index, const QString& text, bool animate) {
     figure.text.seconds = seconds_;
     figure.text.direction = direction_;
     const double now = now_();
-    figure.text.set(text, now, animate && !reduceMotion() && isOnScreen(owner_));
+    figure.text.set(text, now, animate && !reduceMotion() && isSeen(owner_));
     if (!figure.text.isRolling(now)) {
         return;
     }
@@ -384,7 +384,7 @@ std::vector<RollingGlyph> RollingFigures::glyphs(int index, const QFontMetricsF&
 }
 
 void RollingFigures::tick() {
-    if (reduceMotion() || !isOnScreen(owner_)) {
+    if (reduceMotion() || !isSeen(owner_)) {
         finishAll();
         return;
     }

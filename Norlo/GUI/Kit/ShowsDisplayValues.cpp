@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/WindowSight.h"
 
 namespace norlo {
 
@@ -45,7 +47,14 @@ void ShowsDisplayValues::update() {
             window_->installEventFilter(this);
         }
     }
-    const bool shown = view_ && view_->isVisible() && !(window_ && window_->isMinimized());
+    if (view_ && view_->isVisible()) {
+        WindowSight* sight = WindowSight::of(view_);
+        if (sight != nullptr && sight != sight_) {
+            sight_ = sight;
+            connect(sight, &WindowSight::changed, this, &ShowsDisplayValues::update);
+        }
+    }
+    const bool shown = view_ && isSeen(view_);
     if (shown == registered_ || !model_) {
         return;
     }

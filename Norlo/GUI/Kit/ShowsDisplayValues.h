@@ -1,7 +1,8 @@
 #pragma once
 // Tells the model while a view that shows its display values is on screen, so that the display frame runs
-// only then: registered while the widget is visible and its window not minimised, released when it hides,
-// is minimised or goes away. Parented to the widget; create one per such view:
+// only then: registered while the widget is visible and its window neither minimised nor wholly covered,
+// released when it hides, is minimised or covered, or goes away. Parented to the widget; create one per such
+// view:
 //
 //     new ShowsDisplayValues(this, model);
 
@@ -13,6 +14,7 @@ class QWidget;
 namespace norlo {
 
 class SheetModel;
+class WindowSight;
 
 class ShowsDisplayValues : public QObject {
     Q_OBJECT
@@ -30,6 +32,7 @@ private:
 
     QPointer<QWidget> view_;
     QPointer<QWidget> window_;
+    QPointer<WindowSight> sight_;
     QPointer<SheetModel> model_;
     bool registered_ = false;
 };

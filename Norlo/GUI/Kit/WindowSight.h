@@ -1,0 +1,54 @@
+#pragma once
+// Whether a top-level window is wholly covered by other windows, as one word that everything moving in that
+// window obeys (the wind lines, the rolling figures, the spinning fan glyphs, the model's display frame):
+// a covered window is treated as off screen, so nothing in it draws frames nobody sees, and whatever moves
+// carries on when the window is uncovered. Qt 6.4 keeps a covered window exposed; the X server's visibility
+// events say so (`X11Visibility`). One sight per top-level window, made on first use and owned by the
+// window; without X11 (the tests' offscreen platform) a window is covered only when `setCovered` says so.
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class QWindow;
+
+namespace norlo {
+
+class X11Visibility;
+
+class WindowSight final : public QObject {
+    Q_OBJECT
+public:
+    ~WindowSight() override;
+    WindowSight(const WindowSight&) = delete;
+    WindowSight& operator=(const WindowSight&) = delete;
+
+    // The sight of `widget`'s top-level window, made on first use (nullptr for none).
+    static WindowSight* of(QWidget* widget);
+    // Whether `widget`'s window was last said to be wholly covered; false while no sight follows it.
+    static bool isCovered(const QWidget* widget);
+
+    bool covered() const { return covered_; }
+    // What the window system says (the X server's events; tests say it directly).
+    void setCovered(bool covered);
+
+signals:
+    // The window was covered or uncovered.
+    void changed(bool covered);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit WindowSight(QWidget* window);
+    // Follows the window's present native window (made anew when Qt replaces it).
+    void follow();
+
+    QWidget* window_;
+    QPointer<QWindow> handle_;
+    quintptr id_ = 0; // the native window followed
+    X11Visibility* visibility_ = nullptr;
+    bool covered_ = false;
+};
+
+} // namespace norlo
