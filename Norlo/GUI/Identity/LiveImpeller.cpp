@@ -3,7 +3,10 @@
 #include <QEvent>
 
 #include "Norlo/GUI/Identity/MarkShape.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/WindowSight.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
 
@@ -38,9 +41,15 @@ void ImpellerPainter::paint(QPainter& painter, const QRectF& box, double angleDe
 
 LiveImpeller::LiveImpeller(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    timer_.setInterval(frameMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, &LiveImpeller::step);
     elapsed_.start();
+}
+
+LiveImpeller::~LiveImpeller() {
+    FramePulse::shared().leave(this);
+}
+
+bool LiveImpeller::isAnimating() const {
+    return FramePulse::shared().has(this);
 }
 
 void LiveImpeller::setSpeed(double rpm, double maxRPM) {
@@ -49,9 +58,54 @@ void LiveImpeller::setSpeed(double rpm, double maxRPM) {
 }
 
 void LiveImpeller::setColors(const QColor& blades, const QColor& hub) {
+    if (blades == blades_ && hub == hub_) {
+        return; // the same look: nothing to repaint
+    }
     blades_ = blades;
     hub_ = hub;
     update();
+    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
+        showFrame(); // the window shows the new colours at once, even with the glyph at rest
+    }
+}
+
+void LiveImpeller::setBackdrop(const std::optional<QColor>& colour) {
+    backdrop_ = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop_.has_value());
+    if (backdrop_ && frameWindow_ == nullptr && X11FrameWindow::isAvailable()) {
+        // Over a solid colour the turning glyph's frames go to a small window of their own, as the wind
+        // lines' do: no repaint of the window through Qt and no round trip to the X server at each frame.
+        frameWindow_ = new X11FrameWindow(this);
+        connect(frameWindow_, &X11FrameWindow::exposed, this, &LiveImpeller::showFrame);
+    }
+    update();
+}
+
+void LiveImpeller::showFrame() {
+    shownAngle_ = angle();
+    if (frameWindow_ != nullptr && backdrop_ && isAnimating()) {
+        const double dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (frame_.size() != pixels || frame_.devicePixelRatio() != dpr) {
+            frame_ = QImage(pixels, QImage::Format_RGB32);
+            frame_.setDevicePixelRatio(dpr);
+        }
+        if (!frame_.isNull()) {
+            QPainter p(&frame_);
+            paintGlyph(p);
+        }
+        if (frameWindow_->show(frame_)) {
+            return;
+        }
+    }
+    update(); // painted in one pass with whatever else ticked on this frame of the pulse
+}
+
+void LiveImpeller::paintGlyph(QPainter& p) const {
+    if (backdrop_) {
+        p.fillRect(rect(), *backdrop_);
+    }
+    ImpellerPainter::paint(p, rect(), angle(), blades_, hub_);
 }
 
 void LiveImpeller::setRunning(bool running) {
@@ -60,16 +114,20 @@ void LiveImpeller::setRunning(bool running) {
 }
 
 bool LiveImpeller::animating() const {
-    return running_ && !reduceMotion() && isOnScreen(this);
+    return running_ && !reduceMotion() && isSeen(this);
 }
 
 void LiveImpeller::refreshTimer() {
     if (animating()) {
-        if (!timer_.isActive()) {
-            timer_.start();
+        if (!isAnimating()) {
+            FramePulse::shared().join(this, [this] { step(); });
         }
     } else {
-        timer_.stop();
+        FramePulse::shared().leave(this);
+        if (frameWindow_ != nullptr && frameWindow_->isShown()) {
+            frameWindow_->hide();
+            update(); // what the window showed is the widget's to paint again
+        }
         // A paused glyph only moves its clock's time, so it does not jump when it resumes.
         clock_.sample(static_cast<double>(elapsed_.elapsed()) / 1000, rpm_, rpm_, maxRPM_, true, false);
     }
@@ -81,12 +139,15 @@ void LiveImpeller::step() {
         return;
     }
     clock_.sample(static_cast<double>(elapsed_.elapsed()) / 1000, rpm_, rpm_, maxRPM_, true, true);
-    update();
+    if (angle() != shownAngle_) {
+        showFrame(); // a fan at rest turns the glyph no further: nothing to draw
+    }
 }
 
 void LiveImpeller::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
-    ImpellerPainter::paint(p, rect(), angle(), blades_, hub_);
+    paintGlyph(p);
+    shownAngle_ = angle();
 }
 
 void LiveImpeller::showEvent(QShowEvent* event) {
@@ -99,6 +160,11 @@ void LiveImpeller::showEvent(QShowEvent* event) {
         watchedWindow_ = window();
         watchedWindow_->installEventFilter(this);
         connect(watchedWindow_, &QObject::destroyed, this, [this] { watchedWindow_ = nullptr; });
+    }
+    // Covered by other windows, the glyph rests; uncovered, it turns again.
+    if (WindowSight* sight = WindowSight::of(this); sight != nullptr && sight != sight_) {
+        sight_ = sight;
+        connect(sight, &WindowSight::changed, this, [this] { refreshTimer(); });
     }
     refreshTimer();
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The small spinning fan glyph: the mark's blades turning at a rate that follows a fan's speed, with a hub
 // on top. The painter is shared by every view that draws an impeller; the widget animates it only while
-// running, on screen and with motion allowed.
+// running, on screen (its window not covered) and with motion allowed, on the shared frame pulse, so that
+// its frames are painted in the same pass as the other moving drawings.
+
+#include <optional>
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
-#include <QTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
@@ -27,19 +31,26 @@ struct ImpellerPainter {
                       const QColor& hub);
 };
 
+class WindowSight;
+class X11FrameWindow;
+
 class LiveImpeller : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int frameMilliseconds = 33; // at most about 30 redraws a second
-
     explicit LiveImpeller(QWidget* parent = nullptr);
+    ~LiveImpeller() override;
+    LiveImpeller(const LiveImpeller&) = delete;
+    LiveImpeller& operator=(const LiveImpeller&) = delete;
 
     void setSpeed(double rpm, double maxRPM);
     void setDirection(double direction) { direction_ = direction; }
     void setColors(const QColor& blades, const QColor& hub);
+    // A solid colour behind the glyph (what its parent shows there): the widget then paints every pixel
+    // itself, so a frame repaints nothing beneath it.
+    void setBackdrop(const std::optional<QColor>& colour);
     void setRunning(bool running);
     double angle() const { return ImpellerPainter::angle(clock_.frame(), direction_); }
-    bool isAnimating() const { return timer_.isActive(); }
+    bool isAnimating() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,17 +62,25 @@ private:
     void step();
     void refreshTimer();
     bool animating() const;
+    // Shows the present angle: put straight on the glyph's own window where there is one (X11, a
+    // backdrop, the glyph seen whole), else painted in the next pass of the window's repaint.
+    void showFrame();
+    void paintGlyph(QPainter& p) const;
 
     double rpm_ = 0;
     double maxRPM_ = 1;
     double direction_ = 1;
     QColor blades_;
     QColor hub_;
+    std::optional<QColor> backdrop_;
     bool running_ = true;
     AirflowClock clock_;
     QElapsedTimer elapsed_;
-    QTimer timer_;
     QWidget* watchedWindow_ = nullptr;
+    QPointer<WindowSight> sight_;
+    X11FrameWindow* frameWindow_ = nullptr; // with a backdrop, on X11 only
+    QImage frame_;                          // the frame the window shows (kept: drawn again each frame)
+    double shownAngle_ = -1;                // the angle last drawn
 };
 
 } // namespace norlo

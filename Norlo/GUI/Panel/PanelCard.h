@@ -44,6 +44,7 @@ private:
     QPointer<SheetModel> model_;
     AppSettings& settings_;
     const Theme& theme_;
+    QString shown_; // the headline last painted
 };
 
 class PanelCard : public QWidget {

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -39,18 +41,39 @@ QColor fromRGB(const RGB& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
 }
 
-// A painted tab that repaints whenever the model publishes.
+// A painted tab that repaints when the model publishes something it shows (every publication of the model,
+// the display frame's ten a second among them, when it cannot tell) and at every change of the settings.
 class LiveTab : public QWidget {
 public:
     LiveTab(SheetModel& model, AppSettings& settings, const Theme& theme, QWidget* parent)
         : QWidget(parent), model_(&model), settings_(settings), theme_(theme) {
+        // The tab lies on the card's fill: filled with that colour first, it counts as opaque, so its
+        // repaints (a rolling figure's frames among them) repaint nothing beneath it.
+        setAutoFillBackground(true);
+        QPalette fill = palette();
+        fill.setColor(QPalette::Window, theme.card);
+        setPalette(fill);
+        // The display frame's displayChanged always comes with changed.
         connect(&model, &SheetModel::changed, this, [this] { refresh(); });
-        connect(&model, &SheetModel::displayChanged, this, [this] { update(); });
-        connect(&settings, &AppSettings::changed, this, [this] { refresh(); });
+        connect(&settings, &AppSettings::changed, this, [this] {
+            shown_.reset();
+            refresh();
+        });
     }
 
 protected:
+    // What the tab shows from the model, as text; none: it cannot tell, and repaints at every publication.
+    virtual std::optional<QString> shownText() const { return std::nullopt; }
     virtual void refresh() {
+        if (!isVisible()) {
+            shown_.reset(); // a closed panel's tab is painted whole when it shows again
+            return;
+        }
+        std::optional<QString> shown = shownText();
+        if (shown && shown == shown_) {
+            return; // the same figures: a repaint would draw the same pixels
+        }
+        shown_ = std::move(shown);
         updateGeometry();
         update();
     }
@@ -58,6 +81,9 @@ protected:
     AppSettings& settings_;
     const Theme& theme_;
     RollingFigures* figures_ = new RollingFigures(this); // live figures roll their digits
+
+private:
+    std::optional<QString> shown_; // what the last repaint was asked for
 };
 
 // --- overview ---
@@ -186,11 +212,23 @@ class StatGrid : public LiveTab {
 public:
     using LiveTab::LiveTab;
     static constexpr double tileLabelMinimumScale = 0.8;
+    static constexpr int labelHeight = 14;
     QSize sizeHint() const override { return {320, 34}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    std::optional<QString> shownText() const override {
+        if (!model_) {
+            return std::nullopt;
+        }
+        QString shown;
+        for (const StatTile& tile : FansTabValues::tiles(*model_, settings_.temperatureUnit())) {
+            shown += toQString(tile.label) + '\n' + toQString(tile.value) + '\n' +
+                     (tile.color ? fromRGB(*tile.color).name() : QString()) + '\n';
+        }
+        return shown;
+    }
+    void paintEvent(QPaintEvent* event) override {
         if (!model_) {
             return;
         }
@@ -198,14 +236,18 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         const auto tiles = FansTabValues::tiles(*model_, settings_.temperatureUnit());
         const double w = (width() - 8.0 * double(tiles.size() - 1)) / double(tiles.size());
+        // A rolling figure's frame repaints the figures' row alone: the labels are not laid out again.
+        const bool labels = event->region().intersects(QRect(0, 0, width(), labelHeight));
         for (size_t i = 0; i < tiles.size(); ++i) {
             const double x = double(i) * (w + 8);
-            // A tile is a quarter of the row: a long word shrinks, then is cut, never runs into the next.
-            const FittedLine label =
-                fitLine(toQString(tiles[i].label), Fonts::plain(10), w, tileLabelMinimumScale);
-            p.setFont(label.font);
-            p.setPen(theme_.textSecondary);
-            p.drawText(QRectF(x, 0, w, 14), Qt::AlignLeft | Qt::AlignVCenter, label.text);
+            if (labels) {
+                // A tile is a quarter of the row: a long word shrinks, then is cut, never runs into the next.
+                const FittedLine label =
+                    fitLine(toQString(tiles[i].label), Fonts::plain(10), w, tileLabelMinimumScale);
+                p.setFont(label.font);
+                p.setPen(theme_.textSecondary);
+                p.drawText(QRectF(x, 0, w, labelHeight), Qt::AlignLeft | Qt::AlignVCenter, label.text);
+            }
             p.setFont(Fonts::mono(15, QFont::Medium));
             p.setPen(tiles[i].color ? fromRGB(*tiles[i].color) : theme_.textPrimary);
             figures_->paint(p, int(i), QRectF(x, 16, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -223,6 +265,9 @@ public:
         row->setSpacing(0);
         impeller_ = new LiveImpeller(this);
         impeller_->setFixedSize(impellerSize, impellerSize);
+        // The glyph lies on the card's fill: painting it over that colour itself, its frames repaint
+        // nothing beneath it (the row, the card, the panel's shadow).
+        impeller_->setBackdrop(theme.card);
         // Neighbouring impellers turn opposite ways.
         impeller_->setDirection(index == 0 ? 1 : -1);
         row->addWidget(impeller_, 0, Qt::AlignVCenter);
@@ -242,7 +287,7 @@ public:
     LiveImpeller* impeller() const { return impeller_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!model_) {
             return;
         }
@@ -254,13 +299,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QFont nameFont = Fonts::plain(11);
-        const QString name = toQString(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
-        const QFont fitted = fittedFont(nameFont, name, 44, 0.75);
-        p.setFont(fitted);
-        p.setPen(theme_.textSecondary);
-        p.drawText(QRectF(impellerSize + 10, 0, 44, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   elidedRight(name, fitted, 44));
+        const QRectF nameBox(impellerSize + 10, 0, 44, height());
+        // A rolling speed's frame repaints the speed alone: the name is not fitted again.
+        if (event->region().intersects(nameBox.toAlignedRect())) {
+            const QFont nameFont = Fonts::plain(11);
+            const QString name = toQString(SensorNaming::shortFanDisplay(fans[size_t(index_)].name));
+            const QFont fitted = fittedFont(nameFont, name, 44, 0.75);
+            p.setFont(fitted);
+            p.setPen(theme_.textSecondary);
+            p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, elidedRight(name, fitted, 44));
+        }
         const QRectF speed(width() - 48, 0, 48, height());
         // The speed and "Waking…" cross-fade in the panel's spring.
         const double w = std::clamp(waking_->value(), 0.0, 1.0);
@@ -281,6 +329,13 @@ protected:
         p.setOpacity(1);
     }
 
+    std::optional<QString> shownText() const override {
+        if (!model_ || index_ >= int(model_->service().fans().size())) {
+            return std::nullopt;
+        }
+        const FanRowValues v = FanRowValues::of(*model_, index_);
+        return toQString(v.speed) + (v.failed ? QStringLiteral("\nfailed") : QString());
+    }
     void refresh() override {
         syncImpeller();
         LiveTab::refresh();
@@ -316,6 +371,9 @@ public:
         : WindLines(theme, parent), model_(&model) {
         setFixedHeight(lineHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The lines lie on the card's fill: over that colour they show their frames in a window of their
+        // own, without repainting the panel.
+        setBackground(theme.card);
         connect(&model, &SheetModel::displayChanged, this, &PanelWindLines::sync);
         connect(&model, &SheetModel::airflowModeChanged, this, &PanelWindLines::sync);
         connect(&model, &SheetModel::changed, this, &PanelWindLines::sync);
@@ -477,7 +535,12 @@ void PanelFanBar::sync() {
     } else {
         fraction_->setTarget(v.fraction);
     }
-    update();
+    // A new fraction repaints through its spring and the slider's value; the rest of the bar only changes
+    // with the fan's failure.
+    if (v.failed != wasFailed_) {
+        wasFailed_ = v.failed;
+        update();
+    }
 }
 
 double PanelFanBar::shownFraction() const {
@@ -720,7 +783,10 @@ PanelLinkChip::PanelLinkChip(SheetModel& model, const Theme& theme, QWidget* par
     setChecked(model.linkedFans());
     setFixedHeight(22);
     auto sync = [this] {
-        if (model_) {
+        // Only a change of the link repaints (the model publishes ten times a second while figures ease).
+        const bool linked = model_ && model_->linkedFans();
+        if (model_ &&
+            (link_->target() != (linked ? 1 : 0) || isChecked() != linked || accessibleName().isEmpty())) {
             const QSignalBlocker quiet(this);
             setChecked(model_->linkedFans());
             setAccessibleName(toQString(model_->linkedFans() ? L("linked") : L("independent")));

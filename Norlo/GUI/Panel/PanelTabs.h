@@ -2,6 +2,8 @@
 // The panel's three tabs: the fans tab (tiles, the preset row, a row per fan with a drag-to-set bar, the
 // link chip), the sensors tab (a line per sensor group) and the overview tab (headroom, power, trends).
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QPointer>
@@ -51,6 +53,7 @@ private:
     SpringAnimation* fraction_;
     SpringAnimation* held_;
     bool wasHeld_ = false;
+    std::optional<bool> wasFailed_; // the state last painted: a failed fan's bar is dimmed
 };
 
 // One chip of the preset row (Auto or a pinned preset).

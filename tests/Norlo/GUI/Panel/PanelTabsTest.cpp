@@ -10,11 +10,13 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/WindLines.h"
+#include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Panel/PanelTabRules.h"
 #include "Norlo/GUI/Panel/PanelTabs.h"
 #include "support/CommaLocale.h"
 #include "support/Fans.h"
 #include "support/LanguageGuard.h"
+#include "support/PaintedWidgets.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Control/ControlTestSupport.h"
 
@@ -345,4 +347,41 @@ TEST(PanelTabsTest, TakingHoldEasesTheBarThenDragsMoveItAtOnce) {
     // Already held: a drag moves the bar at once.
     model->setFan(0, 0.3, true);
     EXPECT_NEAR(bar->shownFraction(), FanRowValues::of(*model, 0).fraction, 1e-9);
+}
+
+// The open card over the fans tab: a publication that changes nothing it shows repaints nothing, a new
+// speed repaints its own row and not the card beneath it, and a turning glyph's frame repaints the glyph
+// alone (its frames would otherwise repaint the row, the card and the panel's shadow thirty times a second).
+TEST(PanelTabsTest, TheOpenCardRepaintsOnlyWhatChanged) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(
+        std::vector<FanInfo>{fan(0, "Left fan", 1200, 6200), fan(1, "Right fan", 1200, 6200)}));
+    h.service->setReading(0, 2000);
+    h.service->setReading(1, 2000);
+    auto model = h.make();
+    SheetModelProbe::setFanDisplay(*model, {2000, 2000});
+    QWidget window;
+    auto* card = new PanelCard(
+        *model, *h.settings, Theme::dark(), false, PanelTab::fans, [] {}, [] {}, [] {}, &window);
+    window.resize(card->sizeHint().width() + 40, card->sizeHint().height() + 40);
+    ASSERT_TRUE(test::showPainted(window));
+    test::PaintedWidgets painted(window);
+    emit model->changed(); // each part takes what it shows
+    painted.take();
+
+    emit model->displayChanged();
+    emit model->changed();
+    EXPECT_EQ(painted.take(), std::set<std::string>{}) << "nothing shown changed";
+
+    SheetModelProbe::setFanDisplay(*model, {2000, 3000});
+    emit model->displayChanged();
+    emit model->changed();
+    const auto speed = painted.take();
+    EXPECT_FALSE(speed.empty()) << "the second fan's new speed";
+    EXPECT_EQ(speed.count("norlo::PanelCard"), 0U) << "the tab's repaint stops at the tab";
+
+    auto impellers = card->findChildren<LiveImpeller*>();
+    ASSERT_EQ(impellers.size(), 2);
+    impellers[0]->update();
+    EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::LiveImpeller"});
 }
