@@ -680,15 +680,8 @@ void NotchPanelController::drawMenuBarItem() {
     // The display frame moves the readings many times a second; the image changes only with its content.
     if (content != drawnContent_) {
         drawnContent_ = content;
-        QIcon icon;
-        for (int px : trayPixelSizes) {
-            QImage& plate = trayPlates_[px];
-            if (plate.isNull()) {
-                plate = TrayIconImage::plate(px, 1);
-            }
-            icon.addPixmap(QPixmap::fromImage(TrayIconImage::render(content, px, 1, &plate)));
-        }
-        statusItem_->setIcon(icon);
+        // Drawn at the sizes the tray asks for, when it asks.
+        statusItem_->setIcon(QIcon(new TrayIconEngine(content, trayPlates_)));
         ++menuBarRenders_;
     }
     QString tip = "Norlo \xE2\x80\x94 " +

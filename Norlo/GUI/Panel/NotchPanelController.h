@@ -21,6 +21,7 @@
 #include "Norlo/GUI/Panel/NotchPanelView.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
 #include "Norlo/GUI/Panel/PanelState.h"
+#include "Norlo/GUI/Panel/TrayIconEngine.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -56,7 +57,7 @@ public:
     static constexpr int hideFallbackMs = 700;
     static constexpr int fadeMs = 300;
     static constexpr QSize welcomeWindowSize{620, 470};
-    static constexpr std::array<int, 6> trayPixelSizes{16, 22, 24, 32, 48, 64};
+    static constexpr std::array<int, 6> trayPixelSizes = TrayIconEngine::pixelSizes;
 
     using Environment = NotchPanelEnvironment;
 
@@ -158,7 +159,8 @@ private:
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;
     std::optional<MenuBarStripContent> drawnContent_;
-    std::map<int, QImage> trayPlates_; // the tray icon's plate per size, drawn once
+    // The tray icon's plate per size, drawn once.
+    std::shared_ptr<std::map<int, QImage>> trayPlates_ = std::make_shared<std::map<int, QImage>>();
     std::optional<DisplayID> invokingDisplay_;
     std::optional<DisplayID> panelBuiltForDisplay_;
     std::optional<QPointF> iconAnchor_;

@@ -1,13 +1,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
 #include "Norlo/GUI/Panel/MenuBarStrip.h"
+#include "Norlo/GUI/Panel/TrayIconEngine.h"
 #include "NorloCore/PanelPlacementRules.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
@@ -175,6 +179,37 @@ TEST(MenuBarItemImageTest, TrayIconOnAKeptPlateIsTheIconDrawnWhole) {
             }
         }
     }
+}
+
+// The tray's icon draws only the sizes asked for, and what it gives for a request is what an icon holding
+// a picture of every offered size gives: the same size chosen, scaled the same way.
+TEST(MenuBarItemImageTest, TrayIconDrawsOnlyTheSizesAskedForAsAnIconOfEverySizeWould) {
+    const MenuBarStripContent content = temperatureStrip("62°C");
+    QIcon everySize;
+    for (int px : TrayIconEngine::pixelSizes) {
+        everySize.addPixmap(QPixmap::fromImage(TrayIconImage::render(content, px, 1)));
+    }
+    auto plates = std::make_shared<TrayIconEngine::Plates>();
+    auto* engine = new TrayIconEngine(content, plates);
+    const QIcon lazy(engine);
+    EXPECT_EQ(engine->drawn(), 0) << "nothing drawn before the tray asks";
+
+    struct Case {
+        QSize requested;
+        int drawnAt;
+    } cases[] = {
+        {{16, 16}, 16}, {{22, 20}, 22}, {{17, 17}, 22}, {{23, 23}, 24}, {{20, 22}, 22}, {{100, 100}, 64},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrayIconEngine::sizeFor(c.requested), c.drawnAt) << c.requested.width();
+        const QImage expected =
+            everySize.pixmap(c.requested).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage got = lazy.pixmap(c.requested).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(got.size(), expected.size()) << c.requested.width() << "x" << c.requested.height();
+        EXPECT_TRUE(got == expected) << c.requested.width() << "x" << c.requested.height();
+    }
+    EXPECT_EQ(engine->drawn(), 4) << "16, 22, 24 and 64 asked for (22 three times)";
+    EXPECT_EQ(plates->size(), 4U) << "plates kept for the next readings";
 }
 
 TEST(MenuBarItemImageTest, TrayTextIsLegibleOnLightAndDarkPanels) {
