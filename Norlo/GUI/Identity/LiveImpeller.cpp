@@ -162,10 +162,7 @@ void LiveImpeller::showEvent(QShowEvent* event) {
         connect(watchedWindow_, &QObject::destroyed, this, [this] { watchedWindow_ = nullptr; });
     }
     // Covered by other windows, the glyph rests; uncovered, it turns again.
-    if (WindowSight* sight = WindowSight::of(this); sight != nullptr && sight != sight_) {
-        sight_ = sight;
-        connect(sight, &WindowSight::changed, this, [this] { refreshTimer(); });
-    }
+    WindowSight::follow(this, sight_, this, [this] { refreshTimer(); });
     refreshTimer();
 }
 

@@ -46,10 +46,8 @@ void FrameTimeline::setRunning(bool running) {
 void FrameTimeline::watchSight() {
     // Covered by other windows, the drawing stops as off screen, and goes on once uncovered. The sight is
     // made as soon as the owner shows, running or not: the X server tells only of changes after it is asked.
-    WindowSight* sight = (owner_ && owner_->isVisible()) ? WindowSight::of(owner_) : nullptr;
-    if (sight != nullptr && sight != sight_) {
-        sight_ = sight;
-        connect(sight, &WindowSight::changed, this, &FrameTimeline::reconsider);
+    if (owner_ && owner_->isVisible()) {
+        WindowSight::follow(owner_, sight_, this, [this] { reconsider(); });
     }
 }
 

@@ -48,11 +48,7 @@ void ShowsDisplayValues::update() {
         }
     }
     if (view_ && view_->isVisible()) {
-        WindowSight* sight = WindowSight::of(view_);
-        if (sight != nullptr && sight != sight_) {
-            sight_ = sight;
-            connect(sight, &WindowSight::changed, this, &ShowsDisplayValues::update);
-        }
+        WindowSight::follow(view_, sight_, this, [this] { update(); });
     }
     const bool shown = view_ && isSeen(view_);
     if (shown == registered_ || !model_) {

@@ -27,6 +27,18 @@ public:
     static WindowSight* of(QWidget* widget);
     // Whether `widget`'s window was last said to be wholly covered; false while no sight follows it.
     static bool isCovered(const QWidget* widget);
+    // Runs `onChange` in `receiver`'s context whenever `widget`'s window is covered or uncovered, making
+    // the sight if need be; `followed` keeps the sight connected so far (a widget moved to another window
+    // follows that one's too).
+    template <typename OnChange>
+    static void follow(QWidget* widget, QPointer<WindowSight>& followed, QObject* receiver,
+                       OnChange onChange) {
+        WindowSight* sight = of(widget);
+        if (sight != nullptr && sight != followed) {
+            followed = sight;
+            connect(sight, &WindowSight::changed, receiver, onChange);
+        }
+    }
 
     bool covered() const { return covered_; }
     // What the window system says (the X server's events; tests say it directly).
