@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <QCoreApplication>
@@ -9,7 +10,10 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/shape.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 namespace norlo {
@@ -45,7 +49,8 @@ void discard(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 
 } // namespace
 
-X11FrameWindow::X11FrameWindow(QWidget* owner) : QObject(owner), owner_(owner) {
+X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport)
+    : QObject(owner), transport_(transport), owner_(owner) {
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
@@ -53,17 +58,40 @@ X11FrameWindow::X11FrameWindow(QWidget* owner) : QObject(owner), owner_(owner) {
 
 X11FrameWindow::~X11FrameWindow() {
     destroyWindow();
+    if (own_ != nullptr) {
+        xcb_disconnect(own_);
+    }
+}
+
+xcb_connection_t* X11FrameWindow::connection() {
+    if (transport_ == Transport::put || frameConnection() == nullptr) {
+        return frameConnection();
+    }
+    if (own_ == nullptr && !ownFailed_) {
+        // The display Qt opened (a window of another server is not found there, and the window declines).
+        own_ = xcb_connect(nullptr, nullptr);
+        const xcb_query_extension_reply_t* shm =
+            xcb_connection_has_error(own_) == 0 ? xcb_get_extension_data(own_, &xcb_shm_id) : nullptr;
+        if (shm == nullptr || shm->present == 0) {
+            xcb_disconnect(own_);
+            own_ = nullptr;
+            ownFailed_ = true;
+        } else {
+            shmEvents_ = shm->first_event;
+        }
+    }
+    return !ownFailed_ && own_ != nullptr && xcb_connection_has_error(own_) == 0 ? own_ : nullptr;
 }
 
 bool X11FrameWindow::isAvailable() {
     return frameConnection() != nullptr;
 }
 
-bool X11FrameWindow::showsWhole(const QWidget* widget) {
+bool X11FrameWindow::showsWhole(const QWidget* widget, bool childrenClear) {
     if (widget == nullptr || widget->isWindow() || !widget->isVisible()) {
         return false;
     }
-    for (const QObject* child : widget->children()) {
+    for (const QObject* child : childrenClear ? QObjectList() : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
         if (w != nullptr && !w->isWindow() && !w->isHidden()) {
             return false; // drawn over it
@@ -91,35 +119,41 @@ bool X11FrameWindow::showsWhole(const QWidget* widget) {
     return true;
 }
 
-bool X11FrameWindow::show(const QImage& frame) {
-    xcb_connection_t* c = frameConnection();
+bool X11FrameWindow::show(const QImage& frame, QPoint at, bool childrenClear) {
+    xcb_connection_t* c = connection();
     QWidget* top = owner_ ? owner_->window() : nullptr;
     QWindow* handle = top ? top->windowHandle() : nullptr;
     if (c == nullptr || frame.isNull() || handle == nullptr || handle->handle() == nullptr ||
-        !showsWhole(owner_)) {
+        !showsWhole(owner_, childrenClear)) {
         hide();
         return false;
     }
     // Placed by the frame's own scale, the one it was drawn at.
     const double dpr = frame.devicePixelRatio();
-    const QPoint at = owner_->mapTo(top, QPoint(0, 0));
-    const QRect place(
-        QPoint(static_cast<int>(std::lround(at.x() * dpr)), static_cast<int>(std::lround(at.y() * dpr))),
-        frame.size());
+    const QPoint origin = owner_->mapTo(top, QPoint(0, 0));
+    const QRect place(QPoint(static_cast<int>(std::lround(origin.x() * dpr)),
+                             static_cast<int>(std::lround(origin.y() * dpr))) +
+                          at,
+                      frame.size());
     const std::size_t request =
         sizeof(xcb_put_image_request_t) + static_cast<std::size_t>(frame.sizeInBytes());
     if (frame.format() != QImage::Format_RGB32 || frame.bytesPerLine() != frame.width() * 4 ||
-        request > std::size_t{xcb_get_maximum_request_length(c)} * 4 ||
+        (transport_ == Transport::put && request > std::size_t{xcb_get_maximum_request_length(c)} * 4) ||
         !ensureWindow(static_cast<std::uint32_t>(handle->winId()), place)) {
         hide();
         return false;
     }
-    put(frame);
+    if (transport_ == Transport::put) {
+        put(frame);
+    } else if (!putShared(frame)) {
+        hide();
+        return false;
+    }
     return true;
 }
 
 bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
-    xcb_connection_t* c = frameConnection();
+    xcb_connection_t* c = connection();
     if (window_ != 0 && parent != parent_) {
         // The top-level was made anew (its old window went, and this one with it).
         destroyWindow();
@@ -152,8 +186,11 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     parent_ = parent;
     place_ = place;
     window_ = xcb_generate_id(c);
-    // No background: the server leaves the pixels alone until the frame is put, so nothing flashes.
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
+    // No background: the server leaves the pixels alone until the frame is put, so nothing flashes. On a
+    // connection of its own nobody reads exposures at once: the next frame repairs them.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, transport_ == Transport::put
+                                                              ? std::uint32_t{XCB_EVENT_MASK_EXPOSURE}
+                                                              : std::uint32_t{XCB_EVENT_MASK_NO_EVENT}};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, parent, static_cast<std::int16_t>(place.x()),
                       static_cast<std::int16_t>(place.y()), static_cast<std::uint16_t>(place.width()),
                       static_cast<std::uint16_t>(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -164,7 +201,7 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     const std::uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     xcb_map_window(c, window_);
-    if (!filtering_) {
+    if (transport_ == Transport::put && !filtering_) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         filtering_ = true;
     }
@@ -172,11 +209,142 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
 }
 
 void X11FrameWindow::put(const QImage& frame) {
-    xcb_connection_t* c = frameConnection();
+    xcb_connection_t* c = connection();
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame.width()),
                   static_cast<std::uint16_t>(frame.height()), 0, 0, 0, depth_,
                   static_cast<std::uint32_t>(frame.sizeInBytes()), frame.constBits());
     xcb_flush(c);
+}
+
+QImage X11FrameWindow::canvas(QSize pixels) {
+    if (transport_ != Transport::sharedMemory || pixels.isEmpty() || connection() == nullptr) {
+        return {};
+    }
+    const std::size_t bytesPerLine = static_cast<std::size_t>(pixels.width()) * 4;
+    Segment* s = freeSegment(bytesPerLine * static_cast<std::size_t>(pixels.height()));
+    if (s == nullptr) {
+        return {};
+    }
+    return {static_cast<uchar*>(s->bits), pixels.width(), pixels.height(),
+            static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32};
+}
+
+X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size) {
+    xcb_connection_t* c = connection();
+    readEvents();
+    Segment* free = nullptr;
+    for (Segment& s : segments_) {
+        if (!s.busy && (free == nullptr || (free->size < size && s.size >= size))) {
+            free = &s;
+        }
+    }
+    if (free == nullptr) {
+        // Both still being read (a frame comes every tens of milliseconds, so hardly ever): once the server
+        // answers a request sent after them it has read them.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        readEvents();
+        for (Segment& s : segments_) {
+            s.busy = false;
+        }
+        free = &segments_[0];
+    }
+    if (free->size < size) {
+        release(*free);
+        if (!attach(*free, size)) {
+            ownFailed_ = true; // no memory shared with this server: the owner paints from now on
+            return nullptr;
+        }
+    }
+    return free;
+}
+
+bool X11FrameWindow::putShared(const QImage& frame) {
+    xcb_connection_t* c = connection();
+    const auto size = static_cast<std::size_t>(frame.sizeInBytes());
+    Segment* into = nullptr;
+    for (Segment& s : segments_) {
+        if (s.bits != nullptr && s.bits == frame.constBits() && !s.busy && s.size >= size) {
+            into = &s; // drawn in place (canvas)
+        }
+    }
+    if (into == nullptr) {
+        into = freeSegment(size);
+        if (into == nullptr) {
+            return false;
+        }
+        std::memcpy(into->bits, frame.constBits(), size);
+    }
+    const auto w = static_cast<std::uint16_t>(frame.width());
+    const auto h = static_cast<std::uint16_t>(frame.height());
+    const xcb_void_cookie_t cookie = xcb_shm_put_image(c, window_, gc_, w, h, 0, 0, w, h, 0, 0, depth_,
+                                                       XCB_IMAGE_FORMAT_Z_PIXMAP, 1, into->id, 0);
+    into->busy = true;
+    into->request = cookie.sequence;
+    xcb_flush(c);
+    return true;
+}
+
+void X11FrameWindow::readEvents() {
+    xcb_connection_t* c = own_;
+    if (c == nullptr) {
+        return;
+    }
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        const int type = event->response_type & ~0x80;
+        if (type == shmEvents_ + XCB_SHM_COMPLETION) {
+            const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
+            for (Segment& s : segments_) {
+                if (s.id == done->shmseg) {
+                    s.busy = false;
+                }
+            }
+        } else if (type == 0) {
+            // A put that failed (the window went with its parent) reads nothing.
+            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+            for (Segment& s : segments_) {
+                if (s.busy && s.request == error->full_sequence) {
+                    s.busy = false;
+                }
+            }
+        }
+        std::free(event);
+    }
+}
+
+bool X11FrameWindow::attach(Segment& segment, std::size_t size) {
+    xcb_connection_t* c = connection();
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) {
+        return false;
+    }
+    void* bits = shmat(id, nullptr, 0);
+    if (bits == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    const std::uint32_t name = xcb_generate_id(c);
+    // Once per segment: the server's answer whether it could attach it (not from another machine).
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, name, static_cast<std::uint32_t>(id), 1));
+    shmctl(id, IPC_RMID, nullptr); // freed once both sides have let go of it
+    if (error != nullptr) {
+        std::free(error);
+        shmdt(bits);
+        return false;
+    }
+    segment = {name, bits, size, false, 0};
+    return true;
+}
+
+void X11FrameWindow::release(Segment& segment) {
+    if (segment.id != 0 && own_ != nullptr) {
+        // The server detaches after a put still reading it.
+        xcb_shm_detach(own_, segment.id);
+    }
+    if (segment.bits != nullptr) {
+        shmdt(segment.bits);
+    }
+    segment = {};
 }
 
 void X11FrameWindow::hide() {
@@ -188,11 +356,20 @@ void X11FrameWindow::destroyWindow() {
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }
     filtering_ = false;
-    xcb_connection_t* c = frameConnection();
+    xcb_connection_t* c = transport_ == Transport::put ? frameConnection() : own_;
     if (c != nullptr && window_ != 0) {
         discard(c, xcb_free_gc_checked(c, gc_));
         discard(c, xcb_destroy_window_checked(c, window_));
+    }
+    // The segments' memory back while no frames come.
+    for (Segment& s : segments_) {
+        release(s);
+    }
+    if (c != nullptr && window_ != 0) {
         xcb_flush(c);
+    }
+    if (own_ != nullptr) {
+        readEvents(); // what the server said of the window's last frames
     }
     window_ = 0;
     gc_ = 0;

@@ -21,12 +21,23 @@
 #include <QRect>
 #include <QWidget>
 
+struct xcb_connection_t;
+
 namespace norlo {
 
 class X11FrameWindow final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
-    explicit X11FrameWindow(QWidget* owner);
+    // How a frame goes to the X server. `put`: its pixels through the socket, for small frames (a frame of
+    // a megabyte would wait on the socket several times). `sharedMemory`: drawn into one of two segments
+    // of memory shared with the server and put from there, on a connection of the window's own, so that
+    // the server's word that it has read a segment waits in the socket, read at the next frame without
+    // waking anyone (on Qt's connection its event reader would wake for it); the window is then left
+    // to show its last frame when exposed (the next frame repairs it), and frames are put only where the
+    // server shares memory with the application.
+    enum class Transport { put, sharedMemory };
+
+    explicit X11FrameWindow(QWidget* owner, Transport transport = Transport::put);
     ~X11FrameWindow() override;
     X11FrameWindow(const X11FrameWindow&) = delete;
     X11FrameWindow& operator=(const X11FrameWindow&) = delete;
@@ -34,13 +45,21 @@ public:
     // Whether the application runs on X11, where the window can be made.
     static bool isAvailable();
     // Whether `widget` can be seen whole within its window: it and its parents shown, no parent cutting
-    // it off, and no widget stacked above it (a later sibling of it or of a parent) overlapping it.
-    static bool showsWhole(const QWidget* widget);
+    // it off, no widget stacked above it (a later sibling of it or of a parent) overlapping it, and no
+    // child of its own drawn over it unless `childrenClear` (the widget knows its children paint nothing
+    // now).
+    static bool showsWhole(const QWidget* widget, bool childrenClear = false);
 
-    // Shows `frame` (the owner's size in device pixels, RGB32) over the owner, making or moving the window
-    // as needed. False when it cannot now (not X11, the owner not seen whole, a pixel format or size the
-    // window cannot take): the window is then taken away and the owner must paint the frame itself.
-    bool show(const QImage& frame);
+    // Shows `frame` (RGB32) over the owner with its top left corner at `at` (the owner's device pixels),
+    // making or moving the window as needed. False when it cannot now (not X11, the owner not seen whole,
+    // a pixel format or size the window cannot take): the window is then taken away and the owner must
+    // paint the frame itself. `childrenClear` as for showsWhole: the owner composes what its children
+    // show into the frame, or keeps the window away while they show anything.
+    bool show(const QImage& frame, QPoint at = {}, bool childrenClear = false);
+    // With shared memory, an image over the memory the next frame can be drawn into (RGB32, `pixels`),
+    // to be passed to show() without a copy; a null image where there is none (the owner then draws into
+    // an image of its own). It is valid until the next call of either.
+    QImage canvas(QSize pixels);
     // Takes the window away (the owner paints again).
     void hide();
     bool isShown() const { return window_ != 0; }
@@ -56,9 +75,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Segment {
+        std::uint32_t id = 0; // the server's name for it; 0: none
+        void* bits = nullptr;
+        std::size_t size = 0;
+        bool busy = false;         // put, and the server has not said it has read it
+        std::uint64_t request = 0; // the put's sequence number, to match an error to it
+    };
+
+    // The connection the window lives on (Qt's, or the window's own for shared memory), or nullptr.
+    xcb_connection_t* connection();
     bool ensureWindow(std::uint32_t parent, const QRect& place);
     void put(const QImage& frame);
+    bool putShared(const QImage& frame);
+    // A segment the server is done with, of at least `size` bytes; nullptr if none can be had.
+    Segment* freeSegment(std::size_t size);
+    // Reads what the server has sent the window's own connection: segments it has read, failed puts.
+    void readEvents();
+    bool attach(Segment& segment, std::size_t size);
+    void release(Segment& segment);
     void destroyWindow();
+
+    Transport transport_;
+    xcb_connection_t* own_ = nullptr; // the window's own connection (shared memory)
+    bool ownFailed_ = false;          // no connection of its own, or no shared memory with the server
+    std::uint8_t shmEvents_ = 0;      // the first event number of the shared-memory extension
+    Segment segments_[2];
 
     QPointer<QWidget> owner_;
     std::uint32_t parent_ = 0; // the top-level's X window the window was made in

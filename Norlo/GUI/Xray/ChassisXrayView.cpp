@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Kit/ChangedPixels.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderer.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
@@ -206,8 +207,12 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
             dropLanePictures(); // a frame that was under way as the air stopped
             return;
         }
-        // Only where the last frame and this one paint; all of it while the stack is scaled by a flight.
         const QRect air = ChassisAir::extent(airWorker_->frameInputs());
+        if (showAirOnWindow(air)) {
+            shownAir_ = air;
+            return;
+        }
+        // Only where the last frame and this one paint; all of it while the stack is scaled by a flight.
         if (flight().flightScale != 1 || shownAir_.isEmpty()) {
             update();
         } else {
@@ -215,10 +220,19 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
         }
         shownAir_ = air;
     });
+    if (X11FrameWindow::isAvailable() && !snapshot_) {
+        airWindow_ = new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory);
+        connect(airWindow_, &X11FrameWindow::exposed, this, [this] {
+            if (!airWindowArea_.isEmpty() && !showAirOnWindow(airWindowArea_)) {
+                update();
+            }
+        });
+    }
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
     saturation_->jumpTo(1);
     connect(flight_, &XrayFlight::scaleChanged, this, [this] {
+        checkAirWindow();
         if (gpu_ != nullptr) {
             refreshGpu();
         }
@@ -244,10 +258,14 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     };
     morph_ = new XrayCardMorph(this, std::move(morph), light_);
     connect(morph_, &XrayCardMorph::moved, this, [this] {
+        checkAirWindow();
         updateGpuHoles();
         update();
     });
-    connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
+    connect(saturation_, &SpringAnimation::valueChanged, this, [this] {
+        checkAirWindow();
+        update();
+    });
     connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
         markStillsDirty();
@@ -266,6 +284,7 @@ ChassisXrayView::~ChassisXrayView() {
 
 void ChassisXrayView::setLightScheme(bool light) {
     light_ = light;
+    checkAirWindow(true);
     markStillsDirty();
     morph_->setLightScheme(light);
     for (auto* t : targets_) {
@@ -333,6 +352,9 @@ void ChassisXrayView::rebuildTargets(int seatCount) {
     for (int i : layout().seatsBackToFront()) {
         auto* target = new XrayFanTarget(this);
         target->setRingColor(XrayInk::of(light_).coolLabel);
+        // A face or ring the target starts to show would lie beneath the air's window.
+        target->installEventFilter(this);
+        connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] { checkAirWindow(); });
         targets_[static_cast<std::size_t>(i)] = target;
         connect(target, &QAbstractButton::clicked, this, [this, i] { inspect(i); });
         connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
@@ -355,6 +377,7 @@ void ChassisXrayView::setHovered(std::optional<int> seat) {
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         targets_[i]->setHovered(seat == static_cast<int>(i));
     }
+    checkAirWindow();
     markStillsDirty();
     update();
 }
@@ -494,6 +517,7 @@ void ChassisXrayView::resizeEvent(QResizeEvent* event) {
 }
 
 void ChassisXrayView::dropLanePictures() {
+    checkAirWindow(true);
     sprites_.reset();
     canvases_.reset();
     shownAir_ = QRect();
@@ -546,6 +570,7 @@ void ChassisXrayView::refreshGpu() {
         return;
     }
     if (gpu_ == nullptr) {
+        checkAirWindow(true);
         gpu_ = new AnimatedAirflow(this);
         gpu_->setGeometry(rect());
         gpu_->raise(); // above the plates and targets; it keeps clear of the overlays itself
@@ -605,6 +630,7 @@ void ChassisXrayView::travel(double target, std::optional<int> focus) {
         morph_->hide();
     }
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
+    checkAirWindow();
     placeOverlays();
     refreshGpu();
     update();
@@ -971,6 +997,7 @@ void ChassisXrayView::setUnderlay(const Underlay& underlay) {
     } else {
         underlay_.reset();
     }
+    checkAirWindow(true); // the next frame composes the new underlay
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     update();
 }
@@ -982,11 +1009,14 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
     if (backDirty_ || frontDirty_ || back_.isNull()) {
         renderStills();
     }
+    QPainter p(this);
+    paintArea(p, event->rect() & rect());
+}
+
+void ChassisXrayView::paintArea(QPainter& p, QRect area) {
     const ChassisLayout l = layout();
     const XrayTelemetry t = telemetry();
     const double dpr = devicePixelRatioF();
-    QPainter p(this);
-    const QRect area = event->rect() & rect();
     // While a fan is inspected, or during a flight, the stack is composed offscreen first, to be greyed
     // and scaled as a whole.
     const double fs = flight().flightScale;
@@ -1032,6 +1062,117 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
     } else {
         paintStack(p, l, t, area);
     }
+}
+
+const QImage& ChassisXrayView::composedAir(QRect area) {
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * dpr).toSize();
+    if (airComposed_.size() != pixels) {
+        airComposed_ = QImage(pixels, QImage::Format_RGB32);
+    }
+    composeAir(airComposed_, area);
+    return airComposed_;
+}
+
+void ChassisXrayView::composeAir(QImage& image, QRect area) {
+    if (image.isNull()) {
+        return;
+    }
+    image.setDevicePixelRatio(devicePixelRatioF());
+    if (backDirty_ || frontDirty_ || back_.isNull()) {
+        renderStills();
+    }
+    {
+        QPainter p(&image);
+        p.translate(-area.topLeft());
+        paintArea(p, area);
+    }
+    // Then what the children draw over it (the frame's corners), as the window's repaint draws them; the
+    // targets at rest and the card's overlay with no card draw nothing.
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || w->isWindow() || w->isHidden() || w == morph_->overlay() ||
+            qobject_cast<XrayFanTarget*>(w) != nullptr) {
+            continue;
+        }
+        const QRect over = w->geometry() & area;
+        if (!over.isEmpty()) {
+            w->render(&image, over.topLeft() - area.topLeft(), QRegion(over.translated(-w->pos())),
+                      QWidget::DrawChildren);
+        }
+    }
+}
+
+bool ChassisXrayView::airWindowFits() const {
+    // The composed frame places the view's pixels by whole device pixels; under a flight, the inspection's
+    // grey, a card or the GPU layer the widget paints.
+    const double dpr = devicePixelRatioF();
+    if (!air_->isActive() || snapshot_ || !underlay_ || gpu_ != nullptr || focused_ || morph_->shown() ||
+        flight_->isFlying() || flight().flightScale != 1 || saturation_->value() < 1 ||
+        dpr != std::floor(dpr) || !airWorker_->hasFrame()) {
+        return false;
+    }
+    // The targets lie over the air: they must show nothing (what the other children draw is composed into
+    // the frame, and the card's overlay draws nothing while no card is shown).
+    for (const XrayFanTarget* target : targets_) {
+        if (target != nullptr && !target->isHidden() && !target->paintsNothing()) {
+            return false;
+        }
+    }
+    // A frame drawn for another size, zoom or scheme is not composed as it comes.
+    const ChassisLayout l = layout();
+    return airWorker_->frameInputs().sameCanvas(airInputs(layers(), l, XrayInk::of(light_)));
+}
+
+bool ChassisXrayView::showAirOnWindow(QRect air) {
+    if (airWindow_ == nullptr) {
+        return false;
+    }
+    // Not composed for a window that would decline it (a sheet over the view).
+    if (air.isEmpty() || !airWindowFits() || !X11FrameWindow::showsWhole(this, true)) {
+        checkAirWindow(true);
+        return false;
+    }
+    if (!airWindowArea_.isEmpty() && airWindowArea_ != air) {
+        update(airWindowArea_); // what the window leaves is the widget's to paint
+    }
+    const double dpr = devicePixelRatioF();
+    const QPoint at(static_cast<int>(std::lround(air.x() * dpr)),
+                    static_cast<int>(std::lround(air.y() * dpr)));
+    // Drawn straight into the memory the X server reads, where there is such memory.
+    QImage canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize());
+    if (canvas.isNull()) {
+        composedAir(air);
+    } else {
+        composeAir(canvas, air);
+        airComposed_ = QImage(); // the frame lives in the window's memory
+    }
+    if (airWindow_->show(canvas.isNull() ? airComposed_ : canvas, at, true)) {
+        airWindowArea_ = air;
+        return true;
+    }
+    // Declined (something stacked over the view, no X11 pixels it can take): the widget paints again.
+    if (!airWindowArea_.isEmpty()) {
+        update(airWindowArea_);
+    }
+    airWindowArea_ = QRect();
+    return false;
+}
+
+void ChassisXrayView::checkAirWindow(bool always) {
+    if (airWindow_ == nullptr || airWindowArea_.isEmpty() || (!always && airWindowFits())) {
+        return;
+    }
+    airWindow_->hide();
+    update(airWindowArea_); // beneath the window the widget's pixels are as old as the window
+    airWindowArea_ = QRect();
+}
+
+bool ChassisXrayView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && qobject_cast<XrayFanTarget*>(watched) != nullptr) {
+        checkAirWindow(); // a target's ring shows at once with the keyboard
+    }
+    return XraySchematic::eventFilter(watched, event);
 }
 
 const QImage& ChassisXrayView::below() {

@@ -73,6 +73,7 @@ class XrayAirTimer;
 class XrayCardMorph;
 class XrayFanTarget;
 class XrayFlight;
+class X11FrameWindow;
 
 class ChassisXrayView : public XraySchematic {
     Q_OBJECT
@@ -137,6 +138,12 @@ public:
     };
     StillRedraws stillRedraws() const { return redraws_; }
     const XrayGlowCache& glowShapes() const { return glows_; }
+    // What the view paints over `area` (view points), composed into an opaque image of its device pixels:
+    // the frame the air's own window shows there.
+    const QImage& composedAir(QRect area);
+    // Whether the air's own window could show the frames now (the view's own state: nothing drawn over
+    // the air but the plates and labels it composes itself, the last frame fitting the view).
+    bool airWindowFits() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -145,8 +152,17 @@ protected:
     // Lets the moving lanes' pictures go (the air stopped or the view is away).
     void dropLanePictures();
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Everything the view paints over `area` (view points), onto a painter in view points.
+    void paintArea(QPainter& p, QRect area);
+    // What the view and its children paint over `area` into `image` (its device pixels, opaque).
+    void composeAir(QImage& image, QRect area);
+    // Shows the last frame, composed, on the air's own window over `air`; false where the widget paints it.
+    bool showAirOnWindow(QRect air);
+    // Takes the air's window away where it no longer fits (or always), the widget painting there again.
+    void checkAirWindow(bool always = false);
     void modelChanged();
     void rebuildTargets(int seatCount);
     void tick();
@@ -250,6 +266,11 @@ private:
     std::vector<XrayFanTarget*> targets_;
     XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;
+    // On X11, a window of the air's own over its region while the air moves: each frame one image put
+    // there, without Qt's repaint and the X server's round trip that the widget's paint costs.
+    X11FrameWindow* airWindow_ = nullptr;
+    QImage airComposed_;  // the frame it shows
+    QRect airWindowArea_; // where it stands, view points; empty while it is away
 };
 
 } // namespace norlo

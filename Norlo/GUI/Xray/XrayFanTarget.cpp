@@ -90,13 +90,18 @@ void XrayFanTarget::setRingColor(const QColor& color) {
     }
 }
 
-void XrayFanTarget::paintEvent(QPaintEvent*) {
+bool XrayFanTarget::paintsNothing() const {
     // Keyboard focus shows the full ring at once; the pointer's hover eases.
     const double amount = hasKeyboardFocus(this) ? 1.0 : hoverAmount();
-    const double ring = ringOpacity(amount);
-    if (ring <= 0 && qRound(fillOpacity(hoverAmount()) * 255) == 0) {
+    return ringOpacity(amount) <= 0 && qRound(fillOpacity(hoverAmount()) * 255) == 0;
+}
+
+void XrayFanTarget::paintEvent(QPaintEvent*) {
+    if (paintsNothing()) {
         return; // at rest the face rounds to nothing; the air beneath repaints it 20 times a second
     }
+    const double amount = hasKeyboardFocus(this) ? 1.0 : hoverAmount();
+    const double ring = ringOpacity(amount);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     QColor ink = ring_;

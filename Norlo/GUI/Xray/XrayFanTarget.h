@@ -31,6 +31,10 @@ public:
     void setRingColor(const QColor& color);
     QColor ringColor() const { return ring_; }
 
+    // Whether the target shows nothing now (no focus, the hover face eased out): the drawing beneath shows
+    // through.
+    bool paintsNothing() const;
+
     // The face's fill and ring opacities at a hover amount.
     static double fillOpacity(double amount);
     static double ringOpacity(double amount);

@@ -71,6 +71,14 @@ TEST(X11FrameWindowTest, TheWindowStandsInOnlyForAWidgetSeenWhole) {
         EXPECT_EQ(X11FrameWindow::showsWhole(l.owner), c.whole) << c.what;
     }
     EXPECT_FALSE(X11FrameWindow::showsWhole(nullptr));
+
+    // A child counts only unless the owner says its children paint nothing now.
+    Layout l;
+    (new QWidget(l.owner))->setGeometry(0, 0, 5, 5);
+    l.window.show();
+    test::WindowFixture::settle();
+    EXPECT_FALSE(X11FrameWindow::showsWhole(l.owner));
+    EXPECT_TRUE(X11FrameWindow::showsWhole(l.owner, true));
 }
 
 // Off X11 (the tests' offscreen platform) there is no window: the widget paints every frame itself.

@@ -466,6 +466,60 @@ TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesF
     }
 }
 
+// On X11 the air's frames go to a window of their own over the air: what it shows must be, pixel for pixel,
+// what the widget paints there (the air, the still layers, the labels and plates), in both schemes, and it
+// stands in only while nothing else is drawn over the air.
+TEST(ChassisXrayViewTest, TheAirWindowsFrameIsTheWidgetsOwnPaint) {
+    const ReduceMotionOverride motion(false);
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        Host h(2, light);
+        h.fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+        h.view.setUnderlay({light ? QColor(250, 250, 252) : QColor(30, 31, 34),
+                            light ? QColor(226, 232, 237) : QColor(44, 46, 50), QRectF(40, 30, 900, 460)});
+        h.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+        ASSERT_TRUE(h.view.isAirRunning());
+        for (int i = 0; i < 300 && !h.view.airWorker().hasFrame(); ++i) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(h.view.target(0)->hasFocus()) << "the window's first stop for the keyboard";
+        EXPECT_FALSE(h.view.airWindowFits()) << "the keyboard's ring shows over the air";
+        h.view.target(0)->clearFocus();
+        ASSERT_TRUE(h.view.airWindowFits()) << "a frame of the air drawn for the view as it is";
+        const QRect air = ChassisAir::extent(h.view.airWorker().frameInputs());
+        ASSERT_FALSE(air.isEmpty());
+        ASSERT_LT(air.width() * air.height(), hostWidth * hostHeight) << "the air's part, not the whole view";
+        const QImage widget = h.view.grab(air).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage frame = h.view.composedAir(air);
+        ASSERT_EQ(frame.format(), QImage::Format_RGB32);
+        EXPECT_EQ(frame, widget);
+
+        // A target that shows its hover face, an inspection: the widget paints.
+        emit h.view.target(0)->pointerEntered();
+        h.view.target(0)->hoverEase().jumpTo(1);
+        EXPECT_FALSE(h.view.airWindowFits());
+        emit h.view.target(0)->pointerLeft();
+        h.view.target(0)->hoverEase().jumpTo(0);
+        EXPECT_TRUE(h.view.airWindowFits());
+        h.view.inspect(1);
+        EXPECT_FALSE(h.view.airWindowFits());
+        h.view.morph().presenceAnimation().advance(5);
+        settle(h.view);
+        EXPECT_FALSE(h.view.airWindowFits());
+        h.view.endInspection();
+        h.view.morph().presenceAnimation().advance(5);
+        settle(h.view);
+        for (int i = 0; i < 300 && !h.view.airWindowFits(); ++i) {
+            QTest::qWait(10);
+            if (QWidget* keyboard = QApplication::focusWidget()) {
+                keyboard->clearFocus(); // the keyboard came back to a target with the card's going
+            }
+        }
+        EXPECT_TRUE(h.view.airWindowFits()) << "back once the card has shrunk into its plate";
+    }
+}
+
 TEST(ChassisXrayViewTest, ACaseThatFollowsTheHeatIsDrawnAgainWithIt) {
     // The studio's rear face takes the heat colours: its case is drawn again with them, and the host still
     // shows what a fresh host shows at that temperature.
