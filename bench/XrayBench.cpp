@@ -2,10 +2,14 @@
 // an air frame (lanes, glow and fades over the cached still layers), as the 20-per-second timeline draws.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 
+#include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
@@ -48,7 +52,12 @@ void BM_LaptopXrayAirFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_LaptopXrayAirFrame)->Arg(2)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaptopXrayAirFrame)
+    ->Arg(2)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LaptopXrayFullFrame(benchmark::State& state) {
     Laptop laptop(2);
@@ -89,6 +98,34 @@ void BM_ChassisHostAirFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChassisHostAirFrame)->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of an air frame while the air moves (two fans, the overview's X-ray at 880 ×
+// 460): the last frame from the pool composed with the still layers, labels, plates and the frame's
+// corners over the air's part, as the air's own window shows it (on X11 into memory shared with the
+// server; the put itself is one request). Against BM_ChassisHostAirFrame, which paints through a widget.
+void BM_ChassisHostComposedAir(benchmark::State& state) {
+    const norlo::ReduceMotionOverride motion(false);
+    NeutralHost host(2);
+    host.view->resize(880, 460);
+    host.view->setUnderlay({QColor(250, 250, 252), QColor(226, 232, 237), QRectF(20, 20, 840, 420)});
+    host.view->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!host.view->airWorker().hasFrame() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    const QRect air = norlo::ChassisAir::extent(host.view->airWorker().frameInputs());
+    if (air.isEmpty()) {
+        state.SkipWithError("no air frame");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(host.view->composedAir(air).constBits());
+    }
+    state.counters["pixels"] = air.width() * air.height();
+}
+BENCHMARK(BM_ChassisHostComposedAir)->Unit(benchmark::kMillisecond);
 
 // A frame that redraws the still layers too (a scheme change, the end of a flight).
 void BM_ChassisHostFullFrame(benchmark::State& state) {
