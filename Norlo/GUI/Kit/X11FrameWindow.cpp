@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -318,7 +319,7 @@ bool X11FrameWindow::attach(Segment& segment, std::size_t size) {
         return false;
     }
     void* bits = shmat(id, nullptr, 0);
-    if (bits == reinterpret_cast<void*>(-1)) {
+    if (reinterpret_cast<std::intptr_t>(bits) == -1) { // shmat's failure
         shmctl(id, IPC_RMID, nullptr);
         return false;
     }
