@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
@@ -484,6 +485,8 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameIsTheWidgetsOwnPaint) {
             QTest::qWait(10);
         }
         ASSERT_TRUE(h.view.target(0)->hasFocus()) << "the window's first stop for the keyboard";
+        EXPECT_TRUE(h.view.airWindowFits()) << "focus the keyboard did not bring draws no ring";
+        restoreFocus(h.view.target(0), true);
         EXPECT_FALSE(h.view.airWindowFits()) << "the keyboard's ring shows over the air";
         h.view.target(0)->clearFocus();
         ASSERT_TRUE(h.view.airWindowFits()) << "a frame of the air drawn for the view as it is";
