@@ -148,6 +148,91 @@ NORLO_ROW_BLEND_BUILDS void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRg
     }
 }
 
+// Multiplies `count` pixels by their shares (byteMul, four pixels at a time). A share of 255 keeps its pixel
+// as it is and a clear pixel stays clear, so four of either are left alone.
+NORLO_ROW_BLEND_BUILDS void multiplyRow(QRgb* d, const uchar* k, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        quint32 shares = 0;
+        std::memcpy(&shares, k + x, sizeof shares);
+        if (shares == 0xffffffffU) {
+            continue;
+        }
+        quint64 lo = 0;
+        quint64 hi = 0;
+        std::memcpy(&lo, d + x, sizeof lo);
+        std::memcpy(&hi, d + x + 2, sizeof hi);
+        if ((lo | hi) == 0) {
+            continue;
+        }
+        Bytes4 b;
+        std::memcpy(&b, d + x, sizeof b);
+        Bytes4 shareBytes = {};
+        std::memcpy(&shareBytes, &shares, sizeof shares);
+        const Channels4 share = __builtin_convertvector(
+            __builtin_shufflevector(shareBytes, shareBytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            Channels4);
+        const Channels4 t = __builtin_convertvector(b, Channels4) * share;
+        b = __builtin_convertvector((t + (t >> 8) + 0x80) >> 8, Bytes4);
+        std::memcpy(d + x, &b, sizeof b);
+    }
+    for (; x < count; ++x) {
+        if (d[x] != 0 && k[x] != 255) {
+            d[x] = XrayCoverage::byteMul(d[x], k[x]);
+        }
+    }
+}
+
+// Adds `shade` times each pixel's coverage (a float rounded half up to a byte, below a half none) to `out`,
+// each channel held at 255: four pixels at a time, as the scalar loop below.
+NORLO_ROW_BLEND_BUILDS void addTintedRow(QRgb* out, const QRgb* shade, const float* cover, int count) {
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = qint32 __attribute__((vector_size(16)));
+    const Floats zero = {0, 0, 0, 0};
+    const Floats top = {255, 255, 255, 255};
+    const Floats half = {0.5F, 0.5F, 0.5F, 0.5F};
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        Floats f;
+        std::memcpy(&f, cover + x, sizeof f);
+        const Ints some = f >= half;
+        std::array<quint64, 2> words{};
+        std::memcpy(words.data(), &some, sizeof some);
+        if ((words[0] | words[1]) == 0) {
+            continue; // every channel rounds to 0
+        }
+        // Clamped first, so adding a half and truncating rounds half up within a byte (a clamped value below
+        // a half gives 0, which adds nothing).
+        f = f < zero ? zero : f;
+        f = f > top ? top : f;
+        const Ints bytes = __builtin_convertvector(f + half, Ints);
+        const Channels4 covers = __builtin_convertvector(
+            __builtin_shufflevector(bytes, bytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3), Channels4);
+        Bytes4 b;
+        std::memcpy(&b, shade + x, sizeof b);
+        Channels4 t = __builtin_convertvector(b, Channels4) * covers;
+        t = (t + (t >> 8) + 0x80) >> 8;
+        std::memcpy(&b, out + x, sizeof b);
+        t += __builtin_convertvector(b, Channels4);
+        const Channels4 full = {255, 255, 255, 255, 255, 255, 255, 255,
+                                255, 255, 255, 255, 255, 255, 255, 255};
+        t = t > full ? full : t;
+        b = __builtin_convertvector(t, Bytes4);
+        std::memcpy(out + x, &b, sizeof b);
+    }
+    for (; x < count; ++x) {
+        if (cover[x] < 0.5F) {
+            continue;
+        }
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): not negative, so this rounds half up
+        const auto c = static_cast<uint>(std::min(cover[x], 255.0F) + 0.5F);
+        const QRgb tint = XrayCoverage::byteMul(shade[x], c);
+        const QRgb was = out[x];
+        out[x] = qRgba(std::min(qRed(was) + qRed(tint), 255), std::min(qGreen(was) + qGreen(tint), 255),
+                       std::min(qBlue(was) + qBlue(tint), 255), std::min(qAlpha(was) + qAlpha(tint), 255));
+    }
+}
+
 // Blends a row's coverage [from, to) over coverage: what the alpha of an opaque colour blended the same way
 // would be, byteMul's arithmetic sixteen bytes at a time (a clear byte leaves its pixel as it is, as
 // byteMul by 255 does).
@@ -211,6 +296,14 @@ std::pair<int, int> coveredSpan(const uchar* c, int width) {
 }
 
 } // namespace
+
+void XrayCoverage::addTinted(QRgb* out, const QRgb* shade, const float* cover, int count) {
+    addTintedRow(out, shade, cover, count);
+}
+
+void XrayCoverage::multiply(QRgb* pixels, const uchar* shares, int count) {
+    multiplyRow(pixels, shares, count);
+}
 
 void XrayCoverage::blend(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {
     if (!coverage.isNull()) {

@@ -26,6 +26,11 @@ struct XrayCoverage {
         t &= 0x00ff00ff00ff00ffULL;
         return static_cast<QRgb>(t) | static_cast<QRgb>(t >> 24);
     }
+    // Multiplies each of `count` pixels by its share (byteMul), as erasing under destination-out does.
+    static void multiply(QRgb* pixels, const uchar* shares, int count);
+    // Adds `shade` times each pixel's coverage `cover` (a float, rounded half up to a byte) to `out`, each
+    // channel held at 255: a blurred coverage tinted, over what is there.
+    static void addTinted(QRgb* out, const QRgb* shade, const float* cover, int count);
     // The rectangle of a coverage image's (Alpha8) pixels that are not clear; empty when all are.
     static QRect covered(const QImage& coverage);
     // The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).

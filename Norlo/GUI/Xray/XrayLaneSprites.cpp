@@ -148,13 +148,8 @@ void XrayLaneSprites::erase(QImage& image, const StoredFade& fade) {
     const int height = fade.keep.height();
     for (int y = 0; y < height; ++y) {
         const uchar* k = fade.keep.constScanLine(y);
-        auto* d = reinterpret_cast<QRgb*>(image.scanLine(fade.at.y() + y)) + fade.at.x();
-        for (int x = 0; x < width; ++x) {
-            // A clear pixel stays clear, and a share of 255 keeps it as it is.
-            if (d[x] != 0 && k[x] != 255) {
-                d[x] = XrayCoverage::byteMul(d[x], k[x]);
-            }
-        }
+        XrayCoverage::multiply(reinterpret_cast<QRgb*>(image.scanLine(fade.at.y() + y)) + fade.at.x(), k,
+                               width);
     }
 }
 
@@ -479,23 +474,8 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
             const float* f = glowBlur_.data() + w * static_cast<std::size_t>(y);
             const auto* s = reinterpret_cast<const QRgb*>(shade.constScanLine(r.y() + y)) + r.x();
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(r.y() + y)) + r.x();
-            for (std::size_t x = 0; x < w; ++x) {
-                if (f[x] < 0.5F) {
-                    continue; // every channel rounds to 0
-                }
-                // The blurred coverage to a byte (it is not negative: adding a half and truncating rounds
-                // half up), then the shading times it, rounded as the layers round.
-                // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-                const auto cover = static_cast<uint>(std::min(f[x], 255.0F) + 0.5F);
-                const QRgb tint = XrayCoverage::byteMul(s[x], cover);
-                // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
-                const QRgb was = o[x];
-                o[x] = was == 0 ? tint
-                                : qRgba(std::min(qRed(was) + qRed(tint), 255),
-                                        std::min(qGreen(was) + qGreen(tint), 255),
-                                        std::min(qBlue(was) + qBlue(tint), 255),
-                                        std::min(qAlpha(was) + qAlpha(tint), 255));
-            }
+            // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
+            XrayCoverage::addTinted(o, s, f, r.width());
         }
     }
     return Glow::drawn;

@@ -5,6 +5,7 @@
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QPainter>
@@ -208,6 +209,31 @@ TEST(XrayLaneSpritesTest, AStoredFadeErasesAsItsFillDoes) {
         EXPECT_GT(test::largestDifference(filled, lanes), 200); // the fades erased something
         EXPECT_EQ(test::largestDifference(stored, filled), 0);
     }
+}
+
+// The blurred glow's tint, worked four pixels at a time with the rest one by one: each coverage rounds half
+// up to a byte after clamping (below a half it adds nothing, past 255 it is 255), the shading times it rounds
+// as Qt rounds, and where glows meet each channel is held at 255.
+TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
+    const std::vector<float> cover{-3.0F,   0.0F,   0.49F,  0.5F,   1.5F, 127.5F,
+                                   254.49F, 254.5F, 255.0F, 400.0F, 90.2F};
+    const std::vector<QRgb> shade{0xff3080c0, 0xffffffff, 0xff102030, 0xff3080c0, 0xffffffff, 0xff80ff01,
+                                  0xff3080c0, 0xffffffff, 0xff3080c0, 0xff102030, 0xfffe0080};
+    const std::vector<QRgb> under{0,          0x10203040, 0x80808080, 0, 0xfffefefe, 0x40404040,
+                                  0xf0f0f0f0, 0,          0x01020304, 0, 0x7f7f7f7f};
+    std::vector<QRgb> out = under;
+    XrayCoverage::addTinted(out.data(), shade.data(), cover.data(), static_cast<int>(cover.size()));
+    for (std::size_t i = 0; i < cover.size(); ++i) {
+        const int c = static_cast<int>(std::floor(std::clamp(cover[i], 0.0F, 255.0F) + 0.5F));
+        const QRgb tint = XrayCoverage::byteMul(shade[i], static_cast<uint>(c));
+        const QRgb want = qRgba(
+            std::min(qRed(under[i]) + qRed(tint), 255), std::min(qGreen(under[i]) + qGreen(tint), 255),
+            std::min(qBlue(under[i]) + qBlue(tint), 255), std::min(qAlpha(under[i]) + qAlpha(tint), 255));
+        EXPECT_EQ(out[i], want) << i;
+    }
+    EXPECT_EQ(out[2], under[2]);    // 0.49 adds nothing
+    EXPECT_NE(out[3], under[3]);    // 0.5 rounds up to 1
+    EXPECT_EQ(out[4], 0xffffffffU); // held at 255
 }
 
 TEST(XrayLaneSpritesTest, PhasesRoundToTheNearestStepOfThePeriod) {
