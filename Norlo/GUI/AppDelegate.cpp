@@ -34,6 +34,7 @@
 #include "Norlo/AppCore/Settings/DefaultsFileWatcher.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
 #include "Norlo/GUI/Identity/IconTheme.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Onboarding/OnboardingWindow.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
@@ -127,6 +128,8 @@ void AppDelegate::didFinishLaunching() {
     modelEnvironment.helperStatus = HelperInstaller::Environment::current().status;
     // Under reduce motion the figures take each reading at once, as every other change does.
     modelEnvironment.easeDisplay = !reduceMotion();
+    // While something on screen moves, the display frame comes in the interface's frame passes.
+    modelEnvironment.frameCarrier = &FramePulse::shared();
     model_ = new SheetModel(makeService(), modelEnvironment, this);
     model_->start();
     remote_ = new RemoteControl(*model_, nullptr, this);

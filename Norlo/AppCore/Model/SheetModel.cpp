@@ -61,7 +61,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
           const char* value = std::getenv(name);
           return value ? std::optional<std::string>(value) : std::nullopt;
       }),
-      easeDisplay_(environment.easeDisplay),
+      easeDisplay_(environment.easeDisplay), frameCarrier_(environment.frameCarrier),
       events_(environment.events ? environment.events : &AppEvents::shared()),
       sensorsFeed_(new SensorsFeed(this)),
       historyStore_(environment.historyStore
@@ -130,7 +130,11 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
     seedHistory(t, r);
 }
 
-SheetModel::~SheetModel() = default;
+SheetModel::~SheetModel() {
+    if (frameCarrier_ && frameTimer_) {
+        frameCarrier_->removeRider(this);
+    }
+}
 
 void SheetModel::seedHistory(double temperature, double primaryRPM) {
     std::uniform_real_distribution<double> tempStep(-1.6, 1.6);

@@ -18,6 +18,7 @@
 #include <QObject>
 
 #include "Norlo/AppCore/Model/Clock.h"
+#include "Norlo/AppCore/Model/FrameCarrier.h"
 #include "Norlo/AppCore/Model/HistoryBuffers.h"
 #include "Norlo/AppCore/Model/PollRhythm.h"
 #include "Norlo/AppCore/Model/SensorsFeed.h"
@@ -80,6 +81,9 @@ struct SheetModelEnvironment {
     // then take each reading at the tick, so they are published once per reading instead of at every step
     // of an easing nobody is meant to see, and the display frame runs only while a lease counts down.
     bool easeDisplay = true;
+    // The interface's frame beat, which the display frame rides while it runs (it must outlive the model);
+    // none: the frame always wakes on its own timer.
+    FrameCarrier* frameCarrier = nullptr;
 };
 
 class SheetModel : public QObject {
@@ -137,6 +141,8 @@ public:
     static constexpr double leaseRoundingSlack = 1e-9; // seconds of a lease that count as none left
     static constexpr int maxCatchUpSteps = 36000;      // an hour of frames; a longer gap restarts the count
     static constexpr double frameCountSlack = 1e-6;    // frames; uptime sums of tenths are not exact
+    // A carrier's pass this close before a due frame serves it (the pulse counts whole milliseconds).
+    static constexpr double frameDueSlack = 0.002;
     static constexpr std::int64_t historyLoadCapacity = 88200;
     static constexpr double boostSeconds = 60; // the interface's boost
     static constexpr const char* pollQueueLabel = "app.norlo.smc-poll";
@@ -257,8 +263,8 @@ public:
     void addDisplayViewer();
     void removeDisplayViewer();
     int displayViewers() const { return displayViewers_; }
-    // True while the frame timer runs.
-    bool frameRunning() const;
+    // True while the display frame runs, on its own timer or riding the frame carrier's beat.
+    bool frameRunning() const { return frameOn_; }
     // One synchronous read and tick on the calling thread, for callers without timers.
     void refreshOnce();
     // The display values at once where the frame's easing ends: the last readings, with the springs at
@@ -450,8 +456,17 @@ private:
     double stepToward(Spring& spring, double target, double response, double damping) const;
     // Whether the frame timer should run: a view shows the display values and the frame has work.
     bool frameWanted() const;
-    // Starts or stops the frame timer as frameWanted() says.
+    // Starts or stops the display frame as frameWanted() says.
     void syncFrame();
+    // The frame's own timer fired.
+    void frameTimerFired();
+    // The carrier's pass: serves the frame if it is due.
+    void carrierBeat();
+    // Whether the frame rides the carrier's beat now rather than its own timer.
+    bool ridingCarrier() const;
+    // After the carrier started or stopped: the frame's own timer runs exactly while the frame runs and
+    // does not ride, its next fire at the frame's due time.
+    void placeFrame();
     // With the frame stopped: runs the steps the frame would have run since it stopped (or since the last
     // catch-up), announcing the display once.
     void catchUpDisplay();
@@ -472,6 +487,7 @@ private:
     std::function<bool()> isRoot_;
     std::function<std::optional<std::string>(const char*)> environment_;
     bool easeDisplay_;
+    FrameCarrier* frameCarrier_;
     DiscoveryModel* welcomeDiscovery_ = nullptr; // a child: it goes with the model
     AppEvents* events_;
     FanInfo fan_;
@@ -527,6 +543,9 @@ private:
     ReadingDebouncer autoDebounce_{0, debounceWindow, debounceDeadband};
     std::vector<ReadingDebouncer> fanDebouncers_;
     QTimer* frameTimer_ = nullptr;
+    bool frameOn_ = false;
+    // Uptime the next display frame is due at, while the frame runs.
+    double frameDue_ = 0;
     int displayViewers_ = 0;
     // Uptime up to which the display has been stepped while the frame is stopped.
     double displaySteppedTo_ = 0;

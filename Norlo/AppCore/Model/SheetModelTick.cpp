@@ -36,11 +36,13 @@ void SheetModel::start() {
     frameTimer_->setInterval(frameIntervalMs);
     // A lease counts one frame per fire: a coarse timer may fire early and cut it short.
     frameTimer_->setTimerType(Qt::PreciseTimer);
-    connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frame);
-    displaySteppedTo_ = uptime();
-    if (frameWanted()) {
-        frameTimer_->start();
+    connect(frameTimer_, &QTimer::timeout, this, &SheetModel::frameTimerFired);
+    if (frameCarrier_) {
+        frameCarrier_->addRider(
+            this, [this] { carrierBeat(); }, [this] { placeFrame(); });
     }
+    displaySteppedTo_ = uptime();
+    syncFrame();
 
     // The poll queue keeps the beat: a timer here would wake the main thread once more a second only to
     // hand the queue its work. The queue is destroyed first with the model and drops the pending beat.
@@ -154,10 +156,6 @@ void SheetModel::refreshOnce() {
     applyPoll(readSnapshot(*service_, fan_.index, service_->fans(), fanReadTargets_));
 }
 
-bool SheetModel::frameRunning() const {
-    return frameTimer_ && frameTimer_->isActive();
-}
-
 void SheetModel::addDisplayViewer() {
     ++displayViewers_;
     syncFrame();
@@ -177,17 +175,61 @@ bool SheetModel::frameWanted() const {
 }
 
 void SheetModel::syncFrame() {
-    if (!frameTimer_ || frameWanted() == frameTimer_->isActive()) {
+    if (!frameTimer_ || frameWanted() == frameOn_) {
         return;
     }
     if (frameWanted()) {
         // The values shown first are those the frame would show now: no jump when the view appears.
         catchUpDisplay();
-        frameTimer_->start();
+        frameOn_ = true;
+        frameDue_ = uptime() + frameStep;
+        if (!ridingCarrier()) {
+            frameTimer_->start(frameIntervalMs);
+        }
     } else {
         // Nothing on screen moves with the frame now; the polls carry its work on from the last frame.
+        frameOn_ = false;
         frameTimer_->stop();
     }
+}
+
+bool SheetModel::ridingCarrier() const {
+    return frameCarrier_ && frameCarrier_->isBeating();
+}
+
+void SheetModel::placeFrame() {
+    if (!frameOn_) {
+        return;
+    }
+    if (ridingCarrier()) {
+        frameTimer_->stop(); // the due time stays: the carrier's first pass at or after it serves the frame
+    } else if (!frameTimer_->isActive()) {
+        // The first fire at the due time, then every interval (frameTimerFired() puts the interval back).
+        const double wait = std::max(0.0, frameDue_ - uptime());
+        frameTimer_->start(std::min(frameIntervalMs, static_cast<int>(std::ceil(wait * 1000))));
+    }
+}
+
+void SheetModel::frameTimerFired() {
+    if (frameTimer_->interval() != frameIntervalMs) {
+        frameTimer_->start(frameIntervalMs);
+    }
+    frameDue_ =
+        uptime() + frameStep; // advanced first: a carrier that starts in this frame takes over from it
+    frame();
+}
+
+void SheetModel::carrierBeat() {
+    if (!frameOn_ || frameTimer_->isActive() || uptime() + frameDueSlack < frameDue_) {
+        return;
+    }
+    // One frame a due time, at the frame's own rate; a pass late by a whole frame (under load) is not made
+    // up twice, as the timer's missed fires are not.
+    frameDue_ += frameStep;
+    if (frameDue_ <= uptime()) {
+        frameDue_ = uptime() + frameStep;
+    }
+    frame();
 }
 
 void SheetModel::frame() {
@@ -199,7 +241,7 @@ void SheetModel::frame() {
 }
 
 void SheetModel::catchUpDisplay() {
-    if (!frameTimer_ || frameTimer_->isActive()) {
+    if (!frameTimer_ || frameOn_) {
         return;
     }
     const double elapsed = uptime() - displaySteppedTo_;
@@ -245,8 +287,11 @@ void SheetModel::restartDisplayFrame() {
     // alone (under a tenth of a second of easing), never counted against a lease that starts now.
     catchUpDisplay();
     displaySteppedTo_ = uptime();
-    if (frameTimer_->isActive()) {
-        frameTimer_->start();
+    if (frameOn_) {
+        frameDue_ = uptime() + frameStep;
+        if (!ridingCarrier()) {
+            frameTimer_->start(frameIntervalMs);
+        }
     }
 }
 

@@ -38,16 +38,62 @@ long long FramePulse::nanosecondsNow() const {
 }
 
 void FramePulse::join(const void* member, std::function<void()> tick, int steps) {
+    const bool wasBeating = isBeating();
     Member& m = members_[member];
     m.tick = std::move(tick);
     m.steps = std::max(1, steps);
     m.next = (nanosecondsNow() / stepNanoseconds / m.steps + 1) * m.steps;
     schedule();
+    if (!wasBeating) {
+        beatingChanged();
+    }
 }
 
 void FramePulse::leave(const void* member) {
-    members_.erase(member);
+    if (members_.erase(member) == 0) {
+        return;
+    }
     schedule();
+    if (!isBeating()) {
+        beatingChanged();
+    }
+}
+
+void FramePulse::addRider(const void* rider, std::function<void()> beat,
+                          std::function<void()> beatingChanged) {
+    riders_[rider] = Rider{std::move(beat), std::move(beatingChanged)};
+}
+
+void FramePulse::removeRider(const void* rider) {
+    riders_.erase(rider);
+}
+
+void FramePulse::beatingChanged() {
+    for (const void* rider : riderKeys()) {
+        if (auto it = riders_.find(rider); it != riders_.end() && it->second.beatingChanged) {
+            const std::function<void()> call = it->second.beatingChanged;
+            call();
+        }
+    }
+}
+
+void FramePulse::beatRiders() {
+    for (const void* rider : riderKeys()) {
+        if (auto it = riders_.find(rider); it != riders_.end() && it->second.beat) {
+            const std::function<void()> call = it->second.beat;
+            call();
+        }
+    }
+}
+
+std::vector<const void*> FramePulse::riderKeys() const {
+    // A rider's call may remove itself or another rider, so each is looked up again before it runs.
+    std::vector<const void*> keys;
+    keys.reserve(riders_.size());
+    for (const auto& [rider, r] : riders_) {
+        keys.push_back(rider);
+    }
+    return keys;
 }
 
 void FramePulse::beat() {
@@ -64,6 +110,8 @@ void FramePulse::runDue() {
         m.next = (now / m.steps + 1) * m.steps;
         return true;
     });
+    // In the same pass: what a rider repaints goes out with the members' frames.
+    beatRiders();
     schedule();
 }
 

@@ -5,17 +5,22 @@
 // the X server a frame, where a timer each, at its own phase, made one of each per animation. Members tick
 // on a shared grid of sixtieths of a second, every so many steps (two: 30 frames a second; the X-ray's air
 // three: 20), so members of different rates meet whenever their steps do. The timer sleeps until the next
-// step some member is due at, and runs only while some member is joined.
+// step some member is due at, and runs only while some member is joined. Riders (the model's display
+// frame) do not keep it running: they are called after each of its passes, to do work that falls due in
+// them without a wake-up of their own.
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "Norlo/AppCore/Model/FrameCarrier.h"
+
 namespace norlo {
 
-class FramePulse {
+class FramePulse final : public FrameCarrier {
 public:
     static constexpr int stepsPerSecond = 60;
     static constexpr int frameSteps = 2; // 30 frames a second at most
@@ -37,6 +42,11 @@ public:
     void leave(const void* member);
     bool has(const void* member) const { return members_.contains(member); }
     bool isRunning() const { return timer_.isActive(); }
+    // Beating while some member is joined.
+    bool isBeating() const override { return !members_.empty(); }
+    void addRider(const void* rider, std::function<void()> beat,
+                  std::function<void()> beatingChanged) override;
+    void removeRider(const void* rider) override;
     // One frame: ticks every member joined.
     void beat();
     // Ticks the members due at this step, in one pass (the timer calls it).
@@ -52,8 +62,17 @@ private:
     // Ticks the members that `due` picks (a tick may make any member leave or join).
     void tickMembers(const std::function<bool(Member&)>& due);
     void schedule();
+    // Tells the riders that the pulse started or stopped beating.
+    void beatingChanged();
+    void beatRiders();
+    std::vector<const void*> riderKeys() const;
 
+    struct Rider {
+        std::function<void()> beat;
+        std::function<void()> beatingChanged;
+    };
     std::map<const void*, Member> members_;
+    std::map<const void*, Rider> riders_;
     std::function<long long()> nanoseconds_;
     QElapsedTimer clock_;
     QTimer timer_;

@@ -134,3 +134,42 @@ TEST(FramePulseTest, MissedStepsAreNotMadeUpAndAStepAlmostComeCounts) {
     EXPECT_EQ(ticks, 2); // next due at 14
     pulse.leave(&member);
 }
+
+// A rider does not keep the pulse running: it hears when the pulse starts and stops beating and is called
+// after the members in each pass, where a member that joins or leaves from its call is taken as usual.
+TEST(FramePulseTest, RidersComeAfterEachPassAndHearWhenTheBeatStartsAndStops) {
+    long long now = 0;
+    FramePulse pulse([&] { return now; });
+    std::vector<std::string> calls;
+    const int rider = 0;
+    const int wind = 0;
+    const int air = 0;
+    pulse.addRider(
+        &rider, [&] { calls.push_back("ride"); },
+        [&] { calls.push_back(pulse.isBeating() ? "beating" : "still"); });
+    EXPECT_FALSE(pulse.isRunning()) << "a rider alone";
+
+    pulse.join(&wind, [&] { calls.push_back("wind"); });
+    pulse.join(
+        &air, [&] { calls.push_back("air"); }, 3);
+    EXPECT_EQ(calls, std::vector<std::string>{"beating"}) << "once, with the first member";
+    calls.clear();
+    now = 2 * stepNanoseconds;
+    pulse.runDue();
+    EXPECT_EQ(calls, (std::vector<std::string>{"wind", "ride"}));
+
+    calls.clear();
+    pulse.leave(&wind);
+    EXPECT_TRUE(calls.empty()) << "the air still beats";
+    pulse.leave(&air);
+    EXPECT_EQ(calls, std::vector<std::string>{"still"});
+    EXPECT_FALSE(pulse.isRunning());
+
+    pulse.removeRider(&rider);
+    calls.clear();
+    pulse.join(&wind, [&] { calls.push_back("wind"); });
+    now = 4 * stepNanoseconds;
+    pulse.runDue();
+    EXPECT_EQ(calls, std::vector<std::string>{"wind"});
+    pulse.leave(&wind);
+}
