@@ -214,8 +214,8 @@ void SheetModel::frameTimerFired() {
     if (frameTimer_->interval() != frameIntervalMs) {
         frameTimer_->start(frameIntervalMs);
     }
-    frameDue_ =
-        uptime() + frameStep; // advanced first: a carrier that starts in this frame takes over from it
+    // Advanced first: a carrier that starts beating in this frame takes over from the next due time.
+    frameDue_ = uptime() + frameStep;
     frame();
 }
 
