@@ -191,7 +191,9 @@ TEST_F(SensorsWindowScreenTest, ANewHottestFigureDrawsOverTheHeadersPicture) {
     header->grab();
     EXPECT_EQ(header->picture().redraws(), pictures);
     const QRect figure(header->width() - 120, 0, 120, int(SensorSectionHeader::fixedHeight));
-    for (const Theme& theme : {Theme::dark(), Theme::light()}) {
+    // The environment keeps the shared colour set itself, not a copy of it.
+    for (const Theme* shared : {&Theme::dark(), &Theme::light()}) {
+        const Theme& theme = *shared;
         environment.setTheme(theme);
         test::WindowFixture::settle();
         const QImage shown = header->grab().toImage();
@@ -263,7 +265,9 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPla
 
     const QRectF row = card->rowRect(0);
     const QRectF value(row.width() - 20 - 76, row.top(), 76, row.height()); // the row's value column
-    for (const Theme& theme : {Theme::dark(), Theme::light()}) {
+    // The environment keeps the shared colour set itself, not a copy of it.
+    for (const Theme* shared : {&Theme::dark(), &Theme::light()}) {
+        const Theme& theme = *shared;
         environment.setTheme(theme);
         test::WindowFixture::settle();
         const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
