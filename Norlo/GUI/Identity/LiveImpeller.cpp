@@ -84,13 +84,7 @@ void LiveImpeller::setBackdrop(const std::optional<QColor>& colour) {
 void LiveImpeller::showFrame() {
     shownAngle_ = angle();
     if (frameWindow_ != nullptr && backdrop_ && isAnimating()) {
-        const double dpr = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        if (frame_.size() != pixels || frame_.devicePixelRatio() != dpr) {
-            frame_ = QImage(pixels, QImage::Format_RGB32);
-            frame_.setDevicePixelRatio(dpr);
-        }
-        if (!frame_.isNull()) {
+        if (!fitFrameTo(frame_, *this).isNull()) {
             QPainter p(&frame_);
             paintGlyph(p);
         }

@@ -154,13 +154,7 @@ const QImage& WindLines::movingFrame() {
         frame_ = QImage();
         return frame_;
     }
-    const double dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (frame_.size() != pixels || frame_.devicePixelRatio() != dpr) {
-        frame_ = QImage(pixels, QImage::Format_RGB32);
-        frame_.setDevicePixelRatio(dpr);
-    }
-    if (!frame_.isNull()) {
+    if (!fitFrameTo(frame_, *this).isNull()) {
         QPainter p(&frame_); // every pixel: the background, then the lines
         paintMoving(p, clock_.frame().flow);
     }

@@ -404,4 +404,14 @@ bool X11FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+QImage& fitFrameTo(QImage& frame, const QWidget& widget) {
+    const double dpr = widget.devicePixelRatioF();
+    const QSize pixels = (QSizeF(widget.size()) * dpr).toSize();
+    if (frame.size() != pixels || frame.devicePixelRatio() != dpr) {
+        frame = QImage(pixels, QImage::Format_RGB32);
+        frame.setDevicePixelRatio(dpr);
+    }
+    return frame;
+}
+
 } // namespace norlo

@@ -111,4 +111,8 @@ private:
     bool filtering_ = false;
 };
 
+// Sizes `frame` to cover `widget` in device pixels at its pixel ratio, keeping the image (and its memory)
+// while the size and ratio stay; a frame sent to the window is drawn whole into it each time.
+QImage& fitFrameTo(QImage& frame, const QWidget& widget);
+
 } // namespace norlo
