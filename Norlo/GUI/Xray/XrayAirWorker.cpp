@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,11 @@
 namespace norlo {
 
 namespace {
+
+// Qt's pool hands a job to a waiting thread under a lock of its own that the thread checker cannot see.
+// The job's captures are handed over again through this counter (released once the job is made,
+// acquired before it reads them), so that hand-over stays visible to it. It carries no value.
+std::atomic<unsigned> jobsHandedOver{0};
 
 QSize canvasPixels(QSize size, double dpr) {
     return {std::max(1, saturatingInt(size.width() * dpr, Rounding::up, 1)),
@@ -103,7 +109,8 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
         return false;
     }
     busy_ = true;
-    QThreadPool::globalInstance()->start([box = mailbox_, draw = std::move(draw), generation = generation_] {
+    std::function<void()> job = [box = mailbox_, draw = std::move(draw), generation = generation_] {
+        jobsHandedOver.load(std::memory_order_acquire);
         QImage image = draw();
         const std::lock_guard lock(box->mutex);
         if (box->receiver != nullptr) {
@@ -116,7 +123,9 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
                 box->wake->notify();
             }
         }
-    });
+    };
+    jobsHandedOver.fetch_add(1, std::memory_order_release);
+    QThreadPool::globalInstance()->start(std::move(job));
     return true;
 }
 
