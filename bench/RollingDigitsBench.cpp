@@ -13,24 +13,24 @@
 
 namespace {
 
-void rollingFigureFrame(benchmark::State& state, bool rolling) {
-    const norlo::ReduceMotionOverride motion(false);
+// One figure on a hidden owner, drawn with the font and place a sensor row gives it.
+struct FigureBench {
+    norlo::ReduceMotionOverride motion{false};
     QWidget owner;
-    owner.setAttribute(Qt::WA_DontShowOnScreen);
-    owner.resize(200, 40);
-    owner.show();
     double now = 0;
-    norlo::RollingFigures figures(&owner);
-    figures.setClock([&now] { return now; });
-    figures.setText(0, "66.7\u00B0C");
-    if (rolling) {
-        figures.setText(0, "66.8\u00B0C");
-        now = norlo::RollingFigures::defaultSeconds / 2;
+    norlo::RollingFigures figures{&owner};
+    QImage image{200, 40, QImage::Format_ARGB32_Premultiplied};
+    QFont font = norlo::Fonts::number(13, QFont::Medium);
+
+    FigureBench() {
+        owner.setAttribute(Qt::WA_DontShowOnScreen);
+        owner.resize(200, 40);
+        owner.show();
+        figures.setClock([this] { return now; });
+        image.fill(Qt::white);
     }
-    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    const QFont font = norlo::Fonts::number(13, QFont::Medium);
-    for (auto _ : state) {
+
+    void paint() {
         QPainter p(&image);
         p.setFont(font);
         p.setPen(Qt::black);
@@ -38,6 +38,18 @@ void rollingFigureFrame(benchmark::State& state, bool rolling) {
         figures.paint(p, 0, QRectF(10, 0, 120, 40), Qt::AlignVCenter | Qt::AlignRight, figures.text(0));
         p.end();
         benchmark::DoNotOptimize(image.bits());
+    }
+};
+
+void rollingFigureFrame(benchmark::State& state, bool rolling) {
+    FigureBench bench;
+    bench.figures.setText(0, "66.7\u00B0C");
+    if (rolling) {
+        bench.figures.setText(0, "66.8\u00B0C");
+        bench.now = norlo::RollingFigures::defaultSeconds / 2;
+    }
+    for (auto _ : state) {
+        bench.paint();
     }
 }
 
@@ -54,32 +66,16 @@ BENCHMARK(BM_RestingFigureFrame)->Unit(benchmark::kMicrosecond);
 // Each iteration a new reading rolls in and its first frame is drawn, as a sensor row does once a second;
 // the readings wander over a few tenths of a degree, so their texts recur.
 void BM_RollStartFrame(benchmark::State& state) {
-    const norlo::ReduceMotionOverride motion(false);
-    QWidget owner;
-    owner.setAttribute(Qt::WA_DontShowOnScreen);
-    owner.resize(200, 40);
-    owner.show();
-    double now = 0;
-    norlo::RollingFigures figures(&owner);
-    figures.setClock([&now] { return now; });
+    FigureBench bench;
     const QStringList readings = {"66.7\u00B0C", "66.8\u00B0C", "66.9\u00B0C", "67.0\u00B0C", "67.1\u00B0C",
                                   "66.9\u00B0C", "66.6\u00B0C", "66.4\u00B0C", "66.5\u00B0C", "66.8\u00B0C"};
-    figures.setText(0, readings.back());
-    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    const QFont font = norlo::Fonts::number(13, QFont::Medium);
+    bench.figures.setText(0, readings.back());
     qsizetype next = 0;
     for (auto _ : state) {
-        now += 1;
-        figures.setText(0, readings[next]);
+        bench.now += 1;
+        bench.figures.setText(0, readings[next]);
         next = (next + 1) % readings.size();
-        QPainter p(&image);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.setRenderHint(QPainter::Antialiasing);
-        figures.paint(p, 0, QRectF(10, 0, 120, 40), Qt::AlignVCenter | Qt::AlignRight, figures.text(0));
-        p.end();
-        benchmark::DoNotOptimize(image.bits());
+        bench.paint();
     }
 }
 BENCHMARK(BM_RollStartFrame)->Unit(benchmark::kMicrosecond);
