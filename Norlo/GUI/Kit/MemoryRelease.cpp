@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 
+#include "Norlo/GUI/Kit/PooledJob.h"
 #include "Norlo/GUI/Kit/Sanitizers.h"
 
 #include <charconv>
@@ -11,7 +12,6 @@
 #include <sys/mman.h>
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace norlo::MemoryRelease {
@@ -102,7 +102,7 @@ void releaseSoon(Scope scope) {
     // On a pooled thread: the kernel's part (unmapping pages, flushing their translations) takes tens of
     // milliseconds after the GPU layer, which the interface thread would show as a stalled frame.
     QTimer::singleShot(settleMilliseconds, QCoreApplication::instance(),
-                       [scope] { QThreadPool::globalInstance()->start([scope] { releaseNow(scope); }); });
+                       [scope] { startPooled([scope] { releaseNow(scope); }); });
 }
 
 } // namespace norlo::MemoryRelease

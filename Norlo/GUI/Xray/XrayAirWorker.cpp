@@ -1,24 +1,17 @@
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
 
-#include <QThreadPool>
-
 #include "Norlo/AppCore/Platform/ThreadWake.h"
+#include "Norlo/GUI/Kit/PooledJob.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
 
 namespace {
-
-// Qt's pool hands a job to a waiting thread under a lock of its own that the thread checker cannot see.
-// The job's captures are handed over again through this counter (released once the job is made,
-// acquired before it reads them), so that hand-over stays visible to it. It carries no value.
-std::atomic<unsigned> jobsHandedOver{0};
 
 QSize canvasPixels(QSize size, double dpr) {
     return {std::max(1, saturatingInt(size.width() * dpr, Rounding::up, 1)),
@@ -109,8 +102,7 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
         return false;
     }
     busy_ = true;
-    std::function<void()> job = [box = mailbox_, draw = std::move(draw), generation = generation_] {
-        jobsHandedOver.load(std::memory_order_acquire);
+    startPooled([box = mailbox_, draw = std::move(draw), generation = generation_] {
         QImage image = draw();
         const std::lock_guard lock(box->mutex);
         if (box->receiver != nullptr) {
@@ -123,9 +115,7 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
                 box->wake->notify();
             }
         }
-    };
-    jobsHandedOver.fetch_add(1, std::memory_order_release);
-    QThreadPool::globalInstance()->start(std::move(job));
+    });
     return true;
 }
 
