@@ -8,6 +8,7 @@
 
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/UserPrivateDirectory.h"
+#include "support/EnvironmentGuard.h"
 #include "support/TempDir.h"
 
 using namespace norlo;
@@ -26,7 +27,7 @@ TEST(UserPrivateDirectoryTest, TakesAPrivateRuntimeDirectory) {
     EXPECT_EQ(UserPrivateDirectory::find((runtime.path() + "//").c_str(), root.path()), runtime.path());
     EXPECT_FALSE(std::filesystem::exists(fallbackIn(root)));
 
-    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
+    test::EnvironmentGuard named("XDG_RUNTIME_DIR", runtime.path());
     EXPECT_EQ(ControlListener::defaultSocketPath(), runtime.path() + "/norlo-control.sock");
 }
 
