@@ -694,7 +694,9 @@ TEST(AppSettingsTest, MenuBarAndNotchSettingsAreWrittenAsRawTexts) {
 
 namespace {
 
-TEST(AppSettingsTest, SharedStoreLivesInTheUsersConfigFolder) {
+// The shared store is made on its first use and kept for the process's life: this suite runs each case in
+// a fresh process (tests/CMakeLists.txt), where nothing has made it yet.
+TEST(AppSettingsSharedStoreTest, LivesInTheUsersConfigFolder) {
     QTemporaryDir config;
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
