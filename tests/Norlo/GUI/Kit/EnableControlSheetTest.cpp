@@ -1,6 +1,8 @@
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -24,6 +26,25 @@ namespace {
 
 // The installer as the sheet's thread sees it: scripted outcomes, optionally held at a gate.
 struct ScriptedInstaller {
+    ScriptedInstaller() = default;
+    ScriptedInstaller(const ScriptedInstaller&) = delete;
+    ScriptedInstaller& operator=(const ScriptedInstaller&) = delete;
+    // A job runs on a detached thread and a dropped one finishes on its own, after the sheet has gone: the
+    // installer lets every job through and outlives them all, or a job would touch it after the test.
+    ~ScriptedInstaller() {
+        open();
+        std::weak_ptr<const int> watch = inUse;
+        inUse.reset();
+        QElapsedTimer t;
+        t.start();
+        while (!watch.expired() && t.elapsed() < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(watch.expired()) << "a helper job still runs the scripted installer";
+    }
+
+    // Held by every copy of the job's work: expires once no job can run it any more.
+    std::shared_ptr<const int> inUse = std::make_shared<const int>(0);
     std::mutex mutex;
     std::condition_variable opened;
     bool gateOpen = true;
@@ -52,7 +73,8 @@ struct ScriptedInstaller {
             env.executablePath = "/opt/norlo/norlo";
             return env;
         };
-        s.work = [this](HelperJob::Kind kind, const HelperInstaller::Environment&) {
+        s.work = [this, keep = inUse](HelperJob::Kind kind, const HelperInstaller::Environment&) {
+            (void)keep;
             {
                 std::unique_lock lock(mutex);
                 opened.wait(lock, [this] { return gateOpen; });
