@@ -8,9 +8,9 @@
 # PER_CASE names suites whose cases each need a fresh process; they are registered one ctest test per case
 # (`Suite.Case`), as gtest_discover_tests would. PROPERTIES are set on every test registered.
 #
-# The suites are listed when ctest runs (like gtest_discover_tests' PRE_TEST mode), from the executable
-# itself, and the list is kept until the executable changes: a build never runs the test binaries, which
-# would not start when cross-checking a sanitizer tree on another machine's libraries.
+# The suites are listed when ctest runs (as gtest_discover_tests' PRE_TEST mode does), from the executable
+# itself, and the list is kept until the executable or its registration changes: the build never starts a
+# test binary.
 set(_norlo_test_suites_script ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
 
 function(norlo_add_test_suites target)
@@ -25,6 +25,7 @@ function(norlo_add_test_suites target)
   endforeach()
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(NORLO_SUITES_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(NORLO_SUITES_REGISTRATION [==[${include_file}]==])
 set(NORLO_SUITES_LIST_FILE [==[${list_file}]==])
 set(NORLO_SUITES_PER_CASE [==[${arg_PER_CASE}]==])
 set(NORLO_SUITES_PROPERTIES [===[${props}]===])
