@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <QPaintDevice>
 
@@ -22,6 +24,11 @@ struct BlurScratch {
     std::vector<float> other;  // the column pass's output, swapped in
     std::vector<float> row;
     std::vector<float> sums;
+    // The coverage blur's whole sums (two buffers, swapped by the column passes) and a row's windows.
+    std::vector<std::uint32_t> whole;
+    std::vector<std::uint32_t> wholeOther;
+    std::vector<std::uint32_t> windows;
+    std::vector<std::pair<int, int>> spans; // each row's covered columns
 };
 
 BlurScratch& scratchOfThisThread() {
@@ -30,9 +37,12 @@ BlurScratch& scratchOfThisThread() {
 }
 
 std::size_t bytesOf(const BlurScratch& scratch) {
-    return (scratch.pixels.capacity() + scratch.other.capacity() + scratch.row.capacity() +
-            scratch.sums.capacity()) *
-           sizeof(float);
+    return ((scratch.pixels.capacity() + scratch.other.capacity() + scratch.row.capacity() +
+             scratch.sums.capacity()) *
+            sizeof(float)) +
+           ((scratch.whole.capacity() + scratch.wholeOther.capacity() + scratch.windows.capacity()) *
+            sizeof(std::uint32_t)) +
+           (scratch.spans.capacity() * sizeof(std::pair<int, int>));
 }
 
 // Four floats worked as one (GCC's and Clang's vector extension): the four channels of a pixel, or four
@@ -367,7 +377,236 @@ void blurBuffer(float* data, std::vector<float>& other, int width, int height, i
     }
 }
 
+// Four whole sums worked as one. Their adds wrap at 32 bits, which leaves every sum exact as long as the
+// true sum fits (blurCoverage makes sure): a box's difference from the last may pass through a wrapped value.
+using Whole4 = std::uint32_t __attribute__((vector_size(16)));
+using Signed4 = std::int32_t __attribute__((vector_size(16)));
+using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+
+inline Whole4 loadWhole4(const std::uint32_t* p) {
+    Whole4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeWhole4(std::uint32_t* p, Whole4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The first and one past the last byte of a row that are not clear; first == end when all are.
+std::pair<int, int> coveredSpan(const uchar* row, int width) {
+    int first = 0;
+    for (std::uint64_t word = 0; first + 8 <= width; first += 8) {
+        std::memcpy(&word, row + first, sizeof word);
+        if (word != 0) {
+            first += std::countr_zero(word) / 8;
+            break;
+        }
+    }
+    while (first < width && row[first] == 0) {
+        ++first;
+    }
+    if (first == width) {
+        return {width, width};
+    }
+    int end = width;
+    while (end > first && end % 8 != 0 && row[end - 1] == 0) {
+        --end;
+    }
+    for (std::uint64_t word = 0; end - 8 >= first && end % 8 == 0;) {
+        std::memcpy(&word, row + end - 8, sizeof word);
+        if (word != 0) {
+            end -= std::countl_zero(word) / 8;
+            break;
+        }
+        end -= 8;
+    }
+    while (end > first && row[end - 1] == 0) {
+        --end;
+    }
+    return {first, end};
+}
+
+// One box pass of odd width along a row of whole sums, in place, over `count` values from `row`. Zeros
+// stand in the row for at least `half` + 8 values before and after those (its own clear values, or the
+// zeros around the row), and stay zeros. `windows` holds `count` + 2·`half` + 8 values. Whole sums come out
+// the same in any order, so the row is worked four values at a time without laying rows side by side: a
+// value's box differs from the box four values before it by the four values entering and the four leaving,
+// and those fours' sums (`windows`) are made once for the row.
+void wholeRowPass(std::uint32_t* row, std::uint32_t* windows, int count, int box) {
+    const int half = box / 2;
+    // windows[j + offset] = row[j − 3] + … + row[j], for j from −half − 1 to count + half + 2.
+    const int offset = half + 1;
+    const int last = count + half + 2;
+    for (int j = -half - 1; j <= last; j += 4) {
+        const Whole4 sum =
+            loadWhole4(row + j) + loadWhole4(row + j - 1) + loadWhole4(row + j - 2) + loadWhole4(row + j - 3);
+        storeWhole4(windows + j + offset, sum);
+    }
+    // The first four values' boxes, summed straight.
+    Whole4 current{};
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t sum = 0;
+        for (int j = i - half; j <= i + half; ++j) {
+            sum += row[j];
+        }
+        current[i] = sum;
+    }
+    storeWhole4(row, current);
+    for (int i = 4; i < count; i += 4) {
+        current += loadWhole4(windows + i + half + offset) - loadWhole4(windows + i - half - 1 + offset);
+        storeWhole4(row + i, current);
+    }
+    // The last four may have run past the values: what lies there stays zero.
+    std::fill(row + count, row + count + 4, 0U);
+}
+
+// One box pass of odd width down the columns from `column`, `count` of them (a multiple of four), of
+// `height` rows `stride` apart, zero above and below, into the same columns of `out`: each row's sums are
+// the last row's with the row entering added and the row leaving taken away, four columns at a time.
+void wholeColumnPass(const std::uint32_t* data, std::uint32_t* out, std::size_t column, std::size_t count,
+                     std::size_t stride, int height, int box) {
+    const int half = box / 2;
+    auto line = [&](auto* base, int i) { return base + (static_cast<std::size_t>(i) * stride) + column; };
+    std::uint32_t* first = line(out, 0);
+    std::copy(line(data, 0), line(data, 0) + count, first);
+    for (int i = 1; i <= std::min(half, height - 1); ++i) {
+        const std::uint32_t* in = line(data, i);
+        for (std::size_t k = 0; k < count; k += 4) {
+            storeWhole4(first + k, loadWhole4(first + k) + loadWhole4(in + k));
+        }
+    }
+    for (int i = 1; i < height; ++i) {
+        const std::uint32_t* previous = line(out, i - 1);
+        std::uint32_t* to = line(out, i);
+        const int enter = i + half;
+        const int leave = i - half - 1;
+        const std::uint32_t* in = enter < height ? line(data, enter) : nullptr;
+        const std::uint32_t* gone = leave >= 0 ? line(data, leave) : nullptr;
+        if (in != nullptr && gone != nullptr) {
+            for (std::size_t k = 0; k < count; k += 4) {
+                storeWhole4(to + k, loadWhole4(previous + k) + loadWhole4(in + k) - loadWhole4(gone + k));
+            }
+        } else if (in != nullptr) {
+            for (std::size_t k = 0; k < count; k += 4) {
+                storeWhole4(to + k, loadWhole4(previous + k) + loadWhole4(in + k));
+            }
+        } else if (gone != nullptr) {
+            for (std::size_t k = 0; k < count; k += 4) {
+                storeWhole4(to + k, loadWhole4(previous + k) - loadWhole4(gone + k));
+            }
+        } else {
+            std::copy(previous, previous + count, to);
+        }
+    }
+}
+
 } // namespace
+
+bool Blur::blurCoverage(const uchar* bits, qsizetype stride, int width, int height, double sigma,
+                        std::vector<float>& out) {
+    if (width <= 0 || height <= 0) {
+        out.clear();
+        return true;
+    }
+    std::vector<int> boxes;
+    double divisor = 1;
+    int spread = 0;
+    for (const int box : boxWidths(sigma)) {
+        if (box > 1) {
+            boxes.push_back(box);
+            divisor *= static_cast<double>(box) * box; // along the rows and down the columns
+            spread += box / 2;
+        }
+    }
+    // The sums reach 255 times the divisor; their last step to floats goes through a signed 32-bit value.
+    if (255 * divisor >= 2147483648.0) {
+        return false;
+    }
+    BlurScratch& scratch = scratchOfThisThread();
+    const auto w = static_cast<std::size_t>(width);
+    // Each row: zeros, its values, zeros, room to end in fours.
+    const auto pad = static_cast<std::size_t>(spread) + 8;
+    const std::size_t rowStride = pad + w + pad + 4;
+    scratch.whole.resize(rowStride * static_cast<std::size_t>(height));
+    scratch.wholeOther.resize(scratch.whole.size());
+    scratch.windows.resize(rowStride + 2 * pad + 8);
+    std::uint32_t* current = scratch.whole.data();
+    std::uint32_t* spare = scratch.wholeOther.data();
+    auto rowOf = [&](std::uint32_t* base, int y) {
+        return base + (static_cast<std::size_t>(y) * rowStride) + pad;
+    };
+
+    // The rows' values, and the columns where any is not clear.
+    std::vector<std::pair<int, int>>& spans = scratch.spans;
+    spans.resize(static_cast<std::size_t>(height));
+    int first = width;
+    int end = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar* from = bits + (static_cast<qsizetype>(y) * stride);
+        std::uint32_t* row = rowOf(current, y);
+        std::fill(row - pad, row + w + pad + 4, 0U);
+        const auto span = coveredSpan(from, width);
+        spans[static_cast<std::size_t>(y)] = span;
+        if (span.first < span.second) {
+            first = std::min(first, span.first);
+            end = std::max(end, span.second);
+            int x = span.first;
+            for (; x + 4 <= span.second; x += 4) {
+                Bytes4 b;
+                std::memcpy(&b, from + x, sizeof b);
+                storeWhole4(row + x, __builtin_convertvector(b, Whole4));
+            }
+            for (; x < span.second; ++x) {
+                row[x] = from[x];
+            }
+        }
+    }
+    out.resize(w * static_cast<std::size_t>(height));
+    if (end <= first) {
+        std::fill(out.begin(), out.end(), 0.0F);
+        return true;
+    }
+    // Each row pass spreads a row's values by half its box, within the row.
+    for (int y = 0; y < height; ++y) {
+        auto [lo, hi] = spans[static_cast<std::size_t>(y)];
+        if (lo >= hi) {
+            continue; // a clear row stays clear
+        }
+        std::uint32_t* row = rowOf(current, y);
+        for (const int box : boxes) {
+            lo = std::max(0, lo - box / 2);
+            hi = std::min(width, hi + box / 2);
+            wholeRowPass(row + lo, scratch.windows.data(), hi - lo, box);
+        }
+    }
+    // The column passes over the columns the row passes could reach, in fours (the zeros after a row's
+    // values leave room).
+    const auto column = static_cast<std::size_t>(std::max(0, first - spread));
+    const auto columnEnd = static_cast<std::size_t>(std::min(width, end + spread));
+    const std::size_t count = (columnEnd - column + 3) / 4 * 4;
+    for (const int box : boxes) {
+        wholeColumnPass(current + pad, spare + pad, column, count, rowStride, height, box);
+        std::swap(current, spare);
+    }
+    const float scale = static_cast<float>(1 / divisor);
+    const Float4 scale4 = {scale, scale, scale, scale};
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = rowOf(current, y);
+        float* to = out.data() + (w * static_cast<std::size_t>(y));
+        std::fill(to, to + column, 0.0F);
+        std::size_t x = column;
+        for (; x + 4 <= columnEnd; x += 4) {
+            const Signed4 v = __builtin_convertvector(loadWhole4(row + x), Signed4);
+            store4(to + x, __builtin_convertvector(v, Float4) * scale4);
+        }
+        for (; x < columnEnd; ++x) {
+            to[x] = static_cast<float>(static_cast<std::int32_t>(row[x])) * scale;
+        }
+        std::fill(to + columnEnd, to + w, 0.0F);
+    }
+    return true;
+}
 
 std::vector<int> Blur::boxWidths(double sigma) {
     if (!(sigma > 0)) {
@@ -448,7 +687,7 @@ void Blur::blur(QImage& image, double sigma, Scratch scratchUse) {
 }
 
 GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blurRadius, double blurPerSample,
-                     QImage* keep, bool ontoClear)
+                     QImage* keep, bool ontoClear, const QRect* keptPainted)
     : target_(target), keep_(keep) {
     QPaintDevice* device = target.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
@@ -490,10 +729,19 @@ GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blur
         if (keep_ != nullptr && keep_->size() == QSize(w, h) &&
             keep_->format() == QImage::Format_ARGB32_Premultiplied) {
             image_.swap(*keep_);
+            const QRect painted = keptPainted != nullptr ? *keptPainted & image_.rect() : image_.rect();
+            if (painted == image_.rect()) {
+                image_.fill(Qt::transparent);
+            } else if (!painted.isEmpty()) {
+                for (int y = painted.top(); y <= painted.bottom(); ++y) {
+                    std::memset(image_.scanLine(y) + (painted.left() * 4), 0,
+                                static_cast<std::size_t>(painted.width()) * 4);
+                }
+            }
         } else {
             image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            image_.fill(Qt::transparent);
         }
-        image_.fill(Qt::transparent);
     }
     painter_.begin(&image_);
     painter_.setRenderHint(QPainter::Antialiasing, true);
@@ -521,7 +769,7 @@ void GlowLayer::finish(double opacity) {
     composite(opacity);
 }
 
-void GlowLayer::composite(double opacity) {
+void GlowLayer::composite(double opacity, const QRect* painted) {
     if (finished_) {
         return;
     }
@@ -539,9 +787,18 @@ void GlowLayer::composite(double opacity) {
     target_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QPaintDevice* device = target_.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
-    const QRectF destination(origin_,
-                             QSizeF(image_.width() * downscale_ / dpr, image_.height() * downscale_ / dpr));
-    target_.drawImage(destination, image_);
+    const double scale = downscale_ / dpr;
+    QRect source = image_.rect();
+    if (painted != nullptr) {
+        source = painted->isEmpty() ? QRect() : painted->adjusted(-3, -3, 3, 3) & image_.rect();
+    }
+    if (!source.isEmpty()) {
+        // The same mapping from the layer to the target as the whole layer's (the part's place and size are
+        // whole multiples of the scale's steps), so the same samples.
+        const QRectF destination(origin_ + (QPointF(source.topLeft()) * scale),
+                                 QSizeF(source.width() * scale, source.height() * scale));
+        target_.drawImage(destination, image_, source);
+    }
     target_.restore();
     if (keep_ != nullptr) {
         keep_->swap(image_);

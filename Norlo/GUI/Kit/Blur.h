@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QtGlobal>
 
 namespace norlo {
 
@@ -25,6 +26,14 @@ struct Blur {
     // counts as zero, so the sum is kept while the spread stays inside it; the result is symmetric.
     // Its scratch is kept (the caller keeps the pixels between blurs too).
     static void blur(std::vector<float>& pixels, int width, int height, int channels, double sigma);
+    // Blurs coverage bytes (`height` rows of `width`, `stride` apart) with the same three box passes per
+    // axis, into `out` (width × height floats, row after row). The sums are whole numbers, worked exactly,
+    // and scaled once: the float blur's value to within its own rounding (a value rounded to a byte may
+    // differ by one where the float blur lands next to a half), in a fraction of its work. False, leaving
+    // `out` alone, where the sums could pass 32 bits (a blur wider than the glows take): the caller then
+    // blurs the floats.
+    static bool blurCoverage(const uchar* bits, qsizetype stride, int width, int height, double sigma,
+                             std::vector<float>& out);
     // The same on a premultiplied ARGB image.
     static void blur(QImage& image, double sigma, Scratch scratch = Scratch::letGo);
     // The bytes of scratch the calling thread holds between blurs.
@@ -44,13 +53,15 @@ public:
     static constexpr double stillBlurPerSample = 3;
 
     // `keep`, when given, is a buffer the caller keeps between layers (one drawn 20 times a second): the
-    // layer draws in it when it has the layer's size, and hands it back when it ends.
+    // layer draws in it when it has the layer's size, and hands it back when it ends. `keptPainted`, when
+    // given, is where that buffer may not be clear (the caller knows what it painted): only that is
+    // cleared.
     // `ontoClear` says that the target is an image with nothing painted yet where the layer lies: a layer
     // that is not blurred then draws straight into the target's pixels (composed at full opacity, it would
     // be copied there), when the target's pixel ratio is 1.
     explicit GlowLayer(QPainter& target, std::optional<QRectF> bounds = std::nullopt, double blurRadius = 0,
                        double blurPerSample = stillBlurPerSample, QImage* keep = nullptr,
-                       bool ontoClear = false);
+                       bool ontoClear = false, const QRect* keptPainted = nullptr);
     GlowLayer(const GlowLayer&) = delete;
     GlowLayer& operator=(const GlowLayer&) = delete;
     ~GlowLayer();
@@ -63,8 +74,9 @@ public:
     // drawn in the target's pixels is there already, at full opacity.
     void finish(double opacity = 1);
     // Composites the layer as it stands, at the opacity, and ends it: for a caller that blurred the image
-    // itself.
-    void composite(double opacity);
+    // itself. `painted`, when given, holds every pixel of the layer that is not clear: only it is composed
+    // (with clear pixels around it, so the smooth scaling samples what it would in the whole layer).
+    void composite(double opacity, const QRect* painted = nullptr);
     // The blur's standard deviation in the layer's own pixels (0: none).
     double blurSigma() const { return blurPixels_ / downscale_; }
     // Whether the layer draws straight into the target's pixels.

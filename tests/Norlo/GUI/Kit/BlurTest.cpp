@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -58,6 +59,112 @@ TEST(BlurTest, NothingToBlur) {
     EXPECT_EQ(px, (std::vector<float>{1, 2, 3}));
     Blur::blur(px, 5, 5, 1, 2); // a buffer too small for its size is left alone
     EXPECT_EQ(px, (std::vector<float>{1, 2, 3}));
+}
+
+// The coverage blur against the box passes summed exactly: coverage of every kind (dense, sparse, clear
+// rows and columns, values at every edge), rows and heights not in fours, taken from inside a larger image
+// (a stride of its own), at the glows' blurs and past them.
+TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
+    struct Case {
+        int width;
+        int height;
+        double sigma;
+        int pattern; // 0 dense, 1 sparse dashes, 2 one pixel at each corner, 3 clear
+    };
+    const std::vector<Case> cases{{1, 1, 2, 0},      {3, 2, 0.6, 0},   {7, 5, 1.5, 2},   {37, 23, 2.2, 0},
+                                  {64, 48, 3, 1},    {61, 70, 4.1, 1}, {200, 9, 5.9, 2}, {9, 200, 5.9, 2},
+                                  {131, 97, 3.4, 3}, {250, 180, 6, 1}};
+    for (const Case& c : cases) {
+        const int margin = 5; // the image around the blurred part
+        const int stride = c.width + (2 * margin) + 3;
+        std::vector<uchar> bytes(static_cast<std::size_t>(stride) * (c.height + (2 * margin)), 77);
+        auto at = [&](int x, int y) -> uchar& {
+            return bytes[(static_cast<std::size_t>(y + margin) * stride) +
+                         static_cast<std::size_t>(x + margin)];
+        };
+        std::uint32_t seed = 12345;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                seed = (seed * 1103515245U) + 12345U;
+                const auto random = static_cast<uchar>(seed >> 16);
+                switch (c.pattern) {
+                case 0:
+                    at(x, y) = random;
+                    break;
+                case 1:
+                    at(x, y) = ((x + (2 * y)) / 7) % 4 == 0 && y % 11 != 3 ? random : 0;
+                    break;
+                case 2:
+                    at(x, y) = (x == 0 || x == c.width - 1) && (y == 0 || y == c.height - 1) ? 255 : 0;
+                    break;
+                default:
+                    at(x, y) = 0;
+                }
+            }
+        }
+        // The passes summed in 64 bits, zero outside, then scaled once.
+        std::vector<std::int64_t> exact(static_cast<std::size_t>(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                exact[(static_cast<std::size_t>(y) * c.width) + x] = at(x, y);
+            }
+        }
+        double divisor = 1;
+        for (const int box : Blur::boxWidths(c.sigma)) {
+            if (box <= 1) {
+                continue;
+            }
+            divisor *= static_cast<double>(box) * box;
+            for (const bool rows : {true, false}) {
+                std::vector<std::int64_t> next(exact.size(), 0);
+                for (int y = 0; y < c.height; ++y) {
+                    for (int x = 0; x < c.width; ++x) {
+                        std::int64_t sum = 0;
+                        for (int d = -(box / 2); d <= box / 2; ++d) {
+                            const int xx = rows ? x + d : x;
+                            const int yy = rows ? y : y + d;
+                            if (xx >= 0 && xx < c.width && yy >= 0 && yy < c.height) {
+                                sum += exact[(static_cast<std::size_t>(yy) * c.width) + xx];
+                            }
+                        }
+                        next[(static_cast<std::size_t>(y) * c.width) + x] = sum;
+                    }
+                }
+                exact = std::move(next);
+            }
+        }
+        std::vector<float> blurred{1, 2, 3};
+        ASSERT_TRUE(Blur::blurCoverage(&at(0, 0), stride, c.width, c.height, c.sigma, blurred));
+        ASSERT_EQ(blurred.size(), exact.size());
+        double worst = 0;
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            worst = std::max(worst, std::abs(blurred[i] - (static_cast<double>(exact[i]) / divisor)));
+            if (exact[i] == 0) {
+                ASSERT_EQ(blurred[i], 0.0F) << c.width << "x" << c.height << " at " << i;
+            }
+        }
+        EXPECT_LT(worst, 1e-4) << c.width << "x" << c.height << " sigma " << c.sigma;
+        // The float blur of the same coverage rounds to the same bytes but where it lands next to a half.
+        std::vector<float> floats(exact.size());
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                floats[(static_cast<std::size_t>(y) * c.width) + x] = at(x, y);
+            }
+        }
+        Blur::blur(floats, c.width, c.height, 1, c.sigma);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            EXPECT_NEAR(blurred[i], floats[i], 1e-3) << c.width << "x" << c.height << " at " << i;
+        }
+    }
+}
+
+TEST(BlurTest, CoverageBlurLeavesSumsPast32BitsToTheFloats) {
+    const std::vector<uchar> bytes(64 * 64, 255);
+    std::vector<float> out{4, 5};
+    EXPECT_FALSE(Blur::blurCoverage(bytes.data(), 64, 64, 64, 40, out));
+    EXPECT_EQ(out, (std::vector<float>{4, 5})); // left alone
+    EXPECT_TRUE(Blur::blurCoverage(bytes.data(), 64, 64, 64, 6, out));
+    EXPECT_NEAR(out[(32 * 64) + 32], 255, 1e-3); // deep inside, all of it still covered
 }
 
 } // namespace
