@@ -94,6 +94,8 @@ void XrayLaneSprites::clear() {
     layerKeep_ = QImage();
     glowKeep_ = QImage();
     glowCover_.clear();
+    glowCovered_.clear();
+    glowPainted_ = QRect();
     glowBlur_ = {};
     fadesOf_.clear();
     fades_.clear();
@@ -402,18 +404,26 @@ double XrayLaneSprites::glowWidth(std::size_t position, bool light) {
 }
 
 XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::vector<XrayLaneGroup>& groups,
-                                                        const QTransform& transform, bool light,
-                                                        double sigma) {
+                                                        const QTransform& transform, bool light, double sigma,
+                                                        QRect& painted) {
     // Each seat's glow dashes as coverage, blended as the tinted dashes would be: the shading is opaque, so
     // the tinted layer is the shading times this coverage.
     glowCover_.resize(groups.size());
-    std::vector<QRect> drawn(groups.size());
+    glowCovered_.resize(groups.size());
+    std::vector<QRect>& drawn = glowCovered_;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         QImage& cover = glowCover_[g];
         if (cover.size() != out.size()) {
             cover = QImage(out.size(), QImage::Format_Alpha8);
+            cover.fill(0);
+        } else {
+            // Only what the last frame's dashes covered is not clear.
+            const QRect last = drawn[g] & cover.rect();
+            for (int y = last.top(); y <= last.bottom() && !last.isEmpty(); ++y) {
+                std::memset(cover.scanLine(y) + last.left(), 0, static_cast<std::size_t>(last.width()));
+            }
         }
-        cover.fill(0);
+        drawn[g] = QRect();
         Group& group = groups_[g];
         for (std::size_t j = 0; j < group.lanes.size(); ++j) {
             if (!blendDashes(cover, group.lanes[j], glow, glowWidth(j, light), XrayLanes::style(j).dash,
@@ -461,14 +471,19 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
             continue;
         }
         const QRect r = drawn[g].adjusted(-spread, -spread, spread, spread) & out.rect();
+        painted |= r;
         const auto w = static_cast<std::size_t>(r.width());
-        glowBlur_.resize(w * static_cast<std::size_t>(r.height()));
-        for (int y = 0; y < r.height(); ++y) {
-            const uchar* c = glowCover_[g].constScanLine(r.y() + y) + r.x();
-            std::copy(c, c + w,
-                      glowBlur_.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y)));
+        const QImage& cover = glowCover_[g];
+        if (!Blur::blurCoverage(cover.constScanLine(r.y()) + r.x(), cover.bytesPerLine(), r.width(),
+                                r.height(), sigma, glowBlur_)) {
+            glowBlur_.resize(w * static_cast<std::size_t>(r.height()));
+            for (int y = 0; y < r.height(); ++y) {
+                const uchar* c = cover.constScanLine(r.y() + y) + r.x();
+                std::copy(c, c + w,
+                          glowBlur_.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y)));
+            }
+            Blur::blur(glowBlur_, r.width(), r.height(), 1, sigma);
         }
-        Blur::blur(glowBlur_, r.width(), r.height(), 1, sigma);
         const QImage& shade = groups_[g].glowShade;
         for (int y = 0; y < r.height(); ++y) {
             const float* f = glowBlur_.data() + w * static_cast<std::size_t>(y);
@@ -499,11 +514,15 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     const bool light = ink.isLight;
     GlowLayer layer(painter, bounds, 0, GlowLayer::stillBlurPerSample, &layerKeep_, ontoClear);
     QPainter& p = layer.painter();
-    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light), &glowKeep_);
+    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light), &glowKeep_, false,
+                        &glowPainted_);
+    // Until this frame's glow is known, all of the kept layer may be painted.
+    glowPainted_ = glowLayer.image().rect();
     const Canvas canvas{p.combinedTransform(), layer.image().size(), glowLayer.painter().combinedTransform(),
                         glowLayer.image().size()};
     if (!fits(canvas, groups, ink)) {
         rebuild(canvas, groups, ink);
+        glowPainted_ = glowLayer.image().rect();
     } else if (overLimit_) {
         return false; // the two layers are still clear: they compose to nothing
     }
@@ -539,16 +558,18 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
             thinGlow = thinGlow || isThin(glowWidth(j, light), canvas.glow);
         }
     }
-    const Glow glowMade =
-        thinGlow || !(glowLayer.blurSigma() > 0)
-            ? Glow::mixed
-            : glowFromCoverage(glowLayer.image(), groups, canvas.glow, light, glowLayer.blurSigma());
+    QRect glowPainted;
+    const Glow glowMade = thinGlow || !(glowLayer.blurSigma() > 0)
+                              ? Glow::mixed
+                              : glowFromCoverage(glowLayer.image(), groups, canvas.glow, light,
+                                                 glowLayer.blurSigma(), glowPainted);
     if (glowMade == Glow::overLimit) {
         return giveUp();
     }
     glowFromCoverage_ = glowMade == Glow::drawn;
     if (glowMade == Glow::drawn) {
-        glowLayer.composite(glowOpacity);
+        glowPainted_ = glowPainted;
+        glowLayer.composite(glowOpacity, &glowPainted_);
     } else {
         // The tinted dashes blurred as one layer, as the straight drawing does.
         for (std::size_t g = 0; g < groups.size(); ++g) {

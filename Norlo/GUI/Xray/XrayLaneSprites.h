@@ -134,9 +134,10 @@ private:
     bool blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
                      const std::array<double, 2>& dash, double phase, const QTransform& transform,
                      const QImage* shade, QRgb flat, QRect* drawn = nullptr);
-    // The glow layer's pixels, blurred, from the glow dashes' coverage (the layer is clear before).
+    // The glow layer's pixels, blurred, from the glow dashes' coverage (the layer is clear before); `painted`
+    // grows by the pixels it painted.
     Glow glowFromCoverage(QImage& out, const std::vector<XrayLaneGroup>& groups, const QTransform& transform,
-                          bool light, double sigma);
+                          bool light, double sigma, QRect& painted);
     static double glowWidth(std::size_t position, bool light);
     // Keeps the pixels of `drawn` (Alpha8, its top left at `at`) that are not clear in the store, as `m`
     // (none left: a null mask).
@@ -161,6 +162,8 @@ private:
     QImage layerKeep_;
     QImage glowKeep_;
     std::vector<QImage> glowCover_;
+    std::vector<QRect> glowCovered_; // by seat: where its coverage may not be clear
+    QRect glowPainted_;              // where the kept glow layer may not be clear
     std::vector<float> glowBlur_;
     Store store_;
     std::size_t bytes_ = 0;
