@@ -769,7 +769,7 @@ void GlowLayer::finish(double opacity) {
     composite(opacity);
 }
 
-void GlowLayer::composite(double opacity, const QRect* painted) {
+void GlowLayer::composite(double opacity) {
     if (finished_) {
         return;
     }
@@ -787,18 +787,9 @@ void GlowLayer::composite(double opacity, const QRect* painted) {
     target_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QPaintDevice* device = target_.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
-    const double scale = downscale_ / dpr;
-    QRect source = image_.rect();
-    if (painted != nullptr) {
-        source = painted->isEmpty() ? QRect() : painted->adjusted(-3, -3, 3, 3) & image_.rect();
-    }
-    if (!source.isEmpty()) {
-        // The same mapping from the layer to the target as the whole layer's (the part's place and size are
-        // whole multiples of the scale's steps), so the same samples.
-        const QRectF destination(origin_ + (QPointF(source.topLeft()) * scale),
-                                 QSizeF(source.width() * scale, source.height() * scale));
-        target_.drawImage(destination, image_, source);
-    }
+    const QRectF destination(origin_,
+                             QSizeF(image_.width() * downscale_ / dpr, image_.height() * downscale_ / dpr));
+    target_.drawImage(destination, image_);
     target_.restore();
     if (keep_ != nullptr) {
         keep_->swap(image_);

@@ -74,9 +74,8 @@ public:
     // drawn in the target's pixels is there already, at full opacity.
     void finish(double opacity = 1);
     // Composites the layer as it stands, at the opacity, and ends it: for a caller that blurred the image
-    // itself. `painted`, when given, holds every pixel of the layer that is not clear: only it is composed
-    // (with clear pixels around it, so the smooth scaling samples what it would in the whole layer).
-    void composite(double opacity, const QRect* painted = nullptr);
+    // itself.
+    void composite(double opacity);
     // The blur's standard deviation in the layer's own pixels (0: none).
     double blurSigma() const { return blurPixels_ / downscale_; }
     // Whether the layer draws straight into the target's pixels.

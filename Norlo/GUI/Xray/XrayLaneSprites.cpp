@@ -569,7 +569,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     glowFromCoverage_ = glowMade == Glow::drawn;
     if (glowMade == Glow::drawn) {
         glowPainted_ = glowPainted;
-        glowLayer.composite(glowOpacity, &glowPainted_);
+        glowLayer.composite(glowOpacity);
     } else {
         // The tinted dashes blurred as one layer, as the straight drawing does.
         for (std::size_t g = 0; g < groups.size(); ++g) {
