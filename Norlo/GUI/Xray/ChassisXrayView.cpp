@@ -390,7 +390,10 @@ void ChassisXrayView::modelChanged() {
     }
     rebuildTargets(seats);
     morph_->refresh();
-    placeOverlays();
+    // The model announces each small step of its eased readings, which moves no target and no card.
+    if (!(overlayPlaces(telemetry()) == placed_)) {
+        placeOverlays();
+    }
     air_->refresh();
     if (!air_->isActive()) {
         dropLanePictures();
@@ -532,10 +535,23 @@ void ChassisXrayView::hideEvent(QHideEvent* event) {
     below_ = QImage();
 }
 
+ChassisXrayView::OverlayPlaces ChassisXrayView::overlayPlaces(const XrayTelemetry& t) const {
+    const FanInspectionCard* card = morph_->card();
+    return {size(),
+            flight().drawZoom,
+            flight().flightScale,
+            anchor_,
+            focused_,
+            card,
+            card != nullptr ? card->size() : QSize(),
+            t.seatLabel};
+}
+
 void ChassisXrayView::placeOverlays() {
     const ChassisLayout l = layout();
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
     const XrayTelemetry t = telemetry();
+    placed_ = overlayPlaces(t);
     for (std::size_t i = 0; i < targets_.size() && i < l.seats.size(); ++i) {
         const auto shape = ChassisXrayRules::target(l.seats[i], map);
         auto* target = targets_[i];

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -169,6 +170,19 @@ private:
     void travel(double target, std::optional<int> focus);
     void landed();
     void placeOverlays();
+    // What placeOverlays() places the targets and the card by: a new reading alone changes none of it.
+    struct OverlayPlaces {
+        QSize size;
+        double drawZoom = 0;
+        double flightScale = 0;
+        QPointF anchor;
+        std::optional<int> focused;
+        const QWidget* card = nullptr;
+        QSize cardSize;
+        std::vector<std::string> labels;
+        bool operator==(const OverlayPlaces&) const = default;
+    };
+    OverlayPlaces overlayPlaces(const XrayTelemetry& telemetry) const;
     void refreshGpu();
     void updateGpuHoles();
     void markStillsDirty();
@@ -264,6 +278,7 @@ private:
     mutable ChassisLayout lanesLayout_;
     mutable const XrayInk* lanesInk_ = nullptr;
     std::vector<XrayFanTarget*> targets_;
+    OverlayPlaces placed_; // what the targets and the card were last placed by
     XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;
     // On X11, a window of the air's own over its region while the air moves: each frame one image put

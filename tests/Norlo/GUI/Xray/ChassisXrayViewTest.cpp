@@ -554,8 +554,10 @@ QImage ownDrawing(ChassisXrayView& view) {
 
 TEST(ChassisXrayViewTest, EveryFamilyFollowingTheHeatShowsWhatAFreshHostShows) {
     // A new reading draws the heated parts again over the case within the area they can paint, and the
-    // labels when a figure or its colour changes: the view must still show, pixel for pixel, what a host
-    // drawing everything anew shows at that reading, up and down the range and across the hot colours.
+    // labels when a figure or its colour changes; the plates show new speeds from their pictures, and the
+    // targets stay where they were placed: the view must still show, pixel for pixel, what a host drawing
+    // everything anew shows at that reading, up and down the range and across the hot colours, with its
+    // targets where the fresh host puts them.
     for (ChassisFamily family : ChassisFamilies::allCases) {
         const ChassisRenderer* renderer = chassisRendererFor(family);
         if (renderer == nullptr) {
@@ -566,21 +568,36 @@ TEST(ChassisXrayViewTest, EveryFamilyFollowingTheHeatShowsWhatAFreshHostShows) {
         fx.model->setAirflowMode(SheetModel::AirflowMode::off);
         ChassisXrayView view(*fx.model, fx.settings(), *renderer, false);
         view.resize(hostWidth, hostHeight);
-        auto showTemperature = [&](double celsius) {
+        auto showReading = [&](double celsius, std::vector<double> rpms) {
             SheetModelProbe::setTempTarget(*fx.model, celsius);
             fx.model->settleDisplay();
+            SheetModelProbe::setFanDisplay(*fx.model, std::move(rpms));
+            emit fx.model->displayChanged();
+            emit fx.model->changed();
         };
-        showTemperature(40);
+        showReading(40, {1200, 1200});
         view.show(); // exposed, it draws each new reading as it comes
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         const auto drawn = view.stillRedraws();
-        for (const double celsius : {40.3, 52.7, 64.46, 64.55, 78.9, 91.2, 104.0, 61.05}) {
-            SCOPED_TRACE(celsius);
-            showTemperature(celsius);
+        const struct {
+            double celsius;
+            std::vector<double> rpms;
+        } readings[] = {{40.3, {1200.4, 1210}},  {52.7, {1850, 1999.6}}, {64.46, {2400, 2400}},
+                        {64.55, {2400.2, 2401}}, {78.9, {4100, 3980}},   {91.2, {5800, 6100}},
+                        {104.0, {6900, 6950}},   {61.05, {2000, 1500}}};
+        for (const auto& reading : readings) {
+            SCOPED_TRACE(reading.celsius);
+            showReading(reading.celsius, reading.rpms);
             ChassisXrayView fresh(*fx.model, fx.settings(), *renderer, false);
             fresh.resize(hostWidth, hostHeight);
             (void)fresh.grab(); // laid out as the shown one
             EXPECT_EQ(test::largestDifference(ownDrawing(view), ownDrawing(fresh)), 0);
+            for (int seat = 0; seat < static_cast<int>(view.layout().seats.size()); ++seat) {
+                ASSERT_NE(view.target(seat), nullptr);
+                ASSERT_NE(fresh.target(seat), nullptr);
+                EXPECT_EQ(view.target(seat)->geometry(), fresh.target(seat)->geometry()) << seat;
+                EXPECT_EQ(view.target(seat)->accessibleName(), fresh.target(seat)->accessibleName()) << seat;
+            }
         }
         EXPECT_GT(view.stillRedraws().figuresOnly, 0) << "new figures were drawn alone";
         if (!renderer->caseFollowsHeat()) {
