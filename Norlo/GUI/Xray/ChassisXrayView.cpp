@@ -51,6 +51,8 @@ constexpr int bandRows = 48;
 constexpr int inkBandRows = 16;
 // Device pixels around a text's box that its glyphs' antialiasing may reach.
 constexpr int textMargin = 3;
+// A repaint of more places than this is drawn at once (see paintEvent).
+constexpr int maxPaintRects = 8;
 
 // Composes the part `area` (view points) of a layer drawn at the view's size, in bands that Qt blends on
 // this thread.
@@ -1026,6 +1028,23 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
         renderStills();
     }
     QPainter p(this);
+    const QRegion region = event->region() & rect();
+    // A repaint of several places (the plates of two fans, a label beside them) at rest is drawn place by
+    // place, each under a clip of its own rect: under a clip of several rects Qt blends even a few dozen
+    // rows in parts over its thread pool, a hand-off and a wake-up per part, where under one rect it blends
+    // them here. Only where every layer is copied from a picture within the clip: the air drawn straight
+    // (moving, or in a snapshot) and the greyed or flown stack set clips of their own.
+    const bool atRest = !air_->isActive() && !snapshot_ && !flight_->isFlying() &&
+                        flight().flightScale == 1 && saturation_->value() >= 1;
+    if (atRest && region.rectCount() > 1 && region.rectCount() <= maxPaintRects) {
+        for (const QRect& r : region) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            paintArea(p, r);
+            p.restore();
+        }
+        return;
+    }
     paintArea(p, event->rect() & rect());
 }
 

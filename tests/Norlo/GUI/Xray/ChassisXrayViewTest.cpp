@@ -467,6 +467,53 @@ TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesF
     }
 }
 
+TEST(ChassisXrayViewTest, ARepaintOfSeveralPlacesAtRestDrawsWhatAWholeRepaintDraws) {
+    // At rest a repaint of several places is drawn place by place, each under its own clip: within the
+    // places it must draw what a repaint of the whole view draws there (no place drawn twice or shifted),
+    // and nothing outside them, transparent or over the frame's fills.
+    Host h(2);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    SheetModelProbe::setTempTarget(*h.fx.model, 71.3);
+    h.fx.model->settleDisplay();
+    const QRectF left = h.view.plateFrame(0);
+    const QRectF right = h.view.plateFrame(1);
+    QRegion places(left.toAlignedRect().adjusted(-2, -2, 2, 2));
+    places += right.toAlignedRect().adjusted(-2, -2, 2, 2);
+    places += QRect(left.center().toPoint() + QPoint(-30, 40), QSize(60, 90)); // rows shared with a plate
+    ASSERT_GT(places.rectCount(), 2);
+    const XraySchematic::Underlay underlay{QColor(250, 250, 252), QColor(226, 232, 237),
+                                           QRectF(40, 30, 900, 460)};
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque);
+        if (opaque) {
+            h.view.setUnderlay(underlay);
+        }
+        auto drawn = [&](const QRegion& region) {
+            QImage image(h.view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            // render() puts the region's bounding rect at the offset: there, the places stay where they are.
+            h.view.render(&p, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
+            return image;
+        };
+        const QImage whole = drawn(QRegion());
+        const QImage parts = drawn(places);
+        int differing = 0;
+        int outside = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                if (places.contains(QPoint(x, y))) {
+                    differing += parts.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+                } else {
+                    outside += parts.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // On X11 the air's frames go to a window of their own over the air: what it shows must be, pixel for pixel,
 // what the widget paints there (the air, the still layers, the labels and plates), in both schemes, and it
 // stands in only while nothing else is drawn over the air.
