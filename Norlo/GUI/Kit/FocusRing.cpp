@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Kit/FocusRing.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QWidget>
 
@@ -17,6 +19,16 @@ void drawFocusRing(QPainter& painter, const QRectF& rect, double radius, const Q
     painter.setPen(QPen(accent, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousRoundedRect(rect.adjusted(1, 1, -1, -1), radius));
+}
+
+void drawFocusRingOnAccent(QPainter& painter, const QRectF& rect, double radius, const QColor& onAccent) {
+    drawFocusRing(painter, rect.adjusted(1, 1, -1, -1), std::max(radius - 1, 0.0), onAccent);
+}
+
+void drawDotFocusRing(QPainter& painter, const QPointF& centre, double radius, const QColor& accent) {
+    painter.setPen(QPen(accent, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, radius, radius);
 }
 
 } // namespace norlo

@@ -2,10 +2,15 @@
 
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Symbols.h"
 
 namespace norlo {
+
+namespace {
+constexpr double ringRadius = 6;
+} // namespace
 
 GlyphButton::GlyphButton(std::string symbol, double glyphSize, int side, const QString& label,
                          QWidget* parent)
@@ -20,6 +25,13 @@ GlyphButton::GlyphButton(std::string symbol, double glyphSize, int side, const Q
 void GlyphButton::setInk(const QColor& ink) {
     if (ink_ != ink) {
         ink_ = ink;
+        update();
+    }
+}
+
+void GlyphButton::setRing(const QColor& ring) {
+    if (ring_ != ring) {
+        ring_ = ring;
         update();
     }
 }
@@ -42,9 +54,7 @@ void GlyphButton::paintEvent(QPaintEvent* /*event*/) {
     const QRectF box((width() - glyphSize_) / 2, (height() - glyphSize_) / 2, glyphSize_, glyphSize_);
     Symbols::draw(p, symbol_, box, ink_);
     if (hasKeyboardFocus(this) && opacity_ > 0) {
-        p.setPen(QPen(ink_, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        drawFocusRing(p, QRectF(rect()), ringRadius, ring_.isValid() ? ring_ : ink_);
     }
 }
 

@@ -17,6 +17,8 @@ public:
                 QWidget* parent = nullptr);
 
     void setInk(const QColor& ink);
+    // The keyboard's ring (the accent of the theme it sits on); the ink until one is given.
+    void setRing(const QColor& ring);
     // Opacity of the whole button (it fades in with the pointer over its card).
     void setOpacity(double opacity);
     double opacity() const { return opacity_; }
@@ -30,6 +32,7 @@ private:
     double glyphSize_;
     int side_;
     QColor ink_;
+    QColor ring_;
     double opacity_ = 1;
 };
 

@@ -21,6 +21,9 @@ namespace norlo {
 
 namespace {
 
+// How far outside a control its holder may draw the control's ring.
+constexpr int ringReach = 16;
+
 // Remembers which widget last took focus from the keyboard.
 class KeyboardFocusWatch : public QObject {
 public:
@@ -63,6 +66,10 @@ protected:
             QWidget* ringed = widget;
             widget = nullptr;
             ringed->update();
+            // A control may have its holder draw its ring round both (a chip's label): that part too.
+            if (QWidget* holder = ringed->parentWidget(); holder != nullptr && !ringed->isWindow()) {
+                holder->update(ringed->geometry().adjusted(-ringReach, -ringReach, ringReach, ringReach));
+            }
         }
         return false;
     }
@@ -116,7 +123,7 @@ void AccentButton::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(theme_.onAccent);
     p.drawText(r, Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
-        drawFocusRing(p, r, radius_, theme_.accent);
+        drawFocusRingOnAccent(p, r, radius_, theme_.onAccent);
     }
 }
 
