@@ -9,6 +9,7 @@
 #include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -41,6 +42,7 @@ constexpr double sparkWidth = 120;
 constexpr double sparkHeight = 18;
 constexpr double valueWidth = 76;
 constexpr double moreSide = 18;
+constexpr double focusRingRadius = 6;
 
 // Draws a symbol rotated about its centre.
 void drawChevron(QPainter& p, const QRectF& box, double degrees, const QColor& ink) {
@@ -134,9 +136,7 @@ void SensorSectionHeader::draw(QPainter& p) const {
     p.setPen(withOpacity(t.textSecondary, 0.7));
     p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(t.accent, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5));
+        drawFocusRing(p, QRectF(rect()), focusRingRadius, t.accent);
     }
 }
 
@@ -178,8 +178,7 @@ void SensorMoreRow::paintEvent(QPaintEvent*) {
     double x = moreSide + 9 + 8;
     p.drawText(QRectF(x, 0, width() - x - moreSide, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, label());
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(t.accent, 1));
-        p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        drawFocusRing(p, QRectF(rect()), focusRingRadius, t.accent);
     }
 }
 

@@ -11,6 +11,9 @@
 namespace norlo {
 
 namespace {
+// The keyboard's ring hugs the label's small box.
+constexpr double ringRadius = 4;
+
 QFont copyLabelFont() {
     QFont font;
     font.setPixelSize(int(CopyButton::fontSize));
@@ -54,8 +57,8 @@ void CopyButton::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
     if (showsFocusRing(this)) {
-        p.setPen(QPen(theme_->accent, 1, Qt::DotLine));
-        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setRenderHint(QPainter::Antialiasing);
+        drawFocusRing(p, QRectF(rect()), ringRadius, theme_->accent);
     }
 }
 

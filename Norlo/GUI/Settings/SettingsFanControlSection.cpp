@@ -46,10 +46,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    void setLook(const QColor& ink, const QColor& fill, const QColor& outline) {
+    void setLook(const QColor& ink, const QColor& fill, const QColor& outline, const QColor& ring) {
         ink_ = ink;
         fill_ = fill;
         outline_ = outline;
+        ring_ = ring;
         update();
     }
     QSize sizeHint() const override {
@@ -75,16 +76,13 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
         if (showsFocusRing(this)) {
-            p.setPen(QPen(ink_, 1, Qt::DotLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(
-                continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), sectionButtonRadius));
+            drawFocusRing(p, QRectF(rect()), sectionButtonRadius, ring_);
         }
     }
 
 private:
     bool framed_;
-    QColor ink_, fill_, outline_;
+    QColor ink_, fill_, outline_, ring_;
 };
 
 } // namespace
@@ -109,8 +107,8 @@ QWidget* SettingsView::helperButtons() {
         QColor outline = t.accent;
         outline.setAlphaF(float(outlineOpacity));
         action->setText(toQString(SettingsTexts::helperActionTitle(status)));
-        action->setLook(current ? t.textPrimary : t.accent, t.well, current ? t.hairline : outline);
-        remove->setLook(t.textSecondary, Qt::transparent, Qt::transparent);
+        action->setLook(current ? t.textPrimary : t.accent, t.well, current ? t.hairline : outline, t.accent);
+        remove->setLook(t.textSecondary, Qt::transparent, Qt::transparent, t.accent);
         remove->setVisible(SettingsTexts::offersRemove(status));
         // One privileged action at a time.
         action->setEnabled(!helper_->busy());

@@ -2,9 +2,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
@@ -33,6 +36,35 @@ template <typename T> T caseAt(const std::vector<T>& cases, int position) {
 
 constexpr double languageMenuMinWidth = 108;
 constexpr double languageFontSize = 12;
+constexpr double languageRingRadius = 6;
+
+// The language menu's button: the style's own face, but the application's keyboard ring in place of the
+// style's focus rectangle, and none for focus the pointer gave. No Q_OBJECT on purpose: it keeps the
+// stock tool button's class name, and with it the stock accessible interface (a button with a menu).
+class LanguageMenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void setRing(const QColor& ring) {
+        ring_ = ring;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state &= ~QStyle::State_HasFocus;
+        p.drawComplexControl(QStyle::CC_ToolButton, option);
+        if (showsFocusRing(this)) {
+            p.setRenderHint(QPainter::Antialiasing);
+            drawFocusRing(p, QRectF(rect()), languageRingRadius, ring_);
+        }
+    }
+
+private:
+    QColor ring_;
+};
 
 } // namespace
 
@@ -119,7 +151,7 @@ QWidget* SettingsView::languageControl() {
         });
         return control;
     }
-    auto* button = new QToolButton(control);
+    auto* button = new LanguageMenuButton(control);
     button->setFont(font);
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
@@ -136,6 +168,7 @@ QWidget* SettingsView::languageControl() {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, t.textPrimary);
         button->setPalette(palette);
+        button->setRing(t.accent);
         menu->clear();
         for (const auto& entry : entries) {
             // The check mark and three spaces keep the names lined up.

@@ -67,9 +67,7 @@ void ThemedSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(knobRect(t));
     if (showsFocusRing(this)) {
-        p.setPen(QPen(theme_->accent, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+        drawFocusRing(p, QRectF(rect()), switchHeight / 2.0, theme_->accent);
     }
 }
 
