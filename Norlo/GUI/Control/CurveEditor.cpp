@@ -8,7 +8,9 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Control/CurveMorph.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/Localization.h"
@@ -311,10 +313,8 @@ void CurveEditor::paintEvent(QPaintEvent*) {
         p.setBrush(t.pointFill);
         p.setPen(QPen(t.accent, 2));
         p.drawEllipse(c, EditorG::handleSize / 2, EditorG::handleSize / 2);
-        if (hasFocus() && focused_ == int(i)) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(withOpacity(t.accent, 0.5), 2));
-            p.drawEllipse(c, EditorG::handleSize / 2 + 4, EditorG::handleSize / 2 + 4);
+        if (hasKeyboardFocus(this) && focused_ == int(i)) {
+            drawDotFocusRing(p, c, EditorG::handleSize / 2 + 4, t.accent);
         }
     }
 }

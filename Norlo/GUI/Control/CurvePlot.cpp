@@ -12,8 +12,10 @@
 #include "Norlo/GUI/Control/CurveMorph.h"
 #include "Norlo/GUI/Control/CurvePlotGeometry.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -433,10 +435,8 @@ void CurvePlot::paintEvent(QPaintEvent* /*event*/) {
         p.setBrush(theme_.pointFill);
         p.setPen(QPen(dragged ? theme_.wheat : theme_.accent, PlotG::lineWidth));
         p.drawEllipse(c, size / 2, size / 2);
-        if (hasFocus() && focused_ == index) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(faded(theme_.accent, 0.5), 1.5));
-            p.drawEllipse(c, size / 2 + 4, size / 2 + 4);
+        if (hasKeyboardFocus(this) && focused_ == index) {
+            drawDotFocusRing(p, c, size / 2 + 4, theme_.accent);
         }
     }
 

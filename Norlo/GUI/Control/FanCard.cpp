@@ -12,6 +12,7 @@
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
 #include "Norlo/GUI/Identity/LiveImpeller.h"
 #include "Norlo/GUI/Identity/MarkShape.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
@@ -177,9 +178,8 @@ void FanTrack::paintEvent(QPaintEvent* /*event*/) {
     p.fillPath(continuousRoundedRect(QRectF(thumbX, track.top() - 3, thumbWidth, thumbHeight), 2),
                theme_.textPrimary);
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(faded(theme_.accent, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2));
+        // Round the track, the part the keys move.
+        drawFocusRing(p, track.adjusted(-3, -3, 3, 3), radius + 3, theme_.accent);
     }
 }
 
@@ -354,7 +354,8 @@ void FanCard::paintEvent(QPaintEvent* /*event*/) {
     const QString summary = QString::fromStdString(trackSummary(TrackFacts::of(model_, index_)));
     p.drawText(summaryBox, Qt::AlignCenter, elidedRight(summary, summaryFont, summaryBox.width()));
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(faded(theme_.accent, 0.7), 1.5));
+        // The kit's ring, along this card's own mix of corners.
+        p.setPen(QPen(theme_.accent, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(cornerPath(outer.adjusted(1, 1, -1, -1), corners));
     }

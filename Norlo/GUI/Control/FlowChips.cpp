@@ -8,6 +8,7 @@
 
 #include "Norlo/GUI/Control/FlowLayout.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
@@ -73,6 +74,7 @@ namespace {
 
 constexpr double chipHeight = 32;
 constexpr double spacing = 10;
+constexpr double stepperRingRadius = 4;
 
 // A chip: its capsule, the label button and the optional steppers.
 class FlowChip : public QWidget {
@@ -113,6 +115,10 @@ protected:
         }
         p.setPen(QPen(state_.chosen ? theme_.accent : theme_.hairline, 1));
         p.drawPath(face);
+        // The label is the chip's Tab stop; its ring goes round the whole capsule.
+        if (hasKeyboardFocus(label_)) {
+            drawFocusRing(p, QRectF(rect()), chipHeight / 2, theme_.accent);
+        }
     }
 
 private:
@@ -133,6 +139,15 @@ private:
         }
 
     protected:
+        // The chip draws this label's ring: it has to hear of every change.
+        void focusInEvent(QFocusEvent* event) override {
+            QAbstractButton::focusInEvent(event);
+            parentWidget()->update();
+        }
+        void focusOutEvent(QFocusEvent* event) override {
+            QAbstractButton::focusOutEvent(event);
+            parentWidget()->update();
+        }
         void paintEvent(QPaintEvent* /*event*/) override {
             QPainter p(this);
             QColor ink = state_.chosen ? theme_.textPrimary : theme_.textSecondary;
@@ -167,6 +182,9 @@ private:
             p.setRenderHint(QPainter::Antialiasing);
             const QColor ink = isEnabled() ? theme_.textSecondary : faded(theme_.textSecondary, 0.25);
             Symbols::draw(p, symbol_, QRectF(2, 6, 8, 8), ink);
+            if (hasKeyboardFocus(this)) {
+                drawFocusRing(p, QRectF(rect()), stepperRingRadius, theme_.accent);
+            }
         }
 
     private:
@@ -204,6 +222,21 @@ void FlowChips::setItems(const std::vector<FlowChipItem>& items, const std::vect
 void FlowChips::rebuild() {
     // A chip that changes place glides there in the spring.
     const auto was = placesByName(layout());
+    // The focus stays on the part that had it (a chip toggled or moved from the keyboard is rebuilt under
+    // the key), or on its chip's label once that part is gone or disabled.
+    std::optional<std::pair<std::string, int>> focused; // id, and −1, 0 or +1 for the part
+    bool focusByKeys = false;
+    for (QWidget* w : chips_) {
+        auto* chip = static_cast<FlowChip*>(w);
+        const std::pair<QAbstractButton*, int> parts[] = {
+            {chip->label(), 0}, {chip->left(), -1}, {chip->right(), 1}};
+        for (const auto& [part, step] : parts) {
+            if (part != nullptr && part->hasFocus()) {
+                focused = std::pair{w->objectName().toStdString(), step};
+                focusByKeys = hasKeyboardFocus(part);
+            }
+        }
+    }
     for (QWidget* chip : chips_) {
         chip->hide();
         layout()->removeWidget(chip);
@@ -215,6 +248,19 @@ void FlowChips::rebuild() {
         chip->setObjectName(QString::fromStdString(s.item.id));
         layout()->addWidget(chip);
         chips_.push_back(chip);
+    }
+    if (focused) {
+        QAbstractButton* to = focused->second == 0 ? nullptr : stepper(focused->first, focused->second);
+        if (to == nullptr || !to->isEnabled()) {
+            to = chip(focused->first);
+        }
+        if (to != nullptr && to->isEnabled()) {
+            // A hidden widget takes no focus: show its chip now rather than on the layout's next turn.
+            if (isVisible()) {
+                to->parentWidget()->show();
+            }
+            to->setFocus(focusByKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        }
     }
     updateGeometry();
     slideFromPlaces(layout(), was, MotionTiming::standardSpring());

@@ -6,6 +6,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -82,8 +83,7 @@ void PresetChip::paintEvent(QPaintEvent* /*event*/) {
         p.drawPath(face);
     }
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(theme_.accent, 1.5));
-        p.drawPath(face);
+        drawFocusRing(p, QRectF(rect()), G::cornerRadius, theme_.accent);
     }
 
     // The mini curve, in a 44 × 20 frame vertically centred.

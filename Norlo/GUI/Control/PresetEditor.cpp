@@ -19,6 +19,7 @@
 #include "Norlo/GUI/Control/PresetEditorRows.h"
 #include "Norlo/GUI/Control/SensorChooser.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -63,11 +64,13 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintOutlinedFace(p, rect(), 8, theme_.well,
-                          hasKeyboardFocus(this) ? theme_.accent : theme_.hairline);
+        paintOutlinedFace(p, rect(), 8, theme_.well, theme_.hairline);
         p.setFont(font());
         p.setPen(isDown() ? theme_.textPrimary : ink_);
         p.drawText(rect(), Qt::AlignCenter, text());
+        if (hasKeyboardFocus(this)) {
+            drawFocusRing(p, QRectF(rect()), 8, theme_.accent);
+        }
     }
 
 private:
@@ -134,6 +137,7 @@ PresetEditor::PresetEditor(CustomPreset draft, const Theme& theme, std::vector<S
     setLabelColour(title_, theme.textPrimary);
     auto* close = new GlyphButton("xmark", 11, 28, text(Lkey("Close")), this);
     close->setInk(theme.textSecondary);
+    close->setRing(theme.accent);
     close_ = close;
     header->addWidget(title_);
     header->addStretch(1);
@@ -306,6 +310,8 @@ QString PresetEditor::summaryText() const {
 void PresetEditor::refresh() {
     title_->setText(titleText());
     curveTitle_->setText(curveSectionTitle());
+    // A screen reader names the base choices after the section that holds them, as it is titled now.
+    base_->setAccessibleName(curveSectionTitle());
     static_cast<WellButton*>(mode_)->setLook(ownCurve_ ? text(Lkey("Use the preset"))
                                                        : text(Lkey("Draw my own\u2026")),
                                              ownCurve_ ? theme_.textSecondary : theme_.accent);

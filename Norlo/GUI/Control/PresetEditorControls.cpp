@@ -10,6 +10,7 @@
 
 #include "Norlo/GUI/Control/FlowChips.h"
 #include "Norlo/GUI/Control/PresetChipGeometry.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -36,11 +37,9 @@ QFont joinFont() {
 }
 
 // The keyboard focus ring every control here draws inside its face.
-void drawFocus(QPainter& p, const QWidget* widget, const QPainterPath& face, const QColor& ink) {
+void drawFocus(QPainter& p, const QWidget* widget, double radius, const QColor& accent) {
     if (hasKeyboardFocus(widget)) {
-        p.setPen(QPen(ink, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(face);
+        drawFocusRing(p, QRectF(widget->rect()), radius, accent);
     }
 }
 
@@ -114,8 +113,7 @@ void EditorChip::paintEvent(QPaintEvent* /*event*/) {
                              chevronSize);
         Symbols::draw(p, "chevron.down", chevron, theme_.textSecondary);
     }
-    drawFocus(p, this, continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), radius - 1),
-              faded(theme_.accent, 0.7));
+    drawFocus(p, this, radius, theme_.accent);
 }
 
 StepButton::StepButton(Face face, const QString& glyphOrSymbol, const QString& accessibleName,
@@ -153,11 +151,7 @@ void StepButton::paintEvent(QPaintEvent* /*event*/) {
         Symbols::draw(p, glyph_.toStdString(), QRectF((width() - box) / 2, (height() - box) / 2, box, box),
                       ink);
     }
-    if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(faded(theme_.accent, 0.7), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
+    drawFocus(p, this, 4, theme_.accent);
 }
 
 EditorStepper::EditorStepper(Kind kind, const QString& value, double minWidth, const Theme& theme,
@@ -256,10 +250,7 @@ void JoinToggle::paintEvent(QPaintEvent* /*event*/) {
         p.setPen(isDown() ? faded(word, 0.6) : word);
         p.drawText(rect(), Qt::AlignCenter, now ? text() : wasLabel_);
     });
-    if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(faded(ink, 0.5), 1));
-        p.drawPath(capsule(QRectF(rect()).adjusted(2, 2, -2, -2)));
-    }
+    drawFocus(p, this, height() / 2.0, ring_.isValid() ? ring_ : ink);
 }
 
 AddRowButton::AddRowButton(const QString& title, const Theme& theme, QWidget* parent)
@@ -298,7 +289,7 @@ void AddRowButton::paintEvent(QPaintEvent* /*event*/) {
     p.setFont(font());
     p.setPen(ink);
     p.drawText(QRectF(left + glyph + spacing, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    drawFocus(p, this, outline, faded(theme_.accent, 0.7));
+    drawFocus(p, this, radius, theme_.accent);
 }
 
 } // namespace norlo

@@ -108,6 +108,8 @@ public:
     // A new word (AND for OR) cross-fades in the editor's spring and the outline's colour follows.
     void setLook(const QString& label, QColor ink);
     QColor ink() const { return ink_; }
+    // The keyboard's ring: the accent of the theme it sits on.
+    void setRing(const QColor& ring) { ring_ = ring; }
     // 0 shows the word before the last flip, 1 the new one.
     double change() const;
     SpringAnimation& changeSpring() const { return *change_; }
@@ -118,6 +120,7 @@ protected:
 
 private:
     QColor ink_;
+    QColor ring_;
     QString wasLabel_;
     QColor wasInk_;
     SpringAnimation* change_;

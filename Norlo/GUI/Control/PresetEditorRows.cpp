@@ -36,12 +36,14 @@ PresetRuleRow::PresetRuleRow(PresetEditor& editor, std::size_t index, const Them
     row->setSpacing(8);
     when_ = rowWord(Lkey("When"), theme, this);
     join_ = new JoinToggle(QString(), theme.accent, this);
+    join_->setRing(theme.accent);
     sensor_ = new EditorChip(QString(), theme, std::nullopt, sensorChipLimit, true, this);
     op_ = new EditorChip(QString(), theme, theme.accent, std::nullopt, false, this);
     temperature_ = new EditorStepper(EditorStepper::Kind::rule, QString(), 40, theme, this);
     speed_ = new EditorStepper(EditorStepper::Kind::rule, QString(), 62, theme, this);
     remove_ = new GlyphButton("xmark", 10, 24, QString::fromStdString(L("Remove rule")), this);
     remove_->setInk(theme.textSecondary);
+    remove_->setRing(theme.accent);
     row->addWidget(when_);
     row->addWidget(join_);
     row->addWidget(sensor_, 1);
@@ -89,6 +91,7 @@ PresetBurstRow::PresetBurstRow(PresetEditor& editor, std::size_t index, const Th
     speed_ = new EditorStepper(EditorStepper::Kind::burst, QString(), 92, theme, this);
     remove_ = new GlyphButton("xmark", 9, 24, QString::fromStdString(L("Remove burst")), this);
     remove_->setInk(theme.textSecondary);
+    remove_->setRing(theme.accent);
     row->addWidget(rowWord(Lkey("Every"), theme, this));
     row->addWidget(minutes_);
     row->addWidget(rowWord(Lkey("for"), theme, this));

@@ -183,6 +183,7 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
         edit_ = new GlyphButton("pencil", 12, presetEditSide,
                                 QString::fromStdString(L("Edit %@", {custom_->name})), this);
         edit_->setInk(theme_.textSecondary);
+        edit_->setRing(theme_.accent);
         connect(edit_, &QAbstractButton::clicked, this, [this, onEdit = std::move(onEdit)] {
             if (onEdit) {
                 onEdit(*custom_);
@@ -357,9 +358,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
         noteTop += nm.height();
     }
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(faded(theme_.accent, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), presetCardRadius - 2));
+        drawFocusRing(p, QRectF(rect()), presetCardRadius, theme_.accent);
     }
 }
 
