@@ -150,6 +150,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     header->addStretch(1);
     auto* close = new GlyphButton("xmark", 12, 28, toQString(L("Close")), this);
     close->setInk(theme_.textSecondary);
+    close->setRing(theme_.accent);
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (onCancel) {
             onCancel();
@@ -222,6 +223,8 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     });
     readingRow_->setTheme(theme_);
     readingTitle_ = fieldTitle(toQString(L("READING")), theme_);
+    // The field's title names the choices for a screen reader too.
+    readingRow_->setAccessibleName(readingTitle_->text());
     readingField_ = field(readingTitle_, readingRow_);
     readingFade_->jumpTo(ChartEditorRules::readingEnabled(draft_) ? 1 : ChartEditorRules::disabledOpacity);
     applyReadingOpacity();
@@ -251,6 +254,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     if (!isNew_) {
         delete_ = new TextButton(toQString(L("Delete chart")), Fonts::system(13, QFont::Medium));
         delete_->setInk(theme_.hot);
+        delete_->setRing(theme_.accent);
         connect(delete_, &QAbstractButton::clicked, this, [this] {
             if (onDelete) {
                 onDelete();
@@ -266,6 +270,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     buttons->addStretch(1);
     cancel_ = new TextButton(toQString(L("Cancel")), Fonts::system(13, QFont::Medium));
     cancel_->setInk(theme_.textSecondary);
+    cancel_->setRing(theme_.accent);
     cancel_->setPadding(14, 34);
     connect(cancel_, &QAbstractButton::clicked, this, [this] {
         if (onCancel) {
@@ -276,6 +281,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
     save_ =
         new TextButton(toQString(ChartEditorRules::saveTitle(isNew_)), Fonts::system(13, QFont::DemiBold));
     save_->setInk(theme_.onAccent);
+    save_->setRing(theme_.onAccent);
     save_->setPadding(20, 34);
     connect(save_, &QAbstractButton::clicked, this, [this] {
         if (ChartEditorRules::saveEnabled(draft_, isNew_, storedCharts_) && onSave) {

@@ -231,6 +231,7 @@ void HistoryChartCard::setChart(ChartSpec spec, const ChartWindow& window, const
 
     edit_->setVisible(static_cast<bool>(spec_.edit) && !concealed_);
     edit_->setInk(theme_.textSecondary);
+    edit_->setRing(theme_.accent);
     reported_->setTarget(std::isfinite(headerValue()) ? 1 : 0);
     if (subtitleBefore != hasSubtitleLine()) {
         updateGeometry();

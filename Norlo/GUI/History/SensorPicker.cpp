@@ -531,6 +531,7 @@ void SensorPicker::rebuild() {
         header->addStretch(1);
         auto* all = new TextButton(toQString(L("Select all")), Fonts::system(10), sectionWidget);
         all->setInk(theme_.accent);
+        all->setRing(theme_.accent);
         connect(all, &QAbstractButton::clicked, this, [this, group] { selectAll(group); });
         header->addWidget(all);
         v->addLayout(header);

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/SaturatingInt.h"
@@ -19,6 +20,11 @@ TextButton::TextButton(const QString& text, const QFont& font, QWidget* parent) 
 
 void TextButton::setInk(const QColor& ink) {
     ink_ = ink;
+    update();
+}
+
+void TextButton::setRing(const QColor& ring) {
+    ring_ = ring;
     update();
 }
 
@@ -54,12 +60,13 @@ void TextButton::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(ink_);
     p.drawText(QRectF(rect()), Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
-        QColor ring = ink_;
-        ring.setAlphaF(0.5F);
-        p.setPen(QPen(ring, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(
-            continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius_, 4.0)));
+        p.setOpacity(1);
+        const QColor ring = ring_.isValid() ? ring_ : ink_;
+        if (fill_.isValid() && fill_.alpha() > 0) {
+            drawFocusRingOnAccent(p, QRectF(rect()), radius_, ring);
+        } else {
+            drawFocusRing(p, QRectF(rect()), std::max(radius_, 4.0), ring);
+        }
     }
 }
 

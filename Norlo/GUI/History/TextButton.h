@@ -14,6 +14,9 @@ public:
     TextButton(const QString& text, const QFont& font, QWidget* parent = nullptr);
 
     void setInk(const QColor& ink);
+    // The keyboard's ring: the accent on a plain button, the on-accent colour on an accent fill; the ink
+    // until one is given.
+    void setRing(const QColor& ring);
     // A fill behind the text (none: plain text); its corner radius.
     void setFill(const QColor& fill, double radius);
     // Extra room around the text: horizontal padding and a fixed height (0: the text's own).
@@ -26,6 +29,7 @@ protected:
 
 private:
     QColor ink_;
+    QColor ring_;
     QColor fill_;
     double radius_ = 0;
     double padX_ = 0;

@@ -11,6 +11,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -132,9 +133,7 @@ void PanelTabButton::paintEvent(QPaintEvent*) {
     // The outline marks keyboard focus only: the panel's activation gives the first tab focus, which must
     // not look like a second selected tab.
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(theme_.accent, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
+        drawFocusRing(p, QRectF(rect()), radius, theme_.accent);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/LiveImpeller.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -623,9 +624,7 @@ void PanelFanBar::paintEvent(QPaintEvent*) {
     p.fillPath(continuousRoundedRect(knob, 2), thumb);
     if (hasKeyboardFocus(this)) {
         p.setOpacity(1);
-        p.setPen(QPen(theme_.accent, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(capsule(bar.adjusted(-1.5, -1.5, 1.5, 1.5)));
+        drawFocusRing(p, bar.adjusted(-2.5, -2.5, 2.5, 2.5), bar.height() / 2 + 2.5, theme_.accent);
     }
 }
 
@@ -673,9 +672,12 @@ void PanelPresetChip::paintEvent(QPaintEvent*) {
         p.drawText(rect(), Qt::AlignCenter, auto_ ? text() : elidedRight(text(), f, width() - 4));
     });
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(theme_.accent, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7));
+        // On the chosen Auto chip's accent face the accent would not show.
+        if (auto_ && s >= 0.5) {
+            drawFocusRingOnAccent(p, QRectF(rect()), 7, theme_.onAccent);
+        } else {
+            drawFocusRing(p, QRectF(rect()), 7, theme_.accent);
+        }
     }
 }
 

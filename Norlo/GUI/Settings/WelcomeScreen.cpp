@@ -15,6 +15,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Identity/MarkShape.h"
 #include "Norlo/GUI/Identity/Wordmark.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -233,9 +234,7 @@ void WelcomePrimaryButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
-        painter.setPen(QPen(theme_->textPrimary, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8));
+        drawFocusRingOnAccent(painter, QRectF(rect()), 9, theme_->canvas);
     }
 }
 
@@ -262,8 +261,8 @@ void WelcomeTextButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
     if (hasKeyboardFocus(this)) {
-        painter.setPen(QPen(theme_->textSecondary, 1, Qt::DotLine));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5));
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawFocusRing(painter, QRectF(rect()).adjusted(0, 4, 0, -4), 6, theme_->accent);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -142,7 +143,8 @@ void FanDragTrack::paintEvent(QPaintEvent*) {
     const double thumbX = r.left() + std::max(0.0, w * fraction_ - 2);
     p.fillPath(continuousRoundedRect(QRectF(thumbX, r.center().y() - 10, 4, 20), 2), ink_->air);
     if (hasKeyboardFocus(this)) {
-        p.strokePath(capsule(r.adjusted(-2, -2, 2, 2)), QPen(XrayInk::at(ink_->coolLabel, 0.6), 1));
+        // Round the track, in the X-ray's own cool ink.
+        drawFocusRing(p, r.adjusted(-3, -3, 3, 3), r.height() / 2 + 3, ink_->coolLabel);
     }
 }
 
@@ -171,7 +173,10 @@ void XrayAutoButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.strokePath(capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
-                 QPen(XrayInk::at(ink_->coolLabel, hasKeyboardFocus(this) ? 0.9 : 0.45), 1));
+                 QPen(XrayInk::at(ink_->coolLabel, 0.45), 1));
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, QRectF(rect()), height() / 2.0, ink_->coolLabel);
+    }
     p.setFont(monoFont(10, QFont::DemiBold));
     p.setPen(ink_->coolLabel);
     p.drawText(rect(), Qt::AlignCenter, text());

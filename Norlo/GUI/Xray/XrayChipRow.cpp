@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/Localization.h"
@@ -60,13 +61,12 @@ void XrayChip::paintEvent(QPaintEvent*) {
     if (marked_) {
         p.fillPath(continuousRoundedRect(QRectF(rect()), corner), theme_->accentSoft);
     }
-    if (hasKeyboardFocus(this)) {
-        p.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner),
-                     QPen(theme_->accent, 1));
-    }
     p.setFont(chipFont(font()));
     p.setPen(marked_ ? theme_->textPrimary : theme_->textSecondary);
     p.drawText(rect(), Qt::AlignCenter, text());
+    if (hasKeyboardFocus(this)) {
+        drawFocusRing(p, QRectF(rect()), corner, theme_->accent);
+    }
 }
 
 XrayChipRow::XrayChipRow(const std::vector<QString>& labels, double chipPadding,

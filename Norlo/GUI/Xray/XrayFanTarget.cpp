@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -100,10 +101,19 @@ void XrayFanTarget::paintEvent(QPaintEvent*) {
     if (paintsNothing()) {
         return; // at rest the face rounds to nothing; the air beneath repaints it 20 times a second
     }
-    const double amount = hasKeyboardFocus(this) ? 1.0 : hoverAmount();
-    const double ring = ringOpacity(amount);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
+    if (hasKeyboardFocus(this)) {
+        // The keyboard's ring, in the X-ray's ink, over the hover's face.
+        p.fillPath(shape(), QColor::fromRgbF(1, 1, 1, static_cast<float>(fillOpacity(hoverAmount()))));
+        if (corner_) {
+            drawFocusRing(p, QRectF(rect()), std::max(0.0, *corner_), ring_);
+        } else {
+            drawDotFocusRing(p, QRectF(rect()).center(), std::min(width(), height()) / 2.0 - 1, ring_);
+        }
+        return;
+    }
+    const double ring = ringOpacity(hoverAmount());
     QColor ink = ring_;
     ink.setAlphaF(static_cast<float>(ring));
     p.setPen(ring > 0 ? QPen(ink, 1) : QPen(Qt::NoPen));
