@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -101,6 +102,21 @@ TEST(PresetEditorWidget, BaseCurveOrOwnCurve) {
     ASSERT_EQ(f.saved.size(), 2U) << "Save may be pressed again";
     EXPECT_EQ(f.saved.back().curve, e.drawn().points);
     EXPECT_EQ(f.saved.back().id, e.draft().id);
+}
+
+// A screen reader hears the base choices as a group named after their section, whichever title it has.
+TEST(PresetEditorWidget, TheBaseChoicesAreAGroupNamedAfterTheirSection) {
+    PresetEditorFixture f(named("Quiet"));
+    PresetEditor& e = *f.editor;
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(e.baseRow());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), "BASE CURVE");
+    ASSERT_EQ(group->childCount(), 4);
+    EXPECT_EQ(group->child(0)->text(QAccessible::Name), "Silent");
+    EXPECT_TRUE(group->child(1)->state().checked);
+    f.click(e.modeButton());
+    EXPECT_EQ(group->text(QAccessible::Name), "CURVE");
 }
 
 TEST(PresetEditorWidget, PlotDoubleClicksAddUpToSixPointsAndKeepTwo) {

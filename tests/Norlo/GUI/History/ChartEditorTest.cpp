@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/Norlo/GUI/History/MouseInput.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,14 @@ TEST(ChartEditorTest, EditorStatesFollowTheDraft) {
     EXPECT_EQ(editor.previewValueText(), "\u2014");
     EXPECT_EQ(editor.previewMessage(), "Pick a sensor to chart");
     EXPECT_NEAR(editor.readingOpacity(), 0.45, 1e-9);
+    // A screen reader hears the readings as a group under the field's title, the chosen one checked.
+    QAccessibleInterface* readings = QAccessible::queryAccessibleInterface(editor.readingRow());
+    ASSERT_NE(readings, nullptr);
+    EXPECT_EQ(readings->role(), QAccessible::Grouping);
+    EXPECT_EQ(readings->text(QAccessible::Name), "READING");
+    ASSERT_EQ(readings->childCount(), 4);
+    EXPECT_EQ(readings->child(0)->text(QAccessible::Name), "Average");
+    EXPECT_TRUE(readings->child(0)->state().checked);
     editor.picker()->toggle("TC1C");
     EXPECT_EQ(editor.sensorsTitle()->text(), "SENSORS \u00B7 1 of 8");
     EXPECT_EQ(editor.previewCaption(), "CPU Performance Core 1");
