@@ -67,7 +67,12 @@ void ThemedSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(knobRect(t));
     if (showsFocusRing(this)) {
-        drawFocusRing(p, QRectF(rect()), switchHeight / 2.0, theme_->accent);
+        // Once the track is mostly the accent, an accent ring would vanish into it.
+        if (t >= 0.5) {
+            drawFocusRingOnAccent(p, QRectF(rect()), switchHeight / 2.0, theme_->onAccent);
+        } else {
+            drawFocusRing(p, QRectF(rect()), switchHeight / 2.0, theme_->accent);
+        }
     }
 }
 

@@ -127,6 +127,43 @@ TEST(PresetsScreenWidget, SlotChipsToggleAndMove) {
     EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Silent", "Cool", "Balanced"}));
 }
 
+// A chip row rebuilds under every toggle and move: the keyboard's focus stays on the part the key was
+// pressed on (or on its chip's label once that part is disabled), ring and all, not lost to the window.
+TEST(PresetsScreenWidget, SlotChipsKeepTheKeyboardsFocusThroughAToggleOrAMove) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    h.settings->setWidgetSlots({"Silent", "Max"});
+    PresetsScreen screen(*model, *h.settings, Theme::light(), false);
+    test::showAt(screen, {1000, 700});
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    FlowChips* chips = screen.slotChips();
+    struct Step {
+        const char* id;
+        int part; // the label (0) or a stepper (−1, +1) the key is pressed on
+        std::vector<std::string> order;
+        int focusedPart; // where the focus is afterwards
+    };
+    for (const Step& s :
+         {Step{"Cool", 0, {"Silent", "Max", "Cool"}, 0}, Step{"Cool", -1, {"Silent", "Cool", "Max"}, -1},
+          Step{"Cool", -1, {"Cool", "Silent", "Max"}, 0}, // its "Move earlier" is disabled now
+          Step{"Silent", 0, {"Cool", "Max"}, 0}}) {
+        SCOPED_TRACE(std::string(s.id) + " " + std::to_string(s.part));
+        QAbstractButton* part = s.part == 0 ? chips->chip(s.id) : chips->stepper(s.id, s.part);
+        ASSERT_NE(part, nullptr);
+        part->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(part, Qt::Key_Space);
+        test::settle();
+        EXPECT_EQ(h.settings->widgetSlots(), s.order);
+        QAbstractButton* expected =
+            s.focusedPart == 0 ? chips->chip(s.id) : chips->stepper(s.id, s.focusedPart);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_TRUE(hasKeyboardFocus(expected));
+    }
+}
+
 namespace {
 
 CustomPreset customNamed(const std::string& name) {

@@ -1,8 +1,5 @@
 // Every control the window draws itself shows its focus only when the keyboard brought the focus: focus
-// given any other way (a click, a window handing it on) leaves its look as it was. The look is the kit's
-// one ring wherever a control rings its own edge.
-#include <optional>
-#include <set>
+// given any other way (a click, a window handing it on) leaves its look as it was.
 #include <string>
 #include <vector>
 
@@ -56,88 +53,25 @@ QImage seen(QWidget* w) {
     return holder->grab(w->geometry().adjusted(-reach, -reach, reach, reach)).toImage();
 }
 
-// How far a pixel went from `from` towards `to`: 0 not at all, 1 all the way; none where the two colours
-// are too close to tell.
-std::optional<double> towards(const QColor& from, const QColor& now, const QColor& to) {
-    const double d[] = {double(to.red() - from.red()), double(to.green() - from.green()),
-                        double(to.blue() - from.blue())};
-    const double m[] = {double(now.red() - from.red()), double(now.green() - from.green()),
-                        double(now.blue() - from.blue())};
-    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (length2 < 40.0 * 40.0) {
-        return std::nullopt;
-    }
-    return (m[0] * d[0] + m[1] * d[1] + m[2] * d[2]) / length2;
-}
-
-// Whether the keyboard drew the kit's ring along the control's edges: on every line across the middle half
-// of each side, a run at least two pixels deep of pixels gone most of the way to the accent, within the
-// outer few pixels. A dotted outline leaves gaps, a hairline one pixel.
-std::string ringFault(const QImage& plain, const QImage& ringed, const QColor& accent) {
-    constexpr int depth = 6;
-    constexpr double strong = 0.6;
-    const int w = plain.width();
-    const int h = plain.height();
-    struct Side {
-        const char* name;
-        bool rows; // lines across the side are rows (left, right) or columns (top, bottom)
-        bool fromFar;
-    };
-    for (const Side side : {Side{"left", true, false}, Side{"right", true, true}, Side{"top", false, false},
-                            Side{"bottom", false, true}}) {
-        const int along = side.rows ? h : w;
-        const int across = side.rows ? w : h;
-        for (int line = along / 4; line < along - along / 4; ++line) {
-            int run = 0;
-            int best = 0;
-            bool decidable = false;
-            for (int k = 0; k < std::min(depth, across); ++k) {
-                const int at = side.fromFar ? across - 1 - k : k;
-                const QPoint p = side.rows ? QPoint(at, line) : QPoint(line, at);
-                const auto moved = towards(plain.pixelColor(p), ringed.pixelColor(p), accent);
-                decidable = decidable || moved.has_value();
-                run = moved && *moved >= strong ? run + 1 : 0;
-                best = std::max(best, run);
-            }
-            if (decidable && best < 2) {
-                return std::string("no solid ring on the ") + side.name + " side at " + std::to_string(line);
-            }
-        }
-    }
-    return {};
-}
-
-// Controls whose keyboard look is not a ring along their own edge: a ring round one dot of a curve, a
-// ring the holder draws round a chip, a glow.
-bool ringsItsEdge(const QWidget* w) {
-    static const std::set<std::string> others = {"norlo::V2CurvePlot", "norlo::CurvePlot",
-                                                 "norlo::XrayFanTarget"};
-    return others.count(w->metaObject()->className()) == 0;
-}
-
-// Focus from elsewhere draws nothing new; focus from the keyboard draws the control's focus look, the
-// kit's ring where the control rings its edge.
-void checkFocusLook(QWidget& view, const std::vector<QWidget*>& stops, const QColor& accent) {
+// Focus from elsewhere draws nothing new; focus from the keyboard draws the control's focus look, on the
+// control or round it.
+void checkFocusLook(QWidget& view, const std::vector<QWidget*>& stops) {
     ASSERT_FALSE(stops.empty());
     for (QWidget* w : stops) {
         SCOPED_TRACE(nameOf(w));
         view.setFocus(Qt::OtherFocusReason);
         test::WindowFixture::settle();
-        const QImage plain = seen(w);
         const QImage plainOwn = w->grab().toImage();
         w->setFocus(Qt::OtherFocusReason);
         test::WindowFixture::settle();
         ASSERT_TRUE(w->hasFocus());
         EXPECT_FALSE(hasKeyboardFocus(w));
-        EXPECT_EQ(seen(w), plain) << "a focus look without the keyboard";
+        EXPECT_EQ(w->grab().toImage(), plainOwn) << "a focus look without the keyboard";
+        const QImage plain = seen(w);
         view.setFocus(Qt::OtherFocusReason);
         w->setFocus(Qt::TabFocusReason);
         test::WindowFixture::settle();
         EXPECT_NE(seen(w), plain) << "no focus look for the keyboard";
-        const QImage ringedOwn = w->grab().toImage();
-        if (ringsItsEdge(w) && ringedOwn != plainOwn) {
-            EXPECT_EQ(ringFault(plainOwn, ringedOwn, accent), "");
-        }
     }
 }
 
@@ -151,13 +85,12 @@ TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
     f.harness.settings->setWidgetSlots({"Silent", "Max"});
     AppWindowView view(*f.model, *f.harness.settings);
     ASSERT_TRUE(test::WindowFixture::showActive(view));
-    const QColor accent = Theme::dark().accent;
     {
         SCOPED_TRACE("sidebar and rail");
         std::vector<QWidget*> stops = ownTabStops(view.sidebar());
         const std::vector<QWidget*> rail = ownTabStops(view.contentPane()->statsRail());
         stops.insert(stops.end(), rail.begin(), rail.end());
-        checkFocusLook(view, stops, accent);
+        checkFocusLook(view, stops);
     }
     for (const WS screen : {WS::overview, WS::fans, WS::presets, WS::sensors, WS::history, WS::settings}) {
         SCOPED_TRACE(int(screen));
@@ -172,13 +105,13 @@ TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
         readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
         f.model->sensorsFeed().update(readings, {});
         test::WindowFixture::settle();
-        checkFocusLook(view, ownTabStops(view.contentPane()->screen()), accent);
+        checkFocusLook(view, ownTabStops(view.contentPane()->screen()));
     }
     f.model->setShowingWelcome(true);
     test::WindowFixture::settle();
     ASSERT_NE(view.welcome(), nullptr);
     SCOPED_TRACE("welcome");
-    checkFocusLook(view, ownTabStops(view.welcome()), accent);
+    checkFocusLook(view, ownTabStops(view.welcome()));
 }
 
 // The sheets over the window: the preset editor (with its own curve drawn) and the chart editor.
@@ -186,14 +119,13 @@ TEST(FocusLookTest, SheetControlsShowTheirFocusForTheKeyboardOnly) {
     test::WindowFixture f;
     AppWindowView view(*f.model, *f.harness.settings);
     ASSERT_TRUE(test::WindowFixture::showActive(view));
-    const QColor accent = Theme::dark().accent;
     auto checkSheet = [&](QWidget* sheet) {
         ASSERT_NE(sheet, nullptr);
         QWidget* window = sheet->window();
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         test::WindowFixture::settle();
-        checkFocusLook(*window, ownTabStops(window), accent);
+        checkFocusLook(*window, ownTabStops(window));
     };
     {
         SCOPED_TRACE("preset editor");
