@@ -10,6 +10,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
@@ -407,12 +408,14 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     }
     // A target that held the keyboard is disabled while its fan is inspected: the keyboard goes to the
     // card, so the card's controls and Escape work at once.
-    const bool keyboardHere = isAncestorOf(QApplication::focusWidget());
+    QWidget* const had = QApplication::focusWidget();
+    const bool keyboardHere = isAncestorOf(had);
     focused_ = focus;
     if (focused_) {
         morph_->show(*focused_);
         if (keyboardHere && morph_->card() != nullptr) {
-            morph_->card()->track()->setFocus(Qt::OtherFocusReason);
+            // With the keyboard's ring when the keyboard opened it.
+            passFocus(had, morph_->card()->track());
         }
     } else {
         morph_->hide();

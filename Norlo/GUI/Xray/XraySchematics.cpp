@@ -1,7 +1,9 @@
 // What the drawings share (leaving an inspection from the keyboard), and which drawing the overview card
 // shows for each chassis family.
+#include <QApplication>
 #include <QKeyEvent>
 
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/InsideMacXray.h"
@@ -14,9 +16,10 @@ namespace norlo {
 void XraySchematic::keyPressEvent(QKeyEvent* event) {
     const std::optional<int> fan = focusedFan();
     if (event->key() == Qt::Key_Escape && fan) {
+        QWidget* const had = QApplication::focusWidget();
         endInspection();
         if (XrayFanTarget* t = target(*fan)) {
-            t->setFocus(Qt::OtherFocusReason);
+            passFocus(had, t);
         }
         event->accept();
         return;
