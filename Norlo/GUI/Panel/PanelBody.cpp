@@ -11,7 +11,6 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
-#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -133,7 +132,9 @@ void PanelTabButton::paintEvent(QPaintEvent*) {
     // The outline marks keyboard focus only: the panel's activation gives the first tab focus, which must
     // not look like a second selected tab.
     if (hasKeyboardFocus(this)) {
-        drawFocusRing(p, QRectF(rect()), radius, theme_.accent);
+        p.setPen(QPen(theme_.accent, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
     }
 }
 

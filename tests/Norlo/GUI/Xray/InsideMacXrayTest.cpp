@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
@@ -320,9 +321,11 @@ TEST(InsideMacXrayTest, EscapeEndsTheInspectionAndTheKeyboardIsBackOnTheFan) {
     ASSERT_EQ(view.focusedFan(), 1);
     ASSERT_NE(view.card(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), view.card()->track()) << "the keyboard is on the card";
+    EXPECT_TRUE(hasKeyboardFocus(view.card()->track())) << "with the keyboard's ring";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(view.focusedFan().has_value());
     EXPECT_EQ(QApplication::focusWidget(), view.target(1));
+    EXPECT_TRUE(hasKeyboardFocus(view.target(1)));
 }
 
 // A screen reader finds the inspection card's figures as elements of their own: the speed after the
