@@ -17,6 +17,7 @@
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/History/TracePicture.h"
 #include "NorloSMC/SimulatedFanService.h"
 
 namespace {
@@ -134,5 +135,30 @@ void BM_HistoryDayRebuildAndRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HistoryDayRebuildAndRepaint)->Unit(benchmark::kMillisecond);
+
+// One chart's trace moved on by a sample (a card 402.7 × 112 points at a pixel scale of 1): the picture
+// moved left and its two ends drawn again, as each new sample a second does.
+void BM_TracePictureMove(benchmark::State& state) {
+    auto key = [](int first) {
+        std::vector<double> values;
+        for (int i = first; i < first + 61; ++i) {
+            values.push_back(50 + 8 * std::sin(i * 0.37) + 3 * std::sin(i * 1.9));
+        }
+        return TracePicture::Key{std::move(values),    30,    70, QSizeF(402.7, 112),
+                                 QColor(10, 132, 255), false, 1};
+    };
+    const TracePicture::Draw draw = [](QPainter& p, const TracePicture::Key& k) {
+        TracePicture::drawSeries(p, k);
+    };
+    TracePicture picture;
+    int first = 0;
+    picture.update(key(first), draw);
+    for (auto _ : state) {
+        picture.update(key(++first), draw);
+        benchmark::DoNotOptimize(picture.image().constBits());
+    }
+    state.counters["moved"] = double(picture.moves()) / double(first);
+}
+BENCHMARK(BM_TracePictureMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace

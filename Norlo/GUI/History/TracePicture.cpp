@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -128,17 +129,36 @@ bool TracePicture::move(const Key& key) {
         {plan->rightColumn / scale, double(w) / scale, plan->rightFirst, key.values.size() - 1},
     }};
     const QRectF area(QPointF(0, 0), key.size);
+    uchar* const bits = image_.bits();
+    const qsizetype bytesPerLine = image_.bytesPerLine();
     QPainter p(&image_);
     p.setRenderHint(QPainter::Antialiasing);
     // The line's stroke reaches past its path by half its width, and by its miters at sharp turns.
     const double strokeReach = lineMiterLimit * lineWidth / 2 + 1;
+    // The area's floor, in rows: the rows above it and below the line's reach are crossed only by the
+    // area's two sides, so each of them holds the same pixels.
+    const int floorRow = static_cast<int>(std::floor(key.size.height() * scale));
     for (const auto& [from, to, first, last] : ends) {
         const QPainterPath fill = SeriesShape{key.values, key.lo, key.hi, true, true}.span(area, first, last);
         const QPainterPath line =
             SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last);
         const QRectF columns = QRectF(from, 0, to - from, h) & drawable();
         const QRectF lineRows = line.controlPointRect().adjusted(0, -strokeReach, 0, strokeReach);
+        const int plainRow = static_cast<int>(std::ceil(lineRows.bottom() * scale));
+        const int left = std::clamp(static_cast<int>(std::lround(columns.left() * scale)), 0, w);
+        const int right = std::clamp(static_cast<int>(std::lround(columns.right() * scale)), left, w);
+        // A row of the area alone, already drawn: the bands below it up to the floor are copies of it.
+        int plain = -1;
         for (int top = 0; top < image_.height(); top += moveBandRows) {
+            const int bottom = std::min(top + moveBandRows, image_.height());
+            if (plain >= 0 && bottom <= floorRow && !copiesNoRows_) {
+                const auto* source = bits + plain * bytesPerLine + left * qsizetype(sizeof(QRgb));
+                for (int y = top; y < bottom; ++y) {
+                    std::memcpy(bits + y * bytesPerLine + left * qsizetype(sizeof(QRgb)), source,
+                                std::size_t(right - left) * sizeof(QRgb));
+                }
+                continue;
+            }
             const QRectF band = columns & QRectF(0, top / scale, double(w) / scale, moveBandRows / scale);
             // Above the line nothing is drawn (the area lies below it); below it only the area.
             if (band.isEmpty() || band.bottom() <= lineRows.top()) {
@@ -152,6 +172,9 @@ bool TracePicture::move(const Key& key) {
                 p.strokePath(line, linePen(key.color));
             }
             p.restore();
+            if (plain < 0 && bottom - 1 >= plainRow && bottom - 1 < floorRow) {
+                plain = bottom - 1;
+            }
         }
     }
     p.end();

@@ -49,6 +49,8 @@ public:
     double offset() const { return offset_; }
     // How many times it was moved rather than drawn anew.
     int moves() const { return moves_; }
+    // A move draws each row of its ends, none copied from another (tests compare the two).
+    void setCopiesNoRows(bool drawsEach) { copiesNoRows_ = drawsEach; }
 
     // The trace's own drawing for a series: the area 14 % of the colour, then a 1.6-point line.
     static void drawSeries(QPainter& p, const Key& key);
@@ -61,6 +63,7 @@ private:
     QImage image_;
     double offset_ = 0;
     int moves_ = 0;
+    bool copiesNoRows_ = false;
 };
 
 } // namespace norlo

@@ -81,6 +81,47 @@ TEST(TracePictureTest, AMovedTraceIsTheTraceDrawnAnewAtItsOffset) {
     }
 }
 
+// The rows of a move's ends that hold the area alone are copied from one drawn row, not drawn each:
+// the picture is, pixel for pixel, the one whose every row is drawn. (A copy reaching into the line's
+// stroke, or past the area's floor, or over columns beside the ends, shows here.)
+TEST(TracePictureTest, AMoveCopyingTheAreasRowsIsAMoveDrawingEachRow) {
+    struct Case {
+        std::string name;
+        double (*at)(double);
+        double scale;
+        double height;
+        double lo;
+        double hi;
+    };
+    const Case cases[] = {
+        {"wave", wave, 1, 112, 30, 70},
+        {"wave, 2x pixels", wave, 2, 112, 30, 70},
+        {"steps, a floor between pixels", steps, 1.5, 112.3, 30, 70},
+        {"flat then rising, high in the plot", flatThenRise, 1, 150.6, 0, 70},
+        {"wave, near the floor", wave, 1.25, 97.4, 40, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto at = [&](std::size_t first) {
+            TracePicture::Key k = key(series(first, c.at), c.scale, c.lo, c.hi);
+            k.size.setHeight(c.height);
+            return k;
+        };
+        TracePicture copying;
+        TracePicture drawing;
+        drawing.setCopiesNoRows(true);
+        copying.update(at(0), drawSeries);
+        drawing.update(at(0), drawSeries);
+        for (std::size_t first = 1; first <= 10; ++first) {
+            copying.update(at(first), drawSeries);
+            drawing.update(at(first), drawSeries);
+            ASSERT_EQ(copying.moves(), drawing.moves());
+            EXPECT_EQ(copying.image(), drawing.image()) << "after " << first << " samples";
+        }
+        EXPECT_GE(copying.moves(), 5);
+    }
+}
+
 // What is not a move by whole samples is drawn anew, at no offset.
 TEST(TracePictureTest, OtherChangesAreDrawnAnew) {
     const std::vector<double> before = series(0, wave);
