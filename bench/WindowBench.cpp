@@ -12,6 +12,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Kit/WindLines.h"
@@ -79,5 +80,24 @@ void BM_WindLinesFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindLinesFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame the moving lines' own window shows: the background and each line's stored picture at its
+// phase put together (the pictures drawn once, before the timing settles).
+void BM_WindLinesMovingFrame(benchmark::State& state) {
+    QWidget window;
+    norlo::WindLines wind(norlo::Theme::dark(), &window);
+    wind.setGeometry(0, 0, 120, 24);
+    wind.setBackground(norlo::Theme::dark().card);
+    wind.setInput({6000, 6000, 6000, true, true});
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    double date = 1000;
+    for (auto _ : state) {
+        date += 1.0 / 30;
+        emit wind.timeline().tick(date);
+        benchmark::DoNotOptimize(wind.movingFrame().constBits());
+    }
+}
+BENCHMARK(BM_WindLinesMovingFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -155,10 +155,65 @@ const QImage& WindLines::movingFrame() {
         return frame_;
     }
     if (!fitFrameTo(frame_, *this).isNull()) {
-        QPainter p(&frame_); // every pixel: the background, then the lines
-        paintMoving(p, clock_.frame().flow);
+        const double dpr = devicePixelRatioF();
+        fitSteps(dpr);
+        const std::array<int, 3> steps = stepsAt(clock_.frame().flow, width(), dpr);
+        if (composeFrame(steps)) {
+            shownSteps_ = steps;
+        } else {
+            QPainter p(&frame_); // every pixel: the background, then the lines
+            paintMoving(p, clock_.frame().flow);
+        }
     }
     return frame_;
+}
+
+namespace {
+
+// A pixel premultiplied by `alpha` (0–255) with QPainter's rounding, two channels at a time.
+inline QRgb byteMul(QRgb x, uint alpha) {
+    uint t = (x & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint u = ((x >> 8) & 0xff00ff) * alpha;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return u | t;
+}
+
+} // namespace
+
+bool WindLines::composeFrame(const std::array<int, 3>& steps) {
+    if (!background_ || background_->alpha() != 255 || frame_.devicePixelRatio() != 1 ||
+        frame_.format() != QImage::Format_RGB32) {
+        return false;
+    }
+    frame_.fill(*background_);
+    const QRect bounds = frame_.rect();
+    uchar* const bits = frame_.bits();
+    const qsizetype bytesPerLine = frame_.bytesPerLine();
+    for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
+        QRect pixels;
+        const QImage* picture = steps[i] < 0 ? nullptr : stepPicture(i, steps[i], &pixels);
+        if (picture == nullptr || !bounds.contains(pixels)) {
+            if (picture != nullptr) {
+                return false; // never so: the bands lie within the widget
+            }
+            continue;
+        }
+        // Source over, as QPainter draws a premultiplied picture at whole pixels.
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(picture->constScanLine(y));
+            auto* dst = reinterpret_cast<QRgb*>(bits + (pixels.y() + y) * bytesPerLine) + pixels.x();
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb s = src[x];
+                if (s >= 0xff000000) {
+                    dst[x] = s;
+                } else if (s != 0) {
+                    dst[x] = s + byteMul(dst[x], qAlpha(~s));
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void WindLines::showFrame() {
@@ -186,57 +241,69 @@ std::array<int, 3> WindLines::stepsAt(double flow, int width, double dpr) {
     return steps;
 }
 
+void WindLines::fitSteps(double dpr) {
+    if (stepsSize_ == size() && stepsScale_ == dpr && stepsAccent_ == theme_->accent &&
+        stepsWheat_ == theme_->wheat) {
+        return;
+    }
+    for (auto& line : steps_) {
+        line.clear();
+    }
+    stepsSize_ = size();
+    stepsScale_ = dpr;
+    stepsAccent_ = theme_->accent;
+    stepsWheat_ = theme_->wheat;
+    // Each picture covers its line's band only, in whole device pixels.
+    for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
+        const WindLine& line = WindLinesPainter::lines()[i];
+        const QRectF band = WindLinesPainter::path(line, rect())
+                                .controlPointRect()
+                                .adjusted(-line.width, -line.width, line.width, line.width) &
+                            QRectF(rect());
+        bands_[i] =
+            QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr).toAlignedRect();
+    }
+}
+
+const QImage* WindLines::stepPicture(std::size_t index, int step, QRect* pixels) {
+    const WindLine& line = WindLinesPainter::lines()[index];
+    const double dpr = stepsScale_;
+    const double period = WindLinesPainter::period(line, width() / WindLinesPainter::designWidth);
+    const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
+    *pixels = bands_[index];
+    if (pixels->isEmpty() || step < 0 || step >= count) {
+        return nullptr;
+    }
+    auto& pictures = steps_[index];
+    if (static_cast<int>(pictures.size()) != count) {
+        pictures.assign(static_cast<std::size_t>(count), QImage());
+    }
+    QImage& picture = pictures[static_cast<std::size_t>(step)];
+    if (picture.isNull()) {
+        const QPointF origin(pixels->x() / dpr, pixels->y() / dpr);
+        picture = QImage(pixels->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.translate(-origin);
+        WindLinesPainter::paintLine(q, rect(), index, period * step / count, *theme_);
+    }
+    return &picture;
+}
+
 void WindLines::paintMoving(QPainter& p, double flow) {
     const double dpr = devicePixelRatioF();
-    const double s = width() / WindLinesPainter::designWidth;
-    if (stepsSize_ != size() || stepsScale_ != dpr || stepsAccent_ != theme_->accent ||
-        stepsWheat_ != theme_->wheat) {
-        for (auto& line : steps_) {
-            line.clear();
-        }
-        stepsSize_ = size();
-        stepsScale_ = dpr;
-        stepsAccent_ = theme_->accent;
-        stepsWheat_ = theme_->wheat;
-    }
+    fitSteps(dpr);
     if (background_) {
         p.fillRect(rect(), *background_);
     }
     const std::array<int, 3> steps = stepsAt(flow, width(), dpr);
     shownSteps_ = steps;
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
-        const WindLine& line = WindLinesPainter::lines()[i];
-        const int step = steps[i];
-        if (step < 0) {
-            continue;
+        QRect pixels;
+        if (const QImage* picture = steps[i] < 0 ? nullptr : stepPicture(i, steps[i], &pixels)) {
+            p.drawImage(QPointF(pixels.x() / dpr, pixels.y() / dpr), *picture);
         }
-        const double period = WindLinesPainter::period(line, s);
-        const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
-        auto& pictures = steps_[i];
-        if (static_cast<int>(pictures.size()) != count) {
-            pictures.assign(static_cast<std::size_t>(count), QImage());
-        }
-        // Each picture covers its line's band only, in whole device pixels.
-        const QRectF band = WindLinesPainter::path(line, rect())
-                                .controlPointRect()
-                                .adjusted(-line.width, -line.width, line.width, line.width) &
-                            QRectF(rect());
-        const QRect pixels =
-            QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr).toAlignedRect();
-        if (pixels.isEmpty()) {
-            continue;
-        }
-        const QPointF origin(pixels.x() / dpr, pixels.y() / dpr);
-        QImage& picture = pictures[static_cast<std::size_t>(step)];
-        if (picture.isNull()) {
-            picture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(dpr);
-            picture.fill(Qt::transparent);
-            QPainter q(&picture);
-            q.translate(-origin);
-            WindLinesPainter::paintLine(q, rect(), i, period * step / count, *theme_);
-        }
-        p.drawImage(origin, picture);
     }
 }
 

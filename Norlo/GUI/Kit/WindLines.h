@@ -111,6 +111,16 @@ private:
     QColor stepsAccent_;
     QColor stepsWheat_;
     void paintMoving(QPainter& p, double flow);
+    // Lets go of the pictures when the size, pixel scale or scheme changed since they were drawn.
+    void fitSteps(double dpr);
+    // The picture line `index` shows at `step`, drawn on first use, and where it goes in device pixels
+    // (null: the line is too short to draw).
+    const QImage* stepPicture(std::size_t index, int step, QRect* pixels);
+    // Puts the frame together over an opaque background without a painter: the background's pixel, then
+    // each line's picture blended over it as QPainter blends it, at whole pixels. False where only a
+    // painter can (a see-through background, a pixel scale other than one).
+    bool composeFrame(const std::array<int, 3>& steps);
+    std::array<QRect, 3> bands_; // each line's pictures' place, in device pixels, for the present size
     // The stored picture each line shows at a flow phase, for a width and pixel scale (-1: a line too short
     // to draw).
     static std::array<int, 3> stepsAt(double flow, int width, double dpr);

@@ -96,26 +96,35 @@ TEST(X11FrameWindowTest, OffX11NothingIsShown) {
 }
 
 // The frame the lines' own window shows is, pixel for pixel, what the widget paints at the same phase,
-// in both schemes.
+// in both schemes, at widths where the lines' bands fall on whole pixels and where they do not, over a
+// run of frames at full speed (each line's pictures blended over the others and the background).
 TEST(X11FrameWindowTest, TheWindowsFrameIsTheWidgetsOwnPaint) {
     test::WindowFixture f;
     ReduceMotionOverride motion(false);
     for (const Theme* theme : {&Theme::light(), &Theme::dark()}) {
-        QWidget window;
-        window.resize(300, 60);
-        WindLines wind(*theme, &window);
-        wind.setGeometry(10, 10, 120, 24);
-        wind.setBackground(theme->card);
-        wind.setInput({2400, 3100, 6000, true, true});
-        window.show();
-        test::WindowFixture::settle();
-        ASSERT_TRUE(wind.timeline().isActive());
-        const QImage frame = wind.movingFrame();
-        ASSERT_EQ(frame.size(), QSize(120, 24));
-        EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32),
-                  wind.grab().toImage().convertToFormat(QImage::Format_RGB32));
-        wind.setBackground(std::nullopt);
-        EXPECT_TRUE(wind.movingFrame().isNull()); // over a see-through background only the widget can paint
+        for (const int width : {120, 157}) {
+            SCOPED_TRACE(width);
+            QWidget window;
+            window.resize(300, 60);
+            WindLines wind(*theme, &window);
+            wind.setGeometry(10, 10, width, 24);
+            wind.setBackground(theme->card);
+            wind.setInput({5400, 6000, 6000, true, true});
+            window.show();
+            test::WindowFixture::settle();
+            ASSERT_TRUE(wind.timeline().isActive());
+            for (int frame = 0; frame < 24; ++frame) {
+                emit wind.timeline().tick(1000 + frame / 30.0);
+                const QImage shown = wind.movingFrame();
+                ASSERT_EQ(shown.size(), QSize(width, 24));
+                EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                          wind.grab().toImage().convertToFormat(QImage::Format_RGB32))
+                    << "frame " << frame;
+            }
+            wind.setBackground(std::nullopt);
+            EXPECT_TRUE(
+                wind.movingFrame().isNull()); // over a see-through background only the widget can paint
+        }
     }
 }
 
