@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/FramePulse.h"
@@ -184,7 +185,11 @@ void RollingFigures::setText(int index, const QString& text, bool animate) {
     figure.text.seconds = seconds_;
     figure.text.direction = direction_;
     const double now = now_();
+    const QString before = figure.text.text();
     figure.text.set(text, now, animate && !reduceMotion() && isSeen(owner_));
+    if (figure.text.text() != before) {
+        figure.movingArea = QRectF(); // the first frame of a roll repaints the whole place
+    }
     if (!figure.text.isRolling(now)) {
         return;
     }
@@ -257,6 +262,30 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         measure.hasParts = true;
     }
     const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
+    // A character's cell: its advance and, either side, room for ink reaching past it.
+    const double reach = measure.height / 2;
+    const QFontMetricsF metrics(font);
+    auto cell = [&](QChar character, double from, double to) {
+        const double left = anchor + std::min(from, to) - reach;
+        const double right = anchor + std::max(from, to) + advance(id, metrics, QString(character)) + reach;
+        return QRectF(left, box.top(), right - left, box.height());
+    };
+    // Where the characters that move are drawn: the later frames of the roll repaint only there, the
+    // characters that stand still being drawn alike in each.
+    QRectF moving;
+    for (const RollPart& part : measure.parts) {
+        if (part.kind != RollPart::Kind::stays || part.from != part.to) {
+            moving |= cell(part.character, part.from, part.to);
+        }
+    }
+    const QTransform& toOwner = painter.transform();
+    // Within the owner's paint event, a character whose cell lies outside the region repainted is left
+    // as the last frame drew it.
+    const bool clipped = owner_ && painter.device() == owner_.data() && !painting_.isEmpty();
+    // Only a frame drawn over the whole place lets the next ones repaint the moving part alone.
+    if (!clipped || painting_.contains(figure.area.toAlignedRect())) {
+        figure.movingArea = toOwner.mapRect(moving).adjusted(-1, -1, 1, 1) & figure.area;
+    }
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     const double base = painter.opacity();
@@ -264,7 +293,9 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
     const double top = origin.y() - measure.ascent;
     for (const RollingGlyph& g : glyphsAt(measure.parts, progress, figure.text.direction)) {
-        if (g.opacity <= 0) {
+        if (g.opacity <= 0 ||
+            (clipped &&
+             !painting_.intersects(toOwner.mapRect(cell(g.character, g.x, g.x)).toAlignedRect()))) {
             continue;
         }
         painter.setOpacity(base * g.opacity);
@@ -394,11 +425,14 @@ void RollingFigures::tick() {
         if (!figure.moving) {
             continue;
         }
-        // One more repaint after the end, so the figure comes to rest as its plain text.
-        if (owner_ && !figure.area.isEmpty()) {
-            owner_->update(figure.area.toAlignedRect());
+        // One more repaint after the end, of the whole place, so the figure comes to rest as its plain
+        // text.
+        const bool rolling = figure.text.isRolling(now);
+        const QRectF& place = rolling && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area;
+        if (owner_ && !place.isEmpty()) {
+            owner_->update(place.toAlignedRect());
         }
-        figure.moving = figure.text.isRolling(now);
+        figure.moving = rolling;
         moving = moving || figure.moving;
     }
     if (!moving) {
@@ -430,6 +464,9 @@ void RollingFigures::finishAll() {
 bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
     if (watched == owner_ && event->type() == QEvent::Hide && isTicking()) {
         finishAll();
+    }
+    if (watched == owner_ && event->type() == QEvent::Paint) {
+        painting_ = static_cast<QPaintEvent*>(event)->region();
     }
     return QObject::eventFilter(watched, event);
 }

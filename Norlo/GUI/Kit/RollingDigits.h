@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
@@ -169,6 +170,9 @@ private:
         RollingText text;
         bool moving = false; // rolling, or owed its resting repaint
         QRectF area;         // where it was last drawn, for the repaints of its roll
+        // Within `area`, where the characters that move in this roll are drawn, once a frame of it was
+        // drawn whole: the later frames repaint only there. Empty: the whole area.
+        QRectF movingArea;
         Measure measure;
     };
 
@@ -191,6 +195,9 @@ private:
     const QStaticText& glyph(int fontId, const QFont& font, QChar character);
 
     QPointer<QWidget> owner_;
+    // The region of the owner's paint event under way (a painter on the owner exists only within one): a
+    // character of a roll wholly outside it is not drawn.
+    QRegion painting_;
     double seconds_;
     RollDirection direction_;
     std::map<int, Figure> figures_;

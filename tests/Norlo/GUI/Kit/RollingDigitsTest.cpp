@@ -1,13 +1,16 @@
 #include <functional>
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
+#include "support/ShownWindow.h"
 
 using namespace norlo;
 
@@ -371,3 +374,84 @@ TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
 }
 
 } // namespace
+
+// After the first frame of a roll, drawn over the figure's whole place, the later frames repaint only
+// where characters move, and what the screen shows after each frame is what a fresh drawing of the owner
+// shows at that moment: the characters that stand still stay as the first frame drew them, and the end
+// repaints the whole place as plain text.
+TEST(RollingDigitsTest, ARollsLaterFramesRepaintWhereCharactersMoveAndShowTheWholeFrame) {
+    ReduceMotionOverride motion(false);
+    struct Owner : QWidget {
+        RollingFigures* figures = new RollingFigures(this);
+        QString text;
+        Qt::Alignment alignment;
+        QRegion painted;
+        void paintEvent(QPaintEvent* event) override {
+            painted = event->region();
+            QPainter p(this);
+            p.fillRect(rect(), QColor(250, 250, 248));
+            p.setFont(Fonts::number(13, QFont::Medium));
+            p.setPen(QColor(10, 132, 255));
+            figures->paint(p, 0, QRectF(10, 0, 200, height()), alignment | Qt::AlignVCenter, text);
+        }
+    };
+    struct Case {
+        const char* what;
+        QString from;
+        QString to;
+        Qt::Alignment alignment;
+        QString still; // a beginning that stands still, far from what moves (empty: all of it glides)
+    };
+    const Case cases[] = {
+        {"a header's figure", "hottest 71.8°C", "hottest 71.9°C", Qt::AlignRight, "hottest"},
+        {"a wider figure glides the rest", "9.9°C", "10.0°C", Qt::AlignRight, ""},
+        {"left-aligned", "2,145 rpm", "2,161 rpm", Qt::AlignLeft, ""},
+        {"centred, a digit fewer", "1,005", "998", Qt::AlignHCenter, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(320, 80);
+        auto* owner = new Owner;
+        owner->setParent(&window);
+        owner->setGeometry(30, 20, 240, 30);
+        owner->alignment = c.alignment;
+        owner->text = c.from;
+        double now = 100;
+        owner->figures->setClock([&now] { return now; });
+        ASSERT_TRUE(test::showPainted(window));
+        auto shownMatchesFresh = [&](const char* when) {
+            const QImage shown =
+                window.screen()->grabWindow(window.winId()).toImage().copy(owner->geometry());
+            const QRegion painted = owner->painted;
+            const QImage fresh = owner->grab().toImage();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                      fresh.convertToFormat(QImage::Format_RGB32))
+                << when;
+            owner->painted = painted;
+        };
+        owner->text = c.to;
+        owner->figures->setText(0, c.to);
+        owner->update();
+        test::deliverPending();
+        shownMatchesFresh("first frame");
+        for (int frame = 1; frame <= 8; ++frame) {
+            now += RollingFigures::defaultSeconds / 10;
+            owner->figures->tick();
+            test::deliverPending();
+            shownMatchesFresh("mid-roll");
+            if (!c.still.isEmpty()) {
+                const QFontMetricsF metrics(Fonts::number(13, QFont::Medium));
+                const double left = 210 - metrics.horizontalAdvance(c.to);
+                EXPECT_FALSE(owner->painted.intersects(
+                    QRectF(left, 0, metrics.horizontalAdvance(c.still) - 2, 30).toAlignedRect()))
+                    << "frame " << frame << " repainted what stands still";
+            }
+        }
+        now += RollingFigures::defaultSeconds;
+        owner->figures->tick();
+        test::deliverPending();
+        EXPECT_FALSE(owner->figures->isRolling());
+        shownMatchesFresh("at rest");
+    }
+}
