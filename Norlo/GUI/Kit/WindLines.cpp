@@ -155,65 +155,10 @@ const QImage& WindLines::movingFrame() {
         return frame_;
     }
     if (!fitFrameTo(frame_, *this).isNull()) {
-        const double dpr = devicePixelRatioF();
-        fitSteps(dpr);
-        const std::array<int, 3> steps = stepsAt(clock_.frame().flow, width(), dpr);
-        if (composeFrame(steps)) {
-            shownSteps_ = steps;
-        } else {
-            QPainter p(&frame_); // every pixel: the background, then the lines
-            paintMoving(p, clock_.frame().flow);
-        }
+        QPainter p(&frame_); // every pixel: the background, then the lines
+        paintMoving(p, clock_.frame().flow);
     }
     return frame_;
-}
-
-namespace {
-
-// A pixel premultiplied by `alpha` (0–255) with QPainter's rounding, two channels at a time.
-inline QRgb byteMul(QRgb x, uint alpha) {
-    uint t = (x & 0xff00ff) * alpha;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    uint u = ((x >> 8) & 0xff00ff) * alpha;
-    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return u | t;
-}
-
-} // namespace
-
-bool WindLines::composeFrame(const std::array<int, 3>& steps) {
-    if (!background_ || background_->alpha() != 255 || frame_.devicePixelRatio() != 1 ||
-        frame_.format() != QImage::Format_RGB32) {
-        return false;
-    }
-    frame_.fill(*background_);
-    const QRect bounds = frame_.rect();
-    uchar* const bits = frame_.bits();
-    const qsizetype bytesPerLine = frame_.bytesPerLine();
-    for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
-        QRect pixels;
-        const QImage* picture = steps[i] < 0 ? nullptr : stepPicture(i, steps[i], &pixels);
-        if (picture == nullptr || !bounds.contains(pixels)) {
-            if (picture != nullptr) {
-                return false; // never so: the bands lie within the widget
-            }
-            continue;
-        }
-        // Source over, as QPainter draws a premultiplied picture at whole pixels.
-        for (int y = 0; y < pixels.height(); ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(picture->constScanLine(y));
-            auto* dst = reinterpret_cast<QRgb*>(bits + (pixels.y() + y) * bytesPerLine) + pixels.x();
-            for (int x = 0; x < pixels.width(); ++x) {
-                const QRgb s = src[x];
-                if (s >= 0xff000000) {
-                    dst[x] = s;
-                } else if (s != 0) {
-                    dst[x] = s + byteMul(dst[x], qAlpha(~s));
-                }
-            }
-        }
-    }
-    return true;
 }
 
 void WindLines::showFrame() {

@@ -116,10 +116,6 @@ private:
     // The picture line `index` shows at `step`, drawn on first use, and where it goes in device pixels
     // (null: the line is too short to draw).
     const QImage* stepPicture(std::size_t index, int step, QRect* pixels);
-    // Puts the frame together over an opaque background without a painter: the background's pixel, then
-    // each line's picture blended over it as QPainter blends it, at whole pixels. False where only a
-    // painter can (a see-through background, a pixel scale other than one).
-    bool composeFrame(const std::array<int, 3>& steps);
     std::array<QRect, 3> bands_; // each line's pictures' place, in device pixels, for the present size
     // The stored picture each line shows at a flow phase, for a width and pixel scale (-1: a line too short
     // to draw).
