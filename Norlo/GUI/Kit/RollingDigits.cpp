@@ -259,32 +259,41 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         measure.parts = rollParts(
             measure.from, measure.to,
             [this, id, &metrics](const QString& text) { return advance(id, metrics, text); }, alignment);
+        measure.advances.clear();
+        measure.movingLeft = 0;
+        measure.movingRight = -1;
+        for (const RollPart& part : measure.parts) {
+            const double width = advance(id, metrics, QString(part.character));
+            measure.advances.push_back(width);
+            if (part.kind != RollPart::Kind::stays || part.from != part.to) {
+                const double left = std::min(part.from, part.to);
+                const double right = std::max(part.from, part.to) + width;
+                const bool first = measure.movingRight < measure.movingLeft;
+                measure.movingLeft = first ? left : std::min(measure.movingLeft, left);
+                measure.movingRight = first ? right : std::max(measure.movingRight, right);
+            }
+        }
         measure.hasParts = true;
     }
     const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
     // A character's cell: its advance and, either side, room for ink reaching past it.
     const double reach = measure.height / 2;
-    const QFontMetricsF metrics(font);
-    auto cell = [&](QChar character, double from, double to) {
-        const double left = anchor + std::min(from, to) - reach;
-        const double right = anchor + std::max(from, to) + advance(id, metrics, QString(character)) + reach;
-        return QRectF(left, box.top(), right - left, box.height());
+    auto cell = [&](double left, double right) {
+        return QRectF(anchor + left - reach, box.top(), right - left + 2 * reach, box.height());
     };
-    // Where the characters that move are drawn: the later frames of the roll repaint only there, the
-    // characters that stand still being drawn alike in each.
-    QRectF moving;
-    for (const RollPart& part : measure.parts) {
-        if (part.kind != RollPart::Kind::stays || part.from != part.to) {
-            moving |= cell(part.character, part.from, part.to);
-        }
-    }
     const QTransform& toOwner = painter.transform();
     // Within the owner's paint event, a character whose cell lies outside the region repainted is left
     // as the last frame drew it.
     const bool clipped = owner_ && painter.device() == owner_.data() && !painting_.isEmpty();
-    // Only a frame drawn over the whole place lets the next ones repaint the moving part alone.
-    if (!clipped || painting_.contains(figure.area.toAlignedRect())) {
-        figure.movingArea = toOwner.mapRect(moving).adjusted(-1, -1, 1, 1) & figure.area;
+    const bool whole = !clipped || painting_.contains(figure.area.toAlignedRect());
+    // Only a frame drawn over the whole place lets the next ones repaint where characters move alone, the
+    // characters that stand still being drawn alike in each.
+    if (whole) {
+        figure.movingArea =
+            measure.movingRight < measure.movingLeft
+                ? QRectF()
+                : toOwner.mapRect(cell(measure.movingLeft, measure.movingRight)).adjusted(-1, -1, 1, 1) &
+                      figure.area;
     }
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
@@ -292,10 +301,12 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     const double line = measure.height;
     // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
     const double top = origin.y() - measure.ascent;
-    for (const RollingGlyph& g : glyphsAt(measure.parts, progress, figure.text.direction)) {
+    const std::vector<RollingGlyph> glyphs = glyphsAt(measure.parts, progress, figure.text.direction);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const RollingGlyph& g = glyphs[i];
         if (g.opacity <= 0 ||
-            (clipped &&
-             !painting_.intersects(toOwner.mapRect(cell(g.character, g.x, g.x)).toAlignedRect()))) {
+            (!whole &&
+             !painting_.intersects(toOwner.mapRect(cell(g.x, g.x + measure.advances[i])).toAlignedRect()))) {
             continue;
         }
         painter.setOpacity(base * g.opacity);

@@ -163,7 +163,12 @@ private:
         double ascent = 0;
         double descent = 0;
         double height = 0;
-        std::vector<RollPart> parts; // measured only once a roll needs them
+        std::vector<RollPart> parts;  // measured only once a roll needs them
+        std::vector<double> advances; // each part's character's advance
+        // Where the characters that move lie, left of the first to right of the last, from the anchor
+        // (none: `movingRight` below `movingLeft`).
+        double movingLeft = 0;
+        double movingRight = -1;
         bool hasParts = false;
     };
     struct Figure {
