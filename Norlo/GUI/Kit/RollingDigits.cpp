@@ -263,7 +263,8 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         measure.movingLeft = 0;
         measure.movingRight = -1;
         for (const RollPart& part : measure.parts) {
-            const double width = advance(id, metrics, QString(part.character));
+            // A cell needs no shaping: the character's own advance, with room either side.
+            const double width = metrics.horizontalAdvance(part.character);
             measure.advances.push_back(width);
             if (part.kind != RollPart::Kind::stays || part.from != part.to) {
                 const double left = std::min(part.from, part.to);
