@@ -51,7 +51,7 @@ void discard(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 } // namespace
 
 X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport)
-    : QObject(owner), transport_(transport), owner_(owner) {
+    : QObject(owner), transport_(transport), qt_(frameConnection()), owner_(owner) {
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
@@ -65,8 +65,8 @@ X11FrameWindow::~X11FrameWindow() {
 }
 
 xcb_connection_t* X11FrameWindow::connection() {
-    if (transport_ == Transport::put || frameConnection() == nullptr) {
-        return frameConnection();
+    if (transport_ == Transport::put || qt_ == nullptr) {
+        return qt_;
     }
     if (own_ == nullptr && !ownFailed_) {
         // The display Qt opened (a window of another server is not found there, and the window declines).
@@ -188,7 +188,8 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     place_ = place;
     window_ = xcb_generate_id(c);
     // No background: the server leaves the pixels alone until the frame is put, so nothing flashes. On a
-    // connection of its own nobody reads exposures at once: the next frame repairs them.
+    // connection of its own the exposures are asked for on Qt's connection instead (below): nobody polls
+    // the window's own.
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, transport_ == Transport::put
                                                               ? std::uint32_t{XCB_EVENT_MASK_EXPOSURE}
                                                               : std::uint32_t{XCB_EVENT_MASK_NO_EVENT}};
@@ -202,7 +203,17 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     const std::uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     xcb_map_window(c, window_);
-    if (transport_ == Transport::put && !filtering_) {
+    if (transport_ == Transport::sharedMemory) {
+        // Each client picks the events it hears of a window, so Qt's connection, which its event reader
+        // polls anyway, hears the exposures: an uncovered part is shown again at once rather than at the
+        // next frame, and the window's own connection stays unread between frames. Once the server has
+        // made the window (one round trip per window made), Qt's connection can name it.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        const std::uint32_t exposures[] = {XCB_EVENT_MASK_EXPOSURE};
+        discard(qt_, xcb_change_window_attributes_checked(qt_, window_, XCB_CW_EVENT_MASK, exposures));
+        xcb_flush(qt_);
+    }
+    if (!filtering_) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         filtering_ = true;
     }
@@ -357,7 +368,7 @@ void X11FrameWindow::destroyWindow() {
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }
     filtering_ = false;
-    xcb_connection_t* c = transport_ == Transport::put ? frameConnection() : own_;
+    xcb_connection_t* c = transport_ == Transport::put ? qt_ : own_;
     if (c != nullptr && window_ != 0) {
         discard(c, xcb_free_gc_checked(c, gc_));
         discard(c, xcb_destroy_window_checked(c, window_));

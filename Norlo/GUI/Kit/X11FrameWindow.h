@@ -32,9 +32,9 @@ public:
     // a megabyte would wait on the socket several times). `sharedMemory`: drawn into one of two segments
     // of memory shared with the server and put from there, on a connection of the window's own, so that
     // the server's word that it has read a segment waits in the socket, read at the next frame without
-    // waking anyone (on Qt's connection its event reader would wake for it); the window is then left
-    // to show its last frame when exposed (the next frame repairs it), and frames are put only where the
-    // server shares memory with the application.
+    // waking anyone (on Qt's connection its event reader would wake for it); the window's exposures are
+    // still heard on Qt's connection, and frames are put only where the server shares memory with the
+    // application.
     enum class Transport { put, sharedMemory };
 
     explicit X11FrameWindow(QWidget* owner, Transport transport = Transport::put);
@@ -97,6 +97,8 @@ private:
     void destroyWindow();
 
     Transport transport_;
+    // Qt's connection, looked up once: the application's native interface costs a search each time.
+    xcb_connection_t* qt_ = nullptr;
     xcb_connection_t* own_ = nullptr; // the window's own connection (shared memory)
     bool ownFailed_ = false;          // no connection of its own, or no shared memory with the server
     std::uint8_t shmEvents_ = 0;      // the first event number of the shared-memory extension
