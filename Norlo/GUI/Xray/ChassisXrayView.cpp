@@ -211,17 +211,17 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
             return;
         }
         const QRect air = ChassisAir::extent(airWorker_->frameInputs());
+        const QRect last = shownAir_;
+        shownAir_ = air; // composed for the window from here on
         if (showAirOnWindow(air)) {
-            shownAir_ = air;
             return;
         }
         // Only where the last frame and this one paint; all of it while the stack is scaled by a flight.
-        if (flight().flightScale != 1 || shownAir_.isEmpty()) {
+        if (flight().flightScale != 1 || last.isEmpty()) {
             update();
         } else {
-            update(air | shownAir_);
+            update(air | last);
         }
-        shownAir_ = air;
     });
     if (X11FrameWindow::isAvailable() && !snapshot_) {
         airWindow_ = new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory);
@@ -1122,11 +1122,12 @@ void ChassisXrayView::composeAir(QImage& image, QRect area) {
     if (backDirty_ || frontDirty_ || back_.isNull()) {
         renderStills();
     }
-    {
-        QPainter p(&image);
-        p.translate(-area.topLeft());
-        paintArea(p, area);
-    }
+    // One painter for the view's paint and the children's pieces over it.
+    QPainter p(&image);
+    p.save();
+    p.translate(-area.topLeft());
+    paintArea(p, area);
+    p.restore();
     // Then what the children draw over it (the frame's corners), as the window's repaint draws them; the
     // targets at rest and the card's overlay with no card draw nothing.
     for (QObject* child : children()) {
@@ -1136,9 +1137,21 @@ void ChassisXrayView::composeAir(QImage& image, QRect area) {
             continue;
         }
         const QRect over = w->geometry() & area;
-        if (!over.isEmpty()) {
+        if (over.isEmpty()) {
+            continue;
+        }
+        if (auto* overlay = dynamic_cast<XrayOverlay*>(w); overlay != nullptr && w->children().isEmpty()) {
+            // The frame's corners: their few pieces straight onto the frame.
+            p.save();
+            p.translate(w->pos() - area.topLeft());
+            p.setClipRect(over.translated(-w->pos()));
+            overlay->paintOver(p, over.translated(-w->pos()));
+            p.restore();
+        } else {
+            p.end();
             w->render(&image, over.topLeft() - area.topLeft(), QRegion(over.translated(-w->pos())),
                       QWidget::DrawChildren);
+            p.begin(&image);
         }
     }
 }

@@ -5,16 +5,32 @@
 #include <optional>
 
 #include <QColor>
+#include <QRect>
 #include <QRectF>
 #include <QWidget>
 
 #include "NorloCore/ChassisFamily.h"
+
+class QPainter;
 
 namespace norlo {
 
 class AppSettings;
 class SheetModel;
 class XrayFanTarget;
+
+// A child widget lying over a drawing that can paint its part straight onto the drawing's own painter:
+// a frame the drawing composes itself 20 times a second then takes it without QWidget::render's set-up
+// (a painter, a paint event and the redirection for each child each time).
+class XrayOverlay {
+public:
+    // Paints what the widget's paint event paints over `area` (its own coordinates) onto `painter`, which
+    // is placed as the widget's own would be.
+    virtual void paintOver(QPainter& painter, QRect area) = 0;
+
+protected:
+    ~XrayOverlay() = default;
+};
 
 class XraySchematic : public QWidget {
     Q_OBJECT

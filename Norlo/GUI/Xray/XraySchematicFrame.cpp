@@ -18,16 +18,14 @@ namespace norlo {
 
 // Drawn over the drawing: the card colour outside the rounded corners, the edge line, and the leaving
 // drawing while a cross-fade runs.
-class XrayFrameCorners : public QWidget {
+class XrayFrameCorners : public QWidget, public XrayOverlay {
 public:
     explicit XrayFrameCorners(XraySchematicFrame* frame) : QWidget(frame), frame_(frame) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
+    void paintOver(QPainter& p, QRect area) override {
         const QRectF r = QRectF(rect());
         if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
             // The leaving drawing keeps its own shape, fitted in the frame, while the frame takes the new
@@ -62,12 +60,18 @@ protected:
             {w - line, c, line, h - 2 * c},
         };
         for (const QRect& piece : pieces) {
-            const QRect part = piece & event->rect();
+            const QRect part = piece & area;
             if (!part.isEmpty()) {
                 p.drawImage(part, picture_,
                             QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
             }
         }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        paintOver(p, event->rect());
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
+#include "Norlo/GUI/Xray/XraySchematicFrame.h"
 #include "support/Artefacts.h"
 #include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
@@ -567,6 +568,50 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameIsTheWidgetsOwnPaint) {
             }
         }
         EXPECT_TRUE(h.view.airWindowFits()) << "back once the card has shrunk into its plate";
+    }
+}
+
+// Framed as the overview frames it, the frame's corners and edge lie over the drawing as its child: the
+// air's frame composes them, over any part of the view, as the widget's paint draws them.
+TEST(ChassisXrayViewTest, TheAirWindowsFrameTakesTheFramesCornersAsTheWidgetPaintsThem) {
+    const ReduceMotionOverride motion(false);
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        test::XrayFixture fx(2);
+        fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+        XraySchematicFrame frame;
+        frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
+                         light ? QColor(250, 250, 252) : QColor(30, 31, 34),
+                         light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+        auto* view = new ChassisXrayView(*fx.model, fx.settings(), NeutralXray::shared(), light);
+        frame.setContent(view, static_cast<double>(hostWidth) / hostHeight, false);
+        frame.resize(hostWidth, hostHeight);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        for (int i = 0; i < 300 && !view->airWorker().hasFrame(); ++i) {
+            QTest::qWait(10);
+        }
+        if (QWidget* keyboard = QApplication::focusWidget()) {
+            keyboard->clearFocus();
+        }
+        ASSERT_TRUE(view->airWindowFits());
+        const QRect air = ChassisAir::extent(view->airWorker().frameInputs());
+        const QRect whole = view->rect();
+        const struct {
+            const char* what;
+            QRect area;
+        } cases[] = {
+            {"the whole view, all four corners", whole},
+            {"the air's part", air},
+            {"a corner and the air", QRect(whole.topLeft(), air.center())},
+            {"the lower edge", QRect(0, whole.height() - 30, whole.width(), 30)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QImage widget = view->grab(c.area).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage composed = view->composedAir(c.area);
+            EXPECT_EQ(composed, widget);
+        }
     }
 }
 
