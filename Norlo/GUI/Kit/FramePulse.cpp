@@ -37,11 +37,24 @@ long long FramePulse::nanosecondsNow() const {
     return nanoseconds_ ? nanoseconds_() : clock_.nsecsElapsed();
 }
 
-void FramePulse::join(const void* member, std::function<void()> tick, int steps) {
+int FramePulse::stepsOf(const Member& m) const {
+    int steps = m.steps;
+    if (m.follows) {
+        for (const auto& [member, leader] : members_) {
+            if (!leader.follows) {
+                steps = std::max(steps, leader.steps);
+            }
+        }
+    }
+    return steps;
+}
+
+void FramePulse::join(const void* member, std::function<void()> tick, int steps, bool follows) {
     const bool wasBeating = isBeating();
     Member& m = members_[member];
     m.tick = std::move(tick);
     m.steps = std::max(1, steps);
+    m.follows = follows;
     m.next = (nanosecondsNow() / stepNanoseconds / m.steps + 1) * m.steps;
     schedule();
     if (!wasBeating) {
@@ -102,12 +115,13 @@ void FramePulse::beat() {
 
 void FramePulse::runDue() {
     const long long now = (nanosecondsNow() + earlyNanoseconds) / stepNanoseconds;
-    tickMembers([now](Member& m) {
+    tickMembers([this, now](Member& m) {
         if (m.next > now) {
             return false;
         }
         // A step missed under load is not made up: the member is next due after now.
-        m.next = (now / m.steps + 1) * m.steps;
+        const int steps = stepsOf(m);
+        m.next = (now / steps + 1) * steps;
         return true;
     });
     // In the same pass: what a rider repaints goes out with the members' frames.
@@ -138,6 +152,13 @@ void FramePulse::schedule() {
     if (members_.empty()) {
         timer_.stop();
         return;
+    }
+    // A follower waits for its leader's next step (all rates count from step 0, so their steps meet).
+    for (auto& [member, m] : members_) {
+        if (m.follows) {
+            const int steps = stepsOf(m);
+            m.next = (m.next + steps - 1) / steps * steps;
+        }
     }
     long long next = members_.begin()->second.next;
     for (const auto& [member, m] : members_) {

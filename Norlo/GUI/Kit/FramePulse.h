@@ -37,8 +37,11 @@ public:
     static int stepsFor(int intervalMilliseconds);
 
     // Ticks `member` at every step that is a multiple of `steps`, from the next one on, until it leaves;
-    // joining again replaces its tick and rate.
-    void join(const void* member, std::function<void()> tick, int steps = frameSteps);
+    // joining again replaces its tick and rate. A member that `follows` (a decorative drawing) keeps, while
+    // a slower member that does not follow is joined, to that member's steps instead of its own: it then
+    // adds no wake-ups at phases of its own (the wind lines beside the X-ray's moving air tick with the
+    // air, 20 times a second, where at 30 they woke the thread at two more phases each tenth of a second).
+    void join(const void* member, std::function<void()> tick, int steps = frameSteps, bool follows = false);
     void leave(const void* member);
     bool has(const void* member) const { return members_.contains(member); }
     bool isRunning() const { return timer_.isActive(); }
@@ -57,7 +60,10 @@ private:
         std::function<void()> tick;
         int steps = frameSteps;
         long long next = 0; // the step it is due at
+        bool follows = false;
     };
+    // The steps `m` ticks at now: its own, or a slower leader's while it follows one.
+    int stepsOf(const Member& m) const;
     long long nanosecondsNow() const;
     // Ticks the members that `due` picks (a tick may make any member leave or join).
     void tickMembers(const std::function<bool(Member&)>& due);

@@ -102,7 +102,9 @@ void FrameTimeline::reconsider() {
     }
     bool active = running_ && visible;
     if (active && !isActive()) {
-        FramePulse::shared().join(this, [this] { beat(); });
+        // A decoration: beside a slower drawing it keeps to that drawing's frames.
+        FramePulse::shared().join(
+            this, [this] { beat(); }, FramePulse::frameSteps, true);
         emit tick(date()); // a resumed drawing jumps to the present at once
     } else if (!active && isActive()) {
         FramePulse::shared().leave(this);

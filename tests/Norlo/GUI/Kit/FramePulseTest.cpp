@@ -117,6 +117,53 @@ TEST(FramePulseTest, MembersDueAtOneStepTickInOnePass) {
     EXPECT_FALSE(pulse.isRunning());
 }
 
+// A decoration that follows keeps to a slower member's steps while one is joined (no pass of its own
+// between them), and to its own again once that member has left; a member that does not follow keeps its
+// rate beside the slower one.
+TEST(FramePulseTest, AFollowerKeepsToASlowerMembersStepsWhileItIsJoined) {
+    long long now = stepNanoseconds / 2; // within step 0
+    FramePulse pulse([&] { return now; });
+    std::vector<std::string> calls;
+    const int wind = 0;
+    const int figures = 0;
+    const int air = 0;
+    pulse.join(
+        &wind, [&] { calls.push_back("wind"); }, FramePulse::frameSteps, true);
+    auto run = [&](long long from, long long to) {
+        std::vector<long long> passes; // the steps at which the timer had to wake
+        std::vector<long long> windSteps;
+        for (long long s = from; s <= to; ++s) {
+            now = s * stepNanoseconds + stepNanoseconds / 4;
+            calls.clear();
+            pulse.runDue();
+            if (!calls.empty()) {
+                passes.push_back(s);
+            }
+            if (std::find(calls.begin(), calls.end(), "wind") != calls.end()) {
+                windSteps.push_back(s);
+            }
+        }
+        return std::pair{passes, windSteps};
+    };
+    EXPECT_EQ(run(1, 6).second, (std::vector<long long>{2, 4, 6})) << "alone: its own 30 a second";
+    pulse.join(
+        &air, [&] { calls.push_back("air"); }, 3);
+    const auto [passes, windSteps] = run(7, 18);
+    EXPECT_EQ(windSteps, (std::vector<long long>{9, 12, 15, 18})) << "with the air: on the air's steps";
+    EXPECT_EQ(passes, (std::vector<long long>{9, 12, 15, 18})) << "no wake-up of its own";
+    // A member that does not follow (rolling figures) keeps its own steps beside the air.
+    pulse.join(&figures, [&] { calls.push_back("figures"); });
+    calls.clear();
+    now = 20 * stepNanoseconds + stepNanoseconds / 4;
+    pulse.runDue();
+    EXPECT_EQ(calls, (std::vector<std::string>{"figures"}));
+    pulse.leave(&figures);
+    pulse.leave(&air);
+    EXPECT_EQ(run(21, 26).second, (std::vector<long long>{22, 24, 26})) << "the air gone: its own again";
+    pulse.leave(&wind);
+    EXPECT_FALSE(pulse.isRunning());
+}
+
 TEST(FramePulseTest, MissedStepsAreNotMadeUpAndAStepAlmostComeCounts) {
     long long now = 0;
     FramePulse pulse([&] { return now; });
