@@ -24,6 +24,7 @@
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "NorloCore/ChassisLayout.h"
+#include "bench/StoredAir.h"
 #include "bench/XrayMachine.h"
 
 namespace {
@@ -106,40 +107,18 @@ void BM_XrayAirFrameStored(benchmark::State& state) {
     const Family& f = families()[static_cast<std::size_t>(state.range(0))];
     const bool light = state.range(1) == 0;
     state.SetLabel(std::string(f.name) + (light ? " light" : " dark"));
-    norlo::ChassisAirInputs in;
-    in.size = viewSize(f);
-    in.layout = f.renderer->layout(f.fans);
-    in.lanes = true;
-    in.blades = true;
-    in.ink = &norlo::XrayInk::of(light);
-    in.fades = f.renderer->fades(in.layout);
-    in.sprites = std::make_shared<norlo::XrayLaneSprites>();
-    in.canvases = std::make_shared<norlo::XrayCanvasPool>();
-    QImage shown; // the frame the view holds while the next is drawn
-    auto draw = [&](double phase) {
-        in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
-        in.groups = norlo::ChassisXrayRules::laneGroups(*f.renderer, in.layout, in.motion, *in.ink);
-        // Waited for with a semaphore: the pool's waitForDone ends its threads, which the views' pool does
-        // not.
-        QSemaphore done;
-        QThreadPool::globalInstance()->start([&] {
-            shown = norlo::ChassisAir::render(in);
-            done.release();
-        });
-        done.acquire();
-    };
+    norlo::bench::StoredAir air(*f.renderer, f.fans, viewSize(f), 1, light);
     // Every dash place of every lane: a longer stretch of phase than the longest period at the slowest of
     // the motion's paces (half the group phase, a lane's speed down to 0.86), in steps under a pixel.
     for (double phase = 0; phase > -400; phase -= 0.5) {
-        draw(phase);
+        air.draw(phase);
     }
     double phase = 0;
     for (auto _ : state) {
-        draw(phase);
-        benchmark::DoNotOptimize(shown.constBits());
+        benchmark::DoNotOptimize(air.draw(phase).constBits());
         phase -= 7;
     }
-    state.counters["picture MB"] = static_cast<double>(in.sprites->bytes()) / (1 << 20);
+    state.counters["picture MB"] = static_cast<double>(air.in.sprites->bytes()) / (1 << 20);
 }
 BENCHMARK(BM_XrayAirFrameStored)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})

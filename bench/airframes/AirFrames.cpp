@@ -19,16 +19,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSemaphore>
-#include <QThreadPool>
 
-#include "Norlo/GUI/Xray/ChassisXrayView.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
-#include "Norlo/GUI/Xray/XrayAirWorker.h"
-#include "Norlo/GUI/Xray/XrayLaneSprites.h"
+#include "bench/StoredAir.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -57,34 +53,13 @@ const std::array<Family, 5>& families() {
 }
 
 // One view's air drawn frame after frame with its pictures and canvases kept, as a view keeps them.
-struct Air {
-    norlo::ChassisAirInputs in;
-    const Family& family;
-    QImage shown; // the frame the view holds while the next is drawn
+struct Air : norlo::bench::StoredAir {
+    Air(const Family& f, bool light, double dpr)
+        : StoredAir(*f.renderer, f.fans, viewSizeOf(f), dpr, light) {}
 
-    Air(const Family& f, bool light, double dpr) : family(f) {
+    static QSize viewSizeOf(const Family& f) {
         const norlo::ChassisLayout layout = f.renderer->layout(f.fans);
-        in.size = QSize(viewWidth, static_cast<int>(viewWidth * layout.height / layout.width));
-        in.dpr = dpr;
-        in.layout = layout;
-        in.lanes = true;
-        in.blades = true;
-        in.ink = &norlo::XrayInk::of(light);
-        in.fades = f.renderer->fades(in.layout);
-        in.sprites = std::make_shared<norlo::XrayLaneSprites>();
-        in.canvases = std::make_shared<norlo::XrayCanvasPool>();
-    }
-
-    const QImage& draw(double phase) {
-        in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
-        in.groups = norlo::ChassisXrayRules::laneGroups(*family.renderer, in.layout, in.motion, *in.ink);
-        QSemaphore done;
-        QThreadPool::globalInstance()->start([&] {
-            shown = norlo::ChassisAir::render(in);
-            done.release();
-        });
-        done.acquire();
-        return shown;
+        return {viewWidth, static_cast<int>(viewWidth * layout.height / layout.width)};
     }
 };
 
