@@ -1,5 +1,6 @@
 // Test entry point for code that needs a Qt application object.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -8,6 +9,15 @@ int main(int argc, char** argv) {
     }
     // Views change state at once in tests; a test that checks motion turns it back on for itself.
     qputenv("NORLO_REDUCE_MOTION", "1");
+    // Tests that reach the process's shared settings store or the history folder without a place of their
+    // own must not write the user's real ones: the process gets configuration and data folders of its own,
+    // removed when it ends. A test that checks where those live sets them for itself.
+    const QTemporaryDir home;
+    if (!home.isValid()) {
+        return 2;
+    }
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
