@@ -19,6 +19,7 @@
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
+#include "support/WaitUntil.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -105,9 +106,16 @@ TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
                 {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
         }
         readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
-        f.model->sensorsFeed().update(readings, {});
-        test::WindowFixture::settle();
-        checkFocusLook(view, ownTabStops(view.contentPane()->screen()));
+        // Waited for, not only settled: in a full sanitizer run beside other tests the sensors screen's
+        // sections were once not there yet when the loop next went idle (cause not found).
+        std::vector<QWidget*> stops;
+        EXPECT_TRUE(test::waitUntil([&] {
+            f.model->sensorsFeed().update(readings, {});
+            test::WindowFixture::settle();
+            stops = ownTabStops(view.contentPane()->screen());
+            return !stops.empty();
+        })) << "the screen shows no Tab stops of its own";
+        checkFocusLook(view, stops);
     }
     f.model->setShowingWelcome(true);
     test::WindowFixture::settle();
