@@ -244,6 +244,7 @@ void SheetModel::simulateCritical() {
     if (!easeDisplay_) {
         settleDisplay();
     }
+    syncFrame(); // a display at rest glides to the new temperature
     criticalRevert(from);
 }
 

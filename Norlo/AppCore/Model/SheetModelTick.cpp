@@ -25,6 +25,27 @@
 
 namespace norlo {
 
+namespace {
+
+// A display spring this close to its reading, and too slow to cover that distance in a frame, lands on it
+// exactly. Springs only approach their targets, so without a landing the frame would publish for ever
+// between readings; the tolerances are a hundredth of the finest step a view prints or colours (a tenth
+// of a degree Fahrenheit, a whole RPM), so a landing never shows.
+constexpr double tempRestTolerance = 0.0005; // °C
+constexpr double rpmRestTolerance = 0.01;    // RPM
+
+void landNear(Spring& spring, double target, double tolerance, double frameStep) {
+    if (std::fabs(spring.value - target) < tolerance && std::fabs(spring.velocity) * frameStep < tolerance) {
+        spring = Spring{target, 0};
+    }
+}
+
+bool restsOn(const Spring& spring, double target) {
+    return spring.value == target && spring.velocity == 0;
+}
+
+} // namespace
+
 // --- poll cycle and display frame ---
 
 void SheetModel::start() {
@@ -169,9 +190,29 @@ void SheetModel::removeDisplayViewer() {
 }
 
 bool SheetModel::frameWanted() const {
+    if (displayViewers_ <= 0) {
+        return false;
+    }
     // Without easing the figures follow each reading at once (the poll settles them), so the frame has work
-    // only while a lease counts down.
-    return displayViewers_ > 0 && (easeDisplay_ || leaseActive());
+    // only while a lease counts down; with easing, also until every figure has landed on its reading.
+    if (leaseActive()) {
+        return true;
+    }
+    if (!easeDisplay_) {
+        return false;
+    }
+    if (!restsOn(tempSpring_, tempTarget_) || displayTemp_ != tempTarget_ ||
+        !restsOn(autoSpring_, autoTarget_) || autoRpm_ != autoTarget_ ||
+        fanDisplayRpms_.size() != fanSprings_.size()) {
+        return true;
+    }
+    for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
+        const double target = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
+        if (!restsOn(fanSprings_[i], target) || fanDisplayRpms_[i] != target) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SheetModel::syncFrame() {
@@ -182,10 +223,13 @@ void SheetModel::syncFrame() {
         // The values shown first are those the frame would show now: no jump when the view appears.
         catchUpDisplay();
         frameOn_ = true;
-        frameDue_ = uptime() + frameStep;
-        if (!ridingCarrier()) {
-            frameTimer_->start(frameIntervalMs);
+        // On the beat the display kept while the frame stood still, so a reading that wakes a display at
+        // rest starts its glide when a frame running all along would have.
+        frameDue_ = displaySteppedTo_ + frameStep;
+        if (frameDue_ <= uptime()) {
+            frameDue_ = uptime() + frameStep;
         }
+        placeFrame();
     } else {
         // Nothing on screen moves with the frame now; the polls carry its work on from the last frame.
         frameOn_ = false;
@@ -238,6 +282,7 @@ void SheetModel::frame() {
         emit displayChanged();
         emit changed();
     }
+    syncFrame(); // stops once every figure has landed and no lease counts down
 }
 
 void SheetModel::catchUpDisplay() {
@@ -250,11 +295,13 @@ void SheetModel::catchUpDisplay() {
     }
     const auto due = static_cast<long long>(std::floor(elapsed / frameStep + frameCountSlack));
     const int steps = static_cast<int>(std::min<long long>(due, maxCatchUpSteps));
+    // Counted as paid before the steps: a step that writes a lease may start the frame, which catches up
+    // first, and must find nothing owed.
+    displaySteppedTo_ = due > maxCatchUpSteps ? uptime() : displaySteppedTo_ + double(steps) * frameStep;
     bool moved = false;
     for (int i = 0; i < steps; ++i) {
         moved = stepDisplay() || moved;
     }
-    displaySteppedTo_ = due > maxCatchUpSteps ? uptime() : displaySteppedTo_ + double(steps) * frameStep;
     if (moved) {
         emit displayChanged();
         emit changed();
@@ -305,8 +352,14 @@ double SheetModel::stepToward(Spring& spring, double target, double response, do
 }
 
 bool SheetModel::stepDisplay() {
-    const double temp = stepToward(tempSpring_, tempTarget_, 0.4, 1);
-    const double primary = stepToward(autoSpring_, autoTarget_, 0.6, 1);
+    const auto ease = [this](Spring& spring, double target, double response, double damping,
+                             double tolerance) {
+        stepToward(spring, target, response, damping);
+        landNear(spring, target, tolerance, frameStep);
+        return spring.value;
+    };
+    const double temp = ease(tempSpring_, tempTarget_, 0.4, 1, tempRestTolerance);
+    const double primary = ease(autoSpring_, autoTarget_, 0.6, 1, rpmRestTolerance);
 
     if (lease_ && lease_->isActive() && !spinUp_.isPending()) {
         ModelLease counted = *lease_;
@@ -327,7 +380,7 @@ bool SheetModel::stepDisplay() {
     rpms.resize(fanSprings_.size(), 0);
     for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
         const double target = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
-        rpms[i] = stepToward(fanSprings_[i], target, 0.5, 0.85);
+        rpms[i] = ease(fanSprings_[i], target, 0.5, 0.85, rpmRestTolerance);
     }
     if (temp == displayTemp_ && primary == autoRpm_ && rpms == fanDisplayRpms_) {
         return false; // an idle display costs no view updates
@@ -362,6 +415,7 @@ void SheetModel::applyPoll(const Snapshot& snapshot) {
         // repaints once for both.
         settleDisplay();
     }
+    syncFrame(); // a new reading wakes a display at rest
 }
 
 void SheetModel::runTick(const Snapshot& snapshot) {

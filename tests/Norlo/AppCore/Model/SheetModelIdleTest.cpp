@@ -2,7 +2,14 @@
 // work in arrears: the values shown, the lease countdown and its end come out as if the frame had run.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
 #include "Norlo/AppCore/Services/RemoteControl.h"
+#include "NorloCore/Spring.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 namespace norlo {
@@ -16,6 +23,8 @@ TEST(SheetModelIdle, TheFrameRunsOnlyWhileAViewShowsTheValues) {
     auto model = h.make();
     model->addDisplayViewer(); // before start: remembered
     model->start();
+    EXPECT_FALSE(model->frameRunning()) << "nothing moves yet";
+    SheetModelProbe::tick(*model, test::snapshot(61, {2300, 2500}));
     EXPECT_TRUE(model->frameRunning());
     model->removeDisplayViewer();
     EXPECT_FALSE(model->frameRunning());
@@ -29,7 +38,154 @@ TEST(SheetModelIdle, TheFrameRunsOnlyWhileAViewShowsTheValues) {
     model->removeDisplayViewer(); // an extra release is harmless
     EXPECT_EQ(model->displayViewers(), 0);
     model->addDisplayViewer();
+    EXPECT_TRUE(model->frameRunning()) << "the figures are still on their way";
+}
+
+// A model shown by a view, its figures at rest on 60 °C and 2000 RPM on both fans.
+struct RestingDisplay {
+    ModelHarness h;
+    std::unique_ptr<SheetModel> model;
+    int displays = 0;
+    int leases = 0;
+
+    RestingDisplay() : h(restingService()) {
+        model = h.make();
+        model->addDisplayViewer();
+        model->start();
+        QObject::connect(model.get(), &SheetModel::displayChanged, [this] { ++displays; });
+        QObject::connect(model.get(), &SheetModel::leaseChanged, [this] { ++leases; });
+    }
+    static std::shared_ptr<test::FakeFanService> restingService() {
+        auto fake = std::make_shared<test::FakeFanService>();
+        fake->temperature = 60;
+        fake->rpms = {{0, 2000}, {1, 2000}};
+        return fake;
+    }
+    // One frame on the model's beat.
+    void frame() {
+        h.clock.advance(SheetModel::frameStep);
+        SheetModelProbe::frame(*model);
+    }
+};
+
+// A reading eases the figures as the springs alone would, to within a fraction of anything a view prints,
+// and once every figure has landed exactly on its reading the frame stops: a temperature that wobbles by
+// a hundredth of a degree each second (as a machine at rest reads) is still well before the next reading.
+TEST(SheetModelIdle, AReadingGlidesAsTheSpringsDoAndTheFrameStopsOnceEveryFigureHasLanded) {
+    struct Case {
+        std::string name;
+        double temp;
+        double rpm; // both fans; a jump of 160 RPM or more passes the debouncer at once
+        int withinFrames;
+    };
+    const std::vector<Case> cases = {
+        {"a wobble of the temperature", 60.01, 2000, 6},
+        {"a jump of the temperature", 71, 2000, 12},
+        {"a jump of both fans", 60, 2200, 16},
+        {"both at once", 48, 1700, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestingDisplay d;
+        ASSERT_FALSE(d.model->frameRunning());
+        SheetModelProbe::tick(*d.model, test::snapshot(c.temp, {c.rpm, c.rpm}));
+        ASSERT_TRUE(d.model->frameRunning());
+
+        Spring temp{60, 0};
+        Spring primary{2000, 0};
+        Spring fan{2000, 0};
+        int frames = 0;
+        while (d.model->frameRunning() && frames < 40) {
+            d.frame();
+            ++frames;
+            temp.step(c.temp, SheetModel::frameStep, 0.4, 1);
+            primary.step(c.rpm, SheetModel::frameStep, 0.6, 1);
+            fan.step(c.rpm, SheetModel::frameStep, 0.5, 0.85);
+            EXPECT_NEAR(d.model->displayTemp(), temp.value, 0.001) << "frame " << frames;
+            EXPECT_NEAR(d.model->autoRpm(), primary.value, 0.05) << "frame " << frames;
+            for (double shown : d.model->fanDisplayRpms()) {
+                EXPECT_NEAR(shown, fan.value, 0.05) << "frame " << frames;
+            }
+        }
+        EXPECT_LE(frames, c.withinFrames);
+        EXPECT_EQ(d.displays, frames) << "one publication a moving frame";
+        EXPECT_EQ(d.model->displayTemp(), c.temp);
+        EXPECT_EQ(d.model->autoRpm(), c.rpm);
+        EXPECT_EQ(d.model->fanDisplayRpms(), (std::vector<double>{c.rpm, c.rpm}));
+
+        d.frame();
+        EXPECT_EQ(d.displays, frames) << "a landed display publishes nothing";
+    }
+}
+
+// At rest nothing runs until something moves: a reading that moves a figure wakes the frame on the beat
+// its frames kept (a frame running all along would have stepped 0.07 s later), a lease starts its count
+// afresh and publishes every frame; the same reading again wakes nothing.
+TEST(SheetModelIdle, AtRestTheFrameWaitsForAReadingThatMovesAFigureOrALease) {
+    struct Case {
+        std::string name;
+        std::function<void(SheetModel&)> act;
+        bool wakes;
+        int firstFireMs;
+        bool displayMoves;
+    };
+    const std::vector<Case> cases = {
+        {"the same reading",
+         [](SheetModel& m) {
+             SheetModelProbe::tick(m, test::snapshot(60, {2000, 2000}));
+         },
+         false, 0, false},
+        {"a new temperature",
+         [](SheetModel& m) {
+             SheetModelProbe::tick(m, test::snapshot(61, {2000, 2000}));
+         },
+         true, 70, true},
+        {"one fan's speed",
+         [](SheetModel& m) {
+             SheetModelProbe::tick(m, test::snapshot(60, {2000, 2300}));
+         },
+         true, 70, true},
+        {"a held lease", [](SheetModel& m) { m.armLease(LeaseKind::preset, std::nullopt); }, true, 100,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestingDisplay d;
+        d.h.clock.advance(1.23); // the next reading, part-way through a frame
+        SheetModelProbe::catchUp(*d.model);
+        c.act(*d.model);
+        ASSERT_EQ(d.model->frameRunning(), c.wakes);
+        if (c.wakes) {
+            EXPECT_NEAR(SheetModelProbe::frameTimer(*d.model)->interval(), c.firstFireMs, 1);
+        }
+        d.leases = 0;
+        d.displays = 0;
+        for (int f = 0; f < 5; ++f) {
+            d.frame();
+        }
+        EXPECT_EQ(d.displays > 0, c.displayMoves);
+        EXPECT_EQ(d.leases, d.model->lease() ? 5 : 0) << "a lease publishes every frame";
+        EXPECT_EQ(d.model->frameRunning(), c.wakes) << "still under way after half a second";
+    }
+}
+
+// A boost armed with nothing shown, then a view opening part-way through a frame: the frames owed are
+// counted once, and the frame goes on from the boost's own beat.
+TEST(SheetModelIdle, AViewOpeningDuringABoostCountsTheFramesOwedOnce) {
+    ModelHarness h;
+    auto model = h.make();
+    model->start();
+    model->setGlobalMode(Mode::constant);
+    model->armLease(LeaseKind::boost, 3.0);
+    SheetModelProbe::tick(*model, test::snapshot(60, {6200, 6200})); // the fans are up: no spin-up pause
+    ASSERT_TRUE(model->lease());
+
+    h.clock.advance(0.55);
+    model->addDisplayViewer();
+    ASSERT_TRUE(model->lease());
+    EXPECT_NEAR(model->lease()->remaining, 2.5, 1e-9);
     EXPECT_TRUE(model->frameRunning());
+    EXPECT_NEAR(SheetModelProbe::frameTimer(*model)->interval(), 50, 1);
 }
 
 // Two models fed the same readings: one with its frame stepping every 0.1 s all along, one with nothing

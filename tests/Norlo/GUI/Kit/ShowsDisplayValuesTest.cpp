@@ -13,6 +13,8 @@ TEST(ShowsDisplayValuesTest, RegisteredWhileShownAndNotMinimised) {
     test::ModelHarness h;
     auto model = h.make();
     model->start();
+    // A held lease gives the frame work for as long as a view shows the values (a display at rest has none).
+    model->armLease(LeaseKind::preset, std::nullopt);
     {
         QWidget window;
         auto* view = new QWidget(&window);

@@ -50,6 +50,8 @@ TEST(WindowSightTest, WhatMovesStopsWhileTheWindowIsCoveredAndGoesOnAfter) {
     test::ModelHarness h;
     auto model = h.make();
     model->start();
+    // A held lease gives the frame work for as long as a view shows the values (a display at rest has none).
+    model->armLease(LeaseKind::preset, std::nullopt);
     auto window = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window.get());
     auto* lines = new QWidget(window.get());
