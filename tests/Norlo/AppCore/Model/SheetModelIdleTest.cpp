@@ -70,7 +70,7 @@ struct RestingDisplay {
 
 // A reading eases the figures as the springs alone would, to within a fraction of anything a view prints,
 // and once every figure has landed exactly on its reading the frame stops: a temperature that wobbles by
-// a hundredth of a degree each second (as a machine at rest reads) is still well before the next reading.
+// a hundredth of a degree each second (as a machine at rest reads) lands well before the next reading.
 TEST(SheetModelIdle, AReadingGlidesAsTheSpringsDoAndTheFrameStopsOnceEveryFigureHasLanded) {
     struct Case {
         std::string name;
