@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <utility>
 
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
 
 #include "Norlo/GUI/History/TraceScroll.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
@@ -131,8 +134,14 @@ bool TracePicture::move(const Key& key) {
     const QRectF area(QPointF(0, 0), key.size);
     uchar* const bits = image_.bits();
     const qsizetype bytesPerLine = image_.bytesPerLine();
-    QPainter p(&image_);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Where the curve lies in device pixels: the picture's scale, moved right by the margin and the offset.
+    QTransform curve = QTransform::fromScale(scale, scale);
+    curve.translate(margin + plan->offset, 0);
+    QPainter whole;
+    if (drawsInPlace_) {
+        whole.begin(&image_);
+        whole.setRenderHint(QPainter::Antialiasing);
+    }
     // The line's stroke reaches past its path by half its width, and by its miters at sharp turns.
     const double strokeReach = lineMiterLimit * lineWidth / 2 + 1;
     // The area's floor, in rows: the rows above it and below the line's reach are crossed only by the
@@ -144,6 +153,13 @@ bool TracePicture::move(const Key& key) {
             SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last);
         const QRectF columns = QRectF(from, 0, to - from, h) & drawable();
         const QRectF lineRows = line.controlPointRect().adjusted(0, -strokeReach, 0, strokeReach);
+        // At one device pixel a point the line's outline is made once for the end and filled in each band:
+        // the painter's stroke fills that outline. (At other scales the painter flattens the curves more
+        // finely than an outline made apart, so each band strokes the line.)
+        const std::optional<QPainterPath> outline =
+            scale == 1 && !drawsInPlace_
+                ? std::optional(QPainterPathStroker(linePen(key.color)).createStroke(line))
+                : std::nullopt;
         const int plainRow = static_cast<int>(std::ceil(lineRows.bottom() * scale));
         const int left = std::clamp(static_cast<int>(std::lround(columns.left() * scale)), 0, w);
         const int right = std::clamp(static_cast<int>(std::lround(columns.right() * scale)), left, w);
@@ -151,7 +167,7 @@ bool TracePicture::move(const Key& key) {
         int plain = -1;
         for (int top = 0; top < image_.height(); top += moveBandRows) {
             const int bottom = std::min(top + moveBandRows, image_.height());
-            if (plain >= 0 && bottom <= floorRow && !copiesNoRows_) {
+            if (plain >= 0 && bottom <= floorRow && !drawsInPlace_) {
                 const auto* source = bits + plain * bytesPerLine + left * qsizetype(sizeof(QRgb));
                 for (int y = top; y < bottom; ++y) {
                     std::memcpy(bits + y * bytesPerLine + left * qsizetype(sizeof(QRgb)), source,
@@ -164,20 +180,41 @@ bool TracePicture::move(const Key& key) {
             if (band.isEmpty() || band.bottom() <= lineRows.top()) {
                 continue;
             }
-            p.save();
-            p.setClipRect(band);
-            p.translate(margin + plan->offset, 0);
-            p.fillPath(fill, areaColor(key.color));
-            if (band.top() < lineRows.bottom()) {
-                p.strokePath(line, linePen(key.color));
+            const bool stroked = band.top() < lineRows.bottom();
+            if (drawsInPlace_) {
+                whole.save();
+                whole.setClipRect(band);
+                whole.translate(margin + plan->offset, 0);
+                whole.fillPath(fill, areaColor(key.color));
+                if (stroked) {
+                    whole.strokePath(line, linePen(key.color));
+                }
+                whole.restore();
+            } else {
+                // The band's pixels seen as a picture of their own: Qt's raster engine walks the rows of
+                // the picture it paints, not those of the clip, so a band of the whole picture cost as
+                // much as the whole end.
+                QImage view(bits + top * bytesPerLine + left * qsizetype(sizeof(QRgb)), right - left,
+                            bottom - top, bytesPerLine, image_.format());
+                QPainter p(&view);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setTransform(
+                    QTransform(curve.m11(), 0, 0, curve.m22(), curve.dx() - left, curve.dy() - top));
+                p.fillPath(fill, areaColor(key.color));
+                if (stroked && outline) {
+                    p.fillPath(*outline, key.color);
+                } else if (stroked) {
+                    p.strokePath(line, linePen(key.color));
+                }
             }
-            p.restore();
             if (plain < 0 && bottom - 1 >= plainRow && bottom - 1 < floorRow) {
                 plain = bottom - 1;
             }
         }
     }
-    p.end();
+    if (drawsInPlace_) {
+        whole.end();
+    }
     offset_ = plan->offset;
     ++moves_;
     return true;

@@ -49,8 +49,9 @@ public:
     double offset() const { return offset_; }
     // How many times it was moved rather than drawn anew.
     int moves() const { return moves_; }
-    // A move draws each row of its ends, none copied from another (tests compare the two).
-    void setCopiesNoRows(bool drawsEach) { copiesNoRows_ = drawsEach; }
+    // A move draws each row of its ends on the whole picture, clipped to a band, none copied from another
+    // nor drawn on a picture of the band's own (tests compare the two).
+    void setDrawsInPlace(bool inPlace) { drawsInPlace_ = inPlace; }
 
     // The trace's own drawing for a series: the area 14 % of the colour, then a 1.6-point line.
     static void drawSeries(QPainter& p, const Key& key);
@@ -63,7 +64,7 @@ private:
     QImage image_;
     double offset_ = 0;
     int moves_ = 0;
-    bool copiesNoRows_ = false;
+    bool drawsInPlace_ = false;
 };
 
 } // namespace norlo

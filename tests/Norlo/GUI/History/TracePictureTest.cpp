@@ -81,10 +81,12 @@ TEST(TracePictureTest, AMovedTraceIsTheTraceDrawnAnewAtItsOffset) {
     }
 }
 
-// The rows of a move's ends that hold the area alone are copied from one drawn row, not drawn each:
-// the picture is, pixel for pixel, the one whose every row is drawn. (A copy reaching into the line's
-// stroke, or past the area's floor, or over columns beside the ends, shows here.)
-TEST(TracePictureTest, AMoveCopyingTheAreasRowsIsAMoveDrawingEachRow) {
+// The rows of a move's ends that hold the area alone are copied from one drawn row, and the other bands
+// are drawn on pictures of their own over the band's pixels: the picture is, pixel for pixel, the one
+// whose every row is drawn on the whole picture through a clip. (A copy reaching into the line's stroke,
+// or past the area's floor, or over columns beside the ends, or a band's picture placed a pixel off or
+// its curve moved by another rounding, shows here.)
+TEST(TracePictureTest, AMoveCopyingRowsAndDrawingBandsApartIsAMoveDrawingEachRowInPlace) {
     struct Case {
         std::string name;
         double (*at)(double);
@@ -109,7 +111,7 @@ TEST(TracePictureTest, AMoveCopyingTheAreasRowsIsAMoveDrawingEachRow) {
         };
         TracePicture copying;
         TracePicture drawing;
-        drawing.setCopiesNoRows(true);
+        drawing.setDrawsInPlace(true);
         copying.update(at(0), drawSeries);
         drawing.update(at(0), drawSeries);
         for (std::size_t first = 1; first <= 10; ++first) {
