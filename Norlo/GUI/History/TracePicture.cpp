@@ -152,7 +152,6 @@ bool TracePicture::move(const Key& key) {
         const QPainterPath line =
             SeriesShape{key.values, key.lo, key.hi, false, true}.span(area, first, last);
         const QRectF columns = QRectF(from, 0, to - from, h) & drawable();
-        const QRectF lineRows = line.controlPointRect().adjusted(0, -strokeReach, 0, strokeReach);
         // At one device pixel a point the line's outline is made once for the end and filled in each band:
         // the painter's stroke fills that outline. (At other scales the painter flattens the curves more
         // finely than an outline made apart, so each band strokes the line.)
@@ -160,6 +159,9 @@ bool TracePicture::move(const Key& key) {
             scale == 1 && !drawsInPlace_
                 ? std::optional(QPainterPathStroker(linePen(key.color)).createStroke(line))
                 : std::nullopt;
+        // The rows the line's stroke may reach: its outline's, or its path's and the farthest a miter goes.
+        const QRectF lineRows = outline ? outline->controlPointRect()
+                                        : line.controlPointRect().adjusted(0, -strokeReach, 0, strokeReach);
         const int plainRow = static_cast<int>(std::ceil(lineRows.bottom() * scale));
         const int left = std::clamp(static_cast<int>(std::lround(columns.left() * scale)), 0, w);
         const int right = std::clamp(static_cast<int>(std::lround(columns.right() * scale)), left, w);
