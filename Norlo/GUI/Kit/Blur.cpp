@@ -9,7 +9,9 @@
 #include <utility>
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 
+#include "Norlo/GUI/Kit/Sanitizers.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -29,6 +31,7 @@ struct BlurScratch {
     std::vector<std::uint32_t> wholeOther;
     std::vector<std::uint32_t> windows;
     std::vector<std::pair<int, int>> spans; // each row's covered columns
+    std::vector<quint16> weighed;           // a scaled layer's two rows weighed into one
 };
 
 BlurScratch& scratchOfThisThread() {
@@ -42,7 +45,8 @@ std::size_t bytesOf(const BlurScratch& scratch) {
             sizeof(float)) +
            ((scratch.whole.capacity() + scratch.wholeOther.capacity() + scratch.windows.capacity()) *
             sizeof(std::uint32_t)) +
-           (scratch.spans.capacity() * sizeof(std::pair<int, int>));
+           (scratch.spans.capacity() * sizeof(std::pair<int, int>)) +
+           (scratch.weighed.capacity() * sizeof(quint16));
 }
 
 // Four floats worked as one (GCC's and Clang's vector extension): the four channels of a pixel, or four
@@ -686,9 +690,201 @@ void Blur::blur(QImage& image, double sigma, Scratch scratchUse) {
     }
 }
 
+namespace {
+
+// A layer scaled up a whole number of times and smoothed as Qt's raster engine smooths it: each pixel
+// weighs the two nearest rows of the layer, then the two nearest columns, with 8-bit weights, truncated,
+// the layer's edge pixels repeated beyond it; then it is multiplied by the opacity. Written by Qt's
+// drawImage at an opacity, that is a quarter of the air's frame; onto a clear target the blend is the
+// pixel itself, and a routine that knows the scale is whole does it in half the work. Within one level
+// of Qt's own pixels (a test compares).
+
+// Four pixels as sixteen 16-bit channels, and their bytes.
+using Wide4 = quint16 __attribute__((vector_size(32)));
+using PixelBytes4 = quint8 __attribute__((vector_size(16)));
+
+// Where an output pixel of a given phase (its place within its source pixel's `scale` pixels) samples:
+// between the source pixel before and its own, or between its own and the next, and the weight of the
+// second of the two. Computed in 16.16 fixed point and moved back by a 65536th, as Qt places it.
+struct Tap {
+    int before = 0;
+    quint16 weight = 0;
+};
+
+Tap tapOf(int phase, int scale) {
+    if (scale == 1) {
+        return {}; // not scaled, each pixel is its own
+    }
+    const int place = ((2 * phase + 1) * 65536 / (2 * scale)) - 32768 - 1;
+    return place < 0 ? Tap{1, static_cast<quint16>(((place + 65536) & 0xffff) >> 8)}
+                     : Tap{0, static_cast<quint16>((place & 0xffff) >> 8)};
+}
+
+// Built for AVX2 and for any x86-64, picked as the program loads (not under the thread checker: see
+// XrayCoverage's row blend).
+#if NORLO_THREAD_SANITIZER
+#define NORLO_SCALE_BUILDS
+#else
+#define NORLO_SCALE_BUILDS __attribute__((target_clones("avx2", "default")))
+#endif
+
+// Rows `a` and `b` weighed into one, `n` pixels, as 16-bit channels.
+NORLO_SCALE_BUILDS void weighRows(quint16* out, const QRgb* a, const QRgb* b, quint16 weightB, int n) {
+    const auto weightA = static_cast<quint16>(256 - weightB);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        PixelBytes4 fromA;
+        PixelBytes4 fromB;
+        std::memcpy(&fromA, a + i, sizeof fromA);
+        std::memcpy(&fromB, b + i, sizeof fromB);
+        const Wide4 r = ((__builtin_convertvector(fromA, Wide4) * weightA) +
+                         (__builtin_convertvector(fromB, Wide4) * weightB)) >>
+                        8;
+        std::memcpy(out + (4 * i), &r, sizeof r);
+    }
+    for (; i < n; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            const uint pa = (a[i] >> (8 * c)) & 0xff;
+            const uint pb = (b[i] >> (8 * c)) & 0xff;
+            out[(4 * i) + c] = static_cast<quint16>(((pa * weightA) + (pb * weightB)) >> 8);
+        }
+    }
+}
+
+// One phase of an output row: its pixels scale·m + phase for m in [from, to), from the weighed row `v`
+// (source pixel i at 4·(i + 1): one pixel before the row), times `alpha` (of 255, rounded).
+NORLO_SCALE_BUILDS void weighColumns(QRgb* out, const quint16* v, int scale, int phase, Tap tap, int from,
+                                     int to, quint16 alpha) {
+    const auto weightA = static_cast<quint16>(256 - tap.weight);
+    const quint16 weightB = tap.weight;
+    int m = from;
+    for (; m + 4 <= to; m += 4) {
+        Wide4 a;
+        Wide4 b;
+        std::memcpy(&a, v + (4 * (m + 1 - tap.before)), sizeof a);
+        std::memcpy(&b, v + (4 * (m + 2 - tap.before)), sizeof b);
+        const Wide4 t = (((a * weightA) + (b * weightB)) >> 8) * alpha;
+        const PixelBytes4 bytes = __builtin_convertvector((t + (t >> 8) + 0x80) >> 8, PixelBytes4);
+        QRgb* o = out + (scale * m) + phase;
+        for (int j = 0; j < 4; ++j) {
+            std::memcpy(o + (scale * j), reinterpret_cast<const uchar*>(&bytes) + (4 * j), 4);
+        }
+    }
+    for (; m < to; ++m) {
+        const quint16* a = v + (4 * (m + 1 - tap.before));
+        const quint16* b = a + 4;
+        QRgb pixel = 0;
+        for (int c = 0; c < 4; ++c) {
+            const uint t = (((a[c] * weightA) + (b[c] * weightB)) >> 8) * alpha;
+            pixel |= ((t + (t >> 8) + 0x80) >> 8) << (8 * c);
+        }
+        out[(scale * m) + phase] = pixel;
+    }
+}
+
+// Both phases of a layer scaled twice: eight output pixels in a row from four source pixels, pixels 2·m
+// and 2·m + 1 for m in [from, to) (a multiple of four apart).
+NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int from,
+                                          int to, quint16 alpha) {
+    const auto a0 = static_cast<quint16>(256 - first.weight);
+    const quint16 b0 = first.weight;
+    const auto a1 = static_cast<quint16>(256 - second.weight);
+    const quint16 b1 = second.weight;
+    for (int m = from; m < to; m += 4) {
+        Wide4 before;
+        Wide4 at;
+        Wide4 after;
+        std::memcpy(&before, v + (4 * m), sizeof before);
+        std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
+        std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
+        Wide4 t0 = (((before * a0) + (at * b0)) >> 8) * alpha;
+        Wide4 t1 = (((at * a1) + (after * b1)) >> 8) * alpha;
+        t0 = (t0 + (t0 >> 8) + 0x80) >> 8;
+        t1 = (t1 + (t1 >> 8) + 0x80) >> 8;
+        const PixelBytes4 low = __builtin_convertvector(
+            __builtin_shufflevector(t0, t1, 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23),
+            PixelBytes4);
+        const PixelBytes4 high = __builtin_convertvector(
+            __builtin_shufflevector(t0, t1, 8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31),
+            PixelBytes4);
+        std::memcpy(out + (2 * m), &low, sizeof low);
+        std::memcpy(out + (2 * m) + 4, &high, sizeof high);
+    }
+}
+
+} // namespace
+
+void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, int scale, double opacity,
+                               QRect painted) {
+    const int w = layer.width();
+    const int h = layer.height();
+    // The raster engine keeps an opacity in 256ths and blends with it in 255ths.
+    const auto alpha =
+        static_cast<quint16>((255 * std::clamp(static_cast<int>(std::lround(opacity * 256)), 0, 256)) >> 8);
+    painted &= layer.rect();
+    if (painted.isEmpty() || alpha == 0 || scale < 1 || scale > 6) {
+        return;
+    }
+    // Output pixels that sample a painted pixel, clipped by the target, relative to `at`.
+    const int c0 = std::max(0, painted.left() - 1);
+    const int c1 = std::min(w, painted.right() + 2);
+    const int r0 = std::max(0, painted.top() - 1);
+    const int r1 = std::min(h, painted.bottom() + 2);
+    const int xlo = std::max(c0 * scale, -at.x());
+    const int xhi = std::min(c1 * scale, target.width() - at.x());
+    const int ylo = std::max(r0 * scale, -at.y());
+    const int yhi = std::min(r1 * scale, target.height() - at.y());
+    if (xlo >= xhi || ylo >= yhi) {
+        return;
+    }
+    // The columns weighed: those output pixels reach, and one more either side (clear, or the edge's own).
+    const int v0 = std::max(0, c0 - 1);
+    const int v1 = std::min(w, c1 + 1);
+    std::vector<quint16>& weighed = scratchOfThisThread().weighed;
+    weighed.assign(static_cast<std::size_t>(4) * static_cast<std::size_t>(w + 8), 0);
+    quint16* v = weighed.data();
+    std::array<Tap, 6> taps{};
+    for (int p = 0; p < scale; ++p) {
+        taps[static_cast<std::size_t>(p)] = tapOf(p, scale);
+    }
+    for (int y = ylo; y < yhi; ++y) {
+        const Tap ty = taps[static_cast<std::size_t>(y % scale)];
+        const int j = (y / scale) - ty.before;
+        const auto* a = reinterpret_cast<const QRgb*>(layer.constScanLine(std::clamp(j, 0, h - 1)));
+        const auto* b = reinterpret_cast<const QRgb*>(layer.constScanLine(std::clamp(j + 1, 0, h - 1)));
+        weighRows(v + (4 * (v0 + 1)), a + v0, b + v0, ty.weight, v1 - v0);
+        // Beyond the layer its edge pixels repeat; beyond the weighed columns it is clear.
+        if (v0 == 0) {
+            std::memcpy(v, v + 4, 4 * sizeof(quint16));
+        }
+        if (v1 == w) {
+            std::memcpy(v + (4 * (w + 1)), v + (4 * w), 4 * sizeof(quint16));
+        }
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x();
+        int middle0 = 0;
+        int middle1 = 0;
+        if (scale == 2) {
+            middle0 = (xlo + 1) / 2;
+            middle1 = middle0 + std::max(0, ((xhi / 2) - middle0) / 4 * 4);
+            weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha);
+        }
+        for (int p = 0; p < scale; ++p) {
+            const Tap tap = taps[static_cast<std::size_t>(p)];
+            const int m0 = std::max(0, (xlo - p + scale - 1) / scale);
+            const int m1 = (xhi - p + scale - 1) / scale;
+            if (middle1 > middle0) {
+                weighColumns(out, v, scale, p, tap, m0, middle0, alpha);
+                weighColumns(out, v, scale, p, tap, middle1, m1, alpha);
+            } else {
+                weighColumns(out, v, scale, p, tap, m0, m1, alpha);
+            }
+        }
+    }
+}
+
 GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blurRadius, double blurPerSample,
                      QImage* keep, bool ontoClear, const QRect* keptPainted)
-    : target_(target), keep_(keep) {
+    : target_(target), keep_(keep), ontoClear_(ontoClear) {
     QPaintDevice* device = target.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
     const QRectF deviceRect(0, 0, device != nullptr ? device->width() : 0,
@@ -769,7 +965,7 @@ void GlowLayer::finish(double opacity) {
     composite(opacity);
 }
 
-void GlowLayer::composite(double opacity) {
+void GlowLayer::composite(double opacity, std::optional<QRect> painted) {
     if (finished_) {
         return;
     }
@@ -781,11 +977,28 @@ void GlowLayer::composite(double opacity) {
         image_ = QImage(); // it was the target's pixels all along
         return;
     }
+    QPaintDevice* device = target_.device();
+    auto* targetImage =
+        device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    // Onto clear pixels of an image, at a whole scale and a whole place, with nothing else to the
+    // painter's state: the layer is written there, not blended.
+    if (ontoClear_ && targetImage != nullptr && targetImage->devicePixelRatio() == 1 &&
+        targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
+        image_.format() == QImage::Format_ARGB32_Premultiplied && target_.paintEngine() != nullptr &&
+        target_.paintEngine()->type() == QPaintEngine::Raster && !target_.hasClipping() &&
+        target_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+        downscale_ == std::round(downscale_) && origin_ == origin_.toPoint()) {
+        scaleOntoClear(image_, *targetImage, origin_.toPoint(), static_cast<int>(downscale_),
+                       target_.opacity() * std::clamp(opacity, 0.0, 1.0), painted.value_or(image_.rect()));
+        if (keep_ != nullptr) {
+            keep_->swap(image_);
+        }
+        return;
+    }
     target_.save();
     target_.resetTransform();
     target_.setOpacity(target_.opacity() * std::clamp(opacity, 0.0, 1.0));
     target_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QPaintDevice* device = target_.device();
     const double dpr = device != nullptr ? device->devicePixelRatioF() : 1.0;
     const QRectF destination(origin_,
                              QSizeF(image_.width() * downscale_ / dpr, image_.height() * downscale_ / dpr));

@@ -58,7 +58,8 @@ public:
     // cleared.
     // `ontoClear` says that the target is an image with nothing painted yet where the layer lies: a layer
     // that is not blurred then draws straight into the target's pixels (composed at full opacity, it would
-    // be copied there), when the target's pixel ratio is 1.
+    // be copied there), when the target's pixel ratio is 1; a blurred one is written over them, scaled,
+    // rather than blended (see scaleOntoClear).
     explicit GlowLayer(QPainter& target, std::optional<QRectF> bounds = std::nullopt, double blurRadius = 0,
                        double blurPerSample = stillBlurPerSample, QImage* keep = nullptr,
                        bool ontoClear = false, const QRect* keptPainted = nullptr);
@@ -74,12 +75,19 @@ public:
     // drawn in the target's pixels is there already, at full opacity.
     void finish(double opacity = 1);
     // Composites the layer as it stands, at the opacity, and ends it: for a caller that blurred the image
-    // itself.
-    void composite(double opacity);
+    // itself. `painted`, when given, is where the layer's image may not be clear.
+    void composite(double opacity, std::optional<QRect> painted = std::nullopt);
     // The blur's standard deviation in the layer's own pixels (0: none).
     double blurSigma() const { return blurPixels_ / downscale_; }
     // Whether the layer draws straight into the target's pixels.
     bool inTarget() const { return inTarget_; }
+
+    // Writes `layer` scaled up `scale` (1–6) times, its top left at `at` (in `target`'s pixels), smoothed
+    // and at `opacity`, into `target`'s pixels, which are clear where it lands: what drawImage with smooth
+    // scaling at that opacity paints there, within one level per channel. Only the output pixels that
+    // sample `painted` (where the layer may not be clear) are written. Both premultiplied ARGB.
+    static void scaleOntoClear(const QImage& layer, QImage& target, QPoint at, int scale, double opacity,
+                               QRect painted);
 
     // Paints one blurred layer in one call.
     static void paint(QPainter& target, double blurRadius, double opacity,
@@ -96,6 +104,7 @@ private:
     bool finished_ = false;
     QImage* keep_ = nullptr;
     bool inTarget_ = false;
+    bool ontoClear_ = false;
 };
 
 } // namespace norlo

@@ -514,7 +514,8 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     const bool light = ink.isLight;
     GlowLayer layer(painter, bounds, 0, GlowLayer::stillBlurPerSample, &layerKeep_, ontoClear);
     QPainter& p = layer.painter();
-    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light), &glowKeep_, false,
+    // Nothing is painted in the lanes' layer before the glow: it is written there, not blended.
+    GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light), &glowKeep_, true,
                         &glowPainted_);
     // Until this frame's glow is known, all of the kept layer may be painted.
     glowPainted_ = glowLayer.image().rect();
@@ -569,7 +570,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     glowFromCoverage_ = glowMade == Glow::drawn;
     if (glowMade == Glow::drawn) {
         glowPainted_ = glowPainted;
-        glowLayer.composite(glowOpacity);
+        glowLayer.composite(glowOpacity, glowPainted);
     } else {
         // The tinted dashes blurred as one layer, as the straight drawing does.
         for (std::size_t g = 0; g < groups.size(); ++g) {

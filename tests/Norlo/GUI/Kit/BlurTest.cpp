@@ -231,6 +231,102 @@ TEST(XrayLayerTest, AKeptBufferDrawsAsANewOne) {
     }
 }
 
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int c = 0; c < 32; c += 8) {
+                worst = std::max(worst, std::abs(static_cast<int>((pa[x] >> c) & 0xff) -
+                                                 static_cast<int>((pb[x] >> c) & 0xff)));
+            }
+        }
+    }
+    return worst;
+}
+
+// A layer written scaled onto clear pixels is Qt's smooth drawImage at the opacity, to within a level:
+// every whole scale, layers of every alpha with clear bands, lone pixels at the edges (which repeat
+// beyond them), placed over every side of the target, widths not in fours.
+TEST(XrayLayerTest, ScaledOntoClearIsQtsSmoothComposite) {
+    enum class Content { noise, banded, corners };
+    for (const Content content : {Content::noise, Content::banded, Content::corners}) {
+        for (int scale = 1; scale <= 6; ++scale) {
+            for (const auto& [at, opacity] : {std::pair{QPoint(0, 0), 0.34}, std::pair{QPoint(-5, 3), 0.1},
+                                              std::pair{QPoint(7, -4), 1.0}, std::pair{QPoint(9, 6), 0.5}}) {
+                const int w = 13 + (3 * scale);
+                const int h = 9 + scale;
+                QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+                layer.fill(Qt::transparent);
+                unsigned seed = 12345U * static_cast<unsigned>(scale);
+                auto next = [&seed] { return (seed = (seed * 1103515245U) + 12345U) >> 16; };
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+                        if ((content == Content::banded && (x % 7 < 3 || y == h / 2)) ||
+                            (content == Content::corners && !corner)) {
+                            continue;
+                        }
+                        const int a = static_cast<int>(next() % 256);
+                        const int r = static_cast<int>(next() % (a + 1));
+                        const int g = static_cast<int>(next() % (a + 1));
+                        layer.setPixel(x, y, qRgba(r, g, a, a));
+                    }
+                }
+                // A target a little smaller than the scaled layer, so it is clipped on some sides.
+                QImage byQt((w * scale) - 4, (h * scale) - 2, QImage::Format_ARGB32_Premultiplied);
+                byQt.fill(Qt::transparent);
+                QImage ours = byQt.copy();
+                {
+                    QPainter p(&byQt);
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    p.setOpacity(opacity);
+                    p.drawImage(QRectF(at, QSizeF(w * scale, h * scale)), layer);
+                }
+                GlowLayer::scaleOntoClear(layer, ours, at, scale, opacity, layer.rect());
+                EXPECT_LE(largestDifference(byQt, ours), 1)
+                    << static_cast<int>(content) << " scale " << scale << " at " << at.x() << "," << at.y();
+            }
+        }
+    }
+}
+
+// Only where the layer may not be clear is worked out: given that, the pixels are those of the whole
+// layer. And a blurred layer over a clear target comes out the same through the painter either way.
+TEST(XrayLayerTest, ALayerOntoClearPixelsAsBlended) {
+    QImage layer(40, 30, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const QRect painted(11, 7, 9, 12);
+    for (int y = painted.top(); y <= painted.bottom(); ++y) {
+        for (int x = painted.left(); x <= painted.right(); ++x) {
+            layer.setPixel(x, y, qRgba(x * 5, y * 3, 200, 220));
+        }
+    }
+    QImage whole(100, 80, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QImage part = whole.copy();
+    GlowLayer::scaleOntoClear(layer, whole, QPoint(3, 2), 2, 0.34, layer.rect());
+    GlowLayer::scaleOntoClear(layer, part, QPoint(3, 2), 2, 0.34, painted);
+    EXPECT_EQ(whole, part);
+
+    auto draw = [](bool ontoClear) {
+        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        const QRectF square(40, 30, 60, 40);
+        GlowLayer layer(p, square, 9, GlowLayer::stillBlurPerSample, nullptr, ontoClear);
+        layer.painter().fillRect(square, QColor(90, 200, 255));
+        layer.finish(0.34);
+        return image;
+    };
+    const QImage blended = draw(false);
+    EXPECT_GT(qAlpha(blended.pixel(70, 50)), 50);
+    EXPECT_LE(largestDifference(blended, draw(true)), 1);
+}
+
 // Each pass is a plain average over its box, zero outside: worked out here the slow way, pixel by pixel,
 // on several channels, on images narrower and shorter than the box, and on a square one; one channel also
 // on rows that are not a multiple of four (worked four rows at a time, the rest one by one).
