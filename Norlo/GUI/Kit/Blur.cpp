@@ -797,6 +797,13 @@ NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first
         std::memcpy(&before, v + (4 * m), sizeof before);
         std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
         std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
+        // Clear around the glow: the target is clear there already.
+        const Wide4 any = before | at | after;
+        std::array<quint64, 4> words{};
+        std::memcpy(words.data(), &any, sizeof any);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+            continue;
+        }
         Wide4 t0 = (((before * a0) + (at * b0)) >> 8) * alpha;
         Wide4 t1 = (((at * a1) + (after * b1)) >> 8) * alpha;
         t0 = (t0 + (t0 >> 8) + 0x80) >> 8;
