@@ -89,35 +89,6 @@ void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPoint
     p.scale(s, s);
 }
 
-// What XrayLanes::layerBounds gives, or a little more around a quadratic curve, from the lanes' points
-// alone: the air's extent is asked for on the main thread with every frame, and making the lanes' painter
-// paths for it cost more than composing the frame.
-QRectF laneBounds(const std::vector<XrayLaneGroup>& groups) {
-    double left = std::numeric_limits<double>::infinity();
-    double top = left;
-    double right = -left;
-    double bottom = -left;
-    for (const auto& group : groups) {
-        for (const auto& lane : group.lanes) {
-            for (const auto& element : lane.elements) {
-                const int count = element.kind == XrayPath::Kind::close   ? 0
-                                  : element.kind == XrayPath::Kind::quad  ? 2
-                                  : element.kind == XrayPath::Kind::cubic ? 3
-                                                                          : 1;
-                for (int k = 0; k < count; ++k) {
-                    const QPointF& q = element.points[static_cast<std::size_t>(k)];
-                    left = std::min(left, q.x());
-                    right = std::max(right, q.x());
-                    top = std::min(top, q.y());
-                    bottom = std::max(bottom, q.y());
-                }
-            }
-        }
-    }
-    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
-    return right < left || bounds.isEmpty() ? QRectF() : bounds.adjusted(-30, -30, 30, 30);
-}
-
 } // namespace
 
 bool ChassisAirInputs::sameCanvas(const ChassisAirInputs& other) const {
@@ -151,6 +122,34 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear) 
     p.restore();
 }
 
+// What XrayLanes::layerBounds gives, or a little more around a quadratic curve, from the lanes' points
+// alone: making the lanes' painter paths for it cost more than composing a frame.
+QRectF ChassisAir::laneArea(const std::vector<XrayLaneGroup>& groups) {
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (const auto& group : groups) {
+        for (const auto& lane : group.lanes) {
+            for (const auto& element : lane.elements) {
+                const int count = element.kind == XrayPath::Kind::close   ? 0
+                                  : element.kind == XrayPath::Kind::quad  ? 2
+                                  : element.kind == XrayPath::Kind::cubic ? 3
+                                                                          : 1;
+                for (int k = 0; k < count; ++k) {
+                    const QPointF& q = element.points[static_cast<std::size_t>(k)];
+                    left = std::min(left, q.x());
+                    right = std::max(right, q.x());
+                    top = std::min(top, q.y());
+                    bottom = std::max(bottom, q.y());
+                }
+            }
+        }
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    return right < left || bounds.isEmpty() ? QRectF() : bounds.adjusted(-30, -30, 30, 30);
+}
+
 QRect ChassisAir::extent(const ChassisAirInputs& in) {
     const QRect view(QPoint(0, 0), in.size);
     if ((!in.lanes && !in.blades) || in.ink == nullptr) {
@@ -159,7 +158,7 @@ QRect ChassisAir::extent(const ChassisAirInputs& in) {
     const ChassisLayout& l = in.layout;
     QRectF area;
     if (in.lanes) {
-        area |= laneBounds(in.groups);
+        area |= in.laneArea ? *in.laneArea : laneArea(in.groups);
     }
     if (in.blades) {
         for (const auto& seat : l.seats) {
@@ -504,10 +503,14 @@ void ChassisXrayView::addLanes(ChassisAirInputs& in, const ChassisLayout& l, con
     // the paths are made once, not for each of the air's 20 frames a second.
     if (lanesInk_ != &ink || !(lanesLayout_ == l)) {
         lanes_ = ChassisXrayRules::laneGroups(renderer_, l, in.motion, ink);
+        // The extent is asked for with every frame, on the main thread too: the lanes' points are walked
+        // once for them, not at each frame.
+        lanesArea_ = ChassisAir::laneArea(lanes_);
         lanesLayout_ = l;
         lanesInk_ = &ink;
     }
     in.groups = lanes_;
+    in.laneArea = lanesArea_;
     for (std::size_t i = 0; i < in.groups.size(); ++i) {
         in.groups[i].phase = ChassisXrayRules::bladePhase(static_cast<int>(i), in.motion);
     }

@@ -44,6 +44,9 @@ struct ChassisAirInputs {
     bool blades = false;
     const XrayInk* ink = nullptr;
     std::vector<XrayLaneGroup> groups; // the lanes at this frame's motion
+    // The lanes' bounds in layout units (ChassisAir::laneArea of `groups`), when the maker of the inputs
+    // keeps them with its lanes; none: worked out from the lanes' points when asked for.
+    std::optional<QRectF> laneArea;
     std::vector<XrayFade> fades;
     // The stored pictures of the moving lanes' dashes, drawn from and added to by one frame at a time;
     // none: the lanes are drawn straight.
@@ -63,6 +66,9 @@ struct ChassisAir {
     static QImage render(const ChassisAirInputs& in);
     // Where a frame can paint, in view points (the glow's spread included), within the view.
     static QRect extent(const ChassisAirInputs& in);
+    // Where the lanes can paint, in layout units, before the glow's spread: their points and a margin for
+    // their strokes and curves. The phases do not move it.
+    static QRectF laneArea(const std::vector<XrayLaneGroup>& groups);
 };
 
 class AnimatedAirflow;
@@ -277,6 +283,7 @@ private:
     mutable std::vector<XrayLaneGroup> lanes_;
     mutable ChassisLayout lanesLayout_;
     mutable const XrayInk* lanesInk_ = nullptr;
+    mutable QRectF lanesArea_; // ChassisAir::laneArea(lanes_)
     std::vector<XrayFanTarget*> targets_;
     OverlayPlaces placed_; // what the targets and the card were last placed by
     XrayCardMorph* morph_ = nullptr;

@@ -219,7 +219,8 @@ TEST(ChassisXrayAirTest, AShownHostTakesItsAirFramesFromThePool) {
             same = want[i].lanes == in.groups[i].lanes && want[i].phase == in.groups[i].phase &&
                    want[i].shading == in.groups[i].shading;
         }
-        return same;
+        // The lanes' area the view keeps with its lanes is theirs, not an older layout's or scheme's.
+        return same && in.laneArea == ChassisAir::laneArea(want);
     };
     EXPECT_TRUE(lanesFit());
     view.setLightScheme(true);
