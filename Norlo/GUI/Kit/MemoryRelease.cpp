@@ -6,6 +6,8 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <malloc.h>
@@ -23,6 +25,46 @@ namespace {
 // exit. There is nothing of glibc's to hand back then.
 constexpr bool trimsGlibcHeap = NORLO_ANY_SANITIZER == 0;
 
+// The files mapped before the GL driver was first loaded; noted on the interface thread, read by the
+// pooled release.
+std::mutex filesBeforeDriverMutex;
+std::optional<FileSet> filesBeforeDriver;
+
+std::string readProcFile(const char* path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A mapping's header, "start-end perms offset dev inode   path"; the lines between headers are its fields.
+struct Header {
+    std::uintptr_t start = 0;
+    std::uintptr_t stop = 0;
+    const char* rangeEnd = nullptr; // after the range; null when the range does not read
+    std::string_view path;          // empty for an anonymous mapping
+};
+
+std::optional<Header> readHeader(std::string_view line) {
+    Header h;
+    const char* last = line.data() + line.size();
+    const auto head = std::from_chars(line.data(), last, h.start, 16);
+    if (head.ec != std::errc() || head.ptr == last || *head.ptr != '-') {
+        return std::nullopt; // a field line
+    }
+    const auto tail = std::from_chars(head.ptr + 1, last, h.stop, 16);
+    if (tail.ec == std::errc() && h.stop > h.start) {
+        h.rangeEnd = tail.ptr;
+    }
+    const auto pathAt = line.find('/');
+    if (pathAt != std::string_view::npos) {
+        h.path = line.substr(pathAt);
+    }
+    return h;
+}
+
+bool isSharedLibrary(std::string_view path) {
+    return path.find(".so") != std::string_view::npos;
+}
+
 } // namespace
 
 bool isGLDriverFile(std::string_view path) {
@@ -39,7 +81,21 @@ bool isGLDriverFile(std::string_view path) {
     return false;
 }
 
-std::vector<Range> driverRanges(std::string_view smaps) {
+FileSet mappedFiles(std::string_view maps) {
+    FileSet files;
+    while (!maps.empty()) {
+        const auto end = maps.find('\n');
+        const std::string_view line = maps.substr(0, end);
+        maps = end == std::string_view::npos ? std::string_view() : maps.substr(end + 1);
+        const auto header = readHeader(line);
+        if (header && header->rangeEnd != nullptr && !header->path.empty()) {
+            files.emplace(header->path);
+        }
+    }
+    return files;
+}
+
+std::vector<Range> driverRanges(std::string_view smaps, const FileSet* before) {
     // A mapping's header, "start-end perms offset dev inode   path", then lines "Field:   value kB".
     std::vector<Range> ranges;
     bool inDriver = false;
@@ -47,21 +103,19 @@ std::vector<Range> driverRanges(std::string_view smaps) {
         const auto end = smaps.find('\n');
         const std::string_view line = smaps.substr(0, end);
         smaps = end == std::string_view::npos ? std::string_view() : smaps.substr(end + 1);
-        std::uintptr_t start = 0;
-        std::uintptr_t stop = 0;
-        const char* last = line.data() + line.size();
-        const auto head = std::from_chars(line.data(), last, start, 16);
-        if (head.ec == std::errc() && head.ptr != last && *head.ptr == '-') {
-            // A header: the field lines that follow belong to it.
-            const auto tail = std::from_chars(head.ptr + 1, last, stop, 16);
-            const auto pathAt = line.find('/');
-            inDriver = tail.ec == std::errc() && stop > start && pathAt != std::string_view::npos &&
-                       isGLDriverFile(line.substr(pathAt));
+        if (const auto header = readHeader(line)) {
+            // The field lines that follow belong to this mapping.
+            const std::string_view path = header->path;
+            const bool broughtByDriver =
+                before != nullptr && isSharedLibrary(path) && before->find(path) == before->end();
+            inDriver =
+                header->rangeEnd != nullptr && !path.empty() && (isGLDriverFile(path) || broughtByDriver);
             if (inDriver) {
                 // The permissions follow the range after one space: "rw-p".
-                const auto permsAt = static_cast<std::size_t>(tail.ptr - line.data()) + 1;
+                const auto permsAt = static_cast<std::size_t>(header->rangeEnd - line.data()) + 1;
                 const bool writable = line.size() > permsAt + 1 && line[permsAt + 1] == 'w';
-                ranges.push_back({start, static_cast<std::size_t>(stop - start), !writable});
+                ranges.push_back(
+                    {header->start, static_cast<std::size_t>(header->stop - header->start), !writable});
             }
             continue;
         }
@@ -83,15 +137,26 @@ void releaseNow(Scope scope) {
     if (scope != Scope::glDriver) {
         return;
     }
-    std::ifstream file("/proc/self/smaps");
-    const std::string smaps((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const Range& range : driverRanges(smaps)) {
+    const std::string smaps = readProcFile("/proc/self/smaps");
+    std::optional<FileSet> before;
+    {
+        const std::lock_guard lock(filesBeforeDriverMutex);
+        before = filesBeforeDriver;
+    }
+    for (const Range& range : driverRanges(smaps, before ? &*before : nullptr)) {
         // A read-only mapping of the file's own pages loses nothing when they are dropped, even pages
         // the X server or another program maps too; elsewhere the kernel reclaims what no other process
         // maps and keeps what was written.
         void* address = reinterpret_cast<void*>( // NOLINT(performance-no-int-to-ptr): from the kernel's map
             range.start);
         ::madvise(address, range.length, range.fileOnly ? MADV_DONTNEED : MADV_PAGEOUT);
+    }
+}
+
+void noteFilesBeforeDriver() {
+    const std::lock_guard lock(filesBeforeDriverMutex);
+    if (!filesBeforeDriver) {
+        filesBeforeDriver = mappedFiles(readProcFile("/proc/self/maps"));
     }
 }
 

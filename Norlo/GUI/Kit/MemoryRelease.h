@@ -3,12 +3,15 @@
 // switched away from, or the GPU airflow layer switched off. The allocator keeps pages that were freed
 // (each thread that drew pictures keeps an arena of its own), so without this the memory of the largest
 // screen ever shown stays with the process for its life. With `glDriver`, the GL driver's pages leave the
-// process too (the software renderer's compiler alone is some 50 MB of them): read-only ones that are the
-// file's own are dropped, the rest advised out; should the layer come back, the kernel maps them again
-// from its file cache.
+// process too (the software renderer's compiler alone is some 50 MB of them), and so do those of the
+// libraries the driver brought in with it (the compiler's own: a solver, an XML reader, …): read-only
+// ones that are the file's own are dropped, the rest advised out; should the layer come back, the kernel
+// maps them again from its file cache.
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,10 +31,19 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+using FileSet = std::set<std::string, std::less<>>;
+
 // Whether a mapped file is part of the GL driver (loaded for the GPU layer alone).
 bool isGLDriverFile(std::string_view path);
-// The mappings of the GL driver's files in the text of /proc/self/smaps.
-std::vector<Range> driverRanges(std::string_view smaps);
+// The files mapped in the text of /proc/self/maps (or smaps).
+FileSet mappedFiles(std::string_view maps);
+// The mappings of the GL driver's files in the text of /proc/self/smaps; with the files mapped before
+// the driver was first loaded, also those of every shared library mapped since (what the driver needed).
+std::vector<Range> driverRanges(std::string_view smaps, const FileSet* before = nullptr);
+
+// Notes the files mapped now, the first time it is called: called before the GL driver is first loaded,
+// so that the libraries it brings with it are released with it.
+void noteFilesBeforeDriver();
 
 // Releases now: the allocator's walk of its free lists, and the kernel's unmapping (some 60 ms of CPU after
 // the GPU layer, mostly in the kernel).

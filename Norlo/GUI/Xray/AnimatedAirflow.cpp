@@ -4,14 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLShaderProgram>
+#include <QGuiApplication>
 #include <QPainter>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Xray/AirflowContext.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -21,12 +22,39 @@ namespace {
 enum Table { points = 0, seats = 1, styles = 2, motionTable = 3, lengths = 4 };
 const char* const samplerNames[] = {"points", "seats", "styles", "motion", "lengths"};
 
-QSurfaceFormat layerFormat() {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setAlphaBufferSize(8);
-    return format;
+// The shader's log, or an empty text.
+QString shaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    QByteArray log(std::max(length, 1), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    return QString::fromUtf8(log.constData());
+}
+
+QString programLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    QByteArray log(std::max(length, 1), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    return QString::fromUtf8(log.constData());
+}
+
+// A compiled shader, or 0 with its log.
+GLuint compileShader(GLenum kind, const QString& source, QString& log) {
+    const QByteArray text = source.toUtf8();
+    const char* data = text.constData();
+    const auto length = static_cast<GLint>(text.size());
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &data, &length);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        log = shaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
 }
 } // namespace
 
@@ -39,24 +67,25 @@ AnimatedAirflow::AnimatedAirflow(QWidget* parent) : QWidget(parent) {
 }
 
 bool AnimatedAirflow::isAvailable() {
-    static const bool available = [] {
-        QOpenGLContext probe;
-        return probe.create();
-    }();
+    // The frames are shown in a window on an X server; the trial context's display is closed again.
+    static const bool available =
+        QGuiApplication::platformName() == QLatin1String("xcb") && AirflowContext::canCreate();
     return available;
 }
 
 AnimatedAirflow::~AnimatedAirflow() {
-    // Everything of OpenGL goes while the layer's context is current, before the context itself.
-    if (context_ && context_->makeCurrent(surface_.get())) {
+    // Everything of OpenGL goes while the layer's context is current, before the context itself; the
+    // context's going closes the layer's display, which takes the driver's screen and threads with it.
+    if (context_ && context_->makeCurrent()) {
         releaseGL();
-        delete program_;
-        program_ = nullptr;
-        target_.reset();
+        if (program_ != 0) {
+            glDeleteProgram(program_);
+            program_ = 0;
+        }
+        deleteFramebuffer(target_);
         context_->doneCurrent();
     }
     context_.reset();
-    surface_.reset();
     // The context's buffers are freed, but the allocator and the driver's code pages would keep them with
     // the process for its life.
     if (contextTried_) {
@@ -66,25 +95,25 @@ AnimatedAirflow::~AnimatedAirflow() {
 
 bool AnimatedAirflow::makeCurrent() {
     if (context_) {
-        return context_->makeCurrent(surface_.get());
+        return context_->makeCurrent();
     }
     if (contextTried_) {
         return false;
     }
     contextTried_ = true;
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(layerFormat());
-    if (!context->create()) {
-        return false; // no GPU: the layer stays empty
+    context_ = AirflowContext::create();
+    if (!context_ || !context_->makeCurrent()) {
+        context_.reset();
+        return false; // no GPU driver: the layer stays empty
     }
-    auto surface = std::make_unique<QOffscreenSurface>();
-    surface->setFormat(context->format());
-    surface->create();
-    if (!surface->isValid() || !context->makeCurrent(surface.get())) {
-        return false;
+    static bool rendererNamed = false;
+    if (!rendererNamed) {
+        // Which renderer draws the layer (a GPU's, or the software one) says much of what it costs.
+        rendererNamed = true;
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::fprintf(stderr, "airflow layer renderer: %s\n", renderer != nullptr ? renderer : "unknown");
+        std::fflush(stderr);
     }
-    context_ = std::move(context);
-    surface_ = std::move(surface);
     initializeGL();
     return true;
 }
@@ -199,23 +228,41 @@ void AnimatedAirflow::updateTimer() {
     timer_->refresh();
 }
 
-void AnimatedAirflow::initializeGL() {
-    if (!initializeOpenGLFunctions()) {
-        return; // no OpenGL 3.3: the layer stays empty
+bool AnimatedAirflow::buildProgram(const QString& vertex, const QString& fragment) {
+    QString log;
+    const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, vertex, log);
+    const GLuint fragmentShader = vertexShader == 0 ? 0 : compileShader(GL_FRAGMENT_SHADER, fragment, log);
+    if (fragmentShader != 0) {
+        program_ = glCreateProgram();
+        glAttachShader(program_, vertexShader);
+        glAttachShader(program_, fragmentShader);
+        glLinkProgram(program_);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            log = programLog(program_);
+            glDeleteProgram(program_);
+            program_ = 0;
+        }
     }
-    program_ = new QOpenGLShaderProgram(this);
+    // The program keeps what it was linked from; the shaders themselves are not needed again.
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    if (program_ == 0) {
+        std::fprintf(stdout, "airflow shader failed to compile: %s\n", log.simplified().toUtf8().constData());
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+void AnimatedAirflow::initializeGL() {
     const QString vertex =
         vertexOverride_.isEmpty() ? QString::fromLatin1(AirflowShading::vertexSource()) : vertexOverride_;
     const QString fragment = fragmentOverride_.isEmpty()
                                  ? QString::fromLatin1(AirflowShading::fragmentSource())
                                  : fragmentOverride_;
-    if (!program_->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
-        !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program_->link()) {
-        std::fprintf(stdout, "airflow shader failed to compile: %s\n",
-                     program_->log().simplified().toUtf8().constData());
-        std::fflush(stdout);
-        delete program_;
-        program_ = nullptr;
+    if (!buildProgram(vertex, fragment)) {
         return;
     }
     glGenVertexArrays(1, &vao_);
@@ -232,7 +279,7 @@ void AnimatedAirflow::releaseGL() {
     glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
     glDeleteVertexArrays(1, &vao_);
-    drawable_.reset();
+    deleteFramebuffer(drawable_);
     glReady_ = false;
     ready_ = false;
 }
@@ -260,30 +307,83 @@ void AnimatedAirflow::upload() {
     ready_ = true;
 }
 
+AnimatedAirflow::Framebuffer AnimatedAirflow::makeFramebuffer(QSize size) {
+    Framebuffer made;
+    made.size = size;
+    glGenRenderbuffers(1, &made.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, made.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &made.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made.colour);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        deleteFramebuffer(made); // too large for the driver: no frame
+    }
+    return made;
+}
+
+void AnimatedAirflow::deleteFramebuffer(Framebuffer& target) {
+    if (target.framebuffer != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &target.framebuffer);
+    }
+    if (target.colour != 0) {
+        glDeleteRenderbuffers(1, &target.colour);
+    }
+    target = Framebuffer{};
+}
+
 void AnimatedAirflow::renderFrame() {
     frameDue_ = false;
-    frame_ = QImage();
     if (!makeCurrent()) {
+        frame_ = QImage();
         return;
     }
-    if (!glReady_ || program_ == nullptr) {
+    if (!glReady_ || program_ == 0) {
+        frame_ = QImage();
         context_->doneCurrent();
         return;
     }
     const QSize target = deviceSize();
-    if (!target_ || target_->size() != target) {
-        target_ = std::make_unique<QOpenGLFramebufferObject>(target);
+    if (!target_.isValid() || target_.size != target) {
+        deleteFramebuffer(target_);
+        target_ = makeFramebuffer(target);
     }
-    target_->bind();
+    if (!target_.isValid()) {
+        frame_ = QImage();
+        context_->doneCurrent();
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
     glViewport(0, 0, target.width(), target.height());
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     if (drawInto(target)) {
-        frame_ = target_->toImage(true);
-        frame_.setDevicePixelRatio(devicePixelRatioF());
+        readFrame(target);
+    } else {
+        frame_ = QImage();
     }
-    target_->release();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     context_->doneCurrent();
+}
+
+void AnimatedAirflow::readFrame(QSize size) {
+    // The last frame's picture is written over when nothing else holds it (the paint has finished with it).
+    if (frame_.size() != size || frame_.format() != QImage::Format_ARGB32_Premultiplied) {
+        frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    if (frame_.isNull()) {
+        return;
+    }
+    // Blue, green, red, alpha in memory is the picture's own layout; the framebuffer's rows are tightly
+    // packed and counted from the bottom.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(frame_.bytesPerLine() / 4));
+    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame_.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    frame_ = std::move(frame_).mirrored(false, true);
+    frame_.setDevicePixelRatio(devicePixelRatioF());
 }
 
 bool AnimatedAirflow::drawInto(QSize target) {
@@ -300,20 +400,25 @@ bool AnimatedAirflow::drawInto(QSize target) {
     // drawn into a texture of its own and scaled onto the layer's frame.
     const QSize drawable = drawableSize(size(), resolutionScale_);
     if (drawable == target) {
-        drawable_.reset();
+        deleteFramebuffer(drawable_);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
         draw(drawable);
     } else {
-        if (!drawable_ || drawable_->size() != drawable) {
-            drawable_ = std::make_unique<QOpenGLFramebufferObject>(drawable);
+        if (!drawable_.isValid() || drawable_.size != drawable) {
+            deleteFramebuffer(drawable_);
+            drawable_ = makeFramebuffer(drawable);
         }
-        drawable_->bind();
+        if (!drawable_.isValid()) {
+            return false;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, drawable_.framebuffer);
         glClear(GL_COLOR_BUFFER_BIT);
         draw(drawable);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawable_->handle());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->handle());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawable_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.framebuffer);
         glBlitFramebuffer(0, 0, drawable.width(), drawable.height(), 0, 0, target.width(), target.height(),
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, target_->handle());
+        glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
     }
     glViewport(0, 0, target.width(), target.height());
     clearHoles();
@@ -348,33 +453,34 @@ void AnimatedAirflow::draw(QSize drawable) {
     glViewport(0, 0, drawable.width(), drawable.height());
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_->bind();
+    glUseProgram(program_);
+    const auto at = [this](const char* name) { return glGetUniformLocation(program_, name); };
     glBindVertexArray(vao_);
     for (int i = 0; i < 5; ++i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glBindTexture(GL_TEXTURE_BUFFER, textures_[static_cast<std::size_t>(i)]);
-        program_->setUniformValue(samplerNames[i], i);
+        glUniform1i(at(samplerNames[i]), i);
     }
-    program_->setUniformValue("time", u.time);
-    program_->setUniformValue("laneCount", u.laneCount);
-    program_->setUniformValue("viewport", u.viewport[0], u.viewport[1]);
-    program_->setUniformValue("samples", u.samples);
-    program_->setUniformValue("seatCount", u.seatCount);
-    program_->setUniformValue("lanesPerSeat", u.lanesPerSeat);
-    program_->setUniformValue("zoom", u.zoom);
-    program_->setUniformValue("anchor", u.anchor[0], u.anchor[1]);
-    program_->setUniformValue("resolution", u.resolution);
-    program_->setUniformValue("light", u.light);
-    program_->setUniformValue("blades", 0);
+    glUniform1f(at("time"), u.time);
+    glUniform1f(at("laneCount"), u.laneCount);
+    glUniform2f(at("viewport"), u.viewport[0], u.viewport[1]);
+    glUniform1f(at("samples"), u.samples);
+    glUniform1f(at("seatCount"), u.seatCount);
+    glUniform1f(at("lanesPerSeat"), u.lanesPerSeat);
+    glUniform1f(at("zoom"), u.zoom);
+    glUniform2f(at("anchor"), u.anchor[0], u.anchor[1]);
+    glUniform1f(at("resolution"), u.resolution);
+    glUniform1f(at("light"), u.light);
+    glUniform1i(at("blades"), 0);
     glDrawArraysInstanced(GL_TRIANGLES, 0, AirflowShading::ribbonVertices,
                           u.light > 0.5F ? AirflowShading::lightRibbons : AirflowShading::darkRibbons);
     if (motion_.seatCount > 0) {
-        program_->setUniformValue("blades", 1);
+        glUniform1i(at("blades"), 1);
         glDrawArraysInstanced(GL_TRIANGLES, 0, AirflowShading::bladeVertices,
                               motion_.seatCount * AirflowShading::bladesPerSeat);
     }
     glBindVertexArray(0);
-    program_->release();
+    glUseProgram(0);
     glDisable(GL_BLEND);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The GPU airflow layer of the "Advanced" mode: ribbons travelling along the flow field's lanes and the
 // fans' blades, drawn by the airflow shading program on a transparent overlay that lets clicks through.
-// The program draws into an offscreen framebuffer of the layer's own context, and the frame is shown as
-// a picture: the window itself never turns to OpenGL composition, so once the layer is gone (Advanced
-// switched off) nothing of OpenGL is left in it. Without an OpenGL context (the offscreen platform, a
-// machine without a GPU) it draws nothing.
+// The program draws into an offscreen framebuffer of the layer's own context, on a display of the layer's
+// own (`AirflowContext`), and the frame is shown as a picture: the window itself never turns to OpenGL
+// composition, so once the layer is gone (Advanced switched off) nothing of OpenGL is left in it, and
+// the driver's screen and threads go with the layer's display. Without an OpenGL context (a machine
+// without a GPU driver) it draws nothing.
 
 #include <array>
 #include <memory>
@@ -13,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QOpenGLFunctions_3_3_Core>
 #include <QRectF>
 #include <QWidget>
 
@@ -21,23 +21,20 @@
 #include "Norlo/GUI/Xray/AirflowShading.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
 
-class QOffscreenSurface;
-class QOpenGLContext;
-class QOpenGLFramebufferObject;
-class QOpenGLShaderProgram;
-
 namespace norlo {
 
+class AirflowContext;
 class XrayAirTimer;
 
-class AnimatedAirflow : public QWidget, protected QOpenGLFunctions_3_3_Core {
+class AnimatedAirflow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int frameInterval = 33; // ms: up to 30 frames a second
 
     explicit AnimatedAirflow(QWidget* parent = nullptr);
-    // Whether this process can make an OpenGL context at all (asked once). Without one, an OpenGL child
-    // in a shown window can bring the window's flushing down, so hosts draw the air themselves instead.
+    // Whether the layer can draw here (asked once): on an X server, with an OpenGL 3.3 context. Elsewhere
+    // (the offscreen platform of tests and pictures, a machine without a GPU driver) hosts draw the air
+    // themselves instead.
     static bool isAvailable();
     ~AnimatedAirflow() override;
 
@@ -77,8 +74,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Makes the layer's context current on its offscreen surface, creating both and building the program
-    // the first time; false without OpenGL.
+    // Makes the layer's context current, creating it and building the program the first time; false
+    // without OpenGL.
     bool makeCurrent();
     void initializeGL();
     // Draws one frame into the framebuffer of the layer's size and reads it into frame_.
@@ -94,6 +91,20 @@ private:
     void releaseGL();
     void draw(QSize drawable);
     void clearHoles();
+    // Builds the program from its two texts; false (and a line on standard output) when it does not build.
+    bool buildProgram(const QString& vertex, const QString& fragment);
+    // Reads the bound framebuffer of `size` pixels into frame_, top row first, premultiplied.
+    void readFrame(QSize size);
+
+    // A framebuffer with one colour buffer (RGBA, 8 bits a channel) of a fixed size.
+    struct Framebuffer {
+        unsigned framebuffer = 0;
+        unsigned colour = 0;
+        QSize size;
+        bool isValid() const { return framebuffer != 0; }
+    };
+    static Framebuffer makeFramebuffer(QSize size);
+    static void deleteFramebuffer(Framebuffer& target);
 
     const XrayFlowField* field_ = nullptr;
     AirflowMotion motion_;
@@ -103,7 +114,7 @@ private:
     bool pendingUpload_ = false;
     QString vertexOverride_;
     QString fragmentOverride_;
-    QOpenGLShaderProgram* program_ = nullptr;
+    unsigned program_ = 0;
     unsigned vao_ = 0;
     std::array<unsigned, 5> buffers_{};
     std::array<unsigned, 5> textures_{};
@@ -112,10 +123,9 @@ private:
     std::optional<double> fixedClock_;
     double resolutionScale_ = 1;
     std::vector<QRectF> holes_;
-    std::unique_ptr<QOpenGLFramebufferObject> drawable_;
-    std::unique_ptr<QOpenGLContext> context_;
-    std::unique_ptr<QOffscreenSurface> surface_;
-    std::unique_ptr<QOpenGLFramebufferObject> target_; // the frame at the layer's size in device pixels
+    Framebuffer drawable_;
+    std::unique_ptr<AirflowContext> context_;
+    Framebuffer target_; // the frame at the layer's size in device pixels
     bool contextTried_ = false;
     bool frameDue_ = true;
     QImage frame_;

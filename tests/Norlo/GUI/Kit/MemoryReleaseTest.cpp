@@ -63,6 +63,41 @@ TEST(MemoryReleaseTest, DriverRangesAreReadFromTheMaps) {
     EXPECT_TRUE(MemoryRelease::driverRanges("").empty());
 }
 
+// The libraries the driver brought with it (its compiler's own) are released with it: a shared library
+// that was not mapped before the driver first loaded counts, one that was does not, nor does a data file
+// mapped since; the driver's own files count by name either way.
+TEST(MemoryReleaseTest, LibrariesTheDriverBroughtGoWithIt) {
+    const std::string before = "55d0c0000000-55d0c0001000 r--p 00000000 08:01 12 /opt/norlo/norlo\n"
+                               "7e0000000000-7e0000001000 r--p 00000000 08:01 20 "
+                               "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2\n"
+                               "7e0000100000-7e0000101000 rw-p 00000000 00:00 0 [heap]\n"
+                               "7e0000200000-7e0000201000 r--p 00000000 08:01 34 "
+                               "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n";
+    const MemoryRelease::FileSet files = MemoryRelease::mappedFiles(before);
+    EXPECT_EQ(files,
+              (MemoryRelease::FileSet{"/opt/norlo/norlo", "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2",
+                                      "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1"}));
+    struct Case {
+        const char* path;
+        bool released;
+    };
+    for (const Case& c : {
+             Case{"/usr/lib/x86_64-linux-gnu/libz3.so.4", true},
+             Case{"/usr/lib/x86_64-linux-gnu/libxml2.so.2.9.14", true},
+             Case{"/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2", false},
+             Case{"/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", true},
+             Case{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf", false},
+         }) {
+        const std::string smaps = std::string("7f0000000000-7f0000001000 r--p 00000000 08:01 40 ") + c.path +
+                                  "\nAnonymous:             0 kB\n";
+        EXPECT_EQ(MemoryRelease::driverRanges(smaps, &files).size(), c.released ? 1u : 0u) << c.path;
+    }
+    // Without a record of what was there before, only the driver's own files count.
+    const std::string z3 =
+        "7f0000000000-7f0000001000 r--p 00000000 08:01 40 /usr/lib/x86_64-linux-gnu/libz3.so.4\n";
+    EXPECT_TRUE(MemoryRelease::driverRanges(z3).empty());
+}
+
 // Releasing is advice to the allocator and the kernel: what the process holds stays intact.
 TEST(MemoryReleaseTest, ReleasingKeepsWhatIsInUse) {
     std::string kept(1 << 20, 'k');

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Xray/AirflowContext.h"
 #include "Norlo/GUI/Xray/AirflowShading.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
@@ -275,6 +277,30 @@ TEST(AirflowGlPixelsTest, AProgramThatDoesNotBuildLogsAndDrawsNothing) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(gl.layer->isReady());
     EXPECT_EQ(alphaSum(image, QRect(0, 0, viewWidth, viewHeight)), 0);
+}
+
+// The layer's context lives on a display of its own: once the layer is gone, the display is closed and
+// the driver (its screen, its threads, its code) leaves the process.
+TEST(AirflowGlPixelsTest, TheDriverLeavesTheProcessWithTheLayer) {
+    if (!onAnXServer()) {
+        GTEST_SKIP() << skipText;
+    }
+    const auto driverMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/dri/");
+    };
+    {
+        GlWindow gl;
+        gl.set(false);
+        gl.grab();
+        if (!gl.layer->isReady()) {
+            GTEST_SKIP() << "no OpenGL 3.3 core context could be made";
+        }
+        EXPECT_EQ(AirflowContext::openContexts(), 1);
+        EXPECT_TRUE(driverMapped());
+    }
+    EXPECT_EQ(AirflowContext::openContexts(), 0);
+    EXPECT_FALSE(driverMapped());
 }
 
 } // namespace
