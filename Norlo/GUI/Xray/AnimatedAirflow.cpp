@@ -101,6 +101,9 @@ bool AnimatedAirflow::makeCurrent() {
         return false;
     }
     contextTried_ = true;
+    if (!isAvailable()) {
+        return false; // no X server to show the frames on, or no GPU driver: the layer stays empty
+    }
     context_ = AirflowContext::create();
     if (!context_ || !context_->makeCurrent()) {
         context_.reset();
