@@ -292,6 +292,7 @@ QWidget* PresetEditor::buildFooter() {
     row->addWidget(summary_, 1, Qt::AlignVCenter);
     row->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(save_, 0, Qt::AlignVCenter);
+    setDefaultButton(this, save_);
     return footer;
 }
 

@@ -20,6 +20,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -289,6 +290,7 @@ CustomChartEditor::CustomChartEditor(const CustomChart& draft, const Theme& them
         }
     });
     buttons->addWidget(save_);
+    setDefaultButton(this, save_);
     footerLayout->addLayout(buttons);
     layout->addWidget(footer);
 

@@ -174,6 +174,7 @@ EnableControlSheet::EnableControlSheet(SheetModel& model, const Theme& theme, He
     buttons->setSpacing(10);
     install_ = new SheetButton(SheetButton::Look::accent, 36, 13, this);
     remove_ = new SheetButton(SheetButton::Look::well, 36, 13, this);
+    setDefaultButton(this, install_);
     buttons->addWidget(install_);
     buttons->addWidget(remove_);
     buttons->addStretch(1);

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 
 #include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
@@ -24,7 +26,44 @@ namespace {
 // How far outside a control its holder may draw the control's ring.
 constexpr int ringReach = 16;
 
-// Remembers which widget last took focus from the keyboard.
+// Where a sheet keeps its default button.
+constexpr const char* defaultButtonProperty = "norloDefaultButton";
+
+bool isReturnKey(const QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+           !event->isAutoRepeat();
+}
+
+// Return and Enter press what the keyboard is on, as Space does: the focused button; else, once no control
+// inside a sheet has taken the key (a text field passes it on), the sheet's default button. A stock push
+// button that Qt gives Return to itself (a dialog's) keeps Qt's rule. Holding the key presses once.
+bool pressForReturn(QObject* watched, QKeyEvent* event) {
+    if (!watched->isWidgetType() || !isReturnKey(event)) {
+        return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    const auto* push = qobject_cast<QPushButton*>(button);
+    const bool qtTakesReturn = push != nullptr && (push->autoDefault() || push->isDefault());
+    if (button != nullptr && !qtTakesReturn && button->hasFocus()) {
+        if (button->isEnabled()) {
+            button->click();
+        }
+        event->accept();
+        return true;
+    }
+    auto* fallback =
+        qobject_cast<QAbstractButton*>(widget->property(defaultButtonProperty).value<QObject*>());
+    if (fallback != nullptr && fallback->isVisibleTo(widget) && fallback->isEnabled()) {
+        fallback->click();
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+// Remembers which widget last took focus from the keyboard, and lets Return press buttons.
 class KeyboardFocusWatch : public QObject {
 public:
     static KeyboardFocusWatch& shared() {
@@ -39,6 +78,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            return pressForReturn(watched, static_cast<QKeyEvent*>(event));
+        }
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             auto* w = static_cast<QWidget*>(watched);
@@ -75,10 +117,17 @@ protected:
     }
 };
 
+// The watch starts with the application: focus the keyboard gives before any control has asked (a view
+// that moves the keyboard on before its first paint) is known too.
+void startKeyboardFocusWatch() {
+    KeyboardFocusWatch::shared();
+}
+
 } // namespace
 
+Q_COREAPP_STARTUP_FUNCTION(startKeyboardFocusWatch)
+
 bool hasKeyboardFocus(const QWidget* widget) {
-    // The watch starts with the first control that asks (at its first paint), before any focus moves.
     const KeyboardFocusWatch& watch = KeyboardFocusWatch::shared();
     return widget->hasFocus() && watch.widget == widget;
 }
@@ -91,6 +140,11 @@ void restoreFocus(QWidget* widget, bool byKeys) {
     // arrives as the window's, and the widget keeps the ring it is given here.
     watch.widget = byKeys ? widget : nullptr;
     widget->update();
+}
+
+void setDefaultButton(QWidget* sheet, QAbstractButton* button) {
+    KeyboardFocusWatch::shared(); // Return must work before any control has painted
+    sheet->setProperty(defaultButtonProperty, QVariant::fromValue<QObject*>(button));
 }
 
 void passFocus(const QWidget* from, QWidget* to) {

@@ -18,6 +18,9 @@ bool hasKeyboardFocus(const QWidget* widget);
 // Gives the focus back to `widget` (the control that opened a sheet, once the sheet closes): as the
 // keyboard's, ring and all, when the keyboard opened the sheet; else as the pointer's, without one.
 void restoreFocus(QWidget* widget, bool byKeys);
+// Makes `button` the one Return presses inside `sheet` when the key lands on no button and nothing there
+// takes it (focus in a text field, on a choice row). Return and Enter press a focused button everywhere.
+void setDefaultButton(QWidget* sheet, QAbstractButton* button);
 // Moves the focus on from `from` to `to` (a choice the focus follows): with the keyboard's ring when
 // `from` had it, else without.
 void passFocus(const QWidget* from, QWidget* to);

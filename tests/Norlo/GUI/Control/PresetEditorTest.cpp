@@ -322,6 +322,25 @@ TEST(PresetEditorWidget, BurstRowsStepAndRemove) {
     EXPECT_NE(e.summaryText().indexOf("Every 11 min the fans run at 4,100 for 15s (+1 more)"), -1);
 }
 
+// From the keyboard: Return in the name field saves (Save is the sheet's default button), and Return on a
+// focused button presses that one.
+TEST(PresetEditorWidget, ReturnSavesFromTheNameFieldAndPressesAFocusedButton) {
+    PresetEditorFixture f(named("Before"));
+    PresetEditor& e = *f.editor;
+    QApplication::setActiveWindow(&e);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.nameField()->setFocus(Qt::TabFocusReason);
+    e.nameField()->selectAll();
+    QTest::keyClicks(e.nameField(), "After");
+    QTest::keyClick(e.nameField(), Qt::Key_Return);
+    ASSERT_EQ(f.saved.size(), 1U);
+    EXPECT_EQ(f.saved[0].name, "After");
+    e.cancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e.cancelButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(f.cancels, 1);
+    EXPECT_EQ(f.saved.size(), 1U);
+}
+
 TEST(PresetEditorWidget, SaveHandsOnePresetAndCancelNone) {
     CustomPreset draft = named("Before");
     draft.base = FanPreset::silent;
