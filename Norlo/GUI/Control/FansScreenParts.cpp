@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Control/FansScreenRules.h"
 #include "Norlo/GUI/Control/PresetChips.h"
 #include "Norlo/GUI/Identity/LiveImpeller.h"
+#include "Norlo/GUI/Kit/ChoiceKeys.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
@@ -123,9 +124,11 @@ FanTabs::FanTabs(SheetModel& model, const Theme& theme, QWidget* parent)
         });
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QString::fromStdString(L("Fans")));
     connect(&model_, &SheetModel::linkedFansChanged, this, &FanTabs::follow);
     connect(&model_, &SheetModel::selectedFanChanged, this, &FanTabs::follow);
     follow();
+    keys_ = new ChoiceKeys(this, std::vector<QAbstractButton*>(tabs_.begin(), tabs_.end()));
 }
 
 void FanTabs::follow() {
@@ -133,6 +136,9 @@ void FanTabs::follow() {
     tabs_[0]->setSelected(linked);
     tabs_[1]->setSelected(!linked && model_.selectedFan() == 0);
     tabs_[2]->setSelected(!linked && model_.selectedFan() == 1);
+    if (keys_ != nullptr) {
+        keys_->follow();
+    }
 }
 
 void FanTabs::paintEvent(QPaintEvent* /*event*/) {
@@ -237,13 +243,18 @@ ModeSegments::ModeSegments(SheetModel& model, const Theme& theme, QWidget* paren
         connect(segments_[i], &QAbstractButton::clicked, this, [this, mode] { model_.setGlobalMode(mode); });
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QString::fromStdString(L("Fan mode")));
     connect(&model_, &SheetModel::modeChanged, this, &ModeSegments::follow);
     follow();
+    keys_ = new ChoiceKeys(this, std::vector<QAbstractButton*>(segments_.begin(), segments_.end()));
 }
 
 void ModeSegments::follow() {
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         segments_[i]->setSelected(static_cast<int>(i) == static_cast<int>(model_.mode()));
+    }
+    if (keys_ != nullptr) {
+        keys_->follow();
     }
 }
 

@@ -8,11 +8,13 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 
 namespace norlo {
 
 class AccentButton;
 class AppSettings;
+class ChoiceKeys;
 class QuietButton;
 class RollingFigures;
 class SegmentButton;
@@ -40,8 +42,8 @@ private:
     QString shown_;
 };
 
-// "Both" / "Left" / "Right".
-class FanTabs : public QWidget {
+// "Both" / "Left" / "Right": one Tab stop, the arrows pick a tab.
+class FanTabs : public QWidget, public AccessibleChoiceGroup {
     Q_OBJECT
 public:
     FanTabs(SheetModel& model, const Theme& theme, QWidget* parent = nullptr);
@@ -55,6 +57,7 @@ private:
     SheetModel& model_;
     const Theme& theme_;
     std::array<SegmentButton*, 3> tabs_{};
+    ChoiceKeys* keys_ = nullptr;
 };
 
 // "Control", the fan tabs or the fan's name, and the key label with the range.
@@ -78,8 +81,8 @@ private:
     QString shown_; // what the last paint printed after "Control": the key and range, and the fan's name
 };
 
-// Auto, Constant RPM, Sensor-based: each applies its mode at once.
-class ModeSegments : public QWidget {
+// Auto, Constant RPM, Sensor-based: each applies its mode at once. One Tab stop, the arrows pick a mode.
+class ModeSegments : public QWidget, public AccessibleChoiceGroup {
     Q_OBJECT
 public:
     ModeSegments(SheetModel& model, const Theme& theme, QWidget* parent = nullptr);
@@ -93,6 +96,7 @@ private:
     SheetModel& model_;
     const Theme& theme_;
     std::array<SegmentButton*, 3> segments_{};
+    ChoiceKeys* keys_ = nullptr;
 };
 
 // The status sentence and, outside Auto, "Return to Auto" and "Apply".

@@ -2,7 +2,10 @@
 
 #include <QPainter>
 
+#include "NorloCore/Localization.h"
+
 #include "Norlo/GUI/Control/ModePickerGeometry.h"
+#include "Norlo/GUI/Kit/ChoiceKeys.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -27,7 +30,9 @@ ModePicker::ModePicker(SheetModel& model, const Theme& theme, QWidget* parent)
     slide_->jumpTo(static_cast<double>(model_.mode()));
     connect(slide_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &SheetModel::modeChanged, this, &ModePicker::follow);
+    setAccessibleName(QString::fromStdString(L("Fan mode")));
     follow();
+    keys_ = new ChoiceKeys(this, std::vector<QAbstractButton*>(buttons_.begin(), buttons_.end()));
 }
 
 QSize ModePicker::sizeHint() const {
@@ -42,6 +47,9 @@ void ModePicker::follow() {
     const int index = static_cast<int>(model_.mode());
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setSelected(static_cast<int>(i) == index);
+    }
+    if (keys_ != nullptr) {
+        keys_->follow();
     }
     if (slide_->target() != index || !slide_->isRunning()) {
         slide_->animateTo(index);

@@ -7,14 +7,17 @@
 #include <QWidget>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 
 namespace norlo {
 
+class ChoiceKeys;
 class EasedAnimation;
 class SegmentButton;
 struct Theme;
 
-class ModePicker : public QWidget {
+// One Tab stop, the chosen mode; the arrows pick another.
+class ModePicker : public QWidget, public AccessibleChoiceGroup {
     Q_OBJECT
 public:
     static constexpr double slideSeconds = 0.2;
@@ -38,6 +41,7 @@ private:
     const Theme& theme_;
     std::array<SegmentButton*, 3> buttons_{};
     EasedAnimation* slide_ = nullptr;
+    ChoiceKeys* keys_ = nullptr;
 };
 
 } // namespace norlo

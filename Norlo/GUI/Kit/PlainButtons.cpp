@@ -184,6 +184,8 @@ void AccentButton::paintEvent(QPaintEvent* /*event*/) {
 SegmentButton::SegmentButton(const QString& text, const Theme& theme, Look look, QWidget* parent)
     : QAbstractButton(parent), theme_(theme), look_(look),
       selection_(new EasedAnimation(this, selectionSeconds, EasedAnimation::Curve::linear)) {
+    // Before anything asks for the segment's accessible face, which Qt then keeps.
+    AccessibleButtons::install();
     connect(selection_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setText(text);
     setAccessibleName(text);
@@ -199,6 +201,7 @@ void SegmentButton::setSelected(bool selected) {
     }
     selected_ = selected;
     setAccessibleDescription(selected ? QString::fromStdString(L("selected")) : QString());
+    AccessibleChoice::announceChoice(this);
     selection_->animateTo(selected ? 1 : 0);
     updateGeometry();
     update();

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
+
 namespace norlo {
 
 class EasedAnimation;
@@ -45,8 +47,8 @@ private:
 };
 
 // A text on a face that is filled while `selected` (segments, tabs); or no fill at all when the host
-// draws its own sliding highlight.
-class SegmentButton : public QAbstractButton {
+// draws its own sliding highlight. One choice of its row: spoken as a radio button, checked while selected.
+class SegmentButton : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 public:
     struct Look {
@@ -63,6 +65,7 @@ public:
     SegmentButton(const QString& text, const Theme& theme, Look look, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
+    bool isChosenChoice() const override { return selected_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

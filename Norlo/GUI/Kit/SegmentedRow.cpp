@@ -5,9 +5,9 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/ChoiceKeys.h"
 #include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -29,11 +29,10 @@ QFont segmentFont(bool selected) {
 // and the pill beneath it and decides which segment is its Tab stop.
 class RowSegment : public QAbstractButton, public AccessibleChoice {
 public:
-    RowSegment(const QString& text, SegmentedRow& row, int index)
-        : QAbstractButton(&row), row_(row), index_(index) {
+    RowSegment(const QString& text, SegmentedRow& row) : QAbstractButton(&row) {
         setText(text);
         setAccessibleName(text);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
     void setLook(bool selected, const QColor& ink, const QColor& ring) {
@@ -56,35 +55,11 @@ protected:
             drawFocusRing(p, QRectF(rect()), SegmentedLayout::pillRadius, ring_);
         }
     }
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-        switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (plain && row_.stepChoice(index_, event->key())) {
-                return;
-            }
-            event->ignore();
-            return;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            // A button would move the focus to the next Tab stop; the row is one stop, and a scroller
-            // around it may take these keys.
-            event->ignore();
-            return;
-        default:
-            QAbstractButton::keyPressEvent(event);
-        }
-    }
     bool hitButton(const QPoint& pos) const override {
         return continuousRoundedRect(QRectF(rect()), SegmentedLayout::pillRadius).contains(QPointF(pos));
     }
 
 private:
-    SegmentedRow& row_;
-    int index_;
     bool selected_ = false;
     QColor ink_;
     QColor ring_;
@@ -126,7 +101,7 @@ SegmentedRow::SegmentedRow(QStringList options, double minWidth, int selectedInd
     AccessibleButtons::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (int i = 0; i < options_.size(); ++i) {
-        auto* button = new RowSegment(options_[i], *this, i);
+        auto* button = new RowSegment(options_[i], *this);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             // No check against the current choice: tapping the chosen segment reports it again.
             if (select_) {
@@ -139,7 +114,7 @@ SegmentedRow::SegmentedRow(QStringList options, double minWidth, int selectedInd
     pillSpring_->jumpTo(1);
     connect(pillSpring_, &SpringAnimation::valueChanged, this, [this] { update(); });
     relayout();
-    placeTabStop();
+    keys_ = new ChoiceKeys(this, buttons_);
 }
 
 SegmentedRow::~SegmentedRow() = default;
@@ -152,7 +127,7 @@ void SegmentedRow::setSelectedIndex(int index) {
     const int before = selected_;
     selected_ = index;
     restyleButtons();
-    placeTabStop();
+    keys_->follow();
     AccessibleChoice::announceChoice(segmentButton(before));
     AccessibleChoice::announceChoice(segmentButton(selected_));
     if (shown && SegmentedLayout::pillRect(rects_, selected_)) {
@@ -183,57 +158,6 @@ std::optional<QRectF> SegmentedRow::shownPillRect() const {
 
 QAbstractButton* SegmentedRow::segmentButton(int index) const {
     return index >= 0 && std::size_t(index) < buttons_.size() ? buttons_[std::size_t(index)] : nullptr;
-}
-
-bool SegmentedRow::stepChoice(int from, int key) {
-    const int last = int(buttons_.size()) - 1;
-    if (last < 0) {
-        return false;
-    }
-    int to = from;
-    switch (key) {
-    case Qt::Key_Left:
-        to = std::max(0, from - 1);
-        break;
-    case Qt::Key_Right:
-        to = std::min(last, from + 1);
-        break;
-    case Qt::Key_Home:
-        to = 0;
-        break;
-    case Qt::Key_End:
-        to = last;
-        break;
-    default:
-        return false;
-    }
-    // At either end the key stops; reaching the chosen segment again chooses nothing.
-    if (to != selected_ && select_) {
-        select_(to);
-    }
-    return true;
-}
-
-void SegmentedRow::placeTabStop() {
-    if (buttons_.empty()) {
-        return;
-    }
-    const int stop = SegmentedLayout::pillRect(rects_, selected_) ? selected_ : 0;
-    if (stop == tabStop_) {
-        return;
-    }
-    QAbstractButton* next = buttons_[std::size_t(stop)];
-    next->setFocusPolicy(Qt::TabFocus);
-    if (tabStop_ >= 0) {
-        QAbstractButton* before = buttons_[std::size_t(tabStop_)];
-        // The new stop takes the old one's place in the window's Tab order, wherever a view has put it.
-        QWidget::setTabOrder(before, next);
-        if (before->hasFocus()) {
-            passFocus(before, next); // the focus follows the choice
-        }
-        before->setFocusPolicy(Qt::NoFocus);
-    }
-    tabStop_ = stop;
 }
 
 QSize SegmentedRow::sizeHint() const {

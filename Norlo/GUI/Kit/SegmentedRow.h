@@ -21,6 +21,7 @@
 namespace norlo {
 
 struct Theme;
+class ChoiceKeys;
 class SpringAnimation;
 
 // Where every part of a segmented row goes, from its labels' sizes.
@@ -65,9 +66,6 @@ public:
     // The pill where it is drawn now (mid-flight while the spring runs).
     std::optional<QRectF> shownPillRect() const;
     QAbstractButton* segmentButton(int index) const;
-    // A key on the focused segment `from`: chooses the segment it leads to, as a tap would. False for a
-    // key that is not the row's.
-    bool stepChoice(int from, int key);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -79,8 +77,6 @@ protected:
 private:
     void relayout();
     void restyleButtons();
-    // The row's one Tab stop: the chosen segment, or the first; the focus follows it.
-    void placeTabStop();
 
     QStringList options_;
     double minWidth_;
@@ -90,7 +86,7 @@ private:
     std::vector<QRectF> rects_;
     QSizeF size_;
     std::vector<QAbstractButton*> buttons_;
-    int tabStop_ = -1;
+    ChoiceKeys* keys_ = nullptr;
     std::optional<QRectF> pillFrom_;
     SpringAnimation* pillSpring_ = nullptr;
 };

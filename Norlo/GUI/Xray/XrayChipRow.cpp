@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/ChoiceKeys.h"
 #include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -23,6 +24,8 @@ QFont chipFont(const QFont& base) {
 
 XrayChip::XrayChip(const QString& text, double horizontalPadding, QWidget* parent)
     : QAbstractButton(parent), padding_(horizontalPadding) {
+    // Before anything asks for the chip's accessible face, which Qt then keeps.
+    AccessibleButtons::install();
     setText(text);
     setAccessibleName(text);
     setCheckable(false);
@@ -38,6 +41,7 @@ void XrayChip::setMarked(bool marked) {
     marked_ = marked;
     // Screen readers hear the marked chip as the selected one.
     setAccessibleDescription(marked ? QString::fromStdString(L("selected")) : QString());
+    AccessibleChoice::announceChoice(this);
     update();
 }
 
@@ -72,6 +76,7 @@ void XrayChip::paintEvent(QPaintEvent*) {
 XrayChipRow::XrayChipRow(const std::vector<QString>& labels, double chipPadding,
                          const QString& accessibleName, QWidget* parent)
     : QWidget(parent) {
+    AccessibleButtons::install(); // before the name asks for the row's accessible face
     setAccessibleName(accessibleName);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -84,6 +89,7 @@ XrayChipRow::XrayChipRow(const std::vector<QString>& labels, double chipPadding,
         connect(chip, &QAbstractButton::clicked, this, [this, index] { emit picked(index); });
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keys_ = new ChoiceKeys(this, std::vector<QAbstractButton*>(chips_.begin(), chips_.end()));
 }
 
 void XrayChipRow::setMarked(int index) {
@@ -91,6 +97,7 @@ void XrayChipRow::setMarked(int index) {
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         chips_[i]->setMarked(static_cast<int>(i) == index);
     }
+    keys_->follow();
 }
 
 void XrayChipRow::setTheme(const Theme& theme) {

@@ -7,17 +7,22 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
 namespace norlo {
 
-class XrayChip : public QAbstractButton {
+class ChoiceKeys;
+
+// One chip of the row: spoken as a radio button, checked while marked.
+class XrayChip : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 public:
     XrayChip(const QString& text, double horizontalPadding, QWidget* parent = nullptr);
 
     void setMarked(bool marked);
     bool isMarked() const { return marked_; }
+    bool isChosenChoice() const override { return marked_; }
     void setTheme(const Theme& theme);
     QSize sizeHint() const override;
 
@@ -35,7 +40,9 @@ private:
     const Theme* theme_ = &Theme::dark();
 };
 
-class XrayChipRow : public QWidget {
+// One Tab stop, the marked chip; the arrow keys pick another (the Kit's ChoiceKeys). Spoken as a group
+// under its accessible name.
+class XrayChipRow : public QWidget, public AccessibleChoiceGroup {
     Q_OBJECT
 public:
     XrayChipRow(const std::vector<QString>& labels, double chipPadding, const QString& accessibleName,
@@ -59,6 +66,7 @@ protected:
 
 private:
     std::vector<XrayChip*> chips_;
+    ChoiceKeys* keys_ = nullptr;
     int marked_ = -1;
     const Theme* theme_ = &Theme::dark();
 };

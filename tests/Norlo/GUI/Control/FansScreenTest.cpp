@@ -13,6 +13,7 @@
 #include "Norlo/GUI/Control/PresetChips.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "support/ChoiceRows.h"
 #include "support/LanguageGuard.h"
 #include "support/PaintedWidgets.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
@@ -253,6 +254,58 @@ TEST(FansScreenWidget, EachCardTellsItsSpeedToAssistiveTechnology) {
 namespace {
 
 // Tab follows what is seen: the pane's controls, then the footer's, whichever pane was built last.
+// The fan tabs and the mode segments are one Tab stop each: the arrows, Home and End choose as a tap does,
+// and the focus follows the choice with the keyboard's ring.
+TEST(FansScreenWidget, ChoiceRowsAreOneTabStopWalkedWithTheArrows) {
+    FansScreenFixture f(test::twoFans(), Mode::sensor);
+    QApplication::setActiveWindow(f.screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.screen.get()));
+    f.model->setLinkedFans(true);
+    test::settle();
+    struct Step {
+        Qt::Key key;
+        int chosen;
+    };
+    FanTabs* tabs = f.find<FansHeader>()->tabs();
+    const std::vector<QAbstractButton*> tabButtons{tabs->tab(0), tabs->tab(1), tabs->tab(2)};
+    // Reached with Tab (the window's first Tab stop holds the window's own focus until then).
+    tabs->tab(0)->clearFocus();
+    tabs->tab(0)->setFocus(Qt::TabFocusReason);
+    test::expectChosenStop(tabs, tabButtons, 0);
+    const auto tabChosen = [&] { return f.model->linkedFans() ? 0 : f.model->selectedFan() + 1; };
+    for (const Step& s : {Step{Qt::Key_Right, 1}, Step{Qt::Key_Right, 2}, Step{Qt::Key_Right, 2},
+                          Step{Qt::Key_Home, 0}, Step{Qt::Key_End, 2}, Step{Qt::Key_Left, 1}}) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        test::settle();
+        EXPECT_EQ(tabChosen(), s.chosen);
+        test::expectChosenStop(tabs, tabButtons, s.chosen);
+    }
+
+    // The segments apply their mode, as a tap does; leaving Sensor-based hides the tabs.
+    ModeSegments* segments = f.find<ModeSegments>();
+    const std::vector<QAbstractButton*> modeButtons{segments->segment(0), segments->segment(1),
+                                                    segments->segment(2)};
+    segments->segment(2)->setFocus(Qt::TabFocusReason);
+    for (const Step& s :
+         {Step{Qt::Key_Left, 1}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Left, 0}, Step{Qt::Key_End, 2}}) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        test::settle();
+        EXPECT_EQ(static_cast<int>(f.model->mode()), s.chosen);
+        EXPECT_EQ(f.model->appliedMode(), f.model->mode());
+        test::expectChosenStop(segments, modeButtons, s.chosen);
+    }
+    // Up and Down are not the row's, and modified arrows choose nothing.
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Up, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::NoModifier},
+          std::pair{Qt::Key_Left, Qt::ControlModifier}}) {
+        QTest::keyClick(segments->segment(2), key, modifiers);
+        EXPECT_EQ(f.model->mode(), Mode::sensor);
+        EXPECT_EQ(QApplication::focusWidget(), segments->segment(2));
+    }
+}
+
 TEST(FansScreenWidget, TabReachesThePaneBeforeTheFooter) {
     FansScreenFixture f(test::twoFans(), Mode::sensor);
     QApplication::setActiveWindow(f.screen.get());

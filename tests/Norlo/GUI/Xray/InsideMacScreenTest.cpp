@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Xray/XrayChipRow.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
+#include "tests/support/ChoiceRows.h"
 
 namespace norlo {
 namespace {
@@ -89,6 +90,44 @@ TEST(InsideMacScreenTest, AirflowControlSetsTheModelAtOnce) {
     // A change from elsewhere marks the control too.
     fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
     EXPECT_EQ(control->marked(), 1);
+}
+
+// The airflow control and the chassis picker are one Tab stop each, walked with the arrows.
+TEST(InsideMacScreenTest, ChipRowsAreOneTabStopWalkedWithTheArrows) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({true, std::nullopt});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::string("Nonsense9,9"));
+    screen.resize(1000, 700);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    const auto chipsOf = [](XrayChipRow* row) {
+        std::vector<QAbstractButton*> chips;
+        for (int i = 0; i < row->count(); ++i) {
+            chips.push_back(row->chip(i));
+        }
+        return chips;
+    };
+    struct Step {
+        Qt::Key key;
+        int marked;
+    };
+    XrayChipRow* airflow = screen.airflowControl();
+    // Reached with Tab (the window's first Tab stop holds the window's own focus until then).
+    airflow->chip(1)->clearFocus();
+    airflow->chip(1)->setFocus(Qt::TabFocusReason);
+    test::expectChosenStop(airflow, chipsOf(airflow), 1);
+    for (const Step& s : {Step{Qt::Key_Right, 2}, Step{Qt::Key_Right, 2}, Step{Qt::Key_Home, 0}}) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(static_cast<int>(fx.model->airflowMode()), s.marked);
+        test::expectChosenStop(airflow, chipsOf(airflow), s.marked);
+    }
+    XrayChipRow* picker = screen.picker();
+    picker->chip(4)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(selection.preview(), ChassisFamily::studioSection);
+    test::expectChosenStop(picker, chipsOf(picker), 3);
 }
 
 TEST(InsideMacScreenTest, DemoButtonSimulatesInTheChosenUnit) {
