@@ -11,6 +11,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -87,10 +88,33 @@ void PlainTextButton::paintEvent(QPaintEvent*) {
     }
     p.setPen(c);
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, elidedRight(text(), f, width()));
-    if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(c, 1, Qt::DotLine));
-        p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+QRectF PlainTextButton::ringRect(const QWidget* holder) const {
+    return QRectF(QRect(mapTo(holder, QPoint(0, 0)), size()))
+        .adjusted(-ringPadX, -ringPadY, ringPadX, ringPadY);
+}
+
+void PlainTextButton::refreshRing() {
+    QWidget* holder = parentWidget() != nullptr ? parentWidget()->parentWidget() : nullptr;
+    if (holder != nullptr) {
+        holder->update(ringRect(holder).toAlignedRect().adjusted(-1, -1, 1, 1));
     }
+}
+
+void PlainTextButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    refreshRing();
+}
+
+void PlainTextButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    refreshRing();
+}
+
+void PlainTextButton::mousePressEvent(QMouseEvent* event) {
+    QAbstractButton::mousePressEvent(event);
+    refreshRing(); // a click keeps the focus but ends the keyboard's ring
 }
 
 // --- tab row ---
@@ -132,9 +156,7 @@ void PanelTabButton::paintEvent(QPaintEvent*) {
     // The outline marks keyboard focus only: the panel's activation gives the first tab focus, which must
     // not look like a second selected tab.
     if (hasKeyboardFocus(this)) {
-        p.setPen(QPen(theme_.accent, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
+        drawFocusRing(p, QRectF(rect()), radius, theme_.accent);
     }
 }
 
@@ -245,6 +267,17 @@ PanelBody::PanelBody(SheetModel& model, AppSettings& settings, const Theme& them
     layout_->addWidget(footer_);
     tab_ = tab;
     setTab(tab);
+}
+
+void PanelBody::paintEvent(QPaintEvent*) {
+    // Only the keyboard's ring round a footer text button; the card beneath paints the rest.
+    for (const PlainTextButton* button : {footer_->openButton(), footer_->settingsButton()}) {
+        if (hasKeyboardFocus(button)) {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            drawFocusRing(p, button->ringRect(this), PlainTextButton::ringRadius, theme_.accent);
+        }
+    }
 }
 
 void PanelBody::placeFooterLastForTab() {

@@ -38,11 +38,21 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     static constexpr double minimumScale = 0.8;
+    // The keyboard's ring goes round the text, this far outside the button, so the panel's body draws it
+    // (its margins leave the room).
+    static constexpr double ringPadX = 6;
+    static constexpr double ringPadY = 3;
+    static constexpr double ringRadius = 6;
+    QRectF ringRect(const QWidget* holder) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void refreshRing();
     QFont font_;
     QColor color_;
 };
@@ -137,6 +147,9 @@ public:
 
 signals:
     void tabChanged(PanelTab tab);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showTab(PanelTab tab);

@@ -12,6 +12,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -32,9 +33,9 @@ QFont textFont() {
 // A banner button: its label with padding and, for the main action, a chip behind it.
 class BannerButton : public QAbstractButton {
 public:
-    BannerButton(const QString& text, const QColor& ink, const std::optional<QColor>& chip, int hPad,
-                 QWidget* parent)
-        : QAbstractButton(parent), ink_(ink), chip_(chip), hPad_(hPad) {
+    BannerButton(const QString& text, const QColor& ink, const std::optional<QColor>& chip,
+                 const QColor& ring, int hPad, QWidget* parent)
+        : QAbstractButton(parent), ink_(ink), chip_(chip), ring_(ring), hPad_(hPad) {
         setText(text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
@@ -62,9 +63,7 @@ protected:
         p.setPen(c);
         p.drawText(rect(), Qt::AlignCenter, text());
         if (hasKeyboardFocus(this)) {
-            p.setPen(QPen(c, 1, Qt::DotLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8));
+            drawFocusRing(p, QRectF(rect()), 8, ring_);
         }
     }
 
@@ -72,6 +71,7 @@ private:
     static constexpr int vPad = 8;
     QColor ink_;
     std::optional<QColor> chip_;
+    QColor ring_;
     int hPad_;
 };
 
@@ -83,8 +83,10 @@ RevertBanner::RevertBanner(SheetModel& model, bool opaque, double width, const T
     setFixedWidth(int(width));
     setAccessibleName(sentence());
     const Theme& t = this->theme();
-    reEnable_ = new BannerButton(QString::fromStdString(L("Re-enable")), t.textPrimary, t.chipBg, 14, this);
-    dismiss_ = new BannerButton(QString::fromStdString(L("Dismiss")), t.textSecondary, std::nullopt, 6, this);
+    reEnable_ =
+        new BannerButton(QString::fromStdString(L("Re-enable")), t.textPrimary, t.chipBg, t.accent, 14, this);
+    dismiss_ = new BannerButton(QString::fromStdString(L("Dismiss")), t.textSecondary, std::nullopt, t.accent,
+                                6, this);
     connect(reEnable_, &QAbstractButton::clicked, this, [this] {
         if (model_) {
             reEnable(*model_);

@@ -4,10 +4,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Blur.h"
+#include "Norlo/GUI/Kit/FocusRing.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/ScreenContext.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Kit/Shapes.h"
@@ -24,6 +28,34 @@
 namespace norlo {
 
 namespace {
+
+// The demonstration's flat push button: the style's face, with the window's keyboard ring in place of the
+// style's focus frame (which shows for a click too).
+class SimulateButton : public QPushButton {
+public:
+    explicit SimulateButton(QWidget* parent) : QPushButton(parent) {}
+    void setRing(const QColor& ring) {
+        ring_ = ring;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.state &= ~QStyle::State_HasFocus;
+        p.drawControl(QStyle::CE_PushButton, option);
+        if (hasKeyboardFocus(this)) {
+            p.setRenderHint(QPainter::Antialiasing);
+            drawFocusRing(p, QRectF(rect()), ringRadius, ring_);
+        }
+    }
+
+private:
+    static constexpr double ringRadius = 6;
+    QColor ring_;
+};
 
 QFont pixelFont(const QFont& base, int size, QFont::Weight weight) {
     QFont f = base;
@@ -120,7 +152,7 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
     outer->addWidget(card_, 0);
 
     if (demo) {
-        simulate_ = new QPushButton(this);
+        simulate_ = new SimulateButton(this);
         simulate_->setFlat(true);
         simulate_->setCursor(Qt::PointingHandCursor);
         simulate_->setFont(pixelFont(font(), 12, QFont::Normal));
@@ -261,6 +293,7 @@ void InsideMacScreen::applyTheme() {
         QPalette p = simulate_->palette();
         p.setColor(QPalette::ButtonText, theme.textSecondary);
         simulate_->setPalette(p);
+        static_cast<SimulateButton*>(simulate_)->setRing(theme.accent);
     }
     if (picker_ != nullptr) {
         picker_->setTheme(theme);

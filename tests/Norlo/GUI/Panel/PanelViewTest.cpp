@@ -423,12 +423,13 @@ TEST(PanelViewTest, TabRingsAndTabOrderFollowTheKeyboard) {
     PanelTabButton* fans = body.tabRow()->button(PanelTab::fans);
     PanelTabButton* sensors = body.tabRow()->button(PanelTab::sensors);
     const QColor accent = Theme::dark().accent;
+    // The Kit's ring: an accent line 1.5 wide centred a point inside the edge.
     const auto ringed = [&](PanelTabButton* tab) {
         const QImage image = tab->grab().toImage();
-        const QColor top = image.pixelColor(tab->width() / 2, 0);
+        const QColor top = image.pixelColor(tab->width() / 2, 1);
         return std::abs(top.red() - accent.red()) + std::abs(top.green() - accent.green()) +
                    std::abs(top.blue() - accent.blue()) <
-               40;
+               60;
     };
     // The window's own focus on opening puts no ring on "Fans".
     fans->setFocus(Qt::ActiveWindowFocusReason);
@@ -495,12 +496,16 @@ TEST(PanelViewTest, EveryTabStopShowsTheRing) {
         QTest::keyClick(w, Qt::Key_Tab);
     }
     ASSERT_GE(stops.size(), 10U) << "tab, preset chips, fan bars, link chip, footer";
+    // What the body shows of a control and round it: a footer text button's ring lies a little outside it.
+    const auto seen = [&](QWidget* w) {
+        return body.grab(QRect(w->mapTo(&body, QPoint(0, 0)), w->size()).adjusted(-8, -8, 8, 8)).toImage();
+    };
     for (std::size_t i = 0; i < stops.size(); ++i) {
         QWidget* w = stops[i];
         w->setFocus(Qt::TabFocusReason);
-        const QImage focused = w->grab().toImage();
+        const QImage focused = seen(w);
         stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
-        const QImage plain = w->grab().toImage();
+        const QImage plain = seen(w);
         EXPECT_NE(focused, plain) << i << " " << w->metaObject()->className() << " "
                                   << w->accessibleName().toStdString();
     }

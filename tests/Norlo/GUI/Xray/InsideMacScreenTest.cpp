@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 #include "Norlo/GUI/Xray/XrayChipRow.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
@@ -138,6 +140,33 @@ TEST(InsideMacScreenTest, DemoButtonSimulatesInTheChosenUnit) {
     EXPECT_EQ(screen.simulateButton()->text().toStdString(), "Simulate 98°C");
     fx.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
     EXPECT_EQ(screen.simulateButton()->text().toStdString(), "Simulate 208°F");
+}
+
+// The demonstration's push button wears the window's keyboard ring, and no focus frame for a click.
+TEST(InsideMacScreenTest, DemoButtonRingsForTheKeyboardOnly) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({false, std::nullopt});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, true, std::nullopt);
+    screen.resize(1000, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    QPushButton* demo = screen.simulateButton();
+    const QPoint edge(1, demo->height() / 2);
+    const QImage plain = demo->grab().toImage();
+    demo->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(demo->grab().toImage(), plain) << "a focus look without the keyboard";
+    screen.setFocus(Qt::OtherFocusReason);
+    demo->setFocus(Qt::TabFocusReason);
+    const QColor ringed = demo->grab().toImage().pixelColor(edge);
+    const QColor accent = Theme::dark().accent;
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    EXPECT_LT(distance(ringed, accent) + 60, distance(plain.pixelColor(edge), accent));
+    // Return presses it, as Space does.
+    QTest::keyClick(demo, Qt::Key_Return);
+    EXPECT_TRUE(fx.model->revertBannerVisible());
 }
 
 // Counts the paint events a widget receives.
