@@ -16,10 +16,13 @@ namespace norlo {
 void XraySchematic::keyPressEvent(QKeyEvent* event) {
     const std::optional<int> fan = focusedFan();
     if (event->key() == Qt::Key_Escape && fan) {
+        // Asked before the way out starts: the card going away moves the focus on by itself, and the
+        // keyboard's ring with it.
         QWidget* const had = QApplication::focusWidget();
+        const bool byKeys = had != nullptr && hasKeyboardFocus(had);
         endInspection();
         if (XrayFanTarget* t = target(*fan)) {
-            passFocus(had, t);
+            restoreFocus(t, byKeys);
         }
         event->accept();
         return;

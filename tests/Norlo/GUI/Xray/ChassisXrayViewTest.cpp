@@ -858,6 +858,8 @@ TEST(ChassisXrayViewTest, EscapeEndsTheInspectionAndTheRingFollowsTheScheme) {
     EXPECT_EQ(h.view.target(0)->ringColor(), XrayInk::of(true).coolLabel);
     h.view.setLightScheme(false);
     EXPECT_EQ(h.view.target(0)->ringColor(), XrayInk::of(false).coolLabel);
+    // Reached with Tab (the window's first Tab stop holds the window's own focus until then).
+    h.view.target(0)->clearFocus();
     h.view.target(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(h.view.target(0), Qt::Key_Space);
     ASSERT_EQ(h.view.focusedFan(), 0);
@@ -865,6 +867,26 @@ TEST(ChassisXrayViewTest, EscapeEndsTheInspectionAndTheRingFollowsTheScheme) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(h.view.focusedFan().has_value());
     EXPECT_EQ(QApplication::focusWidget(), h.view.target(0));
+    EXPECT_TRUE(hasKeyboardFocus(h.view.target(0)));
+}
+
+// With motion the card goes away at the start of the way out, which moves the focus on: Escape still lands
+// the keyboard, ringed, on the fan it came from.
+TEST(ChassisXrayViewTest, EscapeWithMotionRingsTheFanAgain) {
+    ReduceMotionOverride motion(false);
+    Host h(2, true);
+    h.view.show();
+    QApplication::setActiveWindow(&h.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.view));
+    h.view.target(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.view.target(1), Qt::Key_Return);
+    ASSERT_EQ(h.view.focusedFan(), 1);
+    ASSERT_TRUE(hasKeyboardFocus(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(h.view.focusedFan().has_value());
+    EXPECT_EQ(QApplication::focusWidget(), h.view.target(1));
+    EXPECT_TRUE(hasKeyboardFocus(h.view.target(1)));
+    EXPECT_FALSE(h.view.target(1)->paintsNothing()) << "the ring is drawn";
 }
 
 } // namespace

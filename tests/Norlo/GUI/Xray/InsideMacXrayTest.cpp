@@ -308,24 +308,30 @@ TEST(InsideMacXrayTest, OnlyThePillAndTheHintOfTheTopRowKeepTheInspection) {
     }
 }
 
-// A person without a mouse gets in with Space and out with Escape, and lands on the fan again.
+// A person without a mouse gets in with Space and out with Escape, and lands on the fan again, ringed:
+// with motion too, where the card goes away before the way out ends.
 TEST(InsideMacXrayTest, EscapeEndsTheInspectionAndTheKeyboardIsBackOnTheFan) {
-    test::XrayFixture fx(2);
-    InsideMacXray view(*fx.model, fx.settings(), false);
-    view.resize(1000, 630);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    view.target(1)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(view.target(1), Qt::Key_Space);
-    ASSERT_EQ(view.focusedFan(), 1);
-    ASSERT_NE(view.card(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), view.card()->track()) << "the keyboard is on the card";
-    EXPECT_TRUE(hasKeyboardFocus(view.card()->track())) << "with the keyboard's ring";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(view.focusedFan().has_value());
-    EXPECT_EQ(QApplication::focusWidget(), view.target(1));
-    EXPECT_TRUE(hasKeyboardFocus(view.target(1)));
+    for (const bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "with motion");
+        ReduceMotionOverride motion(reduce);
+        test::XrayFixture fx(2);
+        InsideMacXray view(*fx.model, fx.settings(), false);
+        view.resize(1000, 630);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.target(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.target(1), Qt::Key_Space);
+        ASSERT_EQ(view.focusedFan(), 1);
+        ASSERT_NE(view.card(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), view.card()->track()) << "the keyboard is on the card";
+        EXPECT_TRUE(hasKeyboardFocus(view.card()->track())) << "with the keyboard's ring";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(view.focusedFan().has_value());
+        EXPECT_EQ(QApplication::focusWidget(), view.target(1));
+        EXPECT_TRUE(hasKeyboardFocus(view.target(1)));
+        EXPECT_FALSE(view.target(1)->paintsNothing()) << "the ring is drawn";
+    }
 }
 
 // A screen reader finds the inspection card's figures as elements of their own: the speed after the
