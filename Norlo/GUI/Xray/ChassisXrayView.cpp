@@ -636,19 +636,18 @@ void ChassisXrayView::endInspection() {
 }
 
 void ChassisXrayView::travel(double target, std::optional<int> focus) {
-    // A target that held the keyboard is disabled while its fan is inspected: the keyboard goes to the
-    // card, so the card's controls and Escape work at once. Taken before the flight starts, which may
-    // already move the targets and the focus.
+    // The keyboard goes to the card, so the card's controls and Escape work at once, however the fan was
+    // opened (a click on a target leaves the focus where it was, outside the view perhaps). Taken before
+    // the flight starts, which may already move the targets and the focus.
     QWidget* const had = QApplication::focusWidget();
-    const bool keyboardHere = isAncestorOf(had);
-    const bool byKeys = had != nullptr && hasKeyboardFocus(had);
+    const bool byKeys = had != nullptr && isAncestorOf(had) && hasKeyboardFocus(had);
     if (flight_->fly(target)) {
         markStillsDirty();
     }
     focused_ = focus;
     if (focused_) {
         morph_->show(*focused_);
-        if (keyboardHere && morph_->card() != nullptr) {
+        if (morph_->card() != nullptr) {
             // With the keyboard's ring when the keyboard opened it.
             morph_->card()->track()->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
         }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/AccessibleButtons.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
@@ -868,6 +871,35 @@ TEST(ChassisXrayViewTest, EscapeEndsTheInspectionAndTheRingFollowsTheScheme) {
     EXPECT_FALSE(h.view.focusedFan().has_value());
     EXPECT_EQ(QApplication::focusWidget(), h.view.target(0));
     EXPECT_TRUE(hasKeyboardFocus(h.view.target(0)));
+}
+
+// A click with no pointer motion before it (a touch, a tool's click where the pointer already is) and a
+// screen reader's press each open the inspection: the hover face is never needed.
+TEST(ChassisXrayViewTest, AClickWithoutHoverInspects) {
+    AccessibleButtons::install(); // as the application does at its start, before any view asks
+    const std::vector<std::pair<const char*, std::function<void(ChassisXrayView&, XrayFanTarget*)>>> ways{
+        {"a click through the window, with no motion first",
+         [](ChassisXrayView& view, XrayFanTarget* t) {
+             QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, t->geometry().center());
+         }},
+        {"the accessible press",
+         [](ChassisXrayView&, XrayFanTarget* t) {
+             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(t);
+             ASSERT_NE(face, nullptr);
+             ASSERT_NE(face->actionInterface(), nullptr);
+             face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const auto& [what, click] : ways) {
+        SCOPED_TRACE(what);
+        Host h(2);
+        h.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+        XrayFanTarget* t = h.view.target(1);
+        ASSERT_FALSE(t->isHovered());
+        click(h.view, t);
+        EXPECT_EQ(h.view.focusedFan(), 1);
+    }
 }
 
 // With motion the card goes away at the start of the way out, which moves the focus on: Escape still lands

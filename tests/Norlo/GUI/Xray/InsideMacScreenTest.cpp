@@ -10,6 +10,7 @@
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 #include "Norlo/GUI/Xray/XrayChipRow.h"
+#include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include "tests/support/ChoiceRows.h"
@@ -167,6 +168,29 @@ TEST(InsideMacScreenTest, DemoButtonRingsForTheKeyboardOnly) {
     // Return presses it, as Space does.
     QTest::keyClick(demo, Qt::Key_Return);
     EXPECT_TRUE(fx.model->revertBannerVisible());
+}
+
+// A fan opened with a click while the keyboard was on the airflow control: Escape still ends the
+// inspection, and the keyboard is back on the fan, without a ring.
+TEST(InsideMacScreenTest, EscapeEndsAnInspectionTheMouseOpened) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({false, std::nullopt});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::nullopt);
+    screen.resize(1000, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    auto* schematic = screen.findChild<XraySchematic*>();
+    ASSERT_NE(schematic, nullptr);
+    ASSERT_NE(schematic->target(0), nullptr);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    screen.airflowControl()->chip(1)->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(schematic->target(0), Qt::LeftButton);
+    ASSERT_EQ(schematic->focusedFan(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(schematic->focusedFan().has_value());
+    EXPECT_EQ(QApplication::focusWidget(), schematic->target(0));
+    EXPECT_FALSE(hasKeyboardFocus(schematic->target(0)));
 }
 
 // Counts the paint events a widget receives.
