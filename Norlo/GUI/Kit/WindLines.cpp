@@ -96,7 +96,9 @@ WindLines::WindLines(const Theme& theme, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(timeline_, &FrameTimeline::tick, this, &WindLines::advance);
     if (X11FrameWindow::isAvailable()) {
-        frameWindow_ = new X11FrameWindow(this);
+        // Through memory shared with the server: a frame's pixels are not copied into the socket 30 times a
+        // second, only a request naming the segment the frame was drawn into.
+        frameWindow_ = new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory);
         connect(frameWindow_, &X11FrameWindow::exposed, this, &WindLines::showFrame);
         connect(timeline_, &FrameTimeline::stopped, this, [this] {
             if (frameWindow_->isShown()) {
@@ -162,9 +164,39 @@ const QImage& WindLines::movingFrame() {
 }
 
 void WindLines::showFrame() {
-    if (frameWindow_ != nullptr && background_ && timeline_->isActive() &&
-        frameWindow_->show(movingFrame())) {
-        return;
+    if (frameWindow_ != nullptr && background_ && timeline_->isActive()) {
+        const double dpr = devicePixelRatioF();
+        QImage canvas = frameWindow_->canvas((QSizeF(size()) * dpr).toSize());
+        if (canvas.isNull()) {
+            if (frameWindow_->show(movingFrame())) {
+                return;
+            }
+        } else {
+            // An image kept per segment and held by nothing else (a shared one would be copied before it
+            // is painted), so that its painter's engine is reused from frame to frame.
+            QImage* into = nullptr;
+            for (QImage& kept : canvases_) {
+                if (kept.constBits() == canvas.constBits() && kept.size() == canvas.size()) {
+                    into = &kept;
+                }
+            }
+            if (into == nullptr) {
+                std::swap(canvases_[0], canvases_[1]);
+                canvases_[0] = std::move(canvas);
+                into = &canvases_[0];
+            }
+            canvas = QImage();
+            if (into->devicePixelRatio() != dpr) {
+                into->setDevicePixelRatio(dpr);
+            }
+            {
+                QPainter p(into); // every pixel: the background, then the lines
+                paintMoving(p, clock_.frame().flow);
+            }
+            if (frameWindow_->show(*into)) {
+                return;
+            }
+        }
     }
     update(); // painted in one pass with whatever else ticked on this frame of the pulse
 }
@@ -294,6 +326,7 @@ void WindLines::letGoOfPictures() {
     stepsSize_ = {};
     shownSteps_.reset();
     frame_ = QImage();
+    canvases_ = {};
 }
 
 bool WindLines::holdsMovingPictures() const {

@@ -127,6 +127,8 @@ private:
     FrameTimeline* timeline_;
     X11FrameWindow* frameWindow_ = nullptr; // on X11 only
     QImage frame_; // drawn again for each frame the window shows (kept: its painter's engine is reused)
+    // The same over the window's two shared segments, where the frames are drawn.
+    std::array<QImage, 2> canvases_;
 };
 
 } // namespace norlo

@@ -243,12 +243,22 @@ QImage X11FrameWindow::canvas(QSize pixels) {
 
 X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size) {
     xcb_connection_t* c = connection();
-    readEvents();
-    Segment* free = nullptr;
-    for (Segment& s : segments_) {
-        if (!s.busy && (free == nullptr || (free->size < size && s.size >= size))) {
-            free = &s;
+    auto pick = [this, size] {
+        Segment* found = nullptr;
+        for (Segment& s : segments_) {
+            if (!s.busy && (found == nullptr || (found->size < size && s.size >= size))) {
+                found = &s;
+            }
         }
+        return found;
+    };
+    // The last put's flush read what the server had sent by then, the word on the frame before it among
+    // it: that is mostly enough, without reading the socket again at every frame.
+    readEvents(false);
+    Segment* free = pick();
+    if (free == nullptr) {
+        readEvents(true);
+        free = pick();
     }
     if (free == nullptr) {
         // Both still being read (a frame comes every tens of milliseconds, so hardly ever): once the server
@@ -296,12 +306,12 @@ bool X11FrameWindow::putShared(const QImage& frame) {
     return true;
 }
 
-void X11FrameWindow::readEvents() {
+void X11FrameWindow::readEvents(bool fromSocket) {
     xcb_connection_t* c = own_;
     if (c == nullptr) {
         return;
     }
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    while (xcb_generic_event_t* event = fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c)) {
         const int type = event->response_type & ~0x80;
         if (type == shmEvents_ + XCB_SHM_COMPLETION) {
             const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);

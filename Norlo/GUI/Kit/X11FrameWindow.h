@@ -3,8 +3,8 @@
 // drawing through Qt's backing store costs, at each of its 30 frames a second, a posted repaint, the repaint
 // manager's walk and, as the same pixels were just sent through shared memory, a round trip to the X server
 // before Qt paints over them again (two more wake-ups a frame: the interface thread's wait and Qt's X event
-// reader's). Here a frame is one PutImage of the few kilobytes it covers into a child window placed over
-// its widget, sent without waiting for anything.
+// reader's). Here a frame is one request putting the pixels it covers into a child window placed over its
+// widget, sent without waiting for anything.
 //
 // The window takes no input (its input shape is empty: the pointer acts on what lies beneath it, as the
 // widget is transparent for the mouse) and sits exactly over its widget, which goes on painting itself
@@ -90,8 +90,9 @@ private:
     bool putShared(const QImage& frame);
     // A segment the server is done with, of at least `size` bytes; nullptr if none can be had.
     Segment* freeSegment(std::size_t size);
-    // Reads what the server has sent the window's own connection: segments it has read, failed puts.
-    void readEvents();
+    // Reads what the server has sent the window's own connection: segments it has read, failed puts;
+    // from the socket, or only what the connection has already read from it.
+    void readEvents(bool fromSocket = true);
     bool attach(Segment& segment, std::size_t size);
     void release(Segment& segment);
     void destroyWindow();
