@@ -72,45 +72,39 @@ SensorSectionHeader::SensorSectionHeader(SensorsWindowScreen& screen,
 void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section) {
     // The header shows the group, its count, the hottest reading as printed in its colour, and whether it is
     // folded.
-    const QString hottestBefore = hottestText();
+    const QString hottestBefore = hottestText_;
     const auto colourBefore = SensorsScreenRules::temperatureColor(section_.hottest);
     const bool sameFrame = section.group == section_.group && section.primaryCount == section_.primaryCount &&
                            section.folded == section_.folded;
     section_ = section;
-    const bool shownAlike = sameFrame && hottestText() == hottestBefore &&
+    // The texts are formatted here, when what they show may have changed (the unit among it: a new unit
+    // sets the sections again), not at each of a roll's frames.
+    countText_ = toQString(Lcount("%@ sensors", static_cast<long long>(section_.primaryCount)));
+    hottestText_ = toQString(
+        L("hottest %@", {formatTemperature(screen_.settings().temperatureUnit(), section_.hottest, 1)}));
+    const bool shownAlike = sameFrame && hottestText_ == hottestBefore &&
                             SensorsScreenRules::temperatureColor(section_.hottest) == colourBefore;
     QString name = toQString(SensorGroups::label(section.group));
-    setAccessibleName(name + ", " + countText() + ", " + hottestText());
+    setAccessibleName(name + ", " + countText_ + ", " + hottestText_);
     if (!shownAlike || !painted_) {
         painted_ = true;
         update();
     }
 }
 
-QString SensorSectionHeader::countText() const {
-    return toQString(Lcount("%@ sensors", static_cast<long long>(section_.primaryCount)));
-}
-
-QString SensorSectionHeader::hottestText() const {
-    return toQString(
-        L("hottest %@", {formatTemperature(screen_.settings().temperatureUnit(), section_.hottest, 1)}));
-}
-
 void SensorSectionHeader::paintEvent(QPaintEvent*) {
     const Theme& t = screen_.theme();
-    const QString hottest = hottestText();
-    hottest_->setText(0, hottest);
     // The picture leaves out the hottest figure, which changes with most readings: a new one draws no
     // picture (nor hands one to the pool), only the figure over it, rolling or at rest.
     PaintKey key;
-    key << t.textSecondary << t.accent << int(section_.group) << section_.folded << countText()
+    key << t.textSecondary << t.accent << int(section_.group) << section_.folded << countText_
         << hasKeyboardFocus(this);
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
     p.setFont(Fonts::number(11));
     p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
     hottest_->paint(p, 0, QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
-                    hottest);
+                    hottestText_);
 }
 
 void SensorSectionHeader::draw(QPainter& p) const {
@@ -134,7 +128,7 @@ void SensorSectionHeader::draw(QPainter& p) const {
     QFont small = Fonts::system(11);
     p.setFont(small);
     p.setPen(withOpacity(t.textSecondary, 0.7));
-    p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText());
+    p.drawText(QRectF(x, 0, width() - x, fixedHeight), Qt::AlignVCenter | Qt::AlignLeft, countText_);
     if (hasKeyboardFocus(this)) {
         drawFocusRing(p, QRectF(rect()), focusRingRadius, t.accent);
     }

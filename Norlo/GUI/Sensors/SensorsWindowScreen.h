@@ -31,8 +31,8 @@ public:
     SensorSectionHeader(SensorsWindowScreen& screen, const SensorsScreenRules::Section& section);
     void setSection(const SensorsScreenRules::Section& section);
     const SensorsScreenRules::Section& section() const { return section_; }
-    QString countText() const;
-    QString hottestText() const;
+    const QString& countText() const { return countText_; }
+    const QString& hottestText() const { return hottestText_; }
     QSize sizeHint() const override { return {400, int(fixedHeight)}; }
     // The header's picture: all of it but the hottest figure, drawn over it.
     const PaintCache& picture() const { return picture_; }
@@ -44,6 +44,8 @@ private:
     void draw(QPainter& p) const;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
+    QString countText_;
+    QString hottestText_;
     bool painted_ = false; // drawn once for its first section
     PaintCache picture_;
     RollingFigures* hottest_;
