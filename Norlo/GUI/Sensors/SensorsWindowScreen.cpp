@@ -239,6 +239,11 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         }
     }
     section_ = section;
+    // Each row's figure as printed, formatted once for its reading and unit, not at each frame of its roll.
+    valueTexts_.clear();
+    for (const auto& r : section_.rows) {
+        valueTexts_.push_back(valueText(r));
+    }
     if (changed) {
         announceReadouts(this);
     }
@@ -293,14 +298,14 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
 }
 
 void SensorCard::paintFigure(QPainter& p, std::size_t i) const {
-    if (i >= section_.rows.size() || i >= figures_.size()) {
+    if (i >= section_.rows.size() || i >= figures_.size() || i >= valueTexts_.size()) {
         return;
     }
     const auto& r = section_.rows[i];
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(Fonts::number(13, QFont::Medium));
     p.setPen(screen_.theme().*SensorsScreenRules::temperatureColor(r.reading.temp));
-    figures_[i].value->paint(p, figureOf(r), valueRect(i), Qt::AlignVCenter | Qt::AlignRight, valueText(r));
+    figures_[i].value->paint(p, figureOf(r), valueRect(i), Qt::AlignVCenter | Qt::AlignRight, valueTexts_[i]);
 }
 
 RollingFigures* SensorCard::figures(std::size_t row) const {

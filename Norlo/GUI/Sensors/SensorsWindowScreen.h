@@ -120,6 +120,7 @@ private:
     PaintCache picture_;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
+    std::vector<QString> valueTexts_; // each row's figure as printed
     SensorMoreRow* more_ = nullptr;
     // One opaque surface per row over its figure, which changes with most readings: a new figure repaints
     // only there.
