@@ -127,9 +127,19 @@ TEST_F(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
 }
 
 TEST_F(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
+    show();
     f.model->sensorsFeed().update({{"GPU Cluster 1", "Tg0f", 88.0, true}}, {});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::gpu);
+    ASSERT_NE(card, nullptr);
+    const int figure = int(qHash(QStringLiteral("Tg0f"))); // a row's figure is known by its sensor's key
+    card->grab();
+    EXPECT_EQ(card->figures(0)->text(figure), "88.0°C");
+    // The same reading in another unit: the texts are formatted again though no row changed.
     f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
     EXPECT_EQ(screen.header(SensorGroup::gpu)->hottestText(), "hottest 190.4°F");
+    card->grab();
+    EXPECT_EQ(card->figures(0)->text(figure), "190.4°F");
     EXPECT_TRUE(SensorsScreenRules::temperatureColor(screen.sections()[0].hottest) == &Theme::wheat);
 }
 
