@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -240,10 +241,19 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
     }
     section_ = section;
     // Each row's figure as printed, formatted once for its reading and unit, not at each frame of its roll.
-    valueTexts_.clear();
+    // A figure printed otherwise with the same reading (a new unit) is repainted too.
+    std::vector<QString> texts;
+    texts.reserve(section_.rows.size());
     for (const auto& r : section_.rows) {
-        valueTexts_.push_back(valueText(r));
+        texts.push_back(valueText(r));
     }
+    for (std::size_t i = 0; i < texts.size() && i < valueTexts_.size(); ++i) {
+        if (texts[i] != valueTexts_[i] &&
+            std::find(changedFigures.begin(), changedFigures.end(), i) == changedFigures.end()) {
+            changedFigures.push_back(i);
+        }
+    }
+    valueTexts_ = std::move(texts);
     if (changed) {
         announceReadouts(this);
     }

@@ -138,6 +138,8 @@ TEST_F(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
     // The same reading in another unit: the texts are formatted again though no row changed.
     f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
     EXPECT_EQ(screen.header(SensorGroup::gpu)->hottestText(), "hottest 190.4°F");
+    test::WindowFixture::settle(); // repainted by the card's own update, not by a grab
+    EXPECT_EQ(card->figures(0)->text(figure), "190.4°F");
     card->grab();
     EXPECT_EQ(card->figures(0)->text(figure), "190.4°F");
     EXPECT_TRUE(SensorsScreenRules::temperatureColor(screen.sections()[0].hottest) == &Theme::wheat);
