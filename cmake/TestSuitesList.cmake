@@ -18,15 +18,17 @@ if(NOT EXISTS "${NORLO_SUITES_LIST_FILE}" OR "${NORLO_SUITES_EXECUTABLE}" IS_NEW
   # start of a line, each case below it indented by two ("  Name", "  Name/0  # GetParam() = ...").
   string(REPLACE ";" "\\;" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
+  # A test process whose every case skipped itself, none failed, exits 77 (tests/support/SuiteExit.h):
+  # ctest shows that test as skipped. A suite with a passed case exits 0, so its passes still show; output
+  # is not matched, since one skipped case's line would hide the others' failures.
+  set(_norlo_skip "SKIP_RETURN_CODE 77")
   set(out "")
   set(suite "")
   set(suite_cases 0)
   macro(_norlo_close_suite)
     if(NOT suite STREQUAL "" AND suite_cases GREATER 0 AND NOT per_case)
       string(APPEND out "add_test([==[${suite}]==] [==[${NORLO_SUITES_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
-      if(NOT NORLO_SUITES_PROPERTIES STREQUAL "")
-        string(APPEND out "set_tests_properties([==[${suite}]==] PROPERTIES ${NORLO_SUITES_PROPERTIES})\n")
-      endif()
+      string(APPEND out "set_tests_properties([==[${suite}]==] PROPERTIES ${_norlo_skip} ${NORLO_SUITES_PROPERTIES})\n")
     endif()
   endmacro()
   foreach(line IN LISTS lines)
@@ -41,9 +43,7 @@ if(NOT EXISTS "${NORLO_SUITES_LIST_FILE}" OR "${NORLO_SUITES_EXECUTABLE}" IS_NEW
       if(per_case)
         set(test "${suite}.${name}")
         string(APPEND out "add_test([==[${test}]==] [==[${NORLO_SUITES_EXECUTABLE}]==] [==[--gtest_filter=${test}]==])\n")
-        # A case that skips itself shows as skipped. (Not for a suite: one skipped case would hide the
-        # others' failures.)
-        string(APPEND out "set_tests_properties([==[${test}]==] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${NORLO_SUITES_PROPERTIES})\n")
+        string(APPEND out "set_tests_properties([==[${test}]==] PROPERTIES ${_norlo_skip} ${NORLO_SUITES_PROPERTIES})\n")
       endif()
     elseif(line MATCHES "^([^ ]+)\\.$")
       _norlo_close_suite()

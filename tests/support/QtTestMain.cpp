@@ -1,4 +1,6 @@
 // Test entry point for code that needs a Qt application object.
+#include "support/SuiteExit.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,5 +22,5 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return norlo::test::suiteExitCode(RUN_ALL_TESTS());
 }
