@@ -19,7 +19,6 @@
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
-#include "support/WaitUntil.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -79,7 +78,19 @@ void checkFocusLook(QWidget& view, const std::vector<QWidget*>& stops) {
 } // namespace
 
 TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
-    test::WindowFixture f;
+    // The sensors screen's cards: two sections, one with more readings than it shows at first. The service
+    // reports them too, from before the model starts polling: the model hands the feed what its poll read
+    // every other second, and an empty list arriving between the test's own update and the count of Tab
+    // stops left the screen without sections (a slow run gives a poll that time).
+    std::vector<SensorReading> readings;
+    for (int i = 0; i < 10; ++i) {
+        readings.push_back(
+            {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
+    }
+    readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
+    auto service = std::make_shared<test::FakeFanService>();
+    service->sensorList = readings;
+    test::WindowFixture f(service);
     // The fans under a curve, so that the fans screen shows its preset chips and its plot; two widget
     // slots, so that the presets screen's chosen chips carry their steppers.
     f.model->setGlobalMode(SheetModel::Mode::sensor);
@@ -99,23 +110,10 @@ TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
         SCOPED_TRACE(int(screen));
         f.model->setWindowNav(screen);
         test::WindowFixture::settle();
-        // The sensors screen's cards: two sections, one with more readings than it shows at first.
-        std::vector<SensorReading> readings;
-        for (int i = 0; i < 10; ++i) {
-            readings.push_back(
-                {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
-        }
-        readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
-        // Waited for, not only settled: in a full sanitizer run beside other tests the sensors screen's
-        // sections were once not there yet when the loop next went idle (cause not found).
-        std::vector<QWidget*> stops;
-        EXPECT_TRUE(test::waitUntil([&] {
-            f.model->sensorsFeed().update(readings, {});
-            test::WindowFixture::settle();
-            stops = ownTabStops(view.contentPane()->screen());
-            return !stops.empty();
-        })) << "the screen shows no Tab stops of its own";
-        checkFocusLook(view, stops);
+        // Now, without waiting for the model's poll to bring them.
+        f.model->sensorsFeed().update(readings, {});
+        test::WindowFixture::settle();
+        checkFocusLook(view, ownTabStops(view.contentPane()->screen()));
     }
     f.model->setShowingWelcome(true);
     test::WindowFixture::settle();
