@@ -71,7 +71,8 @@ HelperClient& HelperClient::shared() {
     return client;
 }
 
-HelperClient::HelperClient(std::string socketPath) : path_(std::move(socketPath)) {}
+HelperClient::HelperClient(std::string socketPath, double timeout)
+    : path_(std::move(socketPath)), timeout_(timeout) {}
 
 HelperClient::~HelperClient() {
     UnixSocket::close(fd_);
@@ -124,7 +125,7 @@ std::optional<HelperReply> HelperClient::attempt(const std::string& line) {
         return std::nullopt;
 
     // Read until a whole reply line has come: a line split in transit must not be read as another one.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_);
     std::string received;
     for (;;) {
         size_t start = received.find_first_not_of('\n');
@@ -162,7 +163,7 @@ std::optional<HelperReply> HelperClient::attempt(const std::string& line) {
 int HelperClient::connection() {
     if (fd_ >= 0)
         return fd_;
-    fd_ = UnixSocket::connect(path_, timeoutSeconds);
+    fd_ = UnixSocket::connect(path_, timeout_);
     return fd_;
 }
 

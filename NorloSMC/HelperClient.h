@@ -13,14 +13,14 @@ namespace norlo {
 class HelperClient {
 public:
     static constexpr const char* defaultSocketPath = "/var/run/norlo-helper.sock";
-    // Bounds each send and each receive of one attempt.
+    // Bounds each send and each receive of one attempt, unless the client is given another bound.
     static constexpr double timeoutSeconds = 1;
     static constexpr size_t maxReplyBytes = 256;
 
     // The one client the application uses, on the daemon's socket.
     static HelperClient& shared();
 
-    explicit HelperClient(std::string socketPath);
+    explicit HelperClient(std::string socketPath, double timeout = timeoutSeconds);
     ~HelperClient();
     HelperClient(const HelperClient&) = delete;
     HelperClient& operator=(const HelperClient&) = delete;
@@ -43,6 +43,7 @@ private:
     int connection();
 
     const std::string path_;
+    const double timeout_;
     // Serialises every exchange and guards fd_.
     std::mutex lock_;
     int fd_ = -1;

@@ -10,6 +10,11 @@ using namespace norlo;
 
 namespace {
 
+// The bound for exchanges that must succeed: far beyond any stall. Under the product's one second, a reply
+// held up on a loaded machine (a full sanitizer run) makes the client try again on a fresh connection, as
+// it should, and the connection counts below would read that as a fault.
+constexpr double hangGuard = 60;
+
 // Answers each request line with reply(line) until the client goes away.
 ScriptedServer::Handler answering(std::function<std::string(const std::string&)> reply) {
     return [reply = std::move(reply)](int, int fd) {
@@ -39,7 +44,7 @@ TEST(HelperClientTest, KeepsOneConnectionAcrossExchanges) {
             return std::string("ok 0123456789ab\n");
         return "ok " + line + "\n";
     }));
-    HelperClient client(server.path());
+    HelperClient client(server.path(), hangGuard);
     EXPECT_TRUE(client.isAvailable());
     EXPECT_EQ(client.handshake(), 1);
     EXPECT_EQ(client.reportedBuild(), "0123456789ab");
@@ -56,7 +61,7 @@ TEST(HelperClientTest, ReconnectsTransparentlyAfterTheDaemonClosedAnIdleConnecti
             while (ScriptedServer::readLine(fd)) {
             }
     });
-    HelperClient client(server.path());
+    HelperClient client(server.path(), hangGuard);
     EXPECT_EQ(client.send(HelperCommand::ping()), HelperReply::ok());
     while (server.closed() < 1)
         std::this_thread::yield();
@@ -82,7 +87,7 @@ TEST(HelperClientTest, JunkReplyCountsAsFailureAndIsRetriedOnAFreshConnection) {
         while (ScriptedServer::readLine(fd)) {
         }
     });
-    HelperClient client(server.path());
+    HelperClient client(server.path(), hangGuard);
     EXPECT_EQ(client.handshake(), 1);
     EXPECT_EQ(server.connections(), 2);
 }
@@ -95,7 +100,7 @@ TEST(HelperClientTest, ReadsAWholeLineEvenWhenTheReplyArrivesInPieces) {
             UnixSocket::sendAll(fd, "ing\nok stale\n");
         }
     });
-    HelperClient client(split.path());
+    HelperClient client(split.path(), hangGuard);
     EXPECT_EQ(client.send(HelperCommand::set(0, 3000)), HelperReply::err("waking"));
     EXPECT_EQ(split.connections(), 1);
 }
@@ -113,18 +118,18 @@ TEST(HelperClientTest, HandshakeAndBuildFollowTheReplies) {
         ScriptedServer server(answering([&](const std::string& line) {
             return line == "build" ? std::string("ok unknown\n") : std::string(c.helloReply);
         }));
-        HelperClient client(server.path());
+        HelperClient client(server.path(), hangGuard);
         EXPECT_EQ(client.isAvailable(), c.available) << c.helloReply;
         EXPECT_EQ(client.handshake(), c.handshake) << c.helloReply;
         EXPECT_EQ(client.reportedBuild(), "unknown");
     }
     ScriptedServer refusing(answering([](const std::string&) { return std::string("err nope\n"); }));
-    EXPECT_FALSE(HelperClient(refusing.path()).reportedBuild());
+    EXPECT_FALSE(HelperClient(refusing.path(), hangGuard).reportedBuild());
 }
 
 TEST(HelperClientTest, UnencodableSpeedIsNotSent) {
     ScriptedServer server(answering([](const std::string&) { return std::string("ok\n"); }));
-    HelperClient client(server.path());
+    HelperClient client(server.path(), hangGuard);
     EXPECT_FALSE(client.send(HelperCommand::set(0, std::nan(""))));
     EXPECT_EQ(server.connections(), 0);
 }
@@ -134,7 +139,7 @@ TEST(HelperClientTest, TwoThreadsEachGetTheirOwnReply) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // widen the window for interleaving
         return "ok " + line + "\n";
     }));
-    HelperClient client(server.path());
+    HelperClient client(server.path(), hangGuard);
     std::vector<std::optional<HelperReply>> replies(2 * 10);
     auto run = [&](int fan) {
         for (int i = 0; i < 10; ++i)
