@@ -22,21 +22,21 @@ namespace {
 enum Table { points = 0, seats = 1, styles = 2, motionTable = 3, lengths = 4 };
 const char* const samplerNames[] = {"points", "seats", "styles", "motion", "lengths"};
 
-// The shader's log, or an empty text.
-QString shaderLog(GLuint shader) {
+// A shader's or a program's log, or an empty text (`lengthOf` and `logOf` are GL's getters of the one kind).
+template <class LengthOf, class LogOf> QString infoLog(GLuint id, LengthOf lengthOf, LogOf logOf) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    lengthOf(id, GL_INFO_LOG_LENGTH, &length);
     QByteArray log(std::max(length, 1), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    logOf(id, length, nullptr, log.data());
     return QString::fromUtf8(log.constData());
 }
 
+QString shaderLog(GLuint shader) {
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
 QString programLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    QByteArray log(std::max(length, 1), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    return QString::fromUtf8(log.constData());
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 // A compiled shader, or 0 with its log.
