@@ -57,6 +57,17 @@ double wrappedHeight(const QString& text, const QFont& font, double width) {
 
 } // namespace
 
+const QStaticText& TotalsCard::shaped(ShapedLine& line, const std::string& source, const QFont& font) const {
+    if (!line.shaped || line.source != source) {
+        line.source = source;
+        line.text = QStaticText(toQString(source));
+        line.text.setTextFormat(Qt::PlainText);
+        line.text.prepare(QTransform(), font);
+        line.shaped = true;
+    }
+    return line.text;
+}
+
 TotalsCard::TotalsCard(QWidget* parent)
     : QWidget(parent), theme_(Theme::dark()),
       noteFade_(new EasedAnimation(this, noteFadeSeconds, EasedAnimation::Curve::easeOut)),
@@ -69,8 +80,12 @@ TotalsCard::TotalsCard(QWidget* parent)
 }
 
 void TotalsCard::setContent(const SessionTotals& totals, TemperatureUnit unit, const Theme& theme) {
-    auto entries = TotalsRules::entries(totals, unit, NumberLocale::current());
-    auto subtitle = TotalsRules::subtitle(totals);
+    setContent(TotalsRules::entries(totals, unit, NumberLocale::current()), TotalsRules::subtitle(totals),
+               theme);
+}
+
+void TotalsCard::setContent(std::array<TotalsRules::Entry, 4> entries, std::string subtitle,
+                            const Theme& theme) {
     if (const QString name = toQString(L("Totals")); name != accessibleName()) {
         setAccessibleName(name);
     }
@@ -304,12 +319,15 @@ void TotalsCard::paintContent(QPainter& p, const QRegion& dirty) const {
     if (meets(titleRect())) {
         p.setFont(totalsTitleFont());
         p.setPen(theme_.textPrimary);
-        p.drawText(QPointF(columnPadding, baseline), toQString(L("Totals")));
+        p.drawStaticText(QPointF(columnPadding, baseline - title.ascent()),
+                         shaped(headingLine_, L("Totals"), totalsTitleFont()));
     }
     if (meets(subtitleRect())) {
         p.setFont(totalsSubtitleFont());
         p.setPen(theme_.textSecondary);
-        p.drawText(QPointF(subtitleRect().left(), baseline), toQString(subtitle_));
+        p.drawStaticText(
+            QPointF(subtitleRect().left(), baseline - QFontMetricsF(totalsSubtitleFont()).ascent()),
+            shaped(subtitleLine_, subtitle_, totalsSubtitleFont()));
     }
 
     const auto columns = columnRects();
@@ -341,8 +359,9 @@ void TotalsCard::paintContent(QPainter& p, const QRegion& dirty) const {
             values_->paint(p, i, QPointF(x, figure.top() + value.ascent()), text);
             p.setFont(totalsUnitFont());
             p.setPen(theme_.textSecondary);
-            p.drawText(QPointF(x + values_->measuredWidth(i) + 6, figure.top() + value.ascent()),
-                       toQString(e.unit));
+            const double unitTop = figure.top() + value.ascent() - QFontMetricsF(totalsUnitFont()).ascent();
+            p.drawStaticText(QPointF(x + values_->measuredWidth(i) + 6, unitTop),
+                             shaped(unitLines_[std::size_t(i)], e.unit, totalsUnitFont()));
         }
         const QRectF noteBox = this->noteBox(c);
         if (!meets(noteBox)) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include <QStaticText>
 #include <QString>
 
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     explicit TotalsCard(QWidget* parent = nullptr);
 
     void setContent(const SessionTotals& totals, TemperatureUnit unit, const Theme& theme);
+    // The same, from entries and a subtitle the caller already formatted.
+    void setContent(std::array<TotalsRules::Entry, 4> entries, std::string subtitle, const Theme& theme);
     void setCompact(bool compact);
     bool compact() const { return compact_; }
     std::optional<int> hoveredColumn() const { return hovered_; }
@@ -98,6 +101,17 @@ private:
         double width = 0;
     };
     mutable MeasuredText heading_;
+    // A one-line text laid out once and drawn again as it is until it changes: the units and the subtitle
+    // sit beside figures that are repainted every second.
+    struct ShapedLine {
+        std::string source;
+        bool shaped = false;
+        QStaticText text;
+    };
+    const QStaticText& shaped(ShapedLine& line, const std::string& source, const QFont& font) const;
+    mutable ShapedLine headingLine_;
+    mutable ShapedLine subtitleLine_;
+    mutable std::array<ShapedLine, 4> unitLines_;
     mutable std::array<QRectF, 4> columns_;
 };
 

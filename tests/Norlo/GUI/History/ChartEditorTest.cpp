@@ -196,6 +196,63 @@ TEST(TotalsCardTest, CompactGridAndHover) {
     EXPECT_FALSE(card.hoveredColumn().has_value());
 }
 
+// The card keeps its units, heading and subtitle laid out between paints: after its figures, units and
+// subtitle changed it looks as a card given only the last content.
+TEST(TotalsCardTest, ChangedTextsLookAsAFreshCardDrawsThem) {
+    test::LanguageGuard english(std::string("en"));
+    SessionTotals early;
+    early.seconds = 40;
+    early.airCubicMeters = 0.002;
+    early.heatJoules = 300;
+    early.revolutions = 900;
+    early.hotSeconds = 5;
+    early.peakTemp = 71;
+    SessionTotals late;
+    late.seconds = 3 * 3600 + 120;
+    late.airCubicMeters = 45;
+    late.heatJoules = 4.5e6;
+    late.revolutions = 2.5e6;
+    late.hotSeconds = 2 * 3600;
+    late.peakTemp = 97;
+    using Step = std::pair<SessionTotals, TemperatureUnit>;
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"into Fahrenheit", {{early, TemperatureUnit::celsius}, {early, TemperatureUnit::fahrenheit}}},
+        {"larger units", {{early, TemperatureUnit::celsius}, {late, TemperatureUnit::celsius}}},
+        {"back to smaller units",
+         {{late, TemperatureUnit::fahrenheit},
+          {early, TemperatureUnit::fahrenheit},
+          {early, TemperatureUnit::celsius}}},
+    };
+    const auto look = [](TotalsCard& card) {
+        return card.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsCard card;
+        card.resize(900, 160);
+        for (const Step& step : c.steps) {
+            card.setContent(step.first, step.second, Theme::dark());
+            card.resize(900, card.heightForWidth(900));
+            look(card); // painted at each step, as on the screen
+        }
+        TotalsCard fresh;
+        fresh.setContent(c.steps.back().first, c.steps.back().second, Theme::dark());
+        fresh.resize(card.size());
+        const QImage shown = look(card);
+        ASSERT_EQ(shown.size(), look(fresh).size());
+        EXPECT_EQ(test::largestDifference(shown, look(fresh)), 0);
+        // Each case's last step changes what the card shows.
+        card.setContent(c.steps[c.steps.size() - 2].first, c.steps[c.steps.size() - 2].second, Theme::dark());
+        card.resize(900, card.heightForWidth(900));
+        if (look(card).size() == shown.size()) {
+            EXPECT_GT(test::largestDifference(look(card), shown), 0);
+        }
+    }
+}
+
 TEST(HeatFlowCardTest, FramedGeometryAndTexts) {
     test::LanguageGuard english(std::string("en"));
     test::ModelHarness harness;
