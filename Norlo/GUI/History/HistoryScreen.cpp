@@ -160,7 +160,7 @@ HistoryScreen::Shown HistoryScreen::shownNow() {
 
 void HistoryScreen::apply(Shown shown) {
     rebuildPending_ = false;
-    totals_->setContent(model_.totals(), settings_.temperatureUnit(), theme_);
+    totals_->setContent(shown.totals, shown.totalsSubtitle, theme_);
     grid_->setContent(shown.specs, shown.window, theme_, shown.order, shown.chartLimitReached);
     if (auto* editor = qobject_cast<CustomChartEditor*>(sheet_.data())) {
         editor->setReadings(model_.sensorsList());
