@@ -71,7 +71,10 @@ std::string Localization::bundle() {
             return *c.bundle;
         }
     }
-    return systemBundle().value_or("en");
+    // The environment's languages are read once: they do not change while the process runs, and texts are
+    // looked up at every refresh.
+    static const std::string system = systemBundle().value_or("en");
+    return system;
 }
 
 std::string Localization::locale() {
