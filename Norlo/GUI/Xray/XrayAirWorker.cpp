@@ -1,9 +1,16 @@
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
+
+#include <QThreadPool>
 
 #include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/GUI/Kit/PooledJob.h"
@@ -18,7 +25,84 @@ QSize canvasPixels(QSize size, double dpr) {
             std::max(1, saturatingInt(size.height() * dpr, Rounding::up, 1))};
 }
 
+// The frames' hand-over to the shared pool. Each frame started as a pool job of its own woke a pool thread
+// twice: the pool signals its thread while it still holds its lock, so the thread woke, found the lock
+// taken and slept until the main thread let go of it. Instead one job stays on a pool thread while frames
+// keep coming and waits for them here, woken once the lock is let go: one wake-up a frame. It gives the
+// thread back to the pool once no frame has come for a while (the air stopped). The frames stay on a pool
+// thread, where Qt's raster engine draws their large fills and blends itself instead of splitting them
+// over the pool.
+class FrameLine {
+public:
+    void post(std::function<void()> job) {
+        bool start = false;
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            start = !running_;
+            running_ = true;
+        }
+        if (start) {
+            startPooled([this] { run(); });
+        } else {
+            ready_.notify_one();
+        }
+    }
+
+    void waitUntilIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !drawing_; });
+    }
+
+private:
+    // Longer than the time between two of the air's frames (50 ms), so that a moving air keeps its thread.
+    static constexpr std::chrono::milliseconds linger{150};
+
+    void run() {
+        // A pool of one thread would hold every other job back meanwhile: there the line ends as soon as
+        // no frame waits.
+        const std::chrono::milliseconds wait =
+            QThreadPool::globalInstance()->maxThreadCount() > 1 ? linger : std::chrono::milliseconds(0);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!ready_.wait_for(lock, wait, [this] { return !jobs_.empty(); })) {
+                running_ = false; // the next frame starts a job again
+                return;
+            }
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            drawing_ = true;
+            lock.unlock();
+            job();
+            job = nullptr; // its captures go before the line is idle again
+            lock.lock();
+            drawing_ = false;
+            if (jobs_.empty()) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool running_ = false; // a pool job runs run()
+    bool drawing_ = false;
+};
+
+// The application's one line, never destroyed: its job may still wait on the pool as the application ends
+// (Qt waits for the pool's jobs then).
+FrameLine& frames() {
+    static FrameLine* line = new FrameLine;
+    return *line;
+}
+
 } // namespace
+
+void waitForAirFrames() {
+    frames().waitUntilIdle();
+}
 
 QImage xrayAirCanvas(QSize size, double dpr) {
     QImage image(canvasPixels(size, dpr), QImage::Format_ARGB32_Premultiplied);
@@ -102,7 +186,7 @@ bool XrayFrameWorker::start(std::function<QImage()> draw) {
         return false;
     }
     busy_ = true;
-    startPooled([box = mailbox_, draw = std::move(draw), generation = generation_] {
+    frames().post([box = mailbox_, draw = std::move(draw), generation = generation_] {
         QImage image = draw();
         const std::lock_guard lock(box->mutex);
         if (box->receiver != nullptr) {

@@ -2,7 +2,8 @@
 // Draws the X-ray views' moving air on the shared thread pool, one frame at a time, and delivers the
 // frames on the main thread, so the main thread only composes finished frames: Qt's raster engine does
 // not split a pool thread's strokes over further threads, which under load cost more in waking and
-// waiting than the strokes themselves.
+// waiting than the strokes themselves. While frames keep coming one pool thread draws them all, woken
+// once a frame.
 
 #include <array>
 #include <functional>
@@ -16,6 +17,10 @@
 namespace norlo {
 
 class ThreadWake;
+
+// Waits until every air frame started so far has been drawn (for tests and benchmarks that need the
+// drawing over; a view never waits).
+void waitForAirFrames();
 
 // A transparent image covering a view of `size` points at `dpr` device pixels a point (at least 1 × 1),
 // for one air frame.

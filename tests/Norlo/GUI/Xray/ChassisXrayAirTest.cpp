@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TEST(ChassisXrayAirTest, AirSwitchedOffLetsGoOfItsPicturesAndFrames) {
     fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     QApplication::processEvents();
     ASSERT_FALSE(view.isAirRunning());
-    QThreadPool::globalInstance()->waitForDone(20000);
+    waitForAirFrames();
     EXPECT_TRUE(sprites.expired());
     EXPECT_FALSE(view.airWorker().hasFrame());
 }
@@ -273,17 +274,52 @@ TEST(ChassisXrayAirTest, AClearedWorkerKeepsNoFrameDrawnMeanwhile) {
         }));
         worker.clear();
         go = true;
-        QThreadPool::globalInstance()->waitForDone(20000);
+        waitForAirFrames();
         QApplication::processEvents();
         EXPECT_TRUE(source.isDetached()) << collected; // no copy waits in the worker to be collected
         EXPECT_FALSE(worker.collect()) << collected;
         EXPECT_FALSE(worker.hasFrame()) << collected;
         EXPECT_TRUE(worker.start([&] { return source; })) << collected;
-        QThreadPool::globalInstance()->waitForDone(20000);
+        waitForAirFrames();
         QApplication::processEvents();
         worker.collect();
         EXPECT_TRUE(worker.hasFrame()) << collected;
     }
+}
+
+// Frames are drawn on a pool thread (where Qt draws a large fill itself rather than splitting it over the
+// pool) one after another, those of two workers too; the pool gets its thread back once no frame comes, and
+// the next frame is drawn all the same.
+TEST(ChassisXrayAirTest, FramesAreDrawnOnAPoolThreadThatIsGivenBack) {
+    XrayFrameWorker first;
+    XrayFrameWorker second;
+    first.setCollected(true);
+    second.setCollected(true);
+    std::atomic<int> offPool = 0;
+    auto frame = [&offPool](QColor colour) {
+        return [&offPool, colour] {
+            if (!QThreadPool::globalInstance()->contains(QThread::currentThread())) {
+                ++offPool;
+            }
+            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(colour);
+            return image;
+        };
+    };
+    ASSERT_TRUE(first.start(frame(Qt::red)));
+    ASSERT_TRUE(second.start(frame(Qt::blue)));
+    waitForAirFrames();
+    ASSERT_TRUE(first.collect());
+    ASSERT_TRUE(second.collect());
+    EXPECT_EQ(first.frame().pixel(3, 3), QColor(Qt::red).rgb());
+    EXPECT_EQ(second.frame().pixel(3, 3), QColor(Qt::blue).rgb());
+
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)); // no job keeps a thread for good
+    ASSERT_TRUE(first.start(frame(Qt::green)));
+    waitForAirFrames();
+    ASSERT_TRUE(first.collect());
+    EXPECT_EQ(first.frame().pixel(3, 3), QColor(Qt::green).rgb());
+    EXPECT_EQ(offPool, 0);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "support/ImageDifference.h"
 #include <QPainter>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace norlo {
@@ -86,7 +85,7 @@ TEST(LaptopAirTest, TheWorkerDrawsOneFrameAtATimeAndSurvivesItsOwnEnd) {
         // A worker that goes while its frame is being drawn: the frame is dropped, nothing crashes.
         ASSERT_TRUE(worker.request(in));
     }
-    QThreadPool::globalInstance()->waitForDone();
+    waitForAirFrames();
     QCoreApplication::processEvents();
     EXPECT_EQ(ready, 1);
 }
@@ -99,7 +98,7 @@ TEST(LaptopAirTest, ACollectedFrameWaitsForItsOwnerAndAClearedOneIsLetGo) {
     const LaptopAirInputs in = inputs(2, false);
     EXPECT_FALSE(worker.collect()); // nothing drawn yet
     ASSERT_TRUE(worker.request(in));
-    QThreadPool::globalInstance()->waitForDone();
+    waitForAirFrames();
     QCoreApplication::processEvents();
     EXPECT_EQ(ready, 0) << "no wake: the frame waits for collect()";
     EXPECT_TRUE(worker.isBusy());
@@ -113,13 +112,13 @@ TEST(LaptopAirTest, ACollectedFrameWaitsForItsOwnerAndAClearedOneIsLetGo) {
     // A frame drawn for what was cleared since is never shown, and the worker is free again.
     ASSERT_TRUE(worker.request(in));
     worker.forget();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForAirFrames();
     EXPECT_FALSE(worker.collect());
     EXPECT_EQ(ready, 1);
     EXPECT_FALSE(worker.hasFrame());
     EXPECT_FALSE(worker.isBusy());
     EXPECT_TRUE(worker.request(in));
-    QThreadPool::globalInstance()->waitForDone();
+    waitForAirFrames();
 }
 
 } // namespace
