@@ -1,11 +1,14 @@
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -50,6 +53,71 @@ void discard(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 
 } // namespace
 
+// The frame windows' own connection, shared while any of them uses it: the air's frame and the wind lines'
+// beside it, put in the same pass of the event loop, go to the server in one write (one system call, and
+// one wake-up of the server) as the loop is about to wait, and the server's words on both come back in one
+// read.
+struct X11FrameWindow::Link {
+    static Link* shared;
+
+    xcb_connection_t* connection = nullptr;
+    std::uint8_t shmEvents = 0; // the first event number of the shared-memory extension
+    std::vector<X11FrameWindow*> windows;
+    bool unflushed = false;
+    QMetaObject::Connection beforeWait; // none: each put is flushed at once
+
+    // The link, made for the first window; nullptr where the display shares no memory with the application.
+    static Link* join(X11FrameWindow* window) {
+        if (shared == nullptr) {
+            // The display Qt opened (a window of another server is not found there, and the window declines).
+            xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+            const xcb_query_extension_reply_t* shm =
+                xcb_connection_has_error(c) == 0 ? xcb_get_extension_data(c, &xcb_shm_id) : nullptr;
+            if (shm == nullptr || shm->present == 0) {
+                xcb_disconnect(c);
+                return nullptr;
+            }
+            shared = new Link;
+            shared->connection = c;
+            shared->shmEvents = shm->first_event;
+            if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+                shared->beforeWait = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [] {
+                    if (shared != nullptr && shared->unflushed) {
+                        shared->flush();
+                    }
+                });
+            }
+        }
+        shared->windows.push_back(window);
+        return shared;
+    }
+
+    void leave(X11FrameWindow* window) {
+        windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+        if (windows.empty()) {
+            QObject::disconnect(beforeWait);
+            xcb_disconnect(connection);
+            shared = nullptr;
+            delete this;
+        }
+    }
+
+    // A put is sent as the event loop is about to wait (at once where there is no loop to hear of).
+    void sent() {
+        unflushed = true;
+        if (!beforeWait) {
+            flush();
+        }
+    }
+
+    void flush() {
+        unflushed = false;
+        xcb_flush(connection);
+    }
+};
+
+X11FrameWindow::Link* X11FrameWindow::Link::shared = nullptr;
+
 X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport)
     : QObject(owner), transport_(transport), qt_(frameConnection()), owner_(owner) {
     if (owner != nullptr) {
@@ -59,8 +127,8 @@ X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport)
 
 X11FrameWindow::~X11FrameWindow() {
     destroyWindow();
-    if (own_ != nullptr) {
-        xcb_disconnect(own_);
+    if (link_ != nullptr) {
+        link_->leave(this);
     }
 }
 
@@ -68,18 +136,10 @@ xcb_connection_t* X11FrameWindow::connection() {
     if (transport_ == Transport::put || qt_ == nullptr) {
         return qt_;
     }
-    if (own_ == nullptr && !ownFailed_) {
-        // The display Qt opened (a window of another server is not found there, and the window declines).
-        own_ = xcb_connect(nullptr, nullptr);
-        const xcb_query_extension_reply_t* shm =
-            xcb_connection_has_error(own_) == 0 ? xcb_get_extension_data(own_, &xcb_shm_id) : nullptr;
-        if (shm == nullptr || shm->present == 0) {
-            xcb_disconnect(own_);
-            own_ = nullptr;
-            ownFailed_ = true;
-        } else {
-            shmEvents_ = shm->first_event;
-        }
+    if (link_ == nullptr && !ownFailed_) {
+        link_ = Link::join(this);
+        own_ = link_ != nullptr ? link_->connection : nullptr;
+        ownFailed_ = link_ == nullptr;
     }
     return !ownFailed_ && own_ != nullptr && xcb_connection_has_error(own_) == 0 ? own_ : nullptr;
 }
@@ -252,8 +312,8 @@ X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size) {
         }
         return found;
     };
-    // The last put's flush read what the server had sent by then, the word on the frame before it among
-    // it: that is mostly enough, without reading the socket again at every frame.
+    // The last flush (of the last pass's puts) read what the server had sent by then, the word on the frame
+    // before among it: that is mostly enough, without reading the socket again at every frame.
     readEvents(false);
     Segment* free = pick();
     if (free == nullptr) {
@@ -302,7 +362,7 @@ bool X11FrameWindow::putShared(const QImage& frame) {
                                                        XCB_IMAGE_FORMAT_Z_PIXMAP, 1, into->id, 0);
     into->busy = true;
     into->request = cookie.sequence;
-    xcb_flush(c);
+    link_->sent();
     return true;
 }
 
@@ -313,23 +373,27 @@ void X11FrameWindow::readEvents(bool fromSocket) {
     }
     while (xcb_generic_event_t* event = fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c)) {
         const int type = event->response_type & ~0x80;
-        if (type == shmEvents_ + XCB_SHM_COMPLETION) {
+        if (type == link_->shmEvents + XCB_SHM_COMPLETION) {
             const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
-            for (Segment& s : segments_) {
-                if (s.id == done->shmseg) {
-                    s.busy = false;
-                }
+            for (X11FrameWindow* w : link_->windows) {
+                w->segmentDone(done->shmseg, 0);
             }
         } else if (type == 0) {
             // A put that failed (the window went with its parent) reads nothing.
             const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
-            for (Segment& s : segments_) {
-                if (s.busy && s.request == error->full_sequence) {
-                    s.busy = false;
-                }
+            for (X11FrameWindow* w : link_->windows) {
+                w->segmentDone(0, error->full_sequence);
             }
         }
         std::free(event);
+    }
+}
+
+void X11FrameWindow::segmentDone(std::uint32_t shmseg, std::uint64_t failed) {
+    for (Segment& s : segments_) {
+        if ((shmseg != 0 && s.id == shmseg) || (failed != 0 && s.busy && s.request == failed)) {
+            s.busy = false;
+        }
     }
 }
 

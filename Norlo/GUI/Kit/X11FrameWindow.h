@@ -30,11 +30,13 @@ class X11FrameWindow final : public QObject, public QAbstractNativeEventFilter {
 public:
     // How a frame goes to the X server. `put`: its pixels through the socket, for small frames (a frame of
     // a megabyte would wait on the socket several times). `sharedMemory`: drawn into one of two segments
-    // of memory shared with the server and put from there, on a connection of the window's own, so that
-    // the server's word that it has read a segment waits in the socket, read at the next frame without
+    // of memory shared with the server and put from there, on a connection of the frame windows' own, so
+    // that the server's word that it has read a segment waits in the socket, read at the next frame without
     // waking anyone (on Qt's connection its event reader would wake for it); the window's exposures are
     // still heard on Qt's connection, and frames are put only where the server shares memory with the
-    // application.
+    // application. The windows share that connection, and what they put in one pass of the event loop (the
+    // air's frame and the wind lines' beside it) goes to the server in one write as the loop is about to
+    // wait.
     enum class Transport { put, sharedMemory };
 
     explicit X11FrameWindow(QWidget* owner, Transport transport = Transport::put);
@@ -83,16 +85,21 @@ private:
         std::uint64_t request = 0; // the put's sequence number, to match an error to it
     };
 
-    // The connection the window lives on (Qt's, or the window's own for shared memory), or nullptr.
+    struct Link;
+
+    // The connection the window lives on (Qt's, or the frame windows' own for shared memory), or nullptr.
     xcb_connection_t* connection();
     bool ensureWindow(std::uint32_t parent, const QRect& place);
     void put(const QImage& frame);
     bool putShared(const QImage& frame);
     // A segment the server is done with, of at least `size` bytes; nullptr if none can be had.
     Segment* freeSegment(std::size_t size);
-    // Reads what the server has sent the window's own connection: segments it has read, failed puts;
-    // from the socket, or only what the connection has already read from it.
+    // Reads what the server has sent the frame windows' own connection: segments it has read, failed puts
+    // (of every window on it); from the socket, or only what the connection has already read from it.
     void readEvents(bool fromSocket = true);
+    // Marks this window's segments by the server's word: `shmseg` read (a completion), or the put of
+    // sequence `failed` read nothing.
+    void segmentDone(std::uint32_t shmseg, std::uint64_t failed);
     bool attach(Segment& segment, std::size_t size);
     void release(Segment& segment);
     void destroyWindow();
@@ -100,9 +107,9 @@ private:
     Transport transport_;
     // Qt's connection, looked up once: the application's native interface costs a search each time.
     xcb_connection_t* qt_ = nullptr;
-    xcb_connection_t* own_ = nullptr; // the window's own connection (shared memory)
+    Link* link_ = nullptr;            // the frame windows' own connection, while this window uses it
+    xcb_connection_t* own_ = nullptr; // its connection
     bool ownFailed_ = false;          // no connection of its own, or no shared memory with the server
-    std::uint8_t shmEvents_ = 0;      // the first event number of the shared-memory extension
     Segment segments_[2];
 
     QPointer<QWidget> owner_;
