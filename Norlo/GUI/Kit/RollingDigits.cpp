@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -17,8 +18,8 @@ namespace {
 
 // Laid-out glyphs kept per widget.
 constexpr std::size_t maxGlyphs = 256;
-// Measured advances kept per widget (a figure's texts and their prefixes in a font or two).
-constexpr std::size_t maxAdvances = 256;
+// Texts laid out per widget (a figure's recent readings in a font or two).
+constexpr std::size_t maxLaid = 128;
 // Fonts told apart per widget (a widget whose fonts keep changing starts over).
 constexpr std::size_t maxFonts = 32;
 
@@ -49,13 +50,29 @@ std::vector<RollPart> rollParts(const QString& from, const QString& to, const QF
 std::vector<RollPart> rollParts(const QString& from, const QString& to,
                                 const std::function<double(const QString&)>& advance,
                                 Qt::Alignment alignment) {
-    const double share = anchorShare(alignment);
-    const double fromLeft = -share * advance(from);
-    const double toLeft = -share * advance(to);
     // A prefix is measured alone, as drawText would lay it out, so kerning across its end counts as there.
-    auto xOf = [&advance](const QString& s, qsizetype i, double left) {
-        return i == 0 ? left : left + advance(s.left(i));
+    auto places = [&advance](const QString& s) {
+        std::vector<double> out;
+        out.reserve(std::size_t(s.size()) + 1);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            out.push_back(i == 0 ? 0 : advance(s.left(i)));
+        }
+        out.push_back(advance(s));
+        return out;
     };
+    return rollParts(from, places(from), to, places(to), alignment);
+}
+
+std::vector<RollPart> rollParts(const QString& from, const std::vector<double>& fromPlaces, const QString& to,
+                                const std::vector<double>& toPlaces, Qt::Alignment alignment) {
+    if (fromPlaces.size() != std::size_t(from.size()) + 1 || toPlaces.size() != std::size_t(to.size()) + 1) {
+        return {};
+    }
+    const double share = anchorShare(alignment);
+    const double fromLeft = -share * fromPlaces.back();
+    const double toLeft = -share * toPlaces.back();
+    auto fromX = [&](qsizetype i) { return fromLeft + fromPlaces[std::size_t(i)]; };
+    auto toX = [&](qsizetype i) { return toLeft + toPlaces[std::size_t(i)]; };
     std::vector<RollPart> parts;
     const qsizetype nf = from.size();
     const qsizetype nt = to.size();
@@ -66,15 +83,15 @@ std::vector<RollPart> rollParts(const QString& from, const QString& to,
         const bool hasOld = i >= 0;
         const bool hasNew = j >= 0;
         if (hasOld && hasNew && from[i] == to[j]) {
-            parts.push_back({to[j], xOf(from, i, fromLeft), xOf(to, j, toLeft), RollPart::Kind::stays});
+            parts.push_back({to[j], fromX(i), toX(j), RollPart::Kind::stays});
             continue;
         }
         if (hasOld) {
-            const double x = xOf(from, i, fromLeft);
+            const double x = fromX(i);
             parts.push_back({from[i], x, x, RollPart::Kind::leaves});
         }
         if (hasNew) {
-            const double x = xOf(to, j, toLeft);
+            const double x = toX(j);
             parts.push_back({to[j], x, x, RollPart::Kind::arrives});
         }
     }
@@ -250,22 +267,34 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     const QRectF box = note(figure, painter, measure, origin, alignment);
     const double progress = figure.text.progress(now);
     if (progress >= 1) {
-        // At rest the figure is the plain text, drawn exactly where the caller would draw it.
-        painter.drawText(origin, figure.text.text());
+        // At rest the figure is the plain text, drawn exactly where and as drawText would draw it.
+        const Laid& laid = laidOut(id, font, figure.text.text());
+        for (const QGlyphRun& run : laid.runs) {
+            painter.drawGlyphRun(QPointF(origin.x(), origin.y() - laid.ascent), run);
+        }
         return;
     }
     if (!measure.hasParts) {
         const QFontMetricsF metrics(font);
-        measure.parts = rollParts(
-            measure.from, measure.to,
-            [this, id, &metrics](const QString& text) { return advance(id, metrics, text); }, alignment);
+        // Copied: laying out the second text may make room by forgetting the first.
+        const std::vector<double> fromPlaces = laidOut(id, font, measure.from).places;
+        const std::vector<double> toPlaces = laidOut(id, font, measure.to).places;
+        measure.parts = rollParts(measure.from, fromPlaces, measure.to, toPlaces, alignment);
         measure.advances.clear();
+        measure.glyphIds.clear();
+        const QRawFont& raw = rawFont(id, font);
+        bool oneFace = raw.isValid();
         measure.movingLeft = 0;
         measure.movingRight = -1;
         for (const RollPart& part : measure.parts) {
             // A cell needs no shaping: the character's own advance, with room either side.
             const double width = metrics.horizontalAdvance(part.character);
             measure.advances.push_back(width);
+            if (oneFace) {
+                const QList<quint32> ids = raw.glyphIndexesForString(QString(part.character));
+                oneFace = ids.size() == 1 && ids.front() != 0;
+                measure.glyphIds.push_back(oneFace ? ids.front() : 0);
+            }
             if (part.kind != RollPart::Kind::stays || part.from != part.to) {
                 const double left = std::min(part.from, part.to);
                 const double right = std::max(part.from, part.to) + width;
@@ -273,6 +302,9 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
                 measure.movingLeft = first ? left : std::min(measure.movingLeft, left);
                 measure.movingRight = first ? right : std::max(measure.movingRight, right);
             }
+        }
+        if (!oneFace) {
+            measure.glyphIds.clear();
         }
         measure.hasParts = true;
     }
@@ -303,15 +335,50 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
     const double top = origin.y() - measure.ascent;
     const std::vector<RollingGlyph> glyphs = glyphsAt(measure.parts, progress, figure.text.direction);
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    auto shown = [&](std::size_t i) {
         const RollingGlyph& g = glyphs[i];
-        if (g.opacity <= 0 ||
-            (!whole &&
-             !painting_.intersects(toOwner.mapRect(cell(g.x, g.x + measure.advances[i])).toAlignedRect()))) {
+        return g.opacity > 0 &&
+               (whole ||
+                painting_.intersects(toOwner.mapRect(cell(g.x, g.x + measure.advances[i])).toAlignedRect()));
+    };
+    if (measure.glyphIds.empty()) {
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (shown(i)) {
+                const RollingGlyph& g = glyphs[i];
+                painter.setOpacity(base * g.opacity);
+                painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line),
+                                       glyph(id, font, g.character));
+            }
+        }
+        painter.restore();
+        return;
+    }
+    // A frame's characters share at most three opacities (those that stay, leave and arrive): each
+    // opacity's glyphs go to the painter as one run, placed by their baselines.
+    const QRawFont& raw = rawFont(id, font);
+    std::vector<bool> drawn(glyphs.size(), false);
+    QList<quint32> ids;
+    QList<QPointF> places;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (drawn[i] || !shown(i)) {
             continue;
         }
-        painter.setOpacity(base * g.opacity);
-        painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line), glyph(id, font, g.character));
+        const double opacity = glyphs[i].opacity;
+        ids.clear();
+        places.clear();
+        for (std::size_t j = i; j < glyphs.size(); ++j) {
+            if (!drawn[j] && glyphs[j].opacity == opacity && (j == i || shown(j))) {
+                drawn[j] = true;
+                ids.push_back(measure.glyphIds[j]);
+                places.push_back(QPointF(anchor + glyphs[j].x, origin.y() - glyphs[j].rise * line));
+            }
+        }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(ids);
+        run.setPositions(places);
+        painter.setOpacity(base * opacity);
+        painter.drawGlyphRun(QPointF(0, 0), run);
     }
     painter.restore();
 }
@@ -324,7 +391,8 @@ int RollingFigures::fontId(const QFont& font) {
         // Ids are not reused, so a figure measured in a forgotten font is measured again.
         fontIds_.clear();
         glyphs_.clear();
-        advances_.clear();
+        laid_.clear();
+        rawFonts_.clear();
     }
     auto [it, added] = fontIds_.try_emplace(font.key(), nextFontId_);
     if (added) {
@@ -352,18 +420,52 @@ const QStaticText& RollingFigures::glyph(int fontId, const QFont& font, QChar ch
     return glyphs_.emplace(key, std::move(text)).first->second;
 }
 
-double RollingFigures::advance(int fontId, const QFontMetricsF& metrics, const QString& text) {
+const RollingFigures::Laid& RollingFigures::laidOut(int fontId, const QFont& font, const QString& text) {
     auto key = std::make_pair(fontId, text);
-    auto it = advances_.find(key);
-    if (it != advances_.end()) {
+    auto it = laid_.find(key);
+    if (it != laid_.end()) {
         return it->second;
     }
-    if (advances_.size() >= maxAdvances) {
-        advances_.clear();
+    if (laid_.size() >= maxLaid) {
+        laid_.clear();
     }
-    const double width = metrics.horizontalAdvance(text);
-    advances_.emplace(std::move(key), width);
-    return width;
+    // One shaping of the whole text gives each character's place as drawText puts it (kerning included)
+    // and the glyphs it draws.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    Laid laid;
+    if (line.isValid()) {
+        laid.runs = line.glyphRuns();
+        laid.ascent = line.ascent();
+    }
+    laid.places.reserve(std::size_t(text.size()) + 1);
+    // A glyph a character, in one run and in order, as digits and units are: each character starts where
+    // its glyph is placed. Otherwise the line is asked where each character starts, which costs more.
+    const QList<QPointF> glyphPlaces =
+        laid.runs.size() == 1 ? laid.runs.front().positions() : QList<QPointF>();
+    if (glyphPlaces.size() == text.size() &&
+        std::is_sorted(glyphPlaces.begin(), glyphPlaces.end(),
+                       [](QPointF a, QPointF b) { return a.x() < b.x(); })) {
+        for (const QPointF& place : glyphPlaces) {
+            laid.places.push_back(place.x());
+        }
+        laid.places.push_back(line.horizontalAdvance());
+    } else {
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            laid.places.push_back(line.isValid() ? line.cursorToX(int(i)) : 0);
+        }
+    }
+    return laid_.emplace(std::move(key), std::move(laid)).first->second;
+}
+
+const QRawFont& RollingFigures::rawFont(int fontId, const QFont& font) {
+    auto it = rawFonts_.find(fontId);
+    if (it == rawFonts_.end()) {
+        it = rawFonts_.emplace(fontId, QRawFont::fromFont(font)).first;
+    }
+    return it->second;
 }
 
 RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& font, int fontId,
@@ -379,8 +481,8 @@ RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& f
     m.alignment = alignment;
     m.from = from;
     m.to = to;
-    m.toWidth = advance(fontId, metrics, to);
-    m.fromWidth = from == to ? m.toWidth : advance(fontId, metrics, from);
+    m.toWidth = laidOut(fontId, font, to).width();
+    m.fromWidth = from == to ? m.toWidth : laidOut(fontId, font, from).width();
     m.ascent = metrics.ascent();
     m.descent = metrics.descent();
     m.height = metrics.height();

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRawFont>
 #include <QRectF>
 #include <QRegion>
 #include <QStaticText>
@@ -55,6 +58,11 @@ std::vector<RollPart> rollParts(const QString& from, const QString& to, const QF
 std::vector<RollPart> rollParts(const QString& from, const QString& to,
                                 const std::function<double(const QString&)>& advance,
                                 Qt::Alignment alignment);
+// The same with each character's place given: `fromPlaces[i]` is the left edge of character i of `from`
+// from the text's left end, and its last entry the text's advance (one more entry than characters);
+// `toPlaces` likewise.
+std::vector<RollPart> rollParts(const QString& from, const std::vector<double>& fromPlaces, const QString& to,
+                                const std::vector<double>& toPlaces, Qt::Alignment alignment);
 // The glyphs of the parts at an eased progress in [0, 1).
 std::vector<RollingGlyph> glyphsAt(const std::vector<RollPart>& parts, double progress,
                                    RollDirection direction);
@@ -165,6 +173,9 @@ private:
         double height = 0;
         std::vector<RollPart> parts;  // measured only once a roll needs them
         std::vector<double> advances; // each part's character's advance
+        // Each part's glyph in the font's first face, for drawing a frame's glyphs in runs; empty when a
+        // character needs another face (the characters are then drawn one by one).
+        std::vector<quint32> glyphIds;
         // Where the characters that move lie, left of the first to right of the last, from the anchor
         // (none: `movingRight` below `movingLeft`).
         double movingLeft = 0;
@@ -191,9 +202,19 @@ private:
     static QRectF note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
                        Qt::Alignment alignment);
 
-    // The advance of `text` in the font `fontId`, laid out once and kept: a roll's set-up places every
-    // character by the advance of the text before it, and those prefixes recur from reading to reading.
-    double advance(int fontId, const QFontMetricsF& metrics, const QString& text);
+    // A text laid out once in a font: where each of its characters starts (and, last, its advance), and
+    // its glyphs as drawText places them. A roll's set-up places every character by it, and the figure at
+    // rest is drawn from it without shaping the text again at every paint; readings wander over a few
+    // tenths, so their texts recur.
+    struct Laid {
+        std::vector<double> places;
+        QList<QGlyphRun> runs; // placed from the top of the line
+        double ascent = 0;     // the line's, where the runs' baseline lies
+        double width() const { return places.back(); }
+    };
+    const Laid& laidOut(int fontId, const QFont& font, const QString& text);
+    // The font's first face, for drawing a frame's glyphs in runs; invalid where there is none.
+    const QRawFont& rawFont(int fontId, const QFont& font);
 
     // One character laid out once per font: a roll draws the same few glyphs at every frame, and laying
     // each out anew (text shaping) cost more than drawing it.
@@ -207,7 +228,8 @@ private:
     RollDirection direction_;
     std::map<int, Figure> figures_;
     std::map<std::pair<int, QChar>, QStaticText> glyphs_;
-    std::map<std::pair<int, QString>, double> advances_;
+    std::map<std::pair<int, QString>, Laid> laid_;
+    std::map<int, QRawFont> rawFonts_;
     std::map<QString, int> fontIds_; // by QFont::key()
     int nextFontId_ = 0;             // never reused: a figure's measure keeps the id it was made in
     QFont lastFont_;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <QImage>
@@ -337,6 +339,123 @@ TEST(RollingDigitsTest, ARollOfTextsMetBeforeDrawsAsAFreshOne) {
     for (std::size_t i = 0; i < rolls.size(); ++i) {
         EXPECT_EQ(together[i], frames({rolls[i]}).front())
             << rolls[i].from.toStdString() << " -> " << rolls[i].to.toStdString();
+    }
+}
+
+// The largest difference of a colour channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb u = x.pixel(column, row);
+            const QRgb v = y.pixel(column, row);
+            largest = std::max({largest, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+        }
+    }
+    return largest;
+}
+
+// A frame part-way through a roll is each of its glyphs drawn alone at its place and opacity, clipped to
+// the figure's line; whatever the painter's opacity and transform, and with a character the font's first
+// face lacks (drawn from another face).
+TEST(RollingDigitsTest, AMidRollFrameIsEachGlyphDrawnAloneAtItsPlaceAndOpacity) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(240, 70);
+    owner.show();
+    struct Case {
+        const char* what;
+        QString from;
+        QString to;
+        double opacity;
+        QTransform transform;
+        double progress; // of the roll's time
+    };
+    const Case cases[] = {
+        {"one digit", "hottest 71.8°C", "hottest 71.9°C", 1, {}, 0.5},
+        {"a digit more, early", "9.9°C", "10.0°C", 1, {}, 0.1},
+        {"late, the painter half opaque", "2,145 rpm", "2,161 rpm", 0.5, {}, 0.8},
+        {"moved and scaled", "66.7°C", "67.2°C", 1, QTransform::fromTranslate(3.25, 1.5).scale(1.5, 1.5),
+         0.4},
+        {"a character from another face", "41.5 ℃", "41.6 ℃", 1, {}, 0.5},
+        {"the other face's character arrives", "41.5°C", "41.6 ℃", 1, {}, 0.5},
+    };
+    const QFont font = Fonts::number(13, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QPointF origin(12.3, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double now = 0;
+        RollingFigures figures(&owner);
+        figures.setClock([&now] { return now; });
+        figures.setText(0, c.from);
+        figures.setText(0, c.to);
+        now = RollingFigures::defaultSeconds * c.progress;
+        auto draw = [&](const std::function<void(QPainter&)>& how) {
+            return blackOnWhite({240, 70}, font, [&](QPainter& p) {
+                p.setTransform(c.transform);
+                p.setOpacity(c.opacity);
+                how(p);
+            });
+        };
+        const QImage frame = draw([&](QPainter& p) { figures.paint(p, 0, origin, c.to); });
+        const QImage alone = draw([&](QPainter& p) {
+            const double width = std::max(metrics.horizontalAdvance(c.from), metrics.horizontalAdvance(c.to));
+            p.setClipRect(QRectF(origin.x() - 1, origin.y() - metrics.ascent(), width + 2, metrics.height()));
+            for (const RollingGlyph& g : figures.glyphs(0, metrics)) {
+                p.setOpacity(c.opacity * g.opacity);
+                p.drawText(QPointF(origin.x() + g.x, origin.y() - g.rise * metrics.height()),
+                           QString(g.character));
+            }
+        });
+        EXPECT_NE(frame, draw([&](QPainter& p) { p.drawText(origin, c.to); })) << "the roll shows";
+        EXPECT_LE(largestDifference(frame, alone), 2);
+    }
+}
+
+// A figure at rest draws exactly as drawText does, whatever the widget laid out before: the same text in
+// another font, more texts than it keeps, a character from another face, a scaled painter.
+TEST(RollingDigitsTest, AFigureAtRestDrawsAsPlainTextWhateverWasLaidOutBefore) {
+    ReduceMotionOverride motion(true);
+    QWidget owner;
+    const QFont small = Fonts::number(11);
+    const QFont large = Fonts::number(22, QFont::Medium);
+    std::vector<QString> many;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(QString::number(20 + i / 10.0, 'f', 1) + "°C");
+    }
+    struct Case {
+        const char* what;
+        std::vector<QString> before; // drawn at rest in `small` first
+        QString text;
+        QFont font;
+        QTransform transform;
+    };
+    const Case cases[] = {
+        {"the same text in another font", {"72.5°C"}, "72.5°C", large, {}},
+        {"after many texts, one of the first", many, many.front(), small, {}},
+        {"after many texts, the last again", many, many.back(), small, {}},
+        {"a character from another face", {}, "hottest 41.5 ℃", small, {}},
+        {"scaled", {"1,250 rpm"}, "1,250 rpm", small, QTransform::fromScale(2, 2)},
+    };
+    const QPointF origin(6.5, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RollingFigures figures(&owner);
+        for (const QString& text : c.before) {
+            blackOnWhite({240, 60}, small, [&](QPainter& p) { figures.paint(p, 0, origin, text); });
+        }
+        auto draw = [&](const std::function<void(QPainter&)>& how) {
+            return blackOnWhite({240, 60}, c.font, [&](QPainter& p) {
+                p.setTransform(c.transform);
+                how(p);
+            });
+        };
+        EXPECT_EQ(draw([&](QPainter& p) { figures.paint(p, 0, origin, c.text); }),
+                  draw([&](QPainter& p) { p.drawText(origin, c.text); }));
     }
 }
 
