@@ -16,12 +16,12 @@ namespace norlo {
 
 namespace {
 
-// Laid-out glyphs kept per widget.
-constexpr std::size_t maxGlyphs = 256;
-// Texts laid out per widget (a figure's recent readings in a font or two).
-constexpr std::size_t maxLaid = 128;
-// Fonts told apart per widget (a widget whose fonts keep changing starts over).
-constexpr std::size_t maxFonts = 32;
+// Laid-out glyphs kept.
+constexpr std::size_t maxGlyphs = 512;
+// Texts laid out and kept (the figures' recent readings in their fonts).
+constexpr std::size_t maxLaid = 512;
+// Fonts told apart (when the fonts keep changing, everything kept starts over).
+constexpr std::size_t maxFonts = 64;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -189,6 +189,20 @@ std::vector<RollingGlyph> RollingText::glyphs(double now, const QFontMetricsF& m
 }
 
 // ----- RollingFigures -----
+
+struct RollingFigures::Kept {
+    std::map<std::pair<int, QChar>, QStaticText> glyphs;
+    std::map<std::pair<int, QString>, Laid> laid;
+    std::map<int, QRawFont> rawFonts;
+    std::map<QString, int> fontIds; // by QFont::key()
+    int nextFontId = 0;
+};
+
+RollingFigures::Kept& RollingFigures::kept() {
+    // Never destroyed: the glyphs it holds would outlive the application's fonts at exit.
+    static Kept* const all = new Kept;
+    return *all;
+}
 
 RollingFigures::RollingFigures(QWidget* owner, double seconds, RollDirection direction)
     : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds) {
@@ -387,16 +401,17 @@ int RollingFigures::fontId(const QFont& font) {
     if (lastFontId_ >= 0 && font == lastFont_) {
         return lastFontId_;
     }
-    if (fontIds_.size() >= maxFonts) {
+    Kept& k = kept();
+    if (k.fontIds.size() >= maxFonts) {
         // Ids are not reused, so a figure measured in a forgotten font is measured again.
-        fontIds_.clear();
-        glyphs_.clear();
-        laid_.clear();
-        rawFonts_.clear();
+        k.fontIds.clear();
+        k.glyphs.clear();
+        k.laid.clear();
+        k.rawFonts.clear();
     }
-    auto [it, added] = fontIds_.try_emplace(font.key(), nextFontId_);
+    auto [it, added] = k.fontIds.try_emplace(font.key(), k.nextFontId);
     if (added) {
-        ++nextFontId_;
+        ++k.nextFontId;
     }
     lastFont_ = font;
     lastFontId_ = it->second;
@@ -405,33 +420,37 @@ int RollingFigures::fontId(const QFont& font) {
 
 const QStaticText& RollingFigures::glyph(int fontId, const QFont& font, QChar character) {
     const auto key = std::make_pair(fontId, character);
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) {
+    auto& glyphs = kept().glyphs;
+    auto it = glyphs.find(key);
+    if (it != glyphs.end()) {
         return it->second;
     }
-    // Figures use a handful of characters in a font or two; a widget whose fonts keep changing starts over.
-    if (glyphs_.size() >= maxGlyphs) {
-        glyphs_.clear();
+    // Figures use a handful of characters in a few fonts; fonts that keep changing start over.
+    if (glyphs.size() >= maxGlyphs) {
+        glyphs.clear();
     }
     QStaticText text{QString(character)};
     text.setTextFormat(Qt::PlainText);
     text.setPerformanceHint(QStaticText::AggressiveCaching);
     text.prepare(QTransform(), font);
-    return glyphs_.emplace(key, std::move(text)).first->second;
+    return glyphs.emplace(key, std::move(text)).first->second;
 }
 
 const RollingFigures::Laid& RollingFigures::laidOut(int fontId, const QFont& font, const QString& text) {
     auto key = std::make_pair(fontId, text);
-    auto it = laid_.find(key);
-    if (it != laid_.end()) {
+    auto& texts = kept().laid;
+    auto it = texts.find(key);
+    if (it != texts.end()) {
         return it->second;
     }
-    if (laid_.size() >= maxLaid) {
-        laid_.clear();
+    if (texts.size() >= maxLaid) {
+        texts.clear();
     }
     // One shaping of the whole text gives each character's place as drawText puts it (kerning included)
     // and the glyphs it draws.
     QTextLayout layout(text, font);
+    // Kept through the layout, so that the glyph runs are read from it rather than shaped again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
@@ -457,13 +476,14 @@ const RollingFigures::Laid& RollingFigures::laidOut(int fontId, const QFont& fon
             laid.places.push_back(line.isValid() ? line.cursorToX(int(i)) : 0);
         }
     }
-    return laid_.emplace(std::move(key), std::move(laid)).first->second;
+    return texts.emplace(std::move(key), std::move(laid)).first->second;
 }
 
 const QRawFont& RollingFigures::rawFont(int fontId, const QFont& font) {
-    auto it = rawFonts_.find(fontId);
-    if (it == rawFonts_.end()) {
-        it = rawFonts_.emplace(fontId, QRawFont::fromFont(font)).first;
+    auto& rawFonts = kept().rawFonts;
+    auto it = rawFonts.find(fontId);
+    if (it == rawFonts.end()) {
+        it = rawFonts.emplace(fontId, QRawFont::fromFont(font)).first;
     }
     return it->second;
 }

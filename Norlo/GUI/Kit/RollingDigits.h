@@ -194,7 +194,8 @@ private:
 
     void finishAll();
     // A small number for each font the figures are drawn in, the same for fonts that draw alike (their
-    // keys are equal). The last font is remembered, so a frame compares fonts rather than building keys.
+    // keys are equal), never reused: a figure's measure keeps the id it was made in. The last font is
+    // remembered, so a frame compares fonts rather than building keys.
     int fontId(const QFont& font);
     // The figure's texts measured in the painter's font.
     Measure& measured(Figure& figure, const QFont& font, int fontId, Qt::Alignment alignment);
@@ -227,11 +228,10 @@ private:
     double seconds_;
     RollDirection direction_;
     std::map<int, Figure> figures_;
-    std::map<std::pair<int, QChar>, QStaticText> glyphs_;
-    std::map<std::pair<int, QString>, Laid> laid_;
-    std::map<int, QRawFont> rawFonts_;
-    std::map<QString, int> fontIds_; // by QFont::key()
-    int nextFontId_ = 0;             // never reused: a figure's measure keeps the id it was made in
+    // The fonts told apart, laid-out texts and glyphs, kept for the figures of every widget (the interface
+    // thread's alone): a screen's rows show the same few readings in the same font.
+    struct Kept;
+    static Kept& kept();
     QFont lastFont_;
     int lastFontId_ = -1;
     std::function<double()> now_;

@@ -240,8 +240,8 @@ TEST(RollingDigitsTest, ARollDrawnInAnotherFontIsMeasuredAgain) {
 }
 
 // Each font's measures and laid-out glyphs are its own: a frame drawn in a font is the frame a fresh set of
-// figures draws in it, whatever fonts the figure was drawn in before (also past the number of fonts a
-// widget keeps apart, after which it starts over).
+// figures draws in it, whatever fonts the figure was drawn in before (also past the number of fonts kept
+// apart, after which everything kept starts over).
 TEST(RollingDigitsTest, AFrameInAFontDoesNotDependOnTheFontsDrawnBefore) {
     ReduceMotionOverride motion(false);
     QWidget owner;
@@ -266,7 +266,7 @@ TEST(RollingDigitsTest, AFrameInAFontDoesNotDependOnTheFontsDrawnBefore) {
     const QFont small = Fonts::number(13);
     const QFont large = Fonts::number(26, QFont::Medium);
     std::vector<QFont> many;
-    for (int size = 8; size < 48; ++size) {
+    for (int size = 8; size < 80; ++size) {
         many.push_back(Fonts::number(size));
     }
     struct Case {
@@ -278,8 +278,8 @@ TEST(RollingDigitsTest, AFrameInAFontDoesNotDependOnTheFontsDrawnBefore) {
         {"small after large", {large}, small},
         {"large after small", {small}, large},
         {"small after large after small", {small, large}, small},
-        {"the first of forty fonts again", many, many.front()},
-        {"the last of forty fonts again", many, many.back()},
+        {"the first of seventy-two fonts again", many, many.front()},
+        {"the last of seventy-two fonts again", many, many.back()},
     };
     for (const Case& c : cases) {
         const QImage drawn = frame(c.before, c.font);
