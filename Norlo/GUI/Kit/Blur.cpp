@@ -783,9 +783,10 @@ NORLO_SCALE_BUILDS void weighColumns(QRgb* out, const quint16* v, int scale, int
 }
 
 // Both phases of a layer scaled twice: eight output pixels in a row from four source pixels, pixels 2·m
-// and 2·m + 1 for m in [from, to) (a multiple of four apart).
+// and 2·m + 1 for m in [from, to) (a multiple of four apart). `clear`: the target is clear there already
+// (else eight clear pixels are written as zeros).
 NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int from,
-                                          int to, quint16 alpha) {
+                                          int to, quint16 alpha, bool clear) {
     const auto a0 = static_cast<quint16>(256 - first.weight);
     const quint16 b0 = first.weight;
     const auto a1 = static_cast<quint16>(256 - second.weight);
@@ -797,11 +798,14 @@ NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first
         std::memcpy(&before, v + (4 * m), sizeof before);
         std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
         std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
-        // Clear around the glow: the target is clear there already.
+        // Clear around the glow.
         const Wide4 any = before | at | after;
         std::array<quint64, 4> words{};
         std::memcpy(words.data(), &any, sizeof any);
         if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+            if (!clear) {
+                std::memset(out + (2 * m), 0, 8 * sizeof(QRgb));
+            }
             continue;
         }
         Wide4 t0 = (((before * a0) + (at * b0)) >> 8) * alpha;
@@ -821,15 +825,49 @@ NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first
 
 } // namespace
 
+void StalePixels::clearBut(QRect keep) {
+    if (!pending()) {
+        return;
+    }
+    const QRect all = rect & image->rect();
+    rect = QRect();
+    keep &= all;
+    auto clear = [&](int top, int bottom, int left, int right) { // inclusive rows, columns [left, right)
+        if (right <= left) {
+            return;
+        }
+        for (int y = top; y <= bottom; ++y) {
+            std::memset(image->scanLine(y) + (left * 4), 0, static_cast<std::size_t>(right - left) * 4);
+        }
+    };
+    if (keep.isEmpty()) {
+        clear(all.top(), all.bottom(), all.left(), all.right() + 1);
+        return;
+    }
+    clear(all.top(), keep.top() - 1, all.left(), all.right() + 1);
+    clear(keep.top(), keep.bottom(), all.left(), keep.left());
+    clear(keep.top(), keep.bottom(), keep.right() + 1, all.right() + 1);
+    clear(keep.bottom() + 1, all.bottom(), all.left(), all.right() + 1);
+}
+
 void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, int scale, double opacity,
-                               QRect painted) {
+                               QRect painted, bool whole) {
     const int w = layer.width();
     const int h = layer.height();
+    if (scale < 1 || scale > 6) {
+        return;
+    }
+    // Where the scaled layer lands in the target, relative to `at`: cleared there but where written below.
+    StalePixels rest;
+    if (whole) {
+        rest = {&target, QRect(at, QSize(w * scale, h * scale)) & target.rect()};
+    }
     // The raster engine keeps an opacity in 256ths and blends with it in 255ths.
     const auto alpha =
         static_cast<quint16>((255 * std::clamp(static_cast<int>(std::lround(opacity * 256)), 0, 256)) >> 8);
     painted &= layer.rect();
-    if (painted.isEmpty() || alpha == 0 || scale < 1 || scale > 6) {
+    if (painted.isEmpty() || alpha == 0) {
+        rest.clearBut();
         return;
     }
     // Output pixels that sample a painted pixel, clipped by the target, relative to `at`.
@@ -842,8 +880,11 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
     const int ylo = std::max(r0 * scale, -at.y());
     const int yhi = std::min(r1 * scale, target.height() - at.y());
     if (xlo >= xhi || ylo >= yhi) {
+        rest.clearBut();
         return;
     }
+    // Each of these pixels is written below.
+    rest.clearBut(QRect(QPoint(xlo, ylo), QPoint(xhi - 1, yhi - 1)).translated(at));
     // The columns weighed: those output pixels reach, and one more either side (clear, or the edge's own).
     const int v0 = std::max(0, c0 - 1);
     const int v1 = std::min(w, c1 + 1);
@@ -873,7 +914,7 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
         if (scale == 2) {
             middle0 = (xlo + 1) / 2;
             middle1 = middle0 + std::max(0, ((xhi / 2) - middle0) / 4 * 4);
-            weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha);
+            weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
         }
         for (int p = 0; p < scale; ++p) {
             const Tap tap = taps[static_cast<std::size_t>(p)];
@@ -972,7 +1013,33 @@ void GlowLayer::finish(double opacity) {
     composite(opacity);
 }
 
-void GlowLayer::composite(double opacity, std::optional<QRect> painted) {
+QImage* GlowLayer::writtenTarget() const {
+    QPaintDevice* device = target_.device();
+    auto* targetImage =
+        device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    // Onto clear pixels of an image, at a whole scale and a whole place, with nothing else to the
+    // painter's state: the layer is written there, not blended.
+    if (!inTarget_ && ontoClear_ && targetImage != nullptr && targetImage->devicePixelRatio() == 1 &&
+        targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
+        image_.format() == QImage::Format_ARGB32_Premultiplied && target_.paintEngine() != nullptr &&
+        target_.paintEngine()->type() == QPaintEngine::Raster && !target_.hasClipping() &&
+        target_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+        downscale_ == std::round(downscale_) && origin_ == origin_.toPoint()) {
+        return targetImage;
+    }
+    return nullptr;
+}
+
+QRect GlowLayer::writtenOntoClear() const {
+    const QImage* target = writtenTarget();
+    if (target == nullptr) {
+        return {};
+    }
+    const auto scale = static_cast<int>(downscale_);
+    return QRect(origin_.toPoint(), QSize(image_.width() * scale, image_.height() * scale)) & target->rect();
+}
+
+void GlowLayer::composite(double opacity, std::optional<QRect> painted, bool whole) {
     if (finished_) {
         return;
     }
@@ -985,18 +1052,10 @@ void GlowLayer::composite(double opacity, std::optional<QRect> painted) {
         return;
     }
     QPaintDevice* device = target_.device();
-    auto* targetImage =
-        device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    // Onto clear pixels of an image, at a whole scale and a whole place, with nothing else to the
-    // painter's state: the layer is written there, not blended.
-    if (ontoClear_ && targetImage != nullptr && targetImage->devicePixelRatio() == 1 &&
-        targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
-        image_.format() == QImage::Format_ARGB32_Premultiplied && target_.paintEngine() != nullptr &&
-        target_.paintEngine()->type() == QPaintEngine::Raster && !target_.hasClipping() &&
-        target_.compositionMode() == QPainter::CompositionMode_SourceOver &&
-        downscale_ == std::round(downscale_) && origin_ == origin_.toPoint()) {
+    if (QImage* targetImage = writtenTarget(); targetImage != nullptr) {
         scaleOntoClear(image_, *targetImage, origin_.toPoint(), static_cast<int>(downscale_),
-                       target_.opacity() * std::clamp(opacity, 0.0, 1.0), painted.value_or(image_.rect()));
+                       target_.opacity() * std::clamp(opacity, 0.0, 1.0), painted.value_or(image_.rect()),
+                       whole);
         if (keep_ != nullptr) {
             keep_->swap(image_);
         }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QRectF>
 #include <QtGlobal>
 
@@ -40,6 +41,17 @@ struct Blur {
     static std::size_t scratchBytesOfThisThread();
     // The three box widths (odd) whose passes approximate the Gaussian.
     static std::vector<int> boxWidths(double sigma);
+};
+
+// Pixels of an image left from an earlier drawing, not yet cleared: whoever draws there first clears them,
+// and pixels it writes whole anyway (zeros too) need no clear before.
+struct StalePixels {
+    QImage* image = nullptr;
+    QRect rect; // in the image's pixels
+
+    bool pending() const { return image != nullptr && !rect.isEmpty(); }
+    // Clears them but for `keep`, which the caller writes whole; none are stale after.
+    void clearBut(QRect keep = {});
 };
 
 // Paints into an offscreen copy of the target's device with the target's transform, then composites
@@ -75,19 +87,27 @@ public:
     // drawn in the target's pixels is there already, at full opacity.
     void finish(double opacity = 1);
     // Composites the layer as it stands, at the opacity, and ends it: for a caller that blurred the image
-    // itself. `painted`, when given, is where the layer's image may not be clear.
-    void composite(double opacity, std::optional<QRect> painted = std::nullopt);
+    // itself. `painted`, when given, is where the layer's image may not be clear. `whole`: the target is
+    // not clear in writtenOntoClear(), and every pixel there is written (see scaleOntoClear).
+    void composite(double opacity, std::optional<QRect> painted = std::nullopt, bool whole = false);
     // The blur's standard deviation in the layer's own pixels (0: none).
     double blurSigma() const { return blurPixels_ / downscale_; }
     // Whether the layer draws straight into the target's pixels.
     bool inTarget() const { return inTarget_; }
+    // The layer's top left in the target's device pixels.
+    QPoint pixelOrigin() const { return origin_.toPoint(); }
+    // Where composite() writes the layer itself (scaleOntoClear) rather than through the painter, in the
+    // target image's pixels; empty when it goes through the painter.
+    QRect writtenOntoClear() const;
 
     // Writes `layer` scaled up `scale` (1–6) times, its top left at `at` (in `target`'s pixels), smoothed
     // and at `opacity`, into `target`'s pixels, which are clear where it lands: what drawImage with smooth
     // scaling at that opacity paints there, within one level per channel. Only the output pixels that
     // sample `painted` (where the layer may not be clear) are written. Both premultiplied ARGB.
+    // `whole`: the target need not be clear there; every pixel the scaled layer covers in it is written,
+    // zeros where nothing painted is sampled, so the target needs no clear of its own there.
     static void scaleOntoClear(const QImage& layer, QImage& target, QPoint at, int scale, double opacity,
-                               QRect painted);
+                               QRect painted, bool whole = false);
 
     // Paints one blurred layer in one call.
     static void paint(QPainter& target, double blurRadius, double opacity,
@@ -95,6 +115,9 @@ public:
                       double blurPerSample = stillBlurPerSample);
 
 private:
+    // The target image that composite() writes the layer into itself, or null.
+    QImage* writtenTarget() const;
+
     QPainter& target_;
     QImage image_;
     QPainter painter_;

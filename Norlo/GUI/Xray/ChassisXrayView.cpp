@@ -97,8 +97,11 @@ bool ChassisAirInputs::sameCanvas(const ChassisAirInputs& other) const {
            fades == other.fades;
 }
 
-void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear) {
+void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear, StalePixels* stale) {
     if ((!in.lanes && !in.blades) || in.ink == nullptr) {
+        if (stale != nullptr) {
+            stale->clearBut();
+        }
         return;
     }
     const ChassisLayout& l = in.layout;
@@ -106,8 +109,13 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear) 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setClipRect(QRectF(0, 0, in.size.width(), in.size.height()));
     applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-    if (in.lanes &&
-        (in.sprites == nullptr || !in.sprites->draw(p, in.groups, in.fades, *in.ink, ontoClear))) {
+    const bool drawn = in.lanes && in.sprites != nullptr &&
+                       in.sprites->draw(p, in.groups, in.fades, *in.ink, ontoClear, stale);
+    // Whatever the pictures left stale goes before anything else is drawn.
+    if (stale != nullptr) {
+        stale->clearBut();
+    }
+    if (in.lanes && !drawn) {
         XrayLanes::draw(p, in.groups, in.fades, *in.ink);
     }
     if (in.blades) {
@@ -186,10 +194,12 @@ QImage ChassisAir::render(const ChassisAirInputs& in) {
         paint(p, in, true);
         return image;
     }
-    QImage& image = in.canvases->take(in.size, in.dpr, extent(in));
+    StalePixels stale;
+    QImage& image = in.canvases->take(in.size, in.dpr, extent(in), &stale.rect);
+    stale.image = &image;
     {
         QPainter p(&image);
-        paint(p, in, true);
+        paint(p, in, true, &stale);
     }
     return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
 }

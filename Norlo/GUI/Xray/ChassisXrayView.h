@@ -60,8 +60,10 @@ struct ChassisAirInputs {
 
 struct ChassisAir {
     // Lanes and blades through the view's zoom, onto a painter in view points. `ontoClear`: the painter's
-    // device is an image with nothing painted on it yet.
-    static void paint(QPainter& painter, const ChassisAirInputs& in, bool ontoClear = false);
+    // device is an image with nothing painted on it yet but for `stale`'s pixels, which are cleared before
+    // anything is drawn there (the glow's place is written whole instead).
+    static void paint(QPainter& painter, const ChassisAirInputs& in, bool ontoClear = false,
+                      StalePixels* stale = nullptr);
     // The same into a transparent image of the view's size in device pixels.
     static QImage render(const ChassisAirInputs& in);
     // Where a frame can paint, in view points (the glow's spread included), within the view.

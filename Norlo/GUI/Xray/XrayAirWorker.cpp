@@ -111,7 +111,10 @@ QImage xrayAirCanvas(QSize size, double dpr) {
     return image;
 }
 
-QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints) {
+QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints, QRect* stale) {
+    if (stale != nullptr) {
+        *stale = QRect();
+    }
     const QSize pixels = canvasPixels(size, dpr);
     auto mayPaint = [&](const QImage& image) {
         if (paints.isNull()) {
@@ -128,7 +131,9 @@ QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints) {
         QImage& image = images_[i];
         if (!image.isNull() && image.isDetached() && image.size() == pixels &&
             image.devicePixelRatio() == dpr) {
-            if (painted_[i] == image.rect()) {
+            if (stale != nullptr) {
+                *stale = painted_[i];
+            } else if (painted_[i] == image.rect()) {
                 image.fill(Qt::transparent);
             } else if (!painted_[i].isEmpty()) {
                 const int width = painted_[i].width() * 4;

@@ -33,8 +33,9 @@ class XrayCanvasPool {
 public:
     // A clear canvas as xrayAirCanvas makes it, to paint in and hand on as a copy. `paints`, when given, is
     // where (in view points) the frame may paint: an image used again clears only where its last frame
-    // could paint, not all of its pixels.
-    QImage& take(QSize size, double dpr, QRect paints = {});
+    // could paint, not all of its pixels. `stale`, when given, is set to those pixels instead of clearing
+    // them: the caller clears them as it draws (see StalePixels).
+    QImage& take(QSize size, double dpr, QRect paints = {}, QRect* stale = nullptr);
 
 private:
     std::array<QImage, 3> images_;

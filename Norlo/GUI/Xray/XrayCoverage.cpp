@@ -297,6 +297,10 @@ std::pair<int, int> coveredSpan(const uchar* c, int width) {
 
 } // namespace
 
+std::pair<int, int> XrayCoverage::coveredColumns(const uchar* row, int width) {
+    return coveredSpan(row, width);
+}
+
 void XrayCoverage::addTinted(QRgb* out, const QRgb* shade, const float* cover, int count) {
     addTintedRow(out, shade, cover, count);
 }
@@ -317,33 +321,25 @@ void XrayCoverage::blend(QImage& target, View coverage, QPoint at, const QImage*
     if (coverage.bits == nullptr) {
         return;
     }
-    const int width = coverage.width;
-    const int height = coverage.height;
-    const uchar* cover = coverage.bits;
-    const qsizetype coverStride = coverage.stride;
     uchar* base = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    auto span = [&](int y) { return coveredSpan(cover + (y * coverStride), width); };
     if (target.format() == QImage::Format_Alpha8) {
         // Coverage alone: what the alpha of an opaque colour blended the same way would be.
-        for (int y = 0; y < height; ++y) {
-            const uchar* c = cover + (y * coverStride);
-            uchar* d = base + ((at.y() + y) * stride) + at.x();
-            const auto [from, to] = span(y);
-            blendCoverageRow(d, c, from, to);
-        }
+        coverage.eachRow([&](int y, int from, int to, const uchar* c) {
+            blendCoverageRow(base + ((at.y() + y) * stride) + at.x() + from, c, 0, to - from);
+        });
         return;
     }
     const uchar* shadeBase = shade != nullptr ? shade->constBits() : nullptr;
     const qsizetype shadeStride = shade != nullptr ? shade->bytesPerLine() : 0;
-    for (int y = 0; y < height; ++y) {
-        const auto [from, to] = span(y);
-        blendRow(reinterpret_cast<QRgb*>(base + ((at.y() + y) * stride)) + at.x(), cover + (y * coverStride),
+    coverage.eachRow([&](int y, int from, int to, const uchar* c) {
+        const int x = at.x() + from;
+        blendRow(reinterpret_cast<QRgb*>(base + ((at.y() + y) * stride)) + x, c,
                  shadeBase != nullptr
-                     ? reinterpret_cast<const QRgb*>(shadeBase + ((at.y() + y) * shadeStride)) + at.x()
+                     ? reinterpret_cast<const QRgb*>(shadeBase + ((at.y() + y) * shadeStride)) + x
                      : nullptr,
-                 flat, from, to);
-    }
+                 flat, 0, to - from);
+    });
 }
 
 } // namespace norlo

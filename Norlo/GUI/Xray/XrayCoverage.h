@@ -3,6 +3,8 @@
 // coverage mask drawn by Qt's rasterizer and blended here in a colour gives the pixels Qt paints when it
 // fills the same shape in that colour.
 
+#include <utility>
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -18,6 +20,29 @@ struct XrayCoverage {
         int width = 0;
         int height = 0;
         qsizetype stride = 0;
+        // When given, two bytes a row: its first covered column and one past its last (equal when the row
+        // is clear), and the rows are packed: each row's covered bytes alone, right after the last row's
+        // (`stride` unused). A blend then neither searches the rows nor reads their clear ends.
+        const uchar* spans = nullptr;
+
+        // Calls f(y, from, to, bytes) for each row, with `bytes` its coverage from column `from` to `to`.
+        template <class F> void eachRow(F&& f) const {
+            if (spans != nullptr) {
+                const uchar* p = bits;
+                for (int y = 0; y < height; ++y) {
+                    const int from = spans[2 * y];
+                    const int to = spans[(2 * y) + 1];
+                    f(y, from, to, p);
+                    p += to - from;
+                }
+                return;
+            }
+            for (int y = 0; y < height; ++y) {
+                const uchar* row = bits + (y * stride);
+                const auto [from, to] = coveredColumns(row, width);
+                f(y, from, to, row + from);
+            }
+        }
     };
     // x · a / 255 per channel of a premultiplied pixel, rounded as Qt's raster engine rounds it.
     static QRgb byteMul(QRgb x, uint a) {
@@ -31,6 +56,8 @@ struct XrayCoverage {
     // Adds `shade` times each pixel's coverage `cover` (a float, rounded half up to a byte) to `out`, each
     // channel held at 255: a blurred coverage tinted, over what is there.
     static void addTinted(QRgb* out, const QRgb* shade, const float* cover, int count);
+    // A coverage row's first pixel that is not clear and one past its last (both `width` when all are).
+    static std::pair<int, int> coveredColumns(const uchar* row, int width);
     // The rectangle of a coverage image's (Alpha8) pixels that are not clear; empty when all are.
     static QRect covered(const QImage& coverage);
     // The colour Qt's raster engine paints for a brush of `colour` (premultiplied, rounded its way).

@@ -252,18 +252,44 @@ void XrayLaneSprites::Store::clear() {
 void XrayLaneSprites::keep(Mask& m, const QImage& drawn, QPoint at) {
     const QRect kept = XrayCoverage::covered(drawn);
     m.bits = nullptr;
+    m.spans = nullptr;
+    m.stored = 0;
     m.width = 0;
     m.height = 0;
     if (kept.isEmpty()) {
         return;
     }
     const auto width = static_cast<std::size_t>(kept.width());
-    uchar* bits = store_.add(width * static_cast<std::size_t>(kept.height()));
-    for (int y = 0; y < kept.height(); ++y) {
-        std::memcpy(bits + (static_cast<std::size_t>(y) * width),
-                    drawn.constScanLine(kept.y() + y) + kept.x(), width);
+    const auto height = static_cast<std::size_t>(kept.height());
+    auto row = [&](std::size_t y) { return drawn.constScanLine(kept.y() + static_cast<int>(y)) + kept.x(); };
+    if (width <= 255) {
+        // Each row's covered bytes alone (a slanted dash leaves most of its rectangle clear), after the rows'
+        // spans.
+        std::size_t covered = 0;
+        for (std::size_t y = 0; y < height; ++y) {
+            const auto [from, to] = XrayCoverage::coveredColumns(row(y), kept.width());
+            covered += static_cast<std::size_t>(to - from);
+        }
+        m.stored = (2 * height) + covered;
+        uchar* spans = store_.add(m.stored);
+        uchar* bits = spans + (2 * height);
+        for (std::size_t y = 0; y < height; ++y) {
+            const auto [from, to] = XrayCoverage::coveredColumns(row(y), kept.width());
+            spans[2 * y] = static_cast<uchar>(from);
+            spans[(2 * y) + 1] = static_cast<uchar>(to);
+            std::memcpy(bits, row(y) + from, static_cast<std::size_t>(to - from));
+            bits += to - from;
+        }
+        m.spans = spans;
+        m.bits = spans + (2 * height);
+    } else {
+        m.stored = width * height;
+        uchar* bits = store_.add(m.stored);
+        for (std::size_t y = 0; y < height; ++y) {
+            std::memcpy(bits + (y * width), row(y), width);
+        }
+        m.bits = bits;
     }
-    m.bits = bits;
     m.width = kept.width();
     m.height = kept.height();
     m.at = at + kept.topLeft();
@@ -350,7 +376,7 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         Mask& m = set.masks[index];
         if (!m.made) {
             m = mask(lane, width, dash, start, transform, target.size());
-            bytes_ += static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height);
+            bytes_ += m.stored;
             ++masksDrawn_;
             if (bytes_ > byteLimit) {
                 return false;
@@ -383,15 +409,12 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         QImage sum(crossed.size(), QImage::Format_Alpha8);
         sum.fill(0);
         for (const Mask* c : crossing) {
-            const int width = c->width;
-            const int height = c->height;
-            for (int y = 0; y < height; ++y) {
-                const uchar* from = c->bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
-                uchar* to = sum.scanLine(c->at.y() - crossed.y() + y) + (c->at.x() - crossed.x());
-                for (int x = 0; x < width; ++x) {
-                    to[x] = static_cast<uchar>(std::min(255, to[x] + from[x]));
+            c->view().eachRow([&](int y, int from, int to, const uchar* cover) {
+                uchar* row = sum.scanLine(c->at.y() - crossed.y() + y) + (c->at.x() - crossed.x()) + from;
+                for (int x = 0; x < to - from; ++x) {
+                    row[x] = static_cast<uchar>(std::min(255, row[x] + cover[x]));
                 }
-            }
+            });
         }
         XrayCoverage::blend(target, sum, crossed.topLeft(), shade, flat);
     }
@@ -497,7 +520,8 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
 }
 
 bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups,
-                           const std::vector<XrayFade>& fades, const XrayInk& ink, bool ontoClear) {
+                           const std::vector<XrayFade>& fades, const XrayInk& ink, bool ontoClear,
+                           StalePixels* stale) {
     if (painter.combinedTransform().type() > QTransform::TxScale) {
         return false;
     }
@@ -514,6 +538,12 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     const bool light = ink.isLight;
     GlowLayer layer(painter, bounds, 0, GlowLayer::stillBlurPerSample, &layerKeep_, ontoClear);
     QPainter& p = layer.painter();
+    // Only a layer in the image's own pixels lets the glow be written there whole.
+    StalePixels none;
+    StalePixels& toClear = stale != nullptr ? *stale : none;
+    if (!layer.inTarget()) {
+        toClear.clearBut();
+    }
     // Nothing is painted in the lanes' layer before the glow: it is written there, not blended.
     GlowLayer glowLayer(p, bounds, light ? 5 : 9, XrayLanes::glowBlurPerSample(light), &glowKeep_, true,
                         &glowPainted_);
@@ -570,8 +600,12 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     glowFromCoverage_ = glowMade == Glow::drawn;
     if (glowMade == Glow::drawn) {
         glowPainted_ = glowPainted;
-        glowLayer.composite(glowOpacity, glowPainted);
+        // The glow's layer covers the lanes': written there whole, the image needs no clear of its own there.
+        const QRect whole = toClear.pending() ? glowLayer.writtenOntoClear() : QRect();
+        toClear.clearBut(whole.translated(layer.pixelOrigin()));
+        glowLayer.composite(glowOpacity, glowPainted, !whole.isEmpty());
     } else {
+        toClear.clearBut();
         // The tinted dashes blurred as one layer, as the straight drawing does.
         for (std::size_t g = 0; g < groups.size(); ++g) {
             Group& group = groups_[g];
@@ -621,8 +655,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
                         q.end();
                         keep(lane.ghost, drawn, box.topLeft());
                     }
-                    bytes_ += static_cast<std::size_t>(lane.ghost.width) *
-                              static_cast<std::size_t>(lane.ghost.height);
+                    bytes_ += lane.ghost.stored;
                 }
                 XrayCoverage::blend(target, lane.ghost.view(), lane.ghost.at, nullptr, ghostInk_);
             }

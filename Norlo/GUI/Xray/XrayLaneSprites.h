@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QTransform>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Xray/XrayBladeSprites.h"
 #include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "Norlo/GUI/Xray/XrayFade.h"
@@ -41,8 +42,11 @@ public:
     // would pass the limit: the caller then draws the lanes straight.
     // `ontoClear`: the painter's device is an image with nothing painted yet where the lanes go, so they can
     // be drawn in its pixels instead of a layer of their own.
+    // `stale`, with `ontoClear`: pixels of the painter's image still to be cleared (see StalePixels); they
+    // are cleared before anything is drawn there, but for the glow's, which it writes whole. Left to the
+    // caller when nothing was drawn.
     bool draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups, const std::vector<XrayFade>& fades,
-              const XrayInk& ink, bool ontoClear = false);
+              const XrayInk& ink, bool ontoClear = false, StalePixels* stale = nullptr);
     // Lets the pictures go (the air stopped).
     void clear();
     // The pictures' bytes, the stored fades' and the blades' among them (the fades are a strip along the
@@ -79,14 +83,20 @@ private:
 
     // A dash's coverage, its bytes in the store.
     struct Mask {
-        const uchar* bits = nullptr; // rows of `width` one after another; null when the dash lies outside
+        // Rows of `width` one after another, or packed (see `spans`); null when the dash lies outside.
+        const uchar* bits = nullptr;
         int width = 0;
         int height = 0;
-        QPoint at; // top left in the layer's pixels
+        // Two bytes a row (see XrayCoverage::View): where each row's coverage lies, found once here rather
+        // than at each frame, the rows then packed without their clear ends. Null for a mask wider than a
+        // byte can tell (a ghost's whole lane): its rows are whole.
+        const uchar* spans = nullptr;
+        std::size_t stored = 0; // bytes in the store
+        QPoint at;              // top left in the layer's pixels
         bool made = false;
         bool isNull() const { return bits == nullptr; }
         QSize size() const { return {width, height}; }
-        XrayCoverage::View view() const { return {bits, width, height, width}; }
+        XrayCoverage::View view() const { return {bits, width, height, width, spans}; }
     };
     // The pictures' bytes, in blocks: as a QImage of its own, each of the some 30,000 small pictures at
     // the overview's size took some 190 bytes more.

@@ -327,6 +327,78 @@ TEST(XrayLayerTest, ALayerOntoClearPixelsAsBlended) {
     EXPECT_LE(largestDifference(blended, draw(true)), 1);
 }
 
+// Written whole, the layer needs no clear target: every pixel the scaled layer covers comes out as on a
+// clear target (zeros where nothing painted is sampled, also with nothing painted or no opacity), and the
+// pixels beyond it are left as they were. Every scale, the layer over each side of the target.
+TEST(XrayLayerTest, ALayerWrittenWholeOverStalePixelsIsAsOntoClear) {
+    QImage layer(21, 15, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const QRect ink(6, 4, 7, 6);
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            layer.setPixel(x, y, qRgba(x * 9, y * 11, 180, 200));
+        }
+    }
+    struct Case {
+        int scale;
+        QPoint at;
+        QRect painted;
+        double opacity;
+    };
+    const std::vector<Case> cases{
+        {1, QPoint(5, 4), ink, 0.34},           {2, QPoint(5, 4), ink, 0.34},
+        {2, QPoint(-9, -3), layer.rect(), 0.1}, {2, QPoint(30, 20), ink, 1.0},
+        {3, QPoint(7, -6), ink, 0.34},          {4, QPoint(-20, 10), ink, 0.5},
+        {5, QPoint(0, 0), ink, 0.34},           {6, QPoint(-40, -30), layer.rect(), 0.34},
+        {2, QPoint(5, 4), QRect(), 0.34},       {3, QPoint(5, 4), ink, 0.0},
+    };
+    for (const Case& c : cases) {
+        QImage clear(70, 50, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        GlowLayer::scaleOntoClear(layer, clear, c.at, c.scale, c.opacity, c.painted);
+        QImage stale(clear.size(), QImage::Format_ARGB32_Premultiplied);
+        stale.fill(0x80402010);
+        GlowLayer::scaleOntoClear(layer, stale, c.at, c.scale, c.opacity, c.painted, true);
+        const QRect covered =
+            QRect(c.at, QSize(layer.width() * c.scale, layer.height() * c.scale)) & stale.rect();
+        for (int y = 0; y < stale.height(); ++y) {
+            for (int x = 0; x < stale.width(); ++x) {
+                const QRgb want = covered.contains(x, y) ? clear.pixel(x, y) : 0x80402010;
+                ASSERT_EQ(stale.pixel(x, y), want) << "scale " << c.scale << " at " << c.at.x() << ","
+                                                   << c.at.y() << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Stale pixels are cleared but for what the caller keeps, however that lies over them, and only once.
+TEST(XrayLayerTest, StalePixelsClearButWhatIsKept) {
+    const QRect staleRect(4, 3, 20, 14);
+    const std::vector<QRect> keeps{QRect(),
+                                   QRect(8, 6, 5, 4),
+                                   QRect(0, 0, 10, 8),
+                                   QRect(20, 12, 9, 9),
+                                   QRect(4, 3, 20, 14),
+                                   QRect(30, 22, 2, 2),
+                                   QRect(10, 0, 3, 30)};
+    for (const QRect& keep : keeps) {
+        QImage image(32, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xff336699);
+        StalePixels stale{&image, staleRect};
+        stale.clearBut(keep);
+        EXPECT_FALSE(stale.pending());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool cleared = staleRect.contains(x, y) && !keep.contains(x, y);
+                ASSERT_EQ(image.pixel(x, y), cleared ? 0U : 0xff336699U) << keep.x() << " " << x << "," << y;
+            }
+        }
+        image.fill(0xff336699);
+        stale.clearBut(); // nothing stale any more
+        EXPECT_EQ(image.pixel(10, 10), 0xff336699U);
+    }
+}
+
 // Each pass is a plain average over its box, zero outside: worked out here the slow way, pixel by pixel,
 // on several channels, on images narrower and shorter than the box, and on a square one; one channel also
 // on rows that are not a multiple of four (worked four rows at a time, the rest one by one).

@@ -236,6 +236,66 @@ TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
     EXPECT_EQ(out[4], 0xffffffffU); // held at 255
 }
 
+// Coverage kept as packed rows (each row's covered bytes after its span) blends as the whole rows do, into
+// colour with a shading or a flat colour and into coverage: rows clear, covered at either edge alone, whole,
+// and with runs of every length the blend's four- and two-pixel steps leave a tail of.
+TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
+    const int width = 13;
+    const std::vector<std::vector<uchar>> rows{
+        {},                                      // clear
+        {255},                                   // the first pixel alone
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, // the last alone
+        {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 255},
+        {0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 40, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 40, 90, 128, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 40, 0, 128, 255, 0, 0, 0, 0, 0, 0, 0}, // a clear pixel inside the span
+        {0, 0, 40, 90, 128, 255, 60, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 90, 128, 255, 60, 3, 250, 17, 0, 0, 0},
+    };
+    const int height = static_cast<int>(rows.size());
+    QImage whole(width, height, QImage::Format_Alpha8);
+    whole.fill(0);
+    std::vector<uchar> spans;
+    std::vector<uchar> packed;
+    for (int y = 0; y < height; ++y) {
+        const auto& r = rows[static_cast<std::size_t>(y)];
+        std::copy(r.begin(), r.end(), whole.scanLine(y));
+        const auto [from, to] = XrayCoverage::coveredColumns(whole.constScanLine(y), width);
+        spans.push_back(static_cast<uchar>(from));
+        spans.push_back(static_cast<uchar>(to));
+        packed.insert(packed.end(), whole.constScanLine(y) + from, whole.constScanLine(y) + to);
+    }
+    EXPECT_EQ(spans[0], width); // a clear row: both ends at the width
+    EXPECT_EQ(spans[1], width);
+    EXPECT_EQ(spans[4], 12);
+    EXPECT_EQ(spans[5], 13);
+    const XrayCoverage::View asPacked{packed.data(), width, height, 0, spans.data()};
+
+    const QSize size(width + 6, height + 4);
+    QImage shade(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            shade.setPixel(x, y, qPremultiply(qRgba(20 * x, 255 - (9 * y), 120, 255)));
+        }
+    }
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8}) {
+        for (const bool shaded : {true, false}) {
+            QImage under(size, QImage::Format_ARGB32_Premultiplied);
+            under.fill(qPremultiply(qRgba(30, 60, 90, 140)));
+            under = under.convertToFormat(format);
+            QImage a = under;
+            QImage b = under;
+            const QImage* s = shaded ? &shade : nullptr;
+            XrayCoverage::blend(a, whole, QPoint(3, 2), s, 0xc0406080);
+            XrayCoverage::blend(b, asPacked, QPoint(3, 2), s, 0xc0406080);
+            EXPECT_EQ(a, b) << format << " " << shaded;
+            EXPECT_NE(a, under);
+        }
+    }
+}
+
 TEST(XrayLaneSpritesTest, PhasesRoundToTheNearestStepOfThePeriod) {
     struct Case {
         double phase, period;
