@@ -265,16 +265,17 @@ void XrayLaneSprites::keep(Mask& m, const QImage& drawn, QPoint at) {
     if (width <= 255) {
         // Each row's covered bytes alone (a slanted dash leaves most of its rectangle clear), after the rows'
         // spans.
+        std::vector<std::pair<int, int>> found(height);
         std::size_t covered = 0;
         for (std::size_t y = 0; y < height; ++y) {
-            const auto [from, to] = XrayCoverage::coveredColumns(row(y), kept.width());
-            covered += static_cast<std::size_t>(to - from);
+            found[y] = XrayCoverage::coveredColumns(row(y), kept.width());
+            covered += static_cast<std::size_t>(found[y].second - found[y].first);
         }
         m.stored = (2 * height) + covered;
         uchar* spans = store_.add(m.stored);
         uchar* bits = spans + (2 * height);
         for (std::size_t y = 0; y < height; ++y) {
-            const auto [from, to] = XrayCoverage::coveredColumns(row(y), kept.width());
+            const auto [from, to] = found[y];
             spans[2 * y] = static_cast<uchar>(from);
             spans[(2 * y) + 1] = static_cast<uchar>(to);
             std::memcpy(bits, row(y) + from, static_cast<std::size_t>(to - from));
