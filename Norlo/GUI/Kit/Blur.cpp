@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 
@@ -509,8 +511,22 @@ void wholeColumnPass(const std::uint32_t* data, std::uint32_t* out, std::size_t 
 
 bool Blur::blurCoverage(const uchar* bits, qsizetype stride, int width, int height, double sigma,
                         std::vector<float>& out) {
+    return blurWhole(bits, stride, width, height, sigma, &out, nullptr);
+}
+
+bool Blur::blurCoverage(const uchar* bits, qsizetype stride, int width, int height, double sigma,
+                        std::vector<uchar>& out) {
+    return blurWhole(bits, stride, width, height, sigma, nullptr, &out);
+}
+
+bool Blur::blurWhole(const uchar* bits, qsizetype stride, int width, int height, double sigma,
+                     std::vector<float>* floats, std::vector<uchar>* bytes) {
     if (width <= 0 || height <= 0) {
-        out.clear();
+        if (floats != nullptr) {
+            floats->clear();
+        } else {
+            bytes->clear();
+        }
         return true;
     }
     std::vector<int> boxes;
@@ -566,9 +582,18 @@ bool Blur::blurCoverage(const uchar* bits, qsizetype stride, int width, int heig
             }
         }
     }
-    out.resize(w * static_cast<std::size_t>(height));
+    const std::size_t values = w * static_cast<std::size_t>(height);
+    if (floats != nullptr) {
+        floats->resize(values);
+    } else {
+        bytes->resize(values);
+    }
     if (end <= first) {
-        std::fill(out.begin(), out.end(), 0.0F);
+        if (floats != nullptr) {
+            std::fill(floats->begin(), floats->end(), 0.0F);
+        } else {
+            std::fill(bytes->begin(), bytes->end(), uchar{0});
+        }
         return true;
     }
     // Each row pass spreads a row's values by half its box, within the row.
@@ -595,9 +620,38 @@ bool Blur::blurCoverage(const uchar* bits, qsizetype stride, int width, int heig
     }
     const float scale = static_cast<float>(1 / divisor);
     const Float4 scale4 = {scale, scale, scale, scale};
+    if (bytes != nullptr) {
+        // Each value as its float rounds half up to a byte, held at 255 (the sums are not negative).
+        const Float4 half = {0.5F, 0.5F, 0.5F, 0.5F};
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* row = rowOf(current, y);
+            uchar* to = bytes->data() + (w * static_cast<std::size_t>(y));
+            std::fill(to, to + column, uchar{0});
+            std::size_t x = column;
+            for (; x + 4 <= columnEnd; x += 4) {
+                const Signed4 v = __builtin_convertvector(loadWhole4(row + x), Signed4);
+                const Float4 f = __builtin_convertvector(v, Float4) * scale4;
+                const Signed4 rounded = __builtin_convertvector(f + half, Signed4);
+                // Narrowed with saturation (SSE2's packs): what passes 255 is 255.
+                __m128i r;
+                std::memcpy(&r, &rounded, sizeof r);
+                r = _mm_packs_epi32(r, r);
+                r = _mm_packus_epi16(r, r);
+                const auto b = static_cast<std::uint32_t>(_mm_cvtsi128_si32(r));
+                std::memcpy(to + x, &b, sizeof b);
+            }
+            for (; x < columnEnd; ++x) {
+                const float f = static_cast<float>(static_cast<std::int32_t>(row[x])) * scale;
+                // NOLINTNEXTLINE(bugprone-incorrect-roundings): not negative, so this rounds half up
+                to[x] = static_cast<uchar>(std::clamp(f, 0.0F, 255.0F) + 0.5F);
+            }
+            std::fill(to + columnEnd, to + w, uchar{0});
+        }
+        return true;
+    }
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = rowOf(current, y);
-        float* to = out.data() + (w * static_cast<std::size_t>(y));
+        float* to = floats->data() + (w * static_cast<std::size_t>(y));
         std::fill(to, to + column, 0.0F);
         std::size_t x = column;
         for (; x + 4 <= columnEnd; x += 4) {

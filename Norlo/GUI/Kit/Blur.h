@@ -35,12 +35,21 @@ struct Blur {
     // blurs the floats.
     static bool blurCoverage(const uchar* bits, qsizetype stride, int width, int height, double sigma,
                              std::vector<float>& out);
+    // The same, each value rounded to a byte as the float would round (half up, held within 0–255): for a
+    // caller that takes bytes, without a pass of floats between.
+    static bool blurCoverage(const uchar* bits, qsizetype stride, int width, int height, double sigma,
+                             std::vector<uchar>& out);
     // The same on a premultiplied ARGB image.
     static void blur(QImage& image, double sigma, Scratch scratch = Scratch::letGo);
     // The bytes of scratch the calling thread holds between blurs.
     static std::size_t scratchBytesOfThisThread();
     // The three box widths (odd) whose passes approximate the Gaussian.
     static std::vector<int> boxWidths(double sigma);
+
+private:
+    // blurCoverage into floats or bytes (one of them given).
+    static bool blurWhole(const uchar* bits, qsizetype stride, int width, int height, double sigma,
+                          std::vector<float>* floats, std::vector<uchar>* bytes);
 };
 
 // Pixels of an image left from an earlier drawing, not yet cleared: whoever draws there first clears them,

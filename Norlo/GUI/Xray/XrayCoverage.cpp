@@ -233,6 +233,42 @@ NORLO_ROW_BLEND_BUILDS void addTintedRow(QRgb* out, const QRgb* shade, const flo
     }
 }
 
+// addTintedRow with the coverage in bytes: four pixels at a time, four clear ones left alone.
+NORLO_ROW_BLEND_BUILDS void addTintedBytesRow(QRgb* out, const QRgb* shade, const uchar* cover, int count) {
+    const Channels4 full = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        quint32 covers = 0;
+        std::memcpy(&covers, cover + x, sizeof covers);
+        if (covers == 0) {
+            continue;
+        }
+        Bytes4 coverBytes = {};
+        std::memcpy(&coverBytes, &covers, sizeof covers);
+        const Channels4 c = __builtin_convertvector(
+            __builtin_shufflevector(coverBytes, coverBytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            Channels4);
+        Bytes4 b;
+        std::memcpy(&b, shade + x, sizeof b);
+        Channels4 t = __builtin_convertvector(b, Channels4) * c;
+        t = (t + (t >> 8) + 0x80) >> 8;
+        std::memcpy(&b, out + x, sizeof b);
+        t += __builtin_convertvector(b, Channels4);
+        t = t > full ? full : t;
+        b = __builtin_convertvector(t, Bytes4);
+        std::memcpy(out + x, &b, sizeof b);
+    }
+    for (; x < count; ++x) {
+        if (cover[x] == 0) {
+            continue;
+        }
+        const QRgb tint = XrayCoverage::byteMul(shade[x], cover[x]);
+        const QRgb was = out[x];
+        out[x] = qRgba(std::min(qRed(was) + qRed(tint), 255), std::min(qGreen(was) + qGreen(tint), 255),
+                       std::min(qBlue(was) + qBlue(tint), 255), std::min(qAlpha(was) + qAlpha(tint), 255));
+    }
+}
+
 // Blends a row's coverage [from, to) over coverage: what the alpha of an opaque colour blended the same way
 // would be, byteMul's arithmetic sixteen bytes at a time (a clear byte leaves its pixel as it is, as
 // byteMul by 255 does).
@@ -303,6 +339,10 @@ std::pair<int, int> XrayCoverage::coveredColumns(const uchar* row, int width) {
 
 void XrayCoverage::addTinted(QRgb* out, const QRgb* shade, const float* cover, int count) {
     addTintedRow(out, shade, cover, count);
+}
+
+void XrayCoverage::addTinted(QRgb* out, const QRgb* shade, const uchar* cover, int count) {
+    addTintedBytesRow(out, shade, cover, count);
 }
 
 void XrayCoverage::multiply(QRgb* pixels, const uchar* shares, int count) {

@@ -56,6 +56,8 @@ struct XrayCoverage {
     // Adds `shade` times each pixel's coverage `cover` (a float, rounded half up to a byte) to `out`, each
     // channel held at 255: a blurred coverage tinted, over what is there.
     static void addTinted(QRgb* out, const QRgb* shade, const float* cover, int count);
+    // The same with each coverage a byte already (the float as rounded above).
+    static void addTinted(QRgb* out, const QRgb* shade, const uchar* cover, int count);
     // A coverage row's first pixel that is not clear and one past its last (both `width` when all are).
     static std::pair<int, int> coveredColumns(const uchar* row, int width);
     // The rectangle of a coverage image's (Alpha8) pixels that are not clear; empty when all are.

@@ -97,6 +97,7 @@ void XrayLaneSprites::clear() {
     glowCovered_.clear();
     glowPainted_ = QRect();
     glowBlur_ = {};
+    glowBlurBytes_ = {};
     fadesOf_.clear();
     fades_.clear();
     fadeBytes_ = 0;
@@ -498,22 +499,30 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
         painted |= r;
         const auto w = static_cast<std::size_t>(r.width());
         const QImage& cover = glowCover_[g];
-        if (!Blur::blurCoverage(cover.constScanLine(r.y()) + r.x(), cover.bytesPerLine(), r.width(),
-                                r.height(), sigma, glowBlur_)) {
-            glowBlur_.resize(w * static_cast<std::size_t>(r.height()));
-            for (int y = 0; y < r.height(); ++y) {
-                const uchar* c = cover.constScanLine(r.y() + y) + r.x();
-                std::copy(c, c + w,
-                          glowBlur_.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y)));
-            }
-            Blur::blur(glowBlur_, r.width(), r.height(), 1, sigma);
-        }
         const QImage& shade = groups_[g].glowShade;
+        // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
+        if (Blur::blurCoverage(cover.constScanLine(r.y()) + r.x(), cover.bytesPerLine(), r.width(),
+                               r.height(), sigma, glowBlurBytes_)) {
+            for (int y = 0; y < r.height(); ++y) {
+                const uchar* c = glowBlurBytes_.data() + (w * static_cast<std::size_t>(y));
+                const auto* s = reinterpret_cast<const QRgb*>(shade.constScanLine(r.y() + y)) + r.x();
+                auto* o = reinterpret_cast<QRgb*>(out.scanLine(r.y() + y)) + r.x();
+                XrayCoverage::addTinted(o, s, c, r.width());
+            }
+            continue;
+        }
+        // A blur so wide that its whole sums could pass 32 bits: in floats.
+        glowBlur_.resize(w * static_cast<std::size_t>(r.height()));
+        for (int y = 0; y < r.height(); ++y) {
+            const uchar* c = cover.constScanLine(r.y() + y) + r.x();
+            std::copy(c, c + w,
+                      glowBlur_.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y)));
+        }
+        Blur::blur(glowBlur_, r.width(), r.height(), 1, sigma);
         for (int y = 0; y < r.height(); ++y) {
             const float* f = glowBlur_.data() + w * static_cast<std::size_t>(y);
             const auto* s = reinterpret_cast<const QRgb*>(shade.constScanLine(r.y() + y)) + r.x();
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(r.y() + y)) + r.x();
-            // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
             XrayCoverage::addTinted(o, s, f, r.width());
         }
     }

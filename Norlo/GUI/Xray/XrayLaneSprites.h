@@ -172,9 +172,10 @@ private:
     QImage layerKeep_;
     QImage glowKeep_;
     std::vector<QImage> glowCover_;
-    std::vector<QRect> glowCovered_; // by seat: where its coverage may not be clear
-    QRect glowPainted_;              // where the kept glow layer may not be clear
-    std::vector<float> glowBlur_;
+    std::vector<QRect> glowCovered_;   // by seat: where its coverage may not be clear
+    QRect glowPainted_;                // where the kept glow layer may not be clear
+    std::vector<float> glowBlur_;      // the blur as floats, where its whole sums could pass 32 bits
+    std::vector<uchar> glowBlurBytes_; // else as bytes
     Store store_;
     std::size_t bytes_ = 0;
     int masksDrawn_ = 0;

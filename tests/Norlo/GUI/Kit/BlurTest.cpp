@@ -69,11 +69,11 @@ TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
         int width;
         int height;
         double sigma;
-        int pattern; // 0 dense, 1 sparse dashes, 2 one pixel at each corner, 3 clear
+        int pattern; // 0 dense, 1 sparse dashes, 2 one pixel at each corner, 3 clear, 4 full
     };
     const std::vector<Case> cases{{1, 1, 2, 0},      {3, 2, 0.6, 0},   {7, 5, 1.5, 2},   {37, 23, 2.2, 0},
                                   {64, 48, 3, 1},    {61, 70, 4.1, 1}, {200, 9, 5.9, 2}, {9, 200, 5.9, 2},
-                                  {131, 97, 3.4, 3}, {250, 180, 6, 1}};
+                                  {131, 97, 3.4, 3}, {250, 180, 6, 1}, {40, 30, 2.5, 4}};
     for (const Case& c : cases) {
         const int margin = 5; // the image around the blurred part
         const int stride = c.width + (2 * margin) + 3;
@@ -96,6 +96,9 @@ TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
                     break;
                 case 2:
                     at(x, y) = (x == 0 || x == c.width - 1) && (y == 0 || y == c.height - 1) ? 255 : 0;
+                    break;
+                case 4:
+                    at(x, y) = 255;
                     break;
                 default:
                     at(x, y) = 0;
@@ -144,6 +147,14 @@ TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
             }
         }
         EXPECT_LT(worst, 1e-4) << c.width << "x" << c.height << " sigma " << c.sigma;
+        // Into bytes: each float rounded half up, held at 255.
+        std::vector<uchar> rounded{9};
+        ASSERT_TRUE(Blur::blurCoverage(&at(0, 0), stride, c.width, c.height, c.sigma, rounded));
+        ASSERT_EQ(rounded.size(), exact.size());
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            ASSERT_EQ(rounded[i], static_cast<uchar>(std::floor(std::min(blurred[i], 255.0F) + 0.5F)))
+                << c.width << "x" << c.height << " at " << i << " float " << blurred[i];
+        }
         // The float blur of the same coverage rounds to the same bytes but where it lands next to a half.
         std::vector<float> floats(exact.size());
         for (int y = 0; y < c.height; ++y) {

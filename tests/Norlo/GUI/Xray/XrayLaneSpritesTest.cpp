@@ -234,6 +234,14 @@ TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
     EXPECT_EQ(out[2], under[2]);    // 0.49 adds nothing
     EXPECT_NE(out[3], under[3]);    // 0.5 rounds up to 1
     EXPECT_EQ(out[4], 0xffffffffU); // held at 255
+    // The coverage as bytes already rounded tints the same, four at a time and one by one.
+    std::vector<uchar> bytes;
+    for (const float c : cover) {
+        bytes.push_back(static_cast<uchar>(std::floor(std::clamp(c, 0.0F, 255.0F) + 0.5F)));
+    }
+    std::vector<QRgb> fromBytes = under;
+    XrayCoverage::addTinted(fromBytes.data(), shade.data(), bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(fromBytes, out);
 }
 
 // Coverage kept as packed rows (each row's covered bytes after its span) blends as the whole rows do, into
