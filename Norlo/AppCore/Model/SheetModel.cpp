@@ -87,12 +87,14 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
     displayTemp_ = t;
     tempTarget_ = t;
     tempSpring_ = Spring{t, 0};
+    tempAim_ = t;
 
     // 5. The primary fan's first speed.
     const double r = service_->readRPM(fan_.index).value_or(midpoint(fan_));
     autoRpm_ = r;
     autoTarget_ = r;
     autoSpring_ = Spring{r, 0};
+    autoAim_ = r;
     autoDebounce_ = ReadingDebouncer(r, debounceWindow, debounceDeadband);
     averageRpm_ = r;
 
@@ -112,6 +114,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
         fanDisplayRpms_.push_back(reading);
         fanReadTargets_.push_back(reading);
         fanSprings_.push_back(Spring{reading, 0});
+        fanAims_.push_back(reading);
         fanDebouncers_.emplace_back(reading, debounceWindow, debounceDeadband);
     }
 

@@ -453,6 +453,11 @@ private:
     // One frame's step of the springs and the lease countdown; true when a display value moved. Emits
     // displayChanged/changed only through the callers.
     bool stepDisplay();
+    // Brings the figures' aims up to the latest readings (a reading that is not a finite number keeps
+    // the aim it had).
+    void aimDisplay();
+    // The debounced reading of the fan at a position, 0 when there is none.
+    double fanReadTarget(std::size_t position) const;
     double stepToward(Spring& spring, double target, double response, double damping) const;
     // Whether the frame timer should run: a view shows the display values and the frame has work.
     bool frameWanted() const;
@@ -538,6 +543,10 @@ private:
     std::optional<Mode> revertedMode_;
     Spring tempSpring_;
     Spring autoSpring_;
+    // Where the display springs settle: the last finite readings.
+    double tempAim_ = defaultTemperature;
+    double autoAim_ = 0;
+    std::vector<double> fanAims_;
     double tempTarget_ = defaultTemperature;
     double autoTarget_ = 0;
     ReadingDebouncer autoDebounce_{0, debounceWindow, debounceDeadband};

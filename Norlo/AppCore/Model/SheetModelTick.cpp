@@ -40,8 +40,24 @@ void landNear(Spring& spring, double target, double tolerance, double frameStep)
     }
 }
 
-bool restsOn(const Spring& spring, double target) {
-    return spring.value == target && spring.velocity == 0;
+// Equal, taking NaN as equal to itself: a figure whose only reading so far was not a number rests on it.
+bool same(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool same(const std::vector<double>& a, const std::vector<double>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](double x, double y) { return same(x, y); });
+}
+
+bool restsOn(const Spring& spring, double aim) {
+    return same(spring.value, aim) && spring.velocity == 0;
+}
+
+// Where a figure settles for a reading: the reading, or, for one that is not a finite number (a sensor
+// reporting garbage), the last one that was, as for a reading that did not come at all. A spring never
+// lands on such a target, so the frame would run for ever.
+double aimFor(double reading, double lastAim) {
+    return std::isfinite(reading) ? reading : lastAim;
 }
 
 } // namespace
@@ -201,14 +217,15 @@ bool SheetModel::frameWanted() const {
     if (!easeDisplay_) {
         return false;
     }
-    if (!restsOn(tempSpring_, tempTarget_) || displayTemp_ != tempTarget_ ||
-        !restsOn(autoSpring_, autoTarget_) || autoRpm_ != autoTarget_ ||
-        fanDisplayRpms_.size() != fanSprings_.size()) {
+    const double temp = aimFor(tempTarget_, tempAim_);
+    const double primary = aimFor(autoTarget_, autoAim_);
+    if (!restsOn(tempSpring_, temp) || !same(displayTemp_, temp) || !restsOn(autoSpring_, primary) ||
+        !same(autoRpm_, primary) || fanDisplayRpms_.size() != fanSprings_.size()) {
         return true;
     }
     for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
-        const double target = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
-        if (!restsOn(fanSprings_[i], target) || fanDisplayRpms_[i] != target) {
+        const double aim = aimFor(fanReadTarget(i), fanAims_[i]);
+        if (!restsOn(fanSprings_[i], aim) || !same(fanDisplayRpms_[i], aim)) {
             return true;
         }
     }
@@ -308,19 +325,32 @@ void SheetModel::catchUpDisplay() {
     }
 }
 
+void SheetModel::aimDisplay() {
+    tempAim_ = aimFor(tempTarget_, tempAim_);
+    autoAim_ = aimFor(autoTarget_, autoAim_);
+    for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
+        fanAims_[i] = aimFor(fanReadTarget(i), fanAims_[i]);
+    }
+}
+
+double SheetModel::fanReadTarget(std::size_t position) const {
+    return position < fanReadTargets_.size() ? fanReadTargets_[position] : 0;
+}
+
 void SheetModel::settleDisplay() {
-    tempSpring_ = Spring{tempTarget_, 0};
-    autoSpring_ = Spring{autoTarget_, 0};
+    aimDisplay();
+    tempSpring_ = Spring{tempAim_, 0};
+    autoSpring_ = Spring{autoAim_, 0};
     std::vector<double> rpms(fanSprings_.size(), 0);
     for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
-        rpms[i] = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
+        rpms[i] = fanAims_[i];
         fanSprings_[i] = Spring{rpms[i], 0};
     }
-    if (tempTarget_ == displayTemp_ && autoTarget_ == autoRpm_ && rpms == fanDisplayRpms_) {
+    if (same(tempAim_, displayTemp_) && same(autoAim_, autoRpm_) && same(rpms, fanDisplayRpms_)) {
         return;
     }
-    displayTemp_ = tempTarget_;
-    autoRpm_ = autoTarget_;
+    displayTemp_ = tempAim_;
+    autoRpm_ = autoAim_;
     fanDisplayRpms_ = std::move(rpms);
     emit displayChanged();
     emit changed();
@@ -358,8 +388,9 @@ bool SheetModel::stepDisplay() {
         landNear(spring, target, tolerance, frameStep);
         return spring.value;
     };
-    const double temp = ease(tempSpring_, tempTarget_, 0.4, 1, tempRestTolerance);
-    const double primary = ease(autoSpring_, autoTarget_, 0.6, 1, rpmRestTolerance);
+    aimDisplay();
+    const double temp = ease(tempSpring_, tempAim_, 0.4, 1, tempRestTolerance);
+    const double primary = ease(autoSpring_, autoAim_, 0.6, 1, rpmRestTolerance);
 
     if (lease_ && lease_->isActive() && !spinUp_.isPending()) {
         ModelLease counted = *lease_;
@@ -379,10 +410,9 @@ bool SheetModel::stepDisplay() {
     std::vector<double> rpms = fanDisplayRpms_;
     rpms.resize(fanSprings_.size(), 0);
     for (std::size_t i = 0; i < fanSprings_.size(); ++i) {
-        const double target = i < fanReadTargets_.size() ? fanReadTargets_[i] : 0;
-        rpms[i] = ease(fanSprings_[i], target, 0.5, 0.85, rpmRestTolerance);
+        rpms[i] = ease(fanSprings_[i], fanAims_[i], 0.5, 0.85, rpmRestTolerance);
     }
-    if (temp == displayTemp_ && primary == autoRpm_ && rpms == fanDisplayRpms_) {
+    if (same(temp, displayTemp_) && same(primary, autoRpm_) && same(rpms, fanDisplayRpms_)) {
         return false; // an idle display costs no view updates
     }
     displayTemp_ = temp;

@@ -2,8 +2,11 @@
 // work in arrears: the values shown, the lease countdown and its end come out as if the frame had run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTimer>
@@ -115,6 +118,93 @@ TEST(SheetModelIdle, AReadingGlidesAsTheSpringsDoAndTheFrameStopsOnceEveryFigure
 
         d.frame();
         EXPECT_EQ(d.displays, frames) << "a landed display publishes nothing";
+    }
+}
+
+// A reading that is not a finite number (a sensor reporting garbage) is shown as a reading that did not
+// come: each figure goes on to the last finite reading, lands and the frame stops; a finite reading after
+// it glides from where the figures stand. Readings three frames apart, so that one arrives mid-glide.
+TEST(SheetModelIdle, AReadingThatIsNotANumberLandsOnTheLastOneThatWasAndTheFrameStops) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string name;
+        // Temperature and speed of both fans, one pair a reading, from rest on 60 °C and 2000 RPM.
+        std::vector<std::pair<double, double>> readings;
+    };
+    const std::vector<Case> cases = {
+        {"not a number", {{nan, nan}}},
+        {"infinite", {{inf, inf}}},
+        {"minus infinite", {{-inf, -inf}}},
+        {"a reading after one that is not a number", {{nan, nan}, {71, 2200}}},
+        {"not a number after a reading, mid-glide", {{71, 2200}, {nan, nan}}},
+        {"infinite after a reading, mid-glide", {{71, 2200}, {inf, -inf}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestingDisplay d;
+        Spring temp{60, 0};
+        Spring fan{2000, 0};
+        double tempAim = 60;
+        double fanAim = 2000;
+        const auto glide = [&](int frames) {
+            for (int f = 0; f < frames && d.model->frameRunning(); ++f) {
+                d.frame();
+                temp.step(tempAim, SheetModel::frameStep, 0.4, 1);
+                fan.step(fanAim, SheetModel::frameStep, 0.5, 0.85);
+                EXPECT_NEAR(d.model->displayTemp(), temp.value, 0.001);
+                for (double shown : d.model->fanDisplayRpms()) {
+                    EXPECT_NEAR(shown, fan.value, 0.05);
+                }
+            }
+        };
+        for (const auto& [t, rpm] : c.readings) {
+            SheetModelProbe::tick(*d.model, test::snapshot(t, {rpm, rpm}));
+            tempAim = std::isfinite(t) ? t : tempAim;
+            fanAim = std::isfinite(rpm) ? rpm : fanAim;
+            glide(3);
+        }
+        glide(60);
+        EXPECT_FALSE(d.model->frameRunning()) << "the frame runs on";
+        EXPECT_EQ(d.model->displayTemp(), tempAim);
+        EXPECT_EQ(d.model->fanDisplayRpms(), (std::vector<double>{fanAim, fanAim}));
+        const int published = d.displays;
+        d.frame();
+        EXPECT_EQ(d.displays, published) << "a landed display publishes nothing";
+    }
+}
+
+// A first reading that was never a number leaves nothing to fall back on: the figures rest on it (the
+// views show it as a missing reading), and the first finite reading replaces it at once.
+TEST(SheetModelIdle, AFirstReadingThatIsNotANumberRestsUntilAFiniteOneComes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto fake = std::make_shared<test::FakeFanService>();
+    fake->temperature = nan;
+    fake->rpms = {{0, nan}, {1, nan}};
+    for (const bool ease : {true, false}) {
+        SCOPED_TRACE(ease ? "easing" : "without easing");
+        ModelHarness h(fake);
+        auto env = h.environmentFor();
+        env.easeDisplay = ease;
+        SheetModel model(h.service, env);
+        model.addDisplayViewer();
+        model.start();
+        int published = 0;
+        QObject::connect(&model, &SheetModel::displayChanged, [&published] { ++published; });
+        SheetModelProbe::tick(model, test::snapshot(nan, {nan, nan}));
+        EXPECT_FALSE(model.frameRunning());
+        EXPECT_TRUE(std::isnan(model.displayTemp()));
+        EXPECT_EQ(published, 0) << "nothing moved";
+
+        SheetModelProbe::tick(model, test::snapshot(60, {2000, 2000}));
+        for (int f = 0; f < 3 && model.frameRunning(); ++f) {
+            h.clock.advance(SheetModel::frameStep);
+            SheetModelProbe::frame(model);
+        }
+        EXPECT_FALSE(model.frameRunning());
+        EXPECT_EQ(model.displayTemp(), 60);
+        EXPECT_EQ(model.autoRpm(), 2000);
+        EXPECT_EQ(model.fanDisplayRpms(), (std::vector<double>{2000, 2000}));
     }
 }
 
