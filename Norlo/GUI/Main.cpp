@@ -13,7 +13,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/AppDelegate.h"
 #include "Norlo/GUI/Catalogue/ArtworkJobs.h"
-#include "Norlo/GUI/Kit/AccessibleButtons.h"
+#include "Norlo/GUI/Kit/AccessibleFaces.h"
 
 namespace norlo {
 
@@ -29,6 +29,7 @@ int runExport(int argc, char** argv, const std::string& which, const std::string
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    AccessibleFaces::install();
     return ArtworkJobs::run(which, directory);
 }
 
@@ -79,8 +80,9 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
     QApplication::setApplicationName("Norlo");
     QApplication::setDesktopFileName("norlo");
     QApplication::setQuitOnLastWindowClosed(false);
-    // Assistive technology's press and toggle act on the application's own buttons as clicks do.
-    AccessibleButtons::install();
+    // Before any widget is made: assistive technology's press and toggle act on the application's own
+    // buttons as clicks do, and the readings and handles painted inside a widget are elements of their own.
+    AccessibleFaces::install();
     // Qt scales and converts large images on its global thread pool (the icon at start-up), and the
     // window draws its pictures there: keep that pool small. A thread lives on for ten seconds, so the
     // pictures redrawn every second or two with a window open do not start a thread each time (which

@@ -1,6 +1,8 @@
 // Test entry point for code that needs a Qt application object.
 #include "support/SuiteExit.h"
 
+#include "Norlo/GUI/Kit/AccessibleFaces.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     QApplication app(argc, argv);
+    // As the application does: a test that builds a widget first still gets the application's faces.
+    norlo::AccessibleFaces::install();
     ::testing::InitGoogleTest(&argc, argv);
     return norlo::test::suiteExitCode(RUN_ALL_TESTS());
 }
