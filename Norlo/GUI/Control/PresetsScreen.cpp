@@ -44,6 +44,25 @@ namespace {
 
 using Mode = SheetModel::Mode;
 
+// The note under a card's drawing.
+QString cardNote(PresetCard::Kind kind, const std::optional<FanPreset>& preset,
+                 const std::optional<CustomPreset>& custom) {
+    switch (kind) {
+    case PresetCard::Kind::automatic:
+        return QString::fromStdString(L("The system decides \u2014 nothing to edit"));
+    case PresetCard::Kind::builtIn:
+        return QString::fromStdString(PresetsRules::note(*preset));
+    case PresetCard::Kind::custom:
+        return QString::fromStdString(custom->note());
+    }
+    return {};
+}
+
+// What a screen reader says after the card's title: whether it is in use, as the card shows, and its note.
+QString cardDescription(bool inUse, const QString& note) {
+    return inUse ? QString::fromStdString(L("IN USE")) + ". " + note : note;
+}
+
 constexpr double presetCardRadius = 14;
 constexpr double drawingHeight = 72;
 constexpr double gridSpacing = 14;
@@ -209,6 +228,7 @@ PresetCard::PresetCard(SheetModel& model, const Theme& theme, Kind kind, std::op
     use_ = new SpringAnimation(this);
     shownInUse_ = inUse();
     use_->jumpTo(shownInUse_ ? 1 : 0);
+    setAccessibleDescription(cardDescription(shownInUse_, cardNote(kind_, preset_, custom_)));
     if (kind_ == Kind::automatic) {
         shownAutoLine_ = autoLine();
     }
@@ -226,6 +246,9 @@ void PresetCard::follow() {
     const bool used = inUse();
     use_->setTarget(used ? 1 : 0);
     bool repaint = used != shownInUse_;
+    if (repaint) {
+        setAccessibleDescription(cardDescription(used, cardNote(kind_, preset_, custom_)));
+    }
     shownInUse_ = used;
     if (kind_ == Kind::automatic) {
         auto line = autoLine();
@@ -336,18 +359,7 @@ void PresetCard::paintEvent(QPaintEvent* /*event*/) {
     }
 
     // The note: at most two lines in a 32-point frame.
-    QString note;
-    switch (kind_) {
-    case Kind::automatic:
-        note = QString::fromStdString(L("The system decides \u2014 nothing to edit"));
-        break;
-    case Kind::builtIn:
-        note = QString::fromStdString(PresetsRules::note(*preset_));
-        break;
-    case Kind::custom:
-        note = QString::fromStdString(custom_->note());
-        break;
-    }
+    const QString note = cardNote(kind_, preset_, custom_);
     const QFont noteFont = Fonts::system(12);
     const QFontMetricsF nm(noteFont);
     p.setFont(noteFont);

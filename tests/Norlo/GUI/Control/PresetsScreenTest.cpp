@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
 
 #include "Norlo/GUI/Control/FlowChips.h"
 #include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/PresetEditorControls.h"
+#include "Norlo/GUI/Control/PresetsRules.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
@@ -69,6 +71,39 @@ TEST(PresetsScreenWidget, CardsApplyPresetsAndMarkTheOneInUse) {
 
 // The cards follow every publication of the model, and repaint only when one of them changes: a preset
 // taken into use (or out of it), or the automatic card's live speed.
+// A screen reader hears which card is in use, as the card shows it, and the card's note; pressing another
+// card with the keyboard moves it.
+TEST(PresetsScreenWidget, AScreenReaderHearsWhichCardIsInUse) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    PresetsScreen screen(*model, *h.settings, Theme::dark(), false);
+    test::showAt(screen, {1000, 700});
+    ASSERT_EQ(screen.cards().size(), 5U);
+    const auto description = [&](std::size_t card) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(screen.cards()[card]);
+        return face != nullptr ? face->text(QAccessible::Description) : QString();
+    };
+    const auto inUseCards = [&] {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < screen.cards().size(); ++i) {
+            if (description(i).startsWith("IN USE. ")) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(description(0), "IN USE. The system decides \u2014 nothing to edit");
+    EXPECT_EQ(inUseCards(), std::vector<std::size_t>{0});
+
+    screen.cards()[2]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen.cards()[2], Qt::Key_Space);
+    ASSERT_EQ(model->appliedMode(), Mode::sensor);
+    EXPECT_EQ(inUseCards(), std::vector<std::size_t>{2});
+    EXPECT_EQ(description(0), "The system decides \u2014 nothing to edit");
+    EXPECT_TRUE(description(2).endsWith(QString::fromStdString(PresetsRules::note(FanPreset::balanced))));
+}
+
 TEST(PresetsScreenWidget, APublicationThatChangesNoCardRepaintsNothing) {
     test::LanguageGuard english("en");
     test::ModelHarness h;
