@@ -165,6 +165,8 @@ QWidget* SettingsView::languageControl() {
         const LanguageChoice::Entry& chosen = current();
         button->setText(toQString(chosen.name));
         button->setAccessibleName(toQString(L("Language")));
+        // The name is the row's: the language chosen, which the button shows, follows it.
+        button->setAccessibleDescription(toQString(chosen.name));
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, t.textPrimary);
         button->setPalette(palette);

@@ -217,6 +217,11 @@ TEST(SettingsViewTest, LanguageMenu) {
     auto* button = screen.row("Language")->control()->findChild<QToolButton*>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "System");
+    // A screen reader hears the row's name and then the language chosen, as the button shows it.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), "Language");
+    EXPECT_EQ(face->text(QAccessible::Description), "System");
     auto actions = button->menu()->actions();
     ASSERT_GE(actions.size(), 2);
     EXPECT_EQ(actions[0]->text(), "\u2713 System");
