@@ -99,6 +99,12 @@ public:
             row->addWidget(right_);
             connect(right_, &QAbstractButton::clicked, this, [move, id] { move(id, +1); });
         }
+        // Which chip a stepper moves: every chosen chip has a pair of the same name.
+        for (QAbstractButton* stepper : {left_, right_}) {
+            if (stepper != nullptr) {
+                stepper->setAccessibleDescription(label_->text());
+            }
+        }
         setFixedHeight(saturatingInt(chipHeight));
     }
     QAbstractButton* label() const { return label_; }
@@ -128,6 +134,8 @@ private:
             : QAbstractButton(parent), state_(s), theme_(theme) {
             setText(text);
             setAccessibleName(text);
+            // The chip's fill says it is chosen; a screen reader says so too, as for a chosen segment.
+            setAccessibleDescription(s.chosen ? QString::fromStdString(L("selected")) : QString());
             setFont(Fonts::system(12, s.chosen ? QFont::DemiBold : QFont::Normal));
             setEnabled(s.enabled);
             setCursor(Qt::PointingHandCursor);

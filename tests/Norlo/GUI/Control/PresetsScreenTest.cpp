@@ -139,6 +139,15 @@ TEST(PresetsScreenWidget, SlotChipsToggleAndMove) {
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->accessibleName(), "Move earlier");
     EXPECT_EQ(chips->stepper("Silent", 1)->accessibleName(), "Move later");
+    // ... and which chip they move; a chosen chip says it is chosen.
+    const auto spoken = [](QWidget* w, QAccessible::Text t) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face != nullptr ? face->text(t) : QString();
+    };
+    EXPECT_EQ(spoken(left, QAccessible::Description), "Silent");
+    EXPECT_EQ(spoken(chips->stepper("Max", 1), QAccessible::Description), "Max");
+    EXPECT_EQ(spoken(chips->chip("Silent"), QAccessible::Description), "selected");
+    EXPECT_TRUE(spoken(chips->chip("Cool"), QAccessible::Description).isEmpty());
     QTest::mouseClick(left, Qt::LeftButton);
     test::settle();
     EXPECT_EQ(h.settings->widgetSlots(), (std::vector<std::string>{"Silent", "Max"}));
