@@ -87,6 +87,9 @@ public:
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setWidgetResizable(true);
+        // Not a Tab stop of its own: it would show nothing and say nothing, and it scrolls to whichever
+        // of the editor's controls the keyboard reaches anyway.
+        scroll_->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(scroll_);
         // The editor asks for a new size (a rule added or removed) through the viewport, its parent.
         scroll_->viewport()->installEventFilter(this);

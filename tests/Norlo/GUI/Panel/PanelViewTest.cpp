@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -508,5 +510,32 @@ TEST(PanelViewTest, EveryTabStopShowsTheRing) {
         const QImage plain = seen(w);
         EXPECT_NE(focused, plain) << i << " " << w->metaObject()->className() << " "
                                   << w->accessibleName().toStdString();
+    }
+}
+
+// On every tab, every control Tab reaches has a name a screen reader says.
+TEST(PanelViewTest, EveryTabStopOfEveryTabHasAName) {
+    test::LanguageGuard english("en");
+    ActivePanel panel;
+    PanelBody& body = panel.body;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&body));
+    for (const PanelTab tab : allPanelTabs) {
+        SCOPED_TRACE(std::string(toString(tab)));
+        PanelTabButton* first = body.tabRow()->button(tab);
+        first->click();
+        QCoreApplication::processEvents();
+        first->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> seen;
+        for (QWidget* w = first; std::find(seen.begin(), seen.end(), w) == seen.end();
+             w = QApplication::focusWidget()) {
+            ASSERT_NE(w, nullptr);
+            ASSERT_LT(seen.size(), 40U) << "Tab comes round";
+            seen.push_back(w);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(face, nullptr);
+            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty())
+                << w->metaObject()->className() << " has no name";
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
     }
 }

@@ -1,0 +1,156 @@
+// The window with the keyboard alone: on every screen the Tab key goes round every control shown, the
+// sidebar's and the stats rail's included, and each control it lands on has a name a screen reader says.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/GUI/Control/PresetEditor.h"
+#include "Norlo/GUI/Control/PresetsScreen.h"
+#include "Norlo/GUI/History/HistoryCardGrid.h"
+#include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/Window/AppWindowView.h"
+#include "tests/Norlo/GUI/Window/WindowFixture.h"
+
+using namespace norlo;
+using WS = SheetModel::WindowScreen;
+
+namespace {
+
+std::string nameOf(QWidget* w) {
+    return std::string(w->metaObject()->className()) + " '" + w->accessibleName().toStdString() + "'";
+}
+
+// The controls the Tab key lands on from `start`, in order, once round. A control that walks parts of its
+// own with the key (a curve's points) counts once.
+std::vector<QWidget*> tabRound(QWidget* start) {
+    std::vector<QWidget*> round;
+    start->setFocus(Qt::TabFocusReason);
+    test::WindowFixture::settle();
+    for (int presses = 0; presses < 400; ++presses) {
+        QWidget* w = QApplication::focusWidget();
+        if (w == nullptr || (w == start && presses > 0 && round.back() != start)) {
+            break;
+        }
+        if (round.empty() || round.back() != w) {
+            round.push_back(w);
+        }
+        QTest::keyClick(w, Qt::Key_Tab);
+        test::WindowFixture::settle();
+    }
+    return round;
+}
+
+// The application's own controls shown inside `root` that take the focus from the Tab key.
+std::vector<QWidget*> ownTabStops(QWidget* root) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const QByteArray cls(w->metaObject()->className());
+        const bool own =
+            cls.startsWith("norlo::") || cls == "QAbstractButton" || qobject_cast<QToolButton*>(w) != nullptr;
+        if (own && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(root) && w->isEnabled()) {
+            out.push_back(w);
+        }
+    }
+    return out;
+}
+
+bool contains(const std::vector<QWidget*>& list, QWidget* w) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+} // namespace
+
+TEST(KeyboardWalk, TabGoesRoundEveryControlShownAndEachHasAName) {
+    std::vector<SensorReading> readings;
+    for (int i = 0; i < 10; ++i) {
+        readings.push_back(
+            {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
+    }
+    readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
+    auto service = std::make_shared<test::FakeFanService>();
+    service->sensorList = readings;
+    test::WindowFixture f(service);
+    // Under a curve, so that the fans screen shows its plot and chips; two slots, so that the presets
+    // screen's chosen chips carry their steppers.
+    f.model->setGlobalMode(SheetModel::Mode::sensor);
+    f.harness.settings->setWidgetSlots({"Silent", "Max"});
+    AppWindowView view(*f.model, *f.harness.settings);
+    ASSERT_TRUE(test::WindowFixture::showActive(view));
+    for (const WS screen : {WS::overview, WS::fans, WS::presets, WS::sensors, WS::history, WS::settings}) {
+        SCOPED_TRACE(int(screen));
+        f.model->setWindowNav(screen);
+        test::WindowFixture::settle();
+        f.model->sensorsFeed().update(readings, {});
+        test::WindowFixture::settle();
+        const std::vector<QWidget*> stops = ownTabStops(&view);
+        ASSERT_FALSE(stops.empty());
+        const std::vector<QWidget*> round = tabRound(stops.front());
+        for (QWidget* w : stops) {
+            EXPECT_TRUE(contains(round, w)) << nameOf(w) << " is not reached";
+        }
+        for (QWidget* w : round) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(face, nullptr);
+            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << nameOf(w) << " has no name";
+        }
+    }
+}
+
+// The sheets over the window: the preset editor (with a curve of its own) and the chart editor.
+TEST(KeyboardWalk, TabGoesRoundEverySheetsControlsAndEachHasAName) {
+    test::WindowFixture f;
+    AppWindowView view(*f.model, *f.harness.settings);
+    ASSERT_TRUE(test::WindowFixture::showActive(view));
+    const auto checkSheet = [&](QWidget* sheet) {
+        ASSERT_NE(sheet, nullptr);
+        QWidget* window = sheet->window();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        test::WindowFixture::settle();
+        const std::vector<QWidget*> stops = ownTabStops(window);
+        ASSERT_FALSE(stops.empty());
+        const std::vector<QWidget*> round = tabRound(stops.front());
+        for (QWidget* w : stops) {
+            EXPECT_TRUE(contains(round, w)) << nameOf(w) << " is not reached";
+        }
+        for (QWidget* w : round) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(face, nullptr);
+            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << nameOf(w) << " has no name";
+        }
+    };
+    {
+        SCOPED_TRACE("preset editor");
+        f.model->setWindowNav(WS::presets);
+        test::WindowFixture::settle();
+        auto* presets = view.findChild<PresetsScreen*>();
+        ASSERT_NE(presets, nullptr);
+        presets->newPresetTile()->click();
+        test::WindowFixture::settle();
+        PresetEditor* editor = presets->editor();
+        ASSERT_NE(editor, nullptr);
+        editor->modeButton()->click();
+        test::WindowFixture::settle();
+        checkSheet(editor);
+        editor->cancelButton()->click();
+        test::WindowFixture::settle();
+    }
+    {
+        SCOPED_TRACE("chart editor");
+        f.model->setWindowNav(WS::history);
+        test::WindowFixture::settle();
+        auto* history = view.findChild<HistoryScreen*>();
+        ASSERT_NE(history, nullptr);
+        history->grid()->tile()->click();
+        test::WindowFixture::settle();
+        checkSheet(history->editorSheet());
+    }
+}
