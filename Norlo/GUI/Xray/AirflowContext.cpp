@@ -3,6 +3,11 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <utility>
+
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 
 namespace norlo {
@@ -12,6 +17,13 @@ namespace {
 // Contexts alive on the layer's display; it is terminated when the count returns to zero. Used on the
 // interface thread alone.
 int contextsOnDisplay = 0;
+int startsOfDisplay = 0;
+
+// A trial's context not yet handed to a layer. A plain pointer: a context still held when the process ends
+// is left to it, not closed while the driver may already be going.
+AirflowContext* heldTrial = nullptr;
+// Counts the trials, so that a timer of an earlier one leaves a later one alone.
+int trialsMade = 0;
 
 EGLDisplay layerDisplay() {
     return eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -29,13 +41,18 @@ void releaseDisplay(EGLDisplay display) {
 } // namespace
 
 std::unique_ptr<AirflowContext> AirflowContext::create() {
+    if (heldTrial != nullptr) {
+        return std::unique_ptr<AirflowContext>(std::exchange(heldTrial, nullptr));
+    }
     // The driver loads with the display's first start: what it brings is released with it.
     MemoryRelease::noteFilesBeforeDriver();
     const EGLDisplay display = layerDisplay();
     if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) == EGL_FALSE) {
         return nullptr; // no EGL, or no driver for the surfaceless platform
     }
-    ++contextsOnDisplay;
+    if (contextsOnDisplay++ == 0) {
+        ++startsOfDisplay;
+    }
     if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) {
         releaseDisplay(display);
         return nullptr;
@@ -69,12 +86,38 @@ std::unique_ptr<AirflowContext> AirflowContext::create() {
 }
 
 bool AirflowContext::canCreate() {
-    static const bool available = create() != nullptr;
+    static const bool available = tryContext();
     return available;
+}
+
+bool AirflowContext::tryContext() {
+    std::unique_ptr<AirflowContext> made = create();
+    if (!made) {
+        return false;
+    }
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (application == nullptr) {
+        return true; // nothing to time the hold: the trial closes at once
+    }
+    heldTrial = made.release(); // a context held before was handed over by `create` and is held again
+    const int trial = ++trialsMade;
+    QTimer::singleShot(heldMilliseconds, application, [trial] {
+        if (trial != trialsMade || heldTrial == nullptr) {
+            return; // taken by a layer, or another trial holds it now
+        }
+        delete std::exchange(heldTrial, nullptr);
+        // As after a layer: the driver's pages and what it brought leave with its display.
+        MemoryRelease::releaseSoon(MemoryRelease::Scope::glDriver);
+    });
+    return true;
 }
 
 int AirflowContext::openContexts() {
     return contextsOnDisplay;
+}
+
+int AirflowContext::displayStarts() {
+    return startsOfDisplay;
 }
 
 AirflowContext::~AirflowContext() {

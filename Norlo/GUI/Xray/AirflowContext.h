@@ -12,10 +12,17 @@ namespace norlo {
 
 class AirflowContext {
 public:
-    // An OpenGL 3.3 core context on the layer's display, or null where none can be made.
+    // An OpenGL 3.3 core context on the layer's display, or null where none can be made. The context of a
+    // trial still held is handed over rather than a new one made.
     static std::unique_ptr<AirflowContext> create();
-    // Whether a context can be made at all (tried once; the trial's display is closed again).
+    // Whether a context can be made at all (tried once, with `tryContext`).
     static bool canCreate();
+    // Makes a context to see whether one can be made, and holds it for the next `create`: the layer asked
+    // for next would otherwise load the driver a second time. Should none be asked for within
+    // `heldMilliseconds` (or without an application object to time it), the trial's context and display are
+    // closed again.
+    static bool tryContext();
+    static constexpr int heldMilliseconds = 3000;
     AirflowContext(const AirflowContext&) = delete;
     AirflowContext& operator=(const AirflowContext&) = delete;
     // The context goes, and with the last one the display and the driver's screen.
@@ -25,8 +32,11 @@ public:
     bool makeCurrent();
     void doneCurrent();
 
-    // How many contexts hold the display open now (the display is closed at zero).
+    // How many contexts hold the display open now (the display is closed at zero), a held trial's among
+    // them.
     static int openContexts();
+    // How many times the display has been started in this process: each start loads the driver anew.
+    static int displayStarts();
 
 private:
     AirflowContext() = default;

@@ -303,5 +303,32 @@ TEST(AirflowGlPixelsTest, TheDriverLeavesTheProcessWithTheLayer) {
     EXPECT_FALSE(driverMapped());
 }
 
+// Whether the layer can draw is found out with a context; the layer asked for next draws with that same
+// context, so the driver loads once, and a trial no layer asks for is closed again.
+TEST(AirflowGlPixelsTest, TheTrialsContextGoesToTheNextLayerOrCloses) {
+    if (!onAnXServer()) {
+        GTEST_SKIP() << skipText;
+    }
+    const int starts = AirflowContext::displayStarts();
+    if (!AirflowContext::tryContext()) {
+        GTEST_SKIP() << "no OpenGL 3.3 core context could be made";
+    }
+    EXPECT_EQ(AirflowContext::openContexts(), 1);
+    {
+        GlWindow gl;
+        gl.set(false);
+        gl.grab();
+        EXPECT_TRUE(gl.layer->isReady());
+        EXPECT_EQ(AirflowContext::displayStarts(), starts + 1);
+        EXPECT_EQ(AirflowContext::openContexts(), 1);
+    }
+    EXPECT_EQ(AirflowContext::openContexts(), 0);
+
+    ASSERT_TRUE(AirflowContext::tryContext());
+    EXPECT_EQ(AirflowContext::openContexts(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return AirflowContext::openContexts() == 0; },
+                                AirflowContext::heldMilliseconds * 5));
+}
+
 } // namespace
 } // namespace norlo
