@@ -1,7 +1,5 @@
 #include <cmath>
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Xray/AirflowMotion.h"
