@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <sys/mman.h>
-
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -58,35 +56,6 @@ GLuint compileShader(GLenum kind, const QString& source, QString& log) {
     }
     return shader;
 }
-
-// A picture whose pixels are pages of their own, handed back to the system when the picture goes. The
-// allocator takes the largest block it has handed back as the measure of what its heaps keep from then on:
-// a frame of the whole view freed through it would leave every thread's heap holding that much more after
-// the layer has gone.
-QImage pagedImage(QSize size) {
-    struct Pages {
-        void* start;
-        std::size_t length;
-    };
-    const auto bytesPerLine = static_cast<qsizetype>(size.width()) * 4;
-    const auto length = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
-    void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (start == MAP_FAILED) {
-        return {};
-    }
-    return {static_cast<uchar*>(start),
-            size.width(),
-            size.height(),
-            bytesPerLine,
-            QImage::Format_ARGB32_Premultiplied,
-            [](void* info) {
-                const auto* pages = static_cast<Pages*>(info);
-                ::munmap(pages->start, pages->length);
-                delete pages;
-            },
-            new Pages{start, length}};
-}
-
 } // namespace
 
 AnimatedAirflow::AnimatedAirflow(QWidget* parent) : QWidget(parent) {
@@ -404,8 +373,8 @@ void AnimatedAirflow::renderFrame() {
 
 void AnimatedAirflow::readFrame(QSize size) {
     // The last frame's picture is written over when nothing else holds it (the paint has finished with it).
-    if (frame_.size() != size || !frame_.isDetached()) {
-        frame_ = pagedImage(size);
+    if (frame_.size() != size || frame_.format() != QImage::Format_ARGB32_Premultiplied) {
+        frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     if (frame_.isNull()) {
         return;
