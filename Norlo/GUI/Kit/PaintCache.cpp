@@ -22,7 +22,7 @@ bool whole(double v) {
 
 // The thread checker cannot see the order Qt's pool keeps (Qt is not built with it) and would report every
 // hand-over; under it the picture is drawn by the calling thread, with the same drawing code.
-constexpr bool drawsInPlace = NORLO_THREAD_SANITIZER != 0;
+constexpr bool inPlace = NORLO_THREAD_SANITIZER != 0;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void drawOnPooledThread(QImage& image, const QFont& font, const std::function<vo
         draw(picture);
     };
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (drawsInPlace || pool->contains(QThread::currentThread())) {
+    if (inPlace || pool->contains(QThread::currentThread())) {
         paint();
         return;
     }
@@ -43,6 +43,10 @@ void drawOnPooledThread(QImage& image, const QFont& font, const std::function<vo
         done.release();
     });
     done.acquire();
+}
+
+bool drawsInPlace() {
+    return inPlace;
 }
 
 void PaintCache::paint(QPainter& painter, QPointF topLeft, QSize size, const QByteArray& key,

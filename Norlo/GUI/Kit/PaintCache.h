@@ -42,6 +42,9 @@ private:
 // runs on it: a card cost dozens of thread hand-overs, drawn this way it costs one. The caller waits, so
 // the drawing may read the views' state as if it ran on the calling thread.
 void drawOnPooledThread(QImage& image, const QFont& font, const std::function<void(QPainter&)>& draw);
+// Whether drawOnPooledThread draws on the calling thread (under the thread checker): a drawing handed to the
+// pool without waiting is then done in place too.
+bool drawsInPlace();
 
 // Builds a key from the values a picture depends on.
 class PaintKey {
