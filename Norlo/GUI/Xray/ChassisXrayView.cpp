@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QWindow>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
@@ -287,6 +288,8 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
 }
 
 ChassisXrayView::~ChassisXrayView() {
+    // A drawing of the still layers under way reads the renderer and delivers to this view.
+    settleStills();
     // QWidget hides and deletes the children after this part of the object is gone; a spring settling or a
     // target's hover ending on the way out must not call back into it.
     for (QObject* child : children()) {
@@ -417,26 +420,31 @@ void ChassisXrayView::modelChanged() {
     const ChassisHostLayers shown = layers();
     bool whole = shown != shownLayers_;
     shownLayers_ = shown;
-    if (ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep) != backKey_) {
-        backDirty_ = true;
-    }
-    if (ChassisXrayRules::stillKey(t) != frontKey_) {
-        frontDirty_ = true;
-    }
-    // A layer whose look changed is drawn again here, so that only the pixels that changed are repainted
-    // (a new tenth on a label repaints the label). Under a flight or the inspection's grey the stack is
-    // composed as a whole.
-    QRect stillChange;
-    if ((backDirty_ || frontDirty_) && !whole) {
+    const bool backNew =
+        ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep) != stills_.backKey;
+    const bool frontNew = ChassisXrayRules::stillKey(t) != stills_.frontKey;
+    const bool dirty = stills_.backDirty || stills_.frontDirty;
+    // A layer whose look changed is drawn again on a pooled thread from a copy of what it shows, and only
+    // the pixels that changed are repainted when it is done (a new tenth on a label repaints the label);
+    // the view shows the layers as they were meanwhile. A drawing under way may show another reading than
+    // this one, so this one is asked for too. Under a flight or the inspection's grey the stack is
+    // composed as a whole, and the paint draws the layers.
+    bool asked = false;
+    if ((backNew || frontNew || stillJob_ != nullptr) && !whole && !dirty) {
         const bool composedAsIs = flight().flightScale == 1 && saturation_->value() >= 1;
         // A window that is not exposed paints nothing: its layers wait for the paint that shows them.
         const QWindow* handle = window()->windowHandle();
         const bool exposed = isVisible() && handle != nullptr && handle->isExposed();
-        if (!back_.isNull() && exposed && composedAsIs) {
-            stillChange = renderStills();
-        } else {
-            whole = true;
+        if (!stills_.back.isNull() && exposed && composedAsIs) {
+            requestStills(stillInputs());
+            asked = true;
         }
+    }
+    if (!asked && (backNew || frontNew || dirty)) {
+        stills_.backDirty = stills_.backDirty || backNew;
+        stills_.frontDirty = stills_.frontDirty || frontNew;
+        dropStillRequests();
+        whole = true;
     }
     std::vector<QString> readings;
     for (int k = 0; k < seats; ++k) {
@@ -445,9 +453,6 @@ void ChassisXrayView::modelChanged() {
     if (whole || readings.size() != shownReadings_.size()) {
         update();
     } else {
-        if (!stillChange.isEmpty()) {
-            update(stillChange.adjusted(-1, -1, 1, 1));
-        }
         for (std::size_t k = 0; k < readings.size(); ++k) {
             if (readings[k] != shownReadings_[k]) {
                 update(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
@@ -689,18 +694,100 @@ void ChassisXrayView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ChassisXrayView::markStillsDirty() {
-    backDirty_ = true;
-    backWhole_ = true;
-    frontWhole_ = true;
-    frontDirty_ = true;
-    caseDirty_ = true;
+    stills_.backDirty = true;
+    stills_.backWhole = true;
+    stills_.frontWhole = true;
+    stills_.frontDirty = true;
+    stills_.caseDirty = true;
+    dropStillRequests();
 }
 
-QRect ChassisXrayView::heatedArea(QSize pixels, const ChassisLayout& l, const XrayTelemetry& t) {
-    const double dpr = devicePixelRatioF();
-    HeatedAreaKey key{pixels, dpr, flight().drawZoom, anchor_, l.seats.size(), t.ink};
-    if (key == heatedFor_) {
-        return heated_;
+ChassisXrayView::StillInputs ChassisXrayView::stillInputs() const {
+    StillInputs in;
+    in.size = size();
+    in.dpr = devicePixelRatioF();
+    in.zoom = flight().drawZoom;
+    in.anchor = anchor_;
+    in.layout = layout();
+    in.telemetry = telemetry();
+    in.focused = focused_;
+    in.hovered = hovered_;
+    in.renderer = &renderer_;
+    return in;
+}
+
+void ChassisXrayView::dropStillRequests() {
+    ++stillGeneration_;
+    stillRequest_.reset();
+}
+
+void ChassisXrayView::requestStills(StillInputs in) {
+    if (stillJob_ != nullptr) {
+        stillRequest_ = std::move(in); // the latest reading only
+        return;
+    }
+    startStills(std::move(in));
+}
+
+void ChassisXrayView::startStills(StillInputs in) {
+    auto job = std::make_shared<StillJob>();
+    job->layers = stills_; // the pictures shared until drawn on: the view shows its own meanwhile
+    job->in = std::move(in);
+    job->generation = stillGeneration_;
+    stillJob_ = job;
+    // Delivered by a queued call: Qt drops it with the view, and the view waits for the drawing as it goes.
+    auto work = [this, job] {
+        job->changed = drawStills(job->layers, job->in, job->backMoved);
+        QMetaObject::invokeMethod(
+            this, [this, job] { stillsDrawn(job); }, Qt::QueuedConnection);
+        job->done.release();
+    };
+    if (drawsInPlace()) {
+        work();
+    } else {
+        QThreadPool::globalInstance()->start(std::move(work));
+    }
+}
+
+void ChassisXrayView::stillsDrawn(std::shared_ptr<StillJob> job) {
+    if (job != stillJob_) {
+        return; // already taken by a wait
+    }
+    stillJob_.reset();
+    if (job->generation == stillGeneration_) {
+        stills_ = std::move(job->layers);
+        belowStale_ |= job->backMoved;
+        if (!job->changed.isEmpty()) {
+            update(job->changed.adjusted(-1, -1, 1, 1));
+        }
+    }
+    if (stillRequest_) {
+        StillInputs next = std::move(*stillRequest_);
+        stillRequest_.reset();
+        startStills(std::move(next));
+    }
+}
+
+void ChassisXrayView::settleStills() {
+    if (stillJob_ != nullptr) {
+        stillJob_->done.acquire();
+        stillJob_->done.release(); // a later wait for the same drawing returns at once
+    }
+}
+
+void ChassisXrayView::waitForStills() {
+    while (stillJob_ != nullptr) {
+        settleStills();
+        stillsDrawn(stillJob_); // the queued delivery then finds it taken
+    }
+}
+
+QRect ChassisXrayView::heatedArea(StillLayers& s, const StillInputs& in, QSize pixels) {
+    const ChassisLayout& l = in.layout;
+    const XrayTelemetry& t = in.telemetry;
+    HeatedAreaKey key{pixels, in.dpr, in.zoom, in.anchor, l.seats.size(), t.ink};
+    if (key == s.heatedFor) {
+        return s.heated;
     }
     // The parts keep their shapes at any heat, and only their colours and glows' opacities follow it: what
     // they paint at the coolest, a middling and the hottest reading is all they can paint.
@@ -711,28 +798,29 @@ QRect ChassisXrayView::heatedArea(QSize pixels, const ChassisLayout& l, const Xr
         at.watts = XrayTelemetry::estimatedWatts(celsius);
         at.glows = nullptr;
         QImage parts(pixels, QImage::Format_ARGB32_Premultiplied);
-        parts.setDevicePixelRatio(dpr);
+        parts.setDevicePixelRatio(in.dpr);
         parts.fill(Qt::transparent);
         drawOnPooledThread(parts, QFont(), [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing, true);
-            p.setClipRect(QRectF(0, 0, width(), height()));
-            applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
-            renderer_.drawFurniture(p, l, at);
+            p.setClipRect(QRectF(QPointF(0, 0), QSizeF(in.size)));
+            applyZoom(p, in.size, l.width, in.zoom, in.anchor);
+            in.renderer->drawFurniture(p, l, at);
         });
         for (const QRect& row : paintedBands(parts, 1, parts.width())) {
             area |= row;
         }
     }
-    heated_ = area.isEmpty()
-                  ? QRect()
-                  : area.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) &
-                        QRect(QPoint(0, 0), pixels);
-    heatedFor_ = key;
-    return heated_;
+    s.heated = area.isEmpty()
+                   ? QRect()
+                   : area.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) &
+                         QRect(QPoint(0, 0), pixels);
+    s.heatedFor = key;
+    return s.heated;
 }
 
-QRect ChassisXrayView::changedTextRows(const XrayRecording& next, QSize pixels) const {
-    const XrayRecording& last = frontRecording_;
+QRect ChassisXrayView::changedTextRows(const StillLayers& s, const XrayRecording& next, QSize pixels,
+                                       double dpr) {
+    const XrayRecording& last = s.frontRecording;
     if (next.commands() != last.commands() || next.texts().size() != last.texts().size()) {
         return {};
     }
@@ -745,7 +833,6 @@ QRect ChassisXrayView::changedTextRows(const XrayRecording& next, QSize pixels) 
     if (changed.isEmpty()) {
         return {};
     }
-    const double dpr = devicePixelRatioF();
     const QRect area =
         QRectF(changed.x() * dpr, changed.y() * dpr, changed.width() * dpr, changed.height() * dpr)
             .toAlignedRect()
@@ -760,20 +847,36 @@ QRect ChassisXrayView::changedTextRows(const XrayRecording& next, QSize pixels) 
     return {area.left(), top, area.width(), bottom - top + 1};
 }
 
-QRect ChassisXrayView::renderStills() {
-    const double dpr = devicePixelRatioF();
-    const QSize pixels(std::max(1, saturatingInt(width() * dpr, Rounding::up)),
-                       std::max(1, saturatingInt(height() * dpr, Rounding::up)));
-    const ChassisLayout l = layout();
-    XrayTelemetry t = telemetry();
-    t.glows = &glows_;
+void ChassisXrayView::renderStills() {
+    // The drawing under way read the same glow store; what it drew is out of date once this one is done.
+    settleStills();
+    dropStillRequests();
+    QRect backMoved;
+    drawStills(stills_, stillInputs(), backMoved);
+    belowStale_ |= backMoved;
+}
+
+QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& backMoved) {
+    const double dpr = in.dpr;
+    const QSize pixels(std::max(1, saturatingInt(in.size.width() * dpr, Rounding::up)),
+                       std::max(1, saturatingInt(in.size.height() * dpr, Rounding::up)));
+    const ChassisLayout& l = in.layout;
+    const ChassisRenderer& renderer = *in.renderer;
+    XrayTelemetry t = in.telemetry;
+    t.glows = s.glows.get();
     const XrayInk& ink = t.palette();
+    if (ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep) != s.backKey) {
+        s.backDirty = true;
+    }
+    if (ChassisXrayRules::stillKey(t) != s.frontKey) {
+        s.frontDirty = true;
+    }
     QRect changed; // device pixels
     auto prepare = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
-        p.setClipRect(QRectF(0, 0, width(), height()));
-        applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+        p.setClipRect(QRectF(QPointF(0, 0), QSizeF(in.size)));
+        applyZoom(p, in.size, l.width, in.zoom, in.anchor);
     };
     // What a drawing paints, as its recorded commands: a layer whose recording is what it was paints the
     // same pixels, and is not drawn again (a new step of the temperature that changes no printed figure,
@@ -802,90 +905,90 @@ QRect ChassisXrayView::renderStills() {
         });
         return next;
     };
-    const bool resized = back_.size() != pixels || back_.devicePixelRatio() != dpr;
-    if (backDirty_ || resized) {
+    const bool resized = s.back.size() != pixels || s.back.devicePixelRatio() != dpr;
+    if (s.backDirty || resized) {
         // The case and what lies in it apart: the case mostly stays as it is while the parts follow the heat.
-        const auto chassis = [&](QPainter& p) { renderer_.drawChassis(p, l, t); };
+        const auto chassis = [&](QPainter& p) { renderer.drawChassis(p, l, t); };
         // A new reading alone leaves a case that does not follow the heat as it is, unrecorded.
         ChassisXrayRules::StillKey caseKey =
             ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
-        if (!renderer_.caseFollowsHeat()) {
+        if (!renderer.caseFollowsHeat()) {
             caseKey.temperatureStep = 0;
         }
         bool caseDrawn = false;
-        if (resized || case_.size() != pixels || caseDirty_ || caseKey != caseKey_) {
+        if (resized || s.chassis.size() != pixels || s.caseDirty || caseKey != s.caseKey) {
             QByteArray casePlan = recorded(chassis);
-            ++redraws_.caseChecks;
-            if (resized || case_.size() != pixels || casePlan != casePlan_) {
-                case_ = draw(chassis, nullptr);
-                casePlan_ = std::move(casePlan);
-                ++redraws_.chassis;
+            ++s.redraws.caseChecks;
+            if (resized || s.chassis.size() != pixels || casePlan != s.casePlan) {
+                s.chassis = draw(chassis, nullptr);
+                s.casePlan = std::move(casePlan);
+                ++s.redraws.chassis;
                 caseDrawn = true;
             }
-            caseKey_ = caseKey;
-            caseDirty_ = false;
+            s.caseKey = caseKey;
+            s.caseDirty = false;
         }
         const auto furniture = [&](QPainter& p) {
-            renderer_.drawFurniture(p, l, t);
+            renderer.drawFurniture(p, l, t);
             for (int i : l.seatsBackToFront()) {
                 XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
-                                 ChassisXrayRules::housingHighlight(i, focused_, hovered_), ink);
+                                 ChassisXrayRules::housingHighlight(i, in.focused, in.hovered), ink);
             }
         };
         ChassisXrayRules::StillKey key = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
-        ChassisXrayRules::StillKey lastKey = backKey_;
+        ChassisXrayRules::StillKey lastKey = s.backKey;
         lastKey.temperatureStep = key.temperatureStep;
         // A new reading alone changes the parts that follow the heat and nothing else: they are drawn again
         // over the case within the area they can paint, in place, and compared there alone.
-        const QRect area = !resized && !caseDrawn && !backWhole_ && lastKey == key && back_.size() == pixels
-                               ? heatedArea(pixels, l, t)
+        const QRect area = !resized && !caseDrawn && !s.backWhole && lastKey == key && s.back.size() == pixels
+                               ? heatedArea(s, in, pixels)
                                : QRect();
         if (!area.isEmpty()) {
-            const QImage before = back_.copy(area);
+            const QImage before = s.back.copy(area);
             for (int y = area.top(); y <= area.bottom(); ++y) {
-                std::memcpy(back_.scanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
-                            case_.constScanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                std::memcpy(s.back.scanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                            s.chassis.constScanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
                             static_cast<std::size_t>(area.width()) * 4);
             }
-            drawOnPooledThread(back_, QFont(), [&](QPainter& p) {
+            drawOnPooledThread(s.back, QFont(), [&](QPainter& p) {
                 p.setRenderHint(QPainter::Antialiasing, true);
                 p.setRenderHint(QPainter::TextAntialiasing, true);
                 p.setClipRect(
                     QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
-                applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+                applyZoom(p, in.size, l.width, in.zoom, in.anchor);
                 furniture(p);
             });
             // The area as drawn now, read in place.
-            const QImage after(back_.constBits() +
-                                   (static_cast<std::ptrdiff_t>(area.top()) * back_.bytesPerLine()) +
+            const QImage after(s.back.constBits() +
+                                   (static_cast<std::ptrdiff_t>(area.top()) * s.back.bytesPerLine()) +
                                    (static_cast<std::ptrdiff_t>(area.left()) * 4),
-                               area.width(), area.height(), back_.bytesPerLine(), back_.format());
+                               area.width(), area.height(), s.back.bytesPerLine(), s.back.format());
             const QRect moved = changedPixels(before, after).translated(area.topLeft());
             changed |= moved;
-            belowStale_ |= coveringPoints(moved, dpr);
-            ++redraws_.heatedOnly;
+            backMoved |= coveringPoints(moved, dpr);
+            ++s.redraws.heatedOnly;
         } else {
-            QImage next = draw(furniture, &case_);
-            const QRect moved = changedPixels(back_, next);
+            QImage next = draw(furniture, &s.chassis);
+            const QRect moved = changedPixels(s.back, next);
             changed |= moved;
-            belowStale_ |= coveringPoints(moved, dpr);
-            back_ = std::move(next);
-            backWhole_ = false;
+            backMoved |= coveringPoints(moved, dpr);
+            s.back = std::move(next);
+            s.backWhole = false;
         }
-        backKey_ = key;
-        backDirty_ = false;
-        ++redraws_.back;
+        s.backKey = key;
+        s.backDirty = false;
+        ++s.redraws.back;
     }
-    const bool frontResized = frontSize_ != pixels || frontScale_ != dpr;
-    if (frontDirty_ || frontResized) {
+    const bool frontResized = s.frontSize != pixels || s.frontScale != dpr;
+    if (s.frontDirty || frontResized) {
         const auto labels = [&](QPainter& p) {
-            renderer_.drawLabels(p, l, t);
+            renderer.drawLabels(p, l, t);
             ChassisXrayRules::drawHubCaps(p, l, ink);
         };
         XrayRecording recording;
         record(recording, labels);
         QByteArray plan = recording.bytes();
-        if (frontResized || plan != frontPlan_) {
+        if (frontResized || plan != s.frontPlan) {
             // Where a part is not found again as it was, in the same place, the labels changed.
             auto unmatched = [](const std::vector<StillPiece>& from, const std::vector<StillPiece>& in) {
                 QRect rect;
@@ -901,14 +1004,15 @@ QRect ChassisXrayView::renderStills() {
             };
             // New figures alone are drawn again within the rows of bands where they print, over the parts
             // that were there; everything else as a whole.
-            const QRect rows = frontResized || frontWhole_ ? QRect() : changedTextRows(recording, pixels);
+            const QRect rows =
+                frontResized || s.frontWhole ? QRect() : changedTextRows(s, recording, pixels, dpr);
             std::vector<StillPiece> pieces;
             if (!rows.isEmpty()) {
                 QImage band(pixels.width(), rows.height(), QImage::Format_ARGB32_Premultiplied);
                 band.setDevicePixelRatio(dpr);
                 band.fill(Qt::transparent);
                 std::vector<StillPiece> before;
-                for (StillPiece& piece : front_) {
+                for (StillPiece& piece : s.front) {
                     if (piece.rect.top() >= rows.top() && piece.rect.bottom() <= rows.bottom()) {
                         const QRect at = piece.rect.translated(0, -rows.top());
                         for (int y = 0; y < at.height(); ++y) {
@@ -931,7 +1035,7 @@ QRect ChassisXrayView::renderStills() {
                     p.translate(0, -rows.top() / dpr);
                     p.setClipRect(
                         QRectF(rows.x() / dpr, rows.y() / dpr, rows.width() / dpr, rows.height() / dpr));
-                    applyZoom(p, size(), l.width, flight().drawZoom, anchor_);
+                    applyZoom(p, in.size, l.width, in.zoom, in.anchor);
                     labels(p);
                 });
                 std::vector<StillPiece> after;
@@ -940,7 +1044,7 @@ QRect ChassisXrayView::renderStills() {
                 }
                 changed |= unmatched(after, before) | unmatched(before, after);
                 std::move(after.begin(), after.end(), std::back_inserter(pieces));
-                ++redraws_.figuresOnly;
+                ++s.redraws.figuresOnly;
             } else {
                 // Only the parts that hold anything are kept: a few labels, not a view of clear pixels.
                 const QImage whole = draw(labels, nullptr);
@@ -948,18 +1052,18 @@ QRect ChassisXrayView::renderStills() {
                     pieces.push_back({r, whole.copy(r)});
                 }
                 changed |= frontResized ? QRect(QPoint(0, 0), pixels)
-                                        : unmatched(pieces, front_) | unmatched(front_, pieces);
-                frontWhole_ = false;
+                                        : unmatched(pieces, s.front) | unmatched(s.front, pieces);
+                s.frontWhole = false;
             }
-            front_ = std::move(pieces);
-            frontSize_ = pixels;
-            frontScale_ = dpr;
-            frontPlan_ = std::move(plan);
-            frontRecording_ = std::move(recording);
-            ++redraws_.front;
+            s.front = std::move(pieces);
+            s.frontSize = pixels;
+            s.frontScale = dpr;
+            s.frontPlan = std::move(plan);
+            s.frontRecording = std::move(recording);
+            ++s.redraws.front;
         }
-        frontKey_ = ChassisXrayRules::stillKey(t);
-        frontDirty_ = false;
+        s.frontKey = ChassisXrayRules::stillKey(t);
+        s.frontDirty = false;
     }
     return coveringPoints(changed, dpr);
 }
@@ -969,7 +1073,7 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
     const ChassisHostLayers layer = layers();
     const XrayInk& ink = t.palette();
     if (back) {
-        drawInBands(p, back_, area);
+        drawInBands(p, stills_.back, area);
     }
     if (layer.air) {
         // While the air runs its frames come from the worker; before the first frame arrives, and for
@@ -993,10 +1097,10 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
         }
     }
     // The labels, from the parts of their layer that hold anything.
-    const double dpr = frontScale_;
+    const double dpr = stills_.frontScale;
     const QRect pixels =
         QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
-    for (const StillPiece& piece : front_) {
+    for (const StillPiece& piece : stills_.front) {
         const QRect part = piece.rect & pixels;
         if (!part.isEmpty()) {
             p.drawImage(QRectF(part.x() / dpr, part.y() / dpr, part.width() / dpr, part.height() / dpr),
@@ -1041,7 +1145,7 @@ void ChassisXrayView::paintEvent(QPaintEvent* event) {
     if (width() <= 0 || height() <= 0) {
         return;
     }
-    if (backDirty_ || frontDirty_ || back_.isNull()) {
+    if (stills_.backDirty || stills_.frontDirty || stills_.back.isNull()) {
         renderStills();
     }
     QPainter p(this);
@@ -1094,7 +1198,7 @@ void ChassisXrayView::paintArea(QPainter& p, QRect area) {
         fillInBands(p, underlay_->area, area, underlay_->chassis);
     }
     if (whole) {
-        QImage stack(back_.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage stack(stills_.back.size(), QImage::Format_ARGB32_Premultiplied);
         stack.setDevicePixelRatio(dpr);
         stack.fill(Qt::transparent);
         {
@@ -1131,7 +1235,7 @@ void ChassisXrayView::composeAir(QImage& image, QRect area) {
         return;
     }
     image.setDevicePixelRatio(devicePixelRatioF());
-    if (backDirty_ || frontDirty_ || back_.isNull()) {
+    if (stills_.backDirty || stills_.frontDirty || stills_.back.isNull()) {
         renderStills();
     }
     // One painter for the view's paint and the children's pieces over it.
@@ -1241,9 +1345,10 @@ bool ChassisXrayView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 const QImage& ChassisXrayView::below() {
-    const bool fits = !below_.isNull() && below_.size() == back_.size() &&
-                      below_.devicePixelRatio() == back_.devicePixelRatio() && belowUnderlay_ == underlay_;
-    if (fits && belowBack_ == back_.cacheKey()) {
+    const bool fits = !below_.isNull() && below_.size() == stills_.back.size() &&
+                      below_.devicePixelRatio() == stills_.back.devicePixelRatio() &&
+                      belowUnderlay_ == underlay_;
+    if (fits && belowBack_ == stills_.back.cacheKey()) {
         return below_;
     }
     // A new back layer that differs from the last in a part (new heat colours) is composed there alone.
@@ -1251,17 +1356,17 @@ const QImage& ChassisXrayView::below() {
     if (fits) {
         area &= belowStale_;
     } else {
-        below_ = QImage(back_.size(), QImage::Format_ARGB32_Premultiplied);
-        below_.setDevicePixelRatio(back_.devicePixelRatio());
+        below_ = QImage(stills_.back.size(), QImage::Format_ARGB32_Premultiplied);
+        below_.setDevicePixelRatio(stills_.back.devicePixelRatio());
     }
     if (!area.isEmpty()) {
         // As the view paints them (the underlay is opaque, so the picture is too).
         QPainter q(&below_);
         fillInBands(q, QRectF(area), area, underlay_->card);
         fillInBands(q, underlay_->area, area, underlay_->chassis);
-        drawInBands(q, back_, area);
+        drawInBands(q, stills_.back, area);
     }
-    belowBack_ = back_.cacheKey();
+    belowBack_ = stills_.back.cacheKey();
     belowUnderlay_ = underlay_;
     belowStale_ = QRect();
     return below_;

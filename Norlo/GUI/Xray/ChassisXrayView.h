@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QSemaphore>
 #include <QSize>
 #include <QString>
 
@@ -145,8 +146,11 @@ public:
         int heatedOnly = 0;  // back layers drawn again within the heated parts' area alone
         int figuresOnly = 0; // label layers drawn again within the rows of new figures alone
     };
-    StillRedraws stillRedraws() const { return redraws_; }
-    const XrayGlowCache& glowShapes() const { return glows_; }
+    StillRedraws stillRedraws() const { return stills_.redraws; }
+    const XrayGlowCache& glowShapes() const { return *stills_.glows; }
+    // Waits until the still layers asked for by the readings so far are drawn, and shows them (tests; the
+    // view itself never waits for a reading's layers).
+    void waitForStills();
     // What the view paints over `area` (view points), composed into an opaque image of its device pixels:
     // the frame the air's own window shows there.
     const QImage& composedAir(QRect area);
@@ -194,14 +198,89 @@ private:
     void refreshGpu();
     void updateGpuHoles();
     void markStillsDirty();
-    // Draws the still layers whose look changed; returns where their pixels changed, in view points.
-    QRect renderStills();
+    // Everything a drawing of the still layers reads, taken on the main thread.
+    struct StillInputs {
+        QSize size; // the view, points
+        double dpr = 1;
+        double zoom = 1;
+        QPointF anchor{0.5, 0.5};
+        ChassisLayout layout;
+        XrayTelemetry telemetry;
+        std::optional<int> focused;
+        std::optional<int> hovered;
+        const ChassisRenderer* renderer = nullptr;
+    };
+    StillInputs stillInputs() const;
+    // A part of a still layer that holds anything, in device pixels.
+    struct StillPiece {
+        QRect rect;
+        QImage image;
+    };
+    struct HeatedAreaKey {
+        QSize pixels;
+        double dpr = 0;
+        double zoom = 0;
+        QPointF anchor;
+        std::size_t seats = 0;
+        const XrayInk* ink = nullptr;
+        bool operator==(const HeatedAreaKey&) const = default;
+    };
+    // The still layers and what they were drawn from. A drawing off the main thread works on a copy (the
+    // images share their pixels until one is drawn on) that is then swapped in whole.
+    struct StillLayers {
+        QImage back;                   // chassis, furniture and housings at the drawing zoom
+        std::vector<StillPiece> front; // labels and hub caps: the parts that hold anything
+        QSize frontSize;               // the view's device pixels the labels were drawn for
+        double frontScale = 1;
+        QImage chassis;       // the case alone, beneath the rest of the back layer
+        QByteArray casePlan;  // the case's recorded drawing, as `chassis` shows it
+        QByteArray frontPlan; // the labels' recorded drawing, as `front` shows it
+        XrayRecording frontRecording;
+        // The heated parts' glows, blurred once and tinted for each temperature: used by one drawing at a
+        // time (a drawing in place waits for the one under way).
+        std::shared_ptr<XrayGlowCache> glows = std::make_shared<XrayGlowCache>();
+        HeatedAreaKey heatedFor;
+        QRect heated;
+        bool backDirty = true;
+        bool backWhole = true; // something beside the reading changed the back layer: drawn as a whole
+        bool frontDirty = true;
+        bool frontWhole = true; // something beside the figures changed the labels: drawn as a whole
+        bool caseDirty = true;  // something beside the reading may have changed the case
+        ChassisXrayRules::StillKey caseKey;  // what the case was drawn from (the reading's step if it shows)
+        ChassisXrayRules::StillKey backKey;  // what the back layer was drawn from
+        ChassisXrayRules::StillKey frontKey; // what the labels were drawn from
+        StillRedraws redraws;
+    };
+    // Draws the still layers whose look changed; returns where their pixels changed, in view points, and
+    // adds where the back layer's did to `backMoved`. Reads nothing but its arguments: runs on any thread.
+    static QRect drawStills(StillLayers& s, const StillInputs& in, QRect& backMoved);
     // Where the parts that follow the heat can paint at any reading, in device pixels of a back layer of
     // `pixels` (kept for the size, zoom, seats and scheme).
-    QRect heatedArea(QSize pixels, const ChassisLayout& layout, const XrayTelemetry& telemetry);
+    static QRect heatedArea(StillLayers& s, const StillInputs& in, QSize pixels);
     // The rows of the labels' bands, and the columns within them, where the texts that differ between the
     // labels as drawn and `next` print; empty when anything but texts differs.
-    QRect changedTextRows(const XrayRecording& next, QSize pixels) const;
+    static QRect changedTextRows(const StillLayers& s, const XrayRecording& next, QSize pixels, double dpr);
+    // Draws the still layers here, now (a first paint, a new size, scheme, hover or zoom), after the
+    // drawing under way, whose result is then dropped.
+    void renderStills();
+    // A drawing of the still layers on a pooled thread, delivered to the main thread when done.
+    struct StillJob {
+        StillLayers layers;
+        StillInputs in;
+        quint64 generation = 0;
+        QRect changed;   // view points
+        QRect backMoved; // view points
+        QSemaphore done;
+    };
+    // Asks for the still layers at `in` off the main thread: drawn at once when nothing is under way, else
+    // after the drawing under way, in place of any request still waiting.
+    void requestStills(StillInputs in);
+    void startStills(StillInputs in);
+    void stillsDrawn(std::shared_ptr<StillJob> job); // by value: it lets the view's own go
+    // Waits for the drawing under way, if any (its result is delivered or dropped as it comes).
+    void settleStills();
+    // Drops the drawings asked for: what they would show is out of date.
+    void dropStillRequests();
     void setHovered(std::optional<int> seat);
     // The layers, composed over `area` (view points; the frame's dirty part). `back`: the still layers
     // beneath the air too (else the caller copied them with the underlay).
@@ -236,44 +315,14 @@ private:
     std::shared_ptr<XrayCanvasPool> canvases_;
     QRect shownAir_; // where the frame on screen painted
     QElapsedTimer time_;
-    QImage back_; // chassis, furniture and housings at the drawing zoom
-    // A part of a still layer that holds anything, in device pixels.
-    struct StillPiece {
-        QRect rect;
-        QImage image;
-    };
-    std::vector<StillPiece> front_; // labels and hub caps: the parts that hold anything
-    QSize frontSize_;               // the view's device pixels the labels were drawn for
-    double frontScale_ = 1;
-    QImage case_;          // the case alone, beneath the rest of back_
-    QByteArray casePlan_;  // the case's recorded drawing, as case_ shows it
-    QByteArray frontPlan_; // the labels' recorded drawing, as front_ shows it
-    XrayRecording frontRecording_;
-    XrayGlowCache glows_;  // the heated parts' glows, blurred once and tinted for each temperature
-    QImage below_;         // the underlay's fills and back_, one opaque picture
-    qint64 belowBack_ = 0; // back_'s key when below_ was drawn
-    QRect belowStale_;     // where back_ changed since below_ was drawn, in view points
+    StillLayers stills_;
+    QImage below_;         // the underlay's fills and the back layer, one opaque picture
+    qint64 belowBack_ = 0; // the back layer's key when below_ was drawn
+    QRect belowStale_;     // where the back layer changed since below_ was drawn, in view points
     std::optional<Underlay> belowUnderlay_;
-    bool backDirty_ = true;
-    bool backWhole_ = true; // something beside the reading changed the back layer: drawn as a whole
-    struct HeatedAreaKey {
-        QSize pixels;
-        double dpr = 0;
-        double zoom = 0;
-        QPointF anchor;
-        std::size_t seats = 0;
-        const XrayInk* ink = nullptr;
-        bool operator==(const HeatedAreaKey&) const = default;
-    };
-    HeatedAreaKey heatedFor_;
-    QRect heated_;
-    bool frontDirty_ = true;
-    bool frontWhole_ = true;              // something beside the figures changed the labels: drawn as a whole
-    bool caseDirty_ = true;               // something beside the reading may have changed the case
-    ChassisXrayRules::StillKey caseKey_;  // what case_ was drawn from (the reading's step only if it shows)
-    ChassisXrayRules::StillKey backKey_;  // what the back layer was drawn from
-    ChassisXrayRules::StillKey frontKey_; // what the labels were drawn from
-    StillRedraws redraws_;
+    std::shared_ptr<StillJob> stillJob_;      // the drawing under way
+    std::optional<StillInputs> stillRequest_; // the latest reading waiting for it
+    quint64 stillGeneration_ = 0;             // counts the drops: a drawing asked for before one is not shown
     // The air at rest as last drawn, and what it was drawn from (composed by the const paint).
     mutable QImage restingAir_;
     mutable ChassisAirInputs restingAirInputs_;

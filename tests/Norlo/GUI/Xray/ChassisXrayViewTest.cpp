@@ -9,7 +9,9 @@
 #include <QAccessible>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -366,6 +368,7 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     auto showTemperature = [&](double celsius) {
         SheetModelProbe::setTempTarget(*h.fx.model, celsius);
         h.fx.model->settleDisplay();
+        h.view.waitForStills();
     };
     showTemperature(64.38); // prints 64.4
     h.view.show();
@@ -433,6 +436,135 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     h.fx.settings().setTemperatureUnit(TemperatureUnit::fahrenheit);
     (void)h.view.grab();
     EXPECT_EQ(h.view.stillRedraws().chassis, inCelsius.chassis + 1);
+}
+
+// Holds every thread of Qt's global pool until released, so that nothing handed to it can start.
+class PoolGate {
+public:
+    PoolGate() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        threads_ = pool->maxThreadCount();
+        for (int i = 0; i < threads_; ++i) {
+            pool->start([this] {
+                started_.release();
+                open_.acquire();
+            });
+        }
+        started_.acquire(threads_);
+    }
+    ~PoolGate() { release(); }
+    PoolGate(const PoolGate&) = delete;
+    PoolGate& operator=(const PoolGate&) = delete;
+    void release() {
+        open_.release(threads_);
+        threads_ = 0;
+    }
+
+private:
+    int threads_ = 0;
+    QSemaphore started_;
+    QSemaphore open_;
+};
+
+// What a fresh host of the view's size shows at the model's reading.
+QImage freshDrawing(test::XrayFixture& fx, QSize size) {
+    ChassisXrayView fresh(*fx.model, fx.settings(), NeutralXray::shared(), true);
+    fresh.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    fresh.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+QImage ownDrawing(ChassisXrayView& view);
+
+TEST(ChassisXrayViewTest, ANewReadingsLayersAreDrawnOnThePoolAndShownWhenDone) {
+    // A new reading hands the still layers' drawing to the pool and returns: the view shows the layers it
+    // has until the drawing is done, then swaps them in and repaints where they changed.
+    Host h(2, true);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    auto setTemperature = [&](double celsius) {
+        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
+        h.fx.model->settleDisplay();
+    };
+    setTemperature(50);
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    h.view.waitForStills();
+    QCoreApplication::processEvents();
+    const QImage before = ownDrawing(h.view);
+    const auto drawn = h.view.stillRedraws();
+
+    {
+        PoolGate gate; // a main thread that waited for the pool would never come back from here
+        setTemperature(71);
+        EXPECT_EQ(h.view.stillRedraws().back, drawn.back);
+        EXPECT_EQ(h.view.stillRedraws().front, drawn.front);
+    }
+    // Drawn or not, nothing is shown before the drawing is delivered to the main thread.
+    EXPECT_EQ(test::largestDifference(ownDrawing(h.view), before), 0);
+    test::PaintRegions paints(h.view); // from here: a drawing of the view is a paint too
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents(); // the delivery, which asks for a repaint
+    EXPECT_EQ(h.view.stillRedraws().back, drawn.back + 1);
+    EXPECT_EQ(h.view.stillRedraws().heatedOnly, drawn.heatedOnly + 1);
+    EXPECT_EQ(h.view.stillRedraws().front, drawn.front + 1);
+    const QRegion repainted = paints.take();
+    EXPECT_FALSE((QRegion(h.view.rect()) - repainted).isEmpty()) << "only where the layers changed";
+    const QImage after = ownDrawing(h.view);
+    EXPECT_EQ(test::largestDifference(after, freshDrawing(h.fx, h.view.size())), 0);
+    // Every pixel that changed was repainted.
+    int changed = 0;
+    int missed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                missed += repainted.contains(QPoint(x, y)) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(missed, 0);
+}
+
+TEST(ChassisXrayViewTest, OnlyTheLatestReadingIsDrawnAfterTheOneUnderWayAndAStaleDrawingIsDropped) {
+    Host h(2, true);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    auto setTemperature = [&](double celsius) {
+        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
+        h.fx.model->settleDisplay();
+    };
+    setTemperature(50);
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    h.view.waitForStills();
+    const auto drawn = h.view.stillRedraws();
+
+    // Three readings while the first is drawn: the first, then only the last of the other two.
+    {
+        PoolGate gate;
+        setTemperature(71);
+        setTemperature(90);
+        setTemperature(97);
+    }
+    h.view.waitForStills();
+    QCoreApplication::processEvents(); // the queued deliveries the wait took first
+    EXPECT_EQ(h.view.stillRedraws().back, drawn.back + 2);
+    EXPECT_EQ(test::largestDifference(ownDrawing(h.view), freshDrawing(h.fx, h.view.size())), 0);
+
+    // A drawing for the old size, done after the view was resized, is not shown.
+    {
+        PoolGate gate;
+        setTemperature(62);
+        h.view.resize(hostWidth - 120, hostHeight - 40);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    (void)h.view.grab();               // the new size drawn in place
+    QCoreApplication::processEvents(); // then the old drawing's delivery
+    EXPECT_EQ(h.view.size(), QSize(hostWidth - 120, hostHeight - 40));
+    EXPECT_EQ(test::largestDifference(ownDrawing(h.view), freshDrawing(h.fx, h.view.size())), 0);
 }
 
 TEST(ChassisXrayViewTest, TheOpaqueDrawingLooksAsTheTransparentOneOverTheFramesFills) {
@@ -669,6 +801,7 @@ TEST(ChassisXrayViewTest, EveryFamilyFollowingTheHeatShowsWhatAFreshHostShows) {
             SheetModelProbe::setFanDisplay(*fx.model, std::move(rpms));
             emit fx.model->displayChanged();
             emit fx.model->changed();
+            view.waitForStills();
         };
         showReading(40, {1200, 1200});
         view.show(); // exposed, it draws each new reading as it comes
