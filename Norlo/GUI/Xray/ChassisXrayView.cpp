@@ -756,6 +756,7 @@ void ChassisXrayView::stillsDrawn(std::shared_ptr<StillJob> job) {
     stillJob_.reset();
     if (job->generation == stillGeneration_) {
         stills_ = std::move(job->layers);
+        takeBackPatch(stills_); // the drawing's copy is gone: the layer is the view's alone
         belowStale_ |= job->backMoved;
         if (!job->changed.isEmpty()) {
             update(job->changed.adjusted(-1, -1, 1, 1));
@@ -847,12 +848,25 @@ QRect ChassisXrayView::changedTextRows(const StillLayers& s, const XrayRecording
     return {area.left(), top, area.width(), bottom - top + 1};
 }
 
+void ChassisXrayView::takeBackPatch(StillLayers& s) {
+    if (!s.backPatch) {
+        return;
+    }
+    const QRect r = s.backPatch->rect;
+    for (int y = 0; y < r.height(); ++y) {
+        std::memcpy(s.back.scanLine(r.top() + y) + (static_cast<std::ptrdiff_t>(r.left()) * 4),
+                    s.backPatch->image.constScanLine(y), static_cast<std::size_t>(r.width()) * 4);
+    }
+    s.backPatch.reset();
+}
+
 void ChassisXrayView::renderStills() {
     // The drawing under way read the same glow store; what it drew is out of date once this one is done.
     settleStills();
     dropStillRequests();
     QRect backMoved;
     drawStills(stills_, stillInputs(), backMoved);
+    takeBackPatch(stills_);
     belowStale_ |= backMoved;
 }
 
@@ -944,13 +958,20 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
                                ? heatedArea(s, in, pixels)
                                : QRect();
         if (!area.isEmpty()) {
-            const QImage before = s.back.copy(area);
+            // Drawn over the case on a picture of the layer's size kept for this, and compared with the
+            // back layer there: the back layer is copied into only where the parts' pixels changed (by the
+            // caller, so a drawing on the pool copies no whole layer the view still shows).
+            QImage& scratch = *s.scratch;
+            if (scratch.size() != pixels) {
+                scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            }
+            scratch.setDevicePixelRatio(dpr);
             for (int y = area.top(); y <= area.bottom(); ++y) {
-                std::memcpy(s.back.scanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                std::memcpy(scratch.scanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
                             s.chassis.constScanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
                             static_cast<std::size_t>(area.width()) * 4);
             }
-            drawOnPooledThread(s.back, QFont(), [&](QPainter& p) {
+            drawOnPooledThread(scratch, QFont(), [&](QPainter& p) {
                 p.setRenderHint(QPainter::Antialiasing, true);
                 p.setRenderHint(QPainter::TextAntialiasing, true);
                 p.setClipRect(
@@ -958,12 +979,19 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
                 applyZoom(p, in.size, l.width, in.zoom, in.anchor);
                 furniture(p);
             });
-            // The area as drawn now, read in place.
-            const QImage after(s.back.constBits() +
-                                   (static_cast<std::ptrdiff_t>(area.top()) * s.back.bytesPerLine()) +
-                                   (static_cast<std::ptrdiff_t>(area.left()) * 4),
-                               area.width(), area.height(), s.back.bytesPerLine(), s.back.format());
-            const QRect moved = changedPixels(before, after).translated(area.topLeft());
+            // The area as shown and as drawn now, read in place.
+            const auto within = [&](const QImage& image) {
+                return QImage(image.constBits() +
+                                  (static_cast<std::ptrdiff_t>(area.top()) * image.bytesPerLine()) +
+                                  (static_cast<std::ptrdiff_t>(area.left()) * 4),
+                              area.width(), area.height(), image.bytesPerLine(), image.format());
+            };
+            const QImage after = within(scratch);
+            const QRect inPatch = changedPixels(within(s.back), after);
+            if (!inPatch.isEmpty()) {
+                s.backPatch = StillPiece{inPatch.translated(area.topLeft()), after.copy(inPatch)};
+            }
+            const QRect moved = inPatch.translated(area.topLeft());
             changed |= moved;
             backMoved |= coveringPoints(moved, dpr);
             ++s.redraws.heatedOnly;

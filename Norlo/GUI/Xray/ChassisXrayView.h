@@ -250,7 +250,14 @@ private:
         ChassisXrayRules::StillKey backKey;  // what the back layer was drawn from
         ChassisXrayRules::StillKey frontKey; // what the labels were drawn from
         StillRedraws redraws;
+        // The heated parts drawn again where their pixels changed, not yet copied into `back`.
+        std::optional<StillPiece> backPatch;
+        // Where the heated parts are drawn again, of the layer's size: used by one drawing at a time, as
+        // the glows.
+        std::shared_ptr<QImage> scratch = std::make_shared<QImage>();
     };
+    // Copies the back layer's patch into it.
+    static void takeBackPatch(StillLayers& s);
     // Draws the still layers whose look changed; returns where their pixels changed, in view points, and
     // adds where the back layer's did to `backMoved`. Reads nothing but its arguments: runs on any thread.
     static QRect drawStills(StillLayers& s, const StillInputs& in, QRect& backMoved);
