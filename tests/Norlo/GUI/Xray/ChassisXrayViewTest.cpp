@@ -18,6 +18,7 @@
 
 #include "Norlo/GUI/Kit/AccessibleButtons.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
@@ -480,6 +481,11 @@ QImage freshDrawing(test::XrayFixture& fx, QSize size) {
 QImage ownDrawing(ChassisXrayView& view);
 
 TEST(ChassisXrayViewTest, ANewReadingsLayersAreDrawnOnThePoolAndShownWhenDone) {
+    if (drawsInPlace()) {
+        // There the layers are drawn on the main thread as the reading arrives, and Qt's raster engine hands
+        // their large fills to the pool this test holds.
+        GTEST_SKIP() << "under the thread checker the still layers are drawn in place";
+    }
     // A new reading hands the still layers' drawing to the pool and returns: the view shows the layers it
     // has until the drawing is done, then swaps them in and repaints where they changed.
     Host h(2, true);
@@ -530,6 +536,11 @@ TEST(ChassisXrayViewTest, ANewReadingsLayersAreDrawnOnThePoolAndShownWhenDone) {
 }
 
 TEST(ChassisXrayViewTest, OnlyTheLatestReadingIsDrawnAfterTheOneUnderWayAndAStaleDrawingIsDropped) {
+    if (drawsInPlace()) {
+        // There the layers are drawn on the main thread as the reading arrives, and Qt's raster engine hands
+        // their large fills to the pool this test holds.
+        GTEST_SKIP() << "under the thread checker the still layers are drawn in place";
+    }
     Host h(2, true);
     h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     auto setTemperature = [&](double celsius) {
