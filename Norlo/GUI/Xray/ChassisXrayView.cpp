@@ -749,6 +749,7 @@ void ChassisXrayView::startStills(StillInputs in) {
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value, so that the view may let its own go
 void ChassisXrayView::stillsDrawn(std::shared_ptr<StillJob> job) {
     if (job != stillJob_) {
         return; // already taken by a wait

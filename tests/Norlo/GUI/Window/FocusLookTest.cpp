@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +17,7 @@
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
+#include "tests/Norlo/GUI/Window/TabStops.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -26,21 +25,7 @@ using WS = SheetModel::WindowScreen;
 
 namespace {
 
-// The application's own controls among the Tab stops shown inside `root` (Qt's stock widgets draw their
-// own focus by the platform's rules).
-std::vector<QWidget*> ownTabStops(QWidget* root) {
-    std::vector<QWidget*> out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        // The language menu is a stock tool button wearing the application's ring.
-        const bool own = QByteArray(w->metaObject()->className()).startsWith("norlo::") ||
-                         QByteArray(w->metaObject()->className()) == "QAbstractButton" ||
-                         qobject_cast<QToolButton*>(w) != nullptr;
-        if (own && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(root) && w->isEnabled()) {
-            out.push_back(w);
-        }
-    }
-    return out;
-}
+using test::ownTabStops;
 
 std::string nameOf(const QWidget* w) {
     return std::string(w->metaObject()->className()) + " '" + w->accessibleName().toStdString() + "'";

@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
+#include "tests/Norlo/GUI/Window/TabStops.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -48,19 +48,7 @@ std::vector<QWidget*> tabRound(QWidget* start) {
     return round;
 }
 
-// The application's own controls shown inside `root` that take the focus from the Tab key.
-std::vector<QWidget*> ownTabStops(QWidget* root) {
-    std::vector<QWidget*> out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const QByteArray cls(w->metaObject()->className());
-        const bool own =
-            cls.startsWith("norlo::") || cls == "QAbstractButton" || qobject_cast<QToolButton*>(w) != nullptr;
-        if (own && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(root) && w->isEnabled()) {
-            out.push_back(w);
-        }
-    }
-    return out;
-}
+using test::ownTabStops;
 
 bool contains(const std::vector<QWidget*>& list, QWidget* w) {
     return std::find(list.begin(), list.end(), w) != list.end();
