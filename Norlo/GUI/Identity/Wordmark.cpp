@@ -67,6 +67,11 @@ QString Wordmark::accessibleLabel() const {
     return {};
 }
 
+QString Wordmark::spokenName() const {
+    const QString label = accessibleLabel();
+    return label.isEmpty() ? shownName() : label;
+}
+
 QSizeF Wordmark::extent() const {
     QFontMetricsF metrics(font());
     qreal width = 0;

@@ -40,6 +40,9 @@ struct Wordmark {
     QFont font() const;
     // The spoken label: head + "i" + tail when split; empty when drawn whole (the text speaks for itself).
     QString accessibleLabel() const;
+    // What a screen reader says for a painted wordmark, which has no text of its own to speak: the spoken
+    // label when split, else the name.
+    QString spokenName() const;
 
     // The drawn extent: the texts' advances, one line of the font high.
     QSizeF extent() const;

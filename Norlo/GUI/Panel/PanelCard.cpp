@@ -47,12 +47,16 @@ DropdownHeader::DropdownHeader(SheetModel& model, AppSettings& settings, const T
     : QWidget(parent), model_(&model), settings_(settings), theme_(theme) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(padTop + iconSize + padBottom);
+    // Icon and wordmark are painted: a screen reader hears the name once, then the headline.
+    setAccessibleName(headerWordmark(14, {}, {}).spokenName());
+    setAccessibleDescription(headline());
     connect(&model, &SheetModel::changed, this, [this] {
         // The model publishes ten times a second while figures ease; the header shows only its headline.
         if (!isVisible()) {
             shown_.clear(); // painted whole when the panel shows again
         } else if (const QString now = headline(); now != shown_) {
             shown_ = now;
+            setAccessibleDescription(now);
             update();
         }
     });

@@ -10,7 +10,6 @@
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Settings/SettingsRow.h"
-#include "NorloCore/Localization.h"
 
 namespace norlo {
 
@@ -33,7 +32,6 @@ ThemedSwitch::ThemedSwitch(bool on, QWidget* parent) : QAbstractButton(parent), 
     slide_->jumpTo(on ? 1 : 0);
     connect(slide_, &EasedAnimation::valueChanged, this, [this] { update(); });
     connect(this, &QAbstractButton::toggled, this, &ThemedSwitch::follow);
-    setAccessibleDescription(QString::fromStdString(on ? L("On") : L("Off")));
 }
 
 void ThemedSwitch::setTheme(const Theme& theme) {
@@ -52,7 +50,6 @@ QRectF ThemedSwitch::knobRect(double position) {
 
 void ThemedSwitch::follow(bool on) {
     slide_->animateTo(on ? 1 : 0);
-    setAccessibleDescription(QString::fromStdString(on ? L("On") : L("Off")));
 }
 
 void ThemedSwitch::paintEvent(QPaintEvent*) {

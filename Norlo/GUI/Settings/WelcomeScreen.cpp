@@ -80,7 +80,8 @@ public:
         wordmark_.size = wordmarkSize;
         wordmark_.ink = theme.textPrimary;
         wordmark_.dot = dotColor();
-        setAccessibleName(toQString(L("Norlo")) + QStringLiteral(", ") + machine_);
+        // Mark, wordmark and machine are painted: one element speaks them, the name said once.
+        setAccessibleName(wordmark_.spokenName() + QStringLiteral(", ") + machine_);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 

@@ -120,6 +120,9 @@ TEST(MarkShapeTest, WordmarkSplitsOnlyADottedSecondLetter) {
     Wordmark latin;
     latin.name = QStringLiteral("Norlo");
     EXPECT_TRUE(latin.accessibleLabel().isEmpty());
+    // Painted, neither has text of its own: each is spoken once, by its name.
+    EXPECT_EQ(cyrillic.spokenName(), QString::fromUtf8("Нiрло"));
+    EXPECT_EQ(latin.spokenName(), QStringLiteral("Norlo"));
 }
 
 TEST(MarkShapeTest, WordmarkDrawsTheDotAboveTheStem) {

@@ -1,7 +1,10 @@
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <regex>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -384,4 +387,70 @@ TEST(PanelTabsTest, TheOpenCardRepaintsOnlyWhatChanged) {
     ASSERT_EQ(impellers.size(), 2);
     impellers[0]->update();
     EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::LiveImpeller"});
+}
+
+// The fans tab's link chip is the panel's one switch: a screen reader hears the text it shows, as a check box
+// checked while the fans are linked, and its toggle action changes the model as a click does.
+TEST(PanelTabsTest, TheLinkChipIsHeardAsACheckBoxInTheLinksState) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(
+        std::vector<FanInfo>{fan(0, "Left fan", 1200, 6200), fan(1, "Right fan", 1200, 6200)}));
+    auto model = h.make();
+    std::unique_ptr<QWidget> tab(
+        makePanelTab(PanelTab::fans, *model, *h.settings, Theme::dark(), 320, nullptr));
+    auto* chip = tab->findChild<PanelLinkChip*>();
+    ASSERT_NE(chip, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->actionInterface(), nullptr);
+    struct Case {
+        bool linked;
+        const char* name;
+    };
+    for (const Case& c : {Case{true, "linked"}, Case{false, "independent"}, Case{true, "linked"}}) {
+        if (model->linkedFans() != c.linked) {
+            face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        EXPECT_EQ(model->linkedFans(), c.linked) << c.name;
+        EXPECT_EQ(face->role(), QAccessible::CheckBox) << c.name;
+        EXPECT_EQ(face->text(QAccessible::Name), c.name);
+        EXPECT_EQ(face->text(QAccessible::Description), QString()) << c.name;
+        EXPECT_TRUE(face->state().checkable) << c.name;
+        EXPECT_EQ(bool(face->state().checked), c.linked) << c.name;
+    }
+}
+
+// The header's icon and wordmark are painted: a screen reader hears the product's name once, on the header,
+// with the headline it shows, and no other element of the card repeats the name.
+TEST(PanelTabsTest, TheHeaderSpeaksTheNameOnceWithItsHeadline) {
+    test::LanguageGuard english("en");
+    test::ModelHarness h;
+    auto model = h.make();
+    QWidget window;
+    auto* card = new PanelCard(
+        *model, *h.settings, Theme::light(), false, PanelTab::overview, [] {}, [] {}, [] {}, &window);
+    window.resize(card->sizeHint().width() + 40, card->sizeHint().height() + 40);
+    ASSERT_TRUE(test::showPainted(window));
+    auto* header = card->findChild<DropdownHeader*>();
+    ASSERT_NE(header, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(header);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), "Norlo");
+    EXPECT_FALSE(header->headline().isEmpty());
+    EXPECT_EQ(face->text(QAccessible::Description), header->headline());
+
+    std::vector<QAccessibleInterface*> named;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (node->text(QAccessible::Name) == "Norlo") {
+            named.push_back(node);
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i)) {
+                walk(child);
+            }
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(card));
+    ASSERT_EQ(named.size(), 1U);
+    EXPECT_EQ(named.front()->object(), header);
 }

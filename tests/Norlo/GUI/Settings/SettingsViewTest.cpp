@@ -610,3 +610,29 @@ TEST(SettingsViewTest, SwitchesAndSegmentsActThroughTheirAccessibleActions) {
     QApplication::processEvents();
     EXPECT_EQ(s.temperatureUnit(), TemperatureUnit::fahrenheit);
 }
+
+// A screen reader hears every switch as a check box under its row's title, on or off as its checked state;
+// a description repeating the state would be read after it as a second "On" or "Off".
+TEST(SettingsViewTest, EverySwitchIsHeardAsItsRowsTitleAndItsCheckedState) {
+    Screen screen;
+    screen.make();
+    const QList<ThemedSwitch*> toggles = screen.view->findChildren<ThemedSwitch*>();
+    ASSERT_FALSE(toggles.isEmpty());
+    for (ThemedSwitch* toggle : toggles) {
+        auto* row = qobject_cast<SettingsRow*>(toggle->parentWidget());
+        ASSERT_NE(row, nullptr);
+        const std::string title = row->title().toStdString();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_NE(face, nullptr) << title;
+        EXPECT_EQ(face->role(), QAccessible::CheckBox) << title;
+        EXPECT_EQ(face->text(QAccessible::Name), row->title()) << title;
+        EXPECT_EQ(face->text(QAccessible::Description), QString()) << title;
+        EXPECT_EQ(face->text(QAccessible::Value), QString()) << title;
+        for (bool on : {true, false}) {
+            toggle->setChecked(on);
+            EXPECT_TRUE(face->state().checkable) << title;
+            EXPECT_EQ(bool(face->state().checked), on) << title;
+            EXPECT_EQ(face->text(QAccessible::Description), QString()) << title << (on ? ": on" : ": off");
+        }
+    }
+}

@@ -1,5 +1,8 @@
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -120,6 +123,33 @@ TEST_F(WelcomeScreenWidgetTest, LightingEasesWhenMotionIsOn) {
     discovery.step();
     EXPECT_TRUE(screen.rows()[0]->isLit());
     EXPECT_LT(screen.rows()[0]->reveal(), 1) << "rises into view over 0.26 s";
+}
+
+// The lockup's mark, wordmark and machine name are painted: a screen reader hears them as one element, the
+// product's name said once and no element left unnamed for them.
+TEST_F(WelcomeScreenWidgetTest, TheLockupIsOneNamedElement) {
+    auto model = makeModel(false);
+    WelcomeScreen screen(
+        *model, model->welcomeDiscovery(), Theme::dark(), [] {}, [](const auto&) { return nullptr; });
+    std::vector<QString> naming;
+    int bare = 0;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        const QString name = node->text(QAccessible::Name);
+        if (name.contains("Norlo")) {
+            naming.push_back(name);
+        }
+        if (node->childCount() == 0 && name.isEmpty() && node->role() == QAccessible::Client) {
+            ++bare;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i)) {
+                walk(child);
+            }
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(&screen));
+    EXPECT_EQ(naming, std::vector<QString>{"Norlo, " + screen.machineLabel()});
+    EXPECT_EQ(bare, 0);
 }
 
 TEST_F(WelcomeScreenWidgetTest, ReadyOffersOnlyGetStarted) {
