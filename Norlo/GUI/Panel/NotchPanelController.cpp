@@ -20,6 +20,7 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
 #include "Norlo/GUI/Panel/MenuBarPresenceWatch.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
@@ -418,6 +419,13 @@ void NotchPanelController::show() {
     }
     panel_->setWindowOpacity(1);
     panel_->showKey();
+    // Shown again, the window would hand the focus back to the control that had it last, with the keyboard's
+    // ring if keys had brought it there: every opening starts at the first stop, unringed.
+    if (NotchPanelView* view = panelView()) {
+        if (const std::vector<QWidget*> stops = tabStops(view); !stops.empty()) {
+            restoreFocus(stops.front(), false);
+        }
+    }
     removeMonitors();
     installMonitors();
     QPointer<NotchPanelController> self(this);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
+#include "Norlo/GUI/Panel/PanelBody.h"
 #include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "support/LanguageGuard.h"
@@ -33,6 +35,11 @@ QAction* item(QMenu& menu, const QString& title) {
         }
     }
     return nullptr;
+}
+
+// The panel's body, in the card of the dropdown or in the band it grows from.
+PanelBody* bodyOf(NotchPanelView* view) {
+    return view->wrapMode() ? view->wrapBody() : view->card()->body();
 }
 
 } // namespace
@@ -172,6 +179,39 @@ TEST(NotchPanelControllerTest, EscapeClosesAndIsConsumedOtherKeysPass) {
     EXPECT_FALSE(controller.state().revealed());
     // Once closed, Escape is the field's own again (the filter is gone).
     EXPECT_FALSE(controller.monitorsInstalled());
+}
+
+// Opened again (from the tray, by the pointer), the panel starts at its first stop without the keyboard's
+// ring, wherever the keys left the focus when it closed.
+TEST(NotchPanelControllerTest, EveryOpeningStartsAtTheFirstStopUnringed) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    controller.show();
+    h.steps.pass();
+    NotchPanelWindow* window = controller.panel();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    PanelBody* body = bodyOf(controller.panelView());
+    ASSERT_NE(body, nullptr);
+    QWidget* first = body->tabRow()->button(PanelTab::fans);
+    EXPECT_EQ(window->focusWidget(), first);
+    EXPECT_FALSE(hasKeyboardFocus(first)) << "opening is no key's doing";
+
+    QWidget* open = body->footer()->openButton();
+    restoreFocus(open, true); // where the keys left it
+    ASSERT_TRUE(hasKeyboardFocus(open));
+    controller.hide();
+    h.steps.pass(NotchPanelController::hideFallbackMs);
+    ASSERT_FALSE(window->isVisible());
+
+    controller.show();
+    h.steps.pass();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(bodyOf(controller.panelView()), body) << "the same panel, shown again";
+    EXPECT_EQ(window->focusWidget(), first);
+    EXPECT_FALSE(hasKeyboardFocus(first));
+    EXPECT_FALSE(hasKeyboardFocus(open));
 }
 
 TEST(NotchPanelControllerTest, AClickElsewhereInTheApplicationClosesAClickInThePanelDoesNot) {
@@ -410,9 +450,6 @@ TEST(NotchPanelControllerTest, ClosedBandFollowsItsReadingsWidth) {
 TEST(NotchPanelControllerTest, ALanguageChangeRebuildsTheOpenPanelAtOnceOnItsTab) {
     ReduceMotionOverride still(true);
     test::LanguageGuard english("en");
-    const auto bodyOf = [](NotchPanelView* view) {
-        return view->wrapMode() ? view->wrapBody() : view->card()->body();
-    };
     for (bool band : {false, true}) {
         SCOPED_TRACE(band ? "grown from the band" : "dropdown");
         test::PanelHarness h;
