@@ -9,14 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
-#include "Norlo/GUI/Control/PresetEditor.h"
-#include "Norlo/GUI/Control/PresetsScreen.h"
-#include "Norlo/GUI/History/HistoryCardGrid.h"
-#include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
+#include "tests/Norlo/GUI/Window/OpenSheets.h"
 #include "tests/Norlo/GUI/Window/TabStops.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
@@ -112,38 +109,6 @@ TEST(FocusLookTest, SheetControlsShowTheirFocusForTheKeyboardOnly) {
     test::WindowFixture f;
     AppWindowView view(*f.model, *f.harness.settings);
     ASSERT_TRUE(test::WindowFixture::showActive(view));
-    auto checkSheet = [&](QWidget* sheet) {
-        ASSERT_NE(sheet, nullptr);
-        QWidget* window = sheet->window();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        test::WindowFixture::settle();
-        checkFocusLook(*window, ownTabStops(window));
-    };
-    {
-        SCOPED_TRACE("preset editor");
-        f.model->setWindowNav(WS::presets);
-        test::WindowFixture::settle();
-        auto* presets = view.findChild<PresetsScreen*>();
-        ASSERT_NE(presets, nullptr);
-        presets->newPresetTile()->click();
-        test::WindowFixture::settle();
-        PresetEditor* editor = presets->editor();
-        ASSERT_NE(editor, nullptr);
-        editor->modeButton()->click();
-        test::WindowFixture::settle();
-        checkSheet(editor);
-        editor->cancelButton()->click();
-        test::WindowFixture::settle();
-    }
-    {
-        SCOPED_TRACE("chart editor");
-        f.model->setWindowNav(WS::history);
-        test::WindowFixture::settle();
-        auto* history = view.findChild<HistoryScreen*>();
-        ASSERT_NE(history, nullptr);
-        history->grid()->tile()->click();
-        test::WindowFixture::settle();
-        checkSheet(history->editorSheet());
-    }
+    test::withEachSheet(view, *f.model,
+                        [](QWidget* window) { checkFocusLook(*window, ownTabStops(window)); });
 }

@@ -11,11 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
-#include "Norlo/GUI/Control/PresetEditor.h"
-#include "Norlo/GUI/Control/PresetsScreen.h"
-#include "Norlo/GUI/History/HistoryCardGrid.h"
-#include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
+#include "tests/Norlo/GUI/Window/OpenSheets.h"
 #include "tests/Norlo/GUI/Window/TabStops.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
@@ -54,6 +51,21 @@ bool contains(const std::vector<QWidget*>& list, QWidget* w) {
     return std::find(list.begin(), list.end(), w) != list.end();
 }
 
+// One round of the Tab key over `root` reaches every control shown there, and each it lands on is named.
+void checkRound(QWidget* root) {
+    const std::vector<QWidget*> stops = ownTabStops(root);
+    ASSERT_FALSE(stops.empty());
+    const std::vector<QWidget*> round = tabRound(stops.front());
+    for (QWidget* w : stops) {
+        EXPECT_TRUE(contains(round, w)) << nameOf(w) << " is not reached";
+    }
+    for (QWidget* w : round) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << nameOf(w) << " has no name";
+    }
+}
+
 } // namespace
 
 TEST(KeyboardWalk, TabGoesRoundEveryControlShownAndEachHasAName) {
@@ -78,17 +90,7 @@ TEST(KeyboardWalk, TabGoesRoundEveryControlShownAndEachHasAName) {
         test::WindowFixture::settle();
         f.model->sensorsFeed().update(readings, {});
         test::WindowFixture::settle();
-        const std::vector<QWidget*> stops = ownTabStops(&view);
-        ASSERT_FALSE(stops.empty());
-        const std::vector<QWidget*> round = tabRound(stops.front());
-        for (QWidget* w : stops) {
-            EXPECT_TRUE(contains(round, w)) << nameOf(w) << " is not reached";
-        }
-        for (QWidget* w : round) {
-            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
-            ASSERT_NE(face, nullptr);
-            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << nameOf(w) << " has no name";
-        }
+        checkRound(&view);
     }
 }
 
@@ -97,48 +99,5 @@ TEST(KeyboardWalk, TabGoesRoundEverySheetsControlsAndEachHasAName) {
     test::WindowFixture f;
     AppWindowView view(*f.model, *f.harness.settings);
     ASSERT_TRUE(test::WindowFixture::showActive(view));
-    const auto checkSheet = [&](QWidget* sheet) {
-        ASSERT_NE(sheet, nullptr);
-        QWidget* window = sheet->window();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        test::WindowFixture::settle();
-        const std::vector<QWidget*> stops = ownTabStops(window);
-        ASSERT_FALSE(stops.empty());
-        const std::vector<QWidget*> round = tabRound(stops.front());
-        for (QWidget* w : stops) {
-            EXPECT_TRUE(contains(round, w)) << nameOf(w) << " is not reached";
-        }
-        for (QWidget* w : round) {
-            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
-            ASSERT_NE(face, nullptr);
-            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << nameOf(w) << " has no name";
-        }
-    };
-    {
-        SCOPED_TRACE("preset editor");
-        f.model->setWindowNav(WS::presets);
-        test::WindowFixture::settle();
-        auto* presets = view.findChild<PresetsScreen*>();
-        ASSERT_NE(presets, nullptr);
-        presets->newPresetTile()->click();
-        test::WindowFixture::settle();
-        PresetEditor* editor = presets->editor();
-        ASSERT_NE(editor, nullptr);
-        editor->modeButton()->click();
-        test::WindowFixture::settle();
-        checkSheet(editor);
-        editor->cancelButton()->click();
-        test::WindowFixture::settle();
-    }
-    {
-        SCOPED_TRACE("chart editor");
-        f.model->setWindowNav(WS::history);
-        test::WindowFixture::settle();
-        auto* history = view.findChild<HistoryScreen*>();
-        ASSERT_NE(history, nullptr);
-        history->grid()->tile()->click();
-        test::WindowFixture::settle();
-        checkSheet(history->editorSheet());
-    }
+    test::withEachSheet(view, *f.model, checkRound);
 }
