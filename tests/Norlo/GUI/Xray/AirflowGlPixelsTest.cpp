@@ -1,6 +1,6 @@
 // The GPU airflow layer's pixels against the C++ mirror of its program. These need a real OpenGL 3.3
-// context (an X server; under Xvfb, Mesa's software renderer): ctest runs them under xvfb-run with the
-// label "gl". Without one they skip.
+// context (an X server; under Xvfb, Mesa's software renderer): ctest runs them on an Xvfb of their own with
+// the label "gl". Without one they skip.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Xray/AirflowContext.h"
@@ -170,7 +171,9 @@ struct GlWindow {
 
     QImage grab() {
         window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
+        // A loaded machine's server can take seconds to map the window; the bound only stops a hang.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 120'000));
         return layer->grabFramebuffer().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 };
@@ -180,7 +183,7 @@ bool onAnXServer() {
 }
 
 constexpr const char* skipText =
-    "no OpenGL context on this platform; ctest runs these under xvfb-run (label \"gl\")";
+    "no OpenGL context on this platform; ctest runs these on an Xvfb of their own (label \"gl\")";
 
 TEST(AirflowGlPixelsTest, TheLayersPixelsMatchTheMirror) {
     if (!onAnXServer()) {
