@@ -480,6 +480,27 @@ QImage freshDrawing(test::XrayFixture& fx, QSize size) {
 
 QImage ownDrawing(ChassisXrayView& view);
 
+// A light host with the air off, at a reading of 50 °C, whose still layers are watched as new readings come.
+struct StillsHost : Host {
+    StillsHost() : Host(2, true) {
+        fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+        setTemperature(50);
+    }
+    void setTemperature(double celsius) {
+        SheetModelProbe::setTempTarget(*fx.model, celsius);
+        fx.model->settleDisplay();
+    }
+    // Shows the view and waits for its still layers to be drawn; false when the window never came up.
+    bool showDrawn() {
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            return false;
+        }
+        view.waitForStills();
+        return true;
+    }
+};
+
 TEST(ChassisXrayViewTest, ANewReadingsLayersAreDrawnOnThePoolAndShownWhenDone) {
     if (drawsInPlace()) {
         // There the layers are drawn on the main thread as the reading arrives, and Qt's raster engine hands
@@ -488,23 +509,15 @@ TEST(ChassisXrayViewTest, ANewReadingsLayersAreDrawnOnThePoolAndShownWhenDone) {
     }
     // A new reading hands the still layers' drawing to the pool and returns: the view shows the layers it
     // has until the drawing is done, then swaps them in and repaints where they changed.
-    Host h(2, true);
-    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
-    auto setTemperature = [&](double celsius) {
-        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
-        h.fx.model->settleDisplay();
-    };
-    setTemperature(50);
-    h.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
-    h.view.waitForStills();
+    StillsHost h;
+    ASSERT_TRUE(h.showDrawn());
     QCoreApplication::processEvents();
     const QImage before = ownDrawing(h.view);
     const auto drawn = h.view.stillRedraws();
 
     {
         PoolGate gate; // a main thread that waited for the pool would never come back from here
-        setTemperature(71);
+        h.setTemperature(71);
         EXPECT_EQ(h.view.stillRedraws().back, drawn.back);
         EXPECT_EQ(h.view.stillRedraws().front, drawn.front);
     }
@@ -541,24 +554,16 @@ TEST(ChassisXrayViewTest, OnlyTheLatestReadingIsDrawnAfterTheOneUnderWayAndAStal
         // their large fills to the pool this test holds.
         GTEST_SKIP() << "under the thread checker the still layers are drawn in place";
     }
-    Host h(2, true);
-    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
-    auto setTemperature = [&](double celsius) {
-        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
-        h.fx.model->settleDisplay();
-    };
-    setTemperature(50);
-    h.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
-    h.view.waitForStills();
+    StillsHost h;
+    ASSERT_TRUE(h.showDrawn());
     const auto drawn = h.view.stillRedraws();
 
     // Three readings while the first is drawn: the first, then only the last of the other two.
     {
         PoolGate gate;
-        setTemperature(71);
-        setTemperature(90);
-        setTemperature(97);
+        h.setTemperature(71);
+        h.setTemperature(90);
+        h.setTemperature(97);
     }
     h.view.waitForStills();
     QCoreApplication::processEvents(); // the queued deliveries the wait took first
@@ -568,7 +573,7 @@ TEST(ChassisXrayViewTest, OnlyTheLatestReadingIsDrawnAfterTheOneUnderWayAndAStal
     // A drawing for the old size, done after the view was resized, is not shown.
     {
         PoolGate gate;
-        setTemperature(62);
+        h.setTemperature(62);
         h.view.resize(hostWidth - 120, hostHeight - 40);
     }
     QThreadPool::globalInstance()->waitForDone();
@@ -661,6 +666,9 @@ TEST(ChassisXrayViewTest, ARepaintOfSeveralPlacesAtRestDrawsWhatAWholeRepaintDra
     }
 }
 
+// How long the air's worker may take at most before a wait for it fails: far beyond any run, loaded or not.
+constexpr int airBound = 120'000;
+
 // On X11 the air's frames go to a window of their own over the air: what it shows must be, pixel for pixel,
 // what the widget paints there (the air, the still layers, the labels and plates), in both schemes, and it
 // stands in only while nothing else is drawn over the air.
@@ -675,9 +683,9 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameIsTheWidgetsOwnPaint) {
         h.view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
         ASSERT_TRUE(h.view.isAirRunning());
-        for (int i = 0; i < 300 && !h.view.airWorker().hasFrame(); ++i) {
-            QTest::qWait(10);
-        }
+        // The air's first frame comes from its worker; under the sanitizers on a loaded machine that takes
+        // many seconds. The bound only keeps a fault from hanging the run.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.view.airWorker().hasFrame(); }, airBound));
         ASSERT_TRUE(h.view.target(0)->hasFocus()) << "the window's first stop for the keyboard";
         EXPECT_TRUE(h.view.airWindowFits()) << "focus the keyboard did not bring draws no ring";
         restoreFocus(h.view.target(0), true);
@@ -707,13 +715,15 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameIsTheWidgetsOwnPaint) {
         h.view.endInspection();
         h.view.morph().presenceAnimation().advance(5);
         settle(h.view);
-        for (int i = 0; i < 300 && !h.view.airWindowFits(); ++i) {
-            QTest::qWait(10);
-            if (QWidget* keyboard = QApplication::focusWidget()) {
-                keyboard->clearFocus(); // the keyboard came back to a target with the card's going
-            }
-        }
-        EXPECT_TRUE(h.view.airWindowFits()) << "back once the card has shrunk into its plate";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (QWidget* keyboard = QApplication::focusWidget()) {
+                    keyboard->clearFocus(); // the keyboard came back to a target with the card's going
+                }
+                return h.view.airWindowFits();
+            },
+            airBound))
+            << "back once the card has shrunk into its plate";
     }
 }
 
