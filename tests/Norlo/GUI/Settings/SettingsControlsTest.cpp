@@ -262,12 +262,14 @@ TEST(ThemedSwitchTest, FlipsOnATapAnywhereInTheCapsule) {
     QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_FALSE(toggle.isChecked());
     EXPECT_EQ(clicks.count(), 2);
-    EXPECT_EQ(toggle.accessibleDescription(), "Off");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&toggle);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->state().checked); // heard as the check box's state, not as a text
 
     // A value set by the model slides the knob the same way, without a click.
     toggle.setChecked(true);
     EXPECT_DOUBLE_EQ(toggle.knobPosition(), 1);
-    EXPECT_EQ(toggle.accessibleDescription(), "On");
+    EXPECT_TRUE(face->state().checked);
     EXPECT_EQ(clicks.count(), 2);
 
     // Colours: the track takes the accent when on.
