@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "Norlo/GUI/Window/StatsRail.h"
-#include "tests/Norlo/GUI/Window/OpenSheets.h"
 #include "tests/Norlo/GUI/Window/TabStops.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
+#include "tests/Norlo/GUI/Window/WindowTour.h"
 
 using namespace norlo;
 using WS = SheetModel::WindowScreen;
@@ -60,25 +59,9 @@ void checkFocusLook(QWidget& view, const std::vector<QWidget*>& stops) {
 } // namespace
 
 TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
-    // The sensors screen's cards: two sections, one with more readings than it shows at first. The service
-    // reports them too, from before the model starts polling: the model hands the feed what its poll read
-    // every other second, and an empty list arriving between the test's own update and the count of Tab
-    // stops left the screen without sections (a slow run gives a poll that time).
-    std::vector<SensorReading> readings;
-    for (int i = 0; i < 10; ++i) {
-        readings.push_back(
-            {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
-    }
-    readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
-    auto service = std::make_shared<test::FakeFanService>();
-    service->sensorList = readings;
-    test::WindowFixture f(service);
-    // The fans under a curve, so that the fans screen shows its preset chips and its plot; two widget
-    // slots, so that the presets screen's chosen chips carry their steppers.
-    f.model->setGlobalMode(SheetModel::Mode::sensor);
-    f.harness.settings->setWidgetSlots({"Silent", "Max"});
-    AppWindowView view(*f.model, *f.harness.settings);
-    ASSERT_TRUE(test::WindowFixture::showActive(view));
+    test::TourWindow w;
+    ASSERT_TRUE(w.showActive());
+    AppWindowView& view = *w.view;
     {
         SCOPED_TRACE("sidebar and rail");
         std::vector<QWidget*> stops = ownTabStops(view.sidebar());
@@ -90,14 +73,10 @@ TEST(FocusLookTest, OwnControlsShowTheirFocusForTheKeyboardOnly) {
     // (its cards and tile are checked with the grid's own keyboard tests).
     for (const WS screen : {WS::overview, WS::fans, WS::presets, WS::sensors, WS::settings}) {
         SCOPED_TRACE(int(screen));
-        f.model->setWindowNav(screen);
-        test::WindowFixture::settle();
-        // Now, without waiting for the model's poll to bring them.
-        f.model->sensorsFeed().update(readings, {});
-        test::WindowFixture::settle();
+        w.go(screen);
         checkFocusLook(view, ownTabStops(view.contentPane()->screen()));
     }
-    f.model->setShowingWelcome(true);
+    w.f.model->setShowingWelcome(true);
     test::WindowFixture::settle();
     ASSERT_NE(view.welcome(), nullptr);
     SCOPED_TRACE("welcome");

@@ -22,8 +22,8 @@
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "NorloCore/Localization.h"
-#include "tests/Norlo/GUI/Window/OpenSheets.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
+#include "tests/Norlo/GUI/Window/WindowTour.h"
 
 using namespace norlo;
 using WS = SheetModel::WindowScreen;

@@ -10,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
-#include "tests/Norlo/GUI/Window/OpenSheets.h"
 #include "tests/Norlo/GUI/Window/TabStops.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
+#include "tests/Norlo/GUI/Window/WindowTour.h"
 
 using namespace norlo;
 using WS = SheetModel::WindowScreen;
@@ -69,28 +68,12 @@ void checkRound(QWidget* root) {
 } // namespace
 
 TEST(KeyboardWalk, TabGoesRoundEveryControlShownAndEachHasAName) {
-    std::vector<SensorReading> readings;
-    for (int i = 0; i < 10; ++i) {
-        readings.push_back(
-            {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
-    }
-    readings.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
-    auto service = std::make_shared<test::FakeFanService>();
-    service->sensorList = readings;
-    test::WindowFixture f(service);
-    // Under a curve, so that the fans screen shows its plot and chips; two slots, so that the presets
-    // screen's chosen chips carry their steppers.
-    f.model->setGlobalMode(SheetModel::Mode::sensor);
-    f.harness.settings->setWidgetSlots({"Silent", "Max"});
-    AppWindowView view(*f.model, *f.harness.settings);
-    ASSERT_TRUE(test::WindowFixture::showActive(view));
+    test::TourWindow w;
+    ASSERT_TRUE(w.showActive());
     for (const WS screen : {WS::overview, WS::fans, WS::presets, WS::sensors, WS::history, WS::settings}) {
         SCOPED_TRACE(int(screen));
-        f.model->setWindowNav(screen);
-        test::WindowFixture::settle();
-        f.model->sensorsFeed().update(readings, {});
-        test::WindowFixture::settle();
-        checkRound(&view);
+        w.go(screen);
+        checkRound(w.view.get());
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// The sheets over the window, opened as a person opens them, for the keyboard tests.
+// The window's screens and sheets, shown with their controls and opened as a person opens them, for the
+// tests that walk all of them.
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/GUI/Control/PresetEditor.h"
 #include "Norlo/GUI/Control/PresetsScreen.h"
 #include "Norlo/GUI/History/HistoryCardGrid.h"
@@ -17,6 +22,48 @@
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 namespace norlo::test {
+
+// A window whose screens show every kind of control: the sensors screen two sections, one with more readings
+// than it shows at first; the fans under a curve, so that the fans screen shows its plot and preset chips;
+// two widget slots, so that the presets screen's chosen chips carry their steppers. The service reports the
+// readings from before the model starts polling: the model hands the feed what its poll read every other
+// second, and an empty list arriving between a test's own update and its count of Tab stops would leave the
+// screen without sections (a slow run gives a poll that time).
+struct TourWindow {
+    std::vector<SensorReading> readings = sensorReadings();
+    WindowFixture f{serviceReporting(readings)};
+    std::unique_ptr<AppWindowView> view;
+
+    TourWindow() {
+        f.model->setGlobalMode(SheetModel::Mode::sensor);
+        f.harness.settings->setWidgetSlots({"Silent", "Max"});
+        view = std::make_unique<AppWindowView>(*f.model, *f.harness.settings);
+    }
+    // Shows the window as the active one; false when it did not become active.
+    bool showActive() { return WindowFixture::showActive(*view); }
+    // Goes to a screen and hands the feed the readings at once, without waiting for the model's poll.
+    void go(SheetModel::WindowScreen screen) {
+        f.model->setWindowNav(screen);
+        WindowFixture::settle();
+        f.model->sensorsFeed().update(readings, {});
+        WindowFixture::settle();
+    }
+
+    static std::vector<SensorReading> sensorReadings() {
+        std::vector<SensorReading> out;
+        for (int i = 0; i < 10; ++i) {
+            out.push_back(
+                {"CPU Core " + std::to_string(i + 1), "Tp" + std::to_string(i) + "a", 60.0 + i, i < 3});
+        }
+        out.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
+        return out;
+    }
+    static std::shared_ptr<FakeFanService> serviceReporting(const std::vector<SensorReading>& readings) {
+        auto service = std::make_shared<FakeFanService>();
+        service->sensorList = readings;
+        return service;
+    }
+};
 
 // Opens the preset editor (switched to a curve of its own, so its plot shows) from the presets screen's new
 // tile, then the chart editor from the history grid's tile, and hands `check` each sheet's window once it
