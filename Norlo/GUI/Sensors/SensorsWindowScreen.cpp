@@ -233,10 +233,13 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
             whole = true;
         }
     }
-    for (std::size_t i = 0; i < figures_.size() && i < section.rows.size(); ++i) {
-        if (i >= section_.rows.size() || section_.rows[i].reading.key != section.rows[i].reading.key) {
-            // Another sensor on this row: its figure does not roll from the last one's.
-            figures_[i].value->clear();
+    if (values_ != nullptr) {
+        const auto key = [](const SensorsScreenRules::Row& r) { return r.reading.key; };
+        if (!std::equal(section.rows.begin(), section.rows.end(), section_.rows.begin(), section_.rows.end(),
+                        [&](const auto& a, const auto& b) { return key(a) == key(b); })) {
+            // Other sensors on the rows: their figures do not roll from what the rows showed before, and
+            // the figures of sensors no longer shown are forgotten.
+            values_->clear();
         }
     }
     section_ = section;
@@ -280,46 +283,59 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         delete sparks_.back();
         sparks_.pop_back();
     }
-    while (figures_.size() < section_.rows.size()) {
-        const std::size_t i = figures_.size();
-        auto* surface =
-            new OpaqueSurface(this, [this, i](QPainter& p, const QRegion&) { paintFigure(p, i); });
-        // The surface owns the figure, so that a roll repaints the surface (a parent's repaint does not
-        // reach an opaque child over it).
-        figures_.push_back({surface, new RollingFigures(surface)});
-        surface->show();
-    }
-    while (figures_.size() > section_.rows.size()) {
-        delete figures_.back().surface;
-        figures_.pop_back();
+    if (values_ == nullptr) {
+        valueSurface_ =
+            new OpaqueSurface(this, [this](QPainter& p, const QRegion& region) { paintValues(p, region); });
+        // The surface owns the figures, so that a roll repaints the surface (a parent's repaint does not
+        // reach an opaque child over it). A figure is known by its sensor's key: another sensor on a row
+        // does not roll from the last one's figure.
+        values_ = new RollingFigures(valueSurface_);
+        valueSurface_->show();
     }
     placeSparks();
     if (whole || !painted_) {
         painted_ = true;
         update();
-        for (const RowFigure& f : figures_) {
-            f.surface->update();
-        }
+        valueSurface_->update();
         return;
     }
+    // The figures of one reading repaint in one paint of the surface, each only over its own line.
     for (std::size_t i : changedFigures) {
-        figures_[i].surface->update();
+        valueSurface_->updateParentRect(figureRect(i).toAlignedRect());
+    }
+}
+
+void SensorCard::paintValues(QPainter& p, const QRegion& region) const {
+    const Theme& t = screen_.theme();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
+        // The hairline between two rows crosses the value column, as in the card's picture.
+        if (section_.rows[i].divided) {
+            const QRectF row = rowRect(i);
+            const QRectF hairline(0, row.bottom(), row.width(), 1);
+            if (region.intersects(hairline.toAlignedRect())) {
+                p.fillRect(hairline, t.hairline);
+            }
+        }
+        if (region.intersects(figureRect(i).toAlignedRect())) {
+            paintFigure(p, i);
+        }
     }
 }
 
 void SensorCard::paintFigure(QPainter& p, std::size_t i) const {
-    if (i >= section_.rows.size() || i >= figures_.size() || i >= valueTexts_.size()) {
+    if (i >= section_.rows.size() || i >= valueTexts_.size()) {
         return;
     }
     const auto& r = section_.rows[i];
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(Fonts::number(13, QFont::Medium));
     p.setPen(screen_.theme().*SensorsScreenRules::temperatureColor(r.reading.temp));
-    figures_[i].value->paint(p, figureOf(r), valueRect(i), Qt::AlignVCenter | Qt::AlignRight, valueTexts_[i]);
+    values_->paint(p, figureOf(r), valueRect(i), Qt::AlignVCenter | Qt::AlignRight, valueTexts_[i]);
 }
 
 RollingFigures* SensorCard::figures(std::size_t row) const {
-    return row < figures_.size() ? figures_[row].value : nullptr;
+    return row < section_.rows.size() ? values_ : nullptr;
 }
 
 void SensorCard::sparksChanged() {
@@ -338,9 +354,14 @@ void SensorCard::placeSparks() {
         sparks_[i]->setGeometry(sparkRect(i).adjusted(-2, -2, 2, 2).toAlignedRect());
         sparks_[i]->setFill(screen_.theme().card);
     }
-    for (std::size_t i = 0; i < figures_.size(); ++i) {
-        figures_[i].surface->setGeometry(figureRect(i).toAlignedRect());
-        figures_[i].surface->setFill(screen_.theme().card);
+    if (valueSurface_ != nullptr) {
+        // From the first row's figure to the last one's.
+        QRectF values;
+        for (std::size_t i = 0; i < section_.rows.size(); ++i) {
+            values |= figureRect(i);
+        }
+        valueSurface_->setGeometry(values.toAlignedRect());
+        valueSurface_->setFill(screen_.theme().card);
     }
 }
 

@@ -89,7 +89,8 @@ public:
     QRectF rowRect(std::size_t i) const;
     // The card's picture, drawn again only when a row's sensor or colour, the unit or the theme change.
     const PaintCache& picture() const { return picture_; }
-    // The rolling figure of a row, printed by a surface of its own.
+    // The rolling figures of the rows (row `row`'s is known by its sensor's key), printed by one surface
+    // over the value column.
     RollingFigures* figures(std::size_t row) const;
 
     // Each row is an element of its own for assistive technology: the sensor's name and its reading.
@@ -112,6 +113,8 @@ private:
     QRectF valueRect(std::size_t i) const;
     QRectF figureRect(std::size_t i) const;
     void paintFigure(QPainter& p, std::size_t i) const;
+    // The value column's surface: the figures and the hairlines across it within `region`.
+    void paintValues(QPainter& p, const QRegion& region) const;
     void placeSparks();
     // One opaque surface per row over its sparkline, which moves at every sample, so that its repaint
     // stops there instead of reaching the card, the section and the window beneath.
@@ -122,13 +125,11 @@ private:
     SensorsScreenRules::Section section_;
     std::vector<QString> valueTexts_; // each row's figure as printed
     SensorMoreRow* more_ = nullptr;
-    // One opaque surface per row over its figure, which changes with most readings: a new figure repaints
-    // only there.
-    struct RowFigure {
-        OpaqueSurface* surface;
-        RollingFigures* value;
-    };
-    std::vector<RowFigure> figures_;
+    // One opaque surface over the rows' figures, which change with most readings: a new figure repaints
+    // only its line, and the figures of one reading repaint in one paint of the surface rather than one
+    // widget's paint each.
+    OpaqueSurface* valueSurface_ = nullptr;
+    RollingFigures* values_ = nullptr;
 };
 
 class SensorsWindowScreen : public QWidget {

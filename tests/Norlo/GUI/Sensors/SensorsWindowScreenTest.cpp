@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
@@ -32,6 +36,43 @@ std::vector<SensorReading> windowReadings() {
     out.push_back({"GPU Cluster 1", "Tg0f", 88.1, true});
     return out;
 }
+
+// The paints of a widget and its children, each with what it covered, in the widget's coordinates.
+class PaintsWithin : public QObject {
+public:
+    struct Paint {
+        QWidget* widget;
+        QRegion region;
+    };
+    explicit PaintsWithin(QWidget& root) : root_(root) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintsWithin() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PaintsWithin(const PaintsWithin&) = delete;
+    PaintsWithin& operator=(const PaintsWithin&) = delete;
+
+    // Delivers what is pending, then the paints since the last call.
+    std::vector<Paint> take() {
+        test::deliverPending();
+        return std::exchange(seen_, {});
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == &root_ || root_.isAncestorOf(widget)) {
+                const QRegion region = static_cast<QPaintEvent*>(event)->region();
+                seen_.push_back({widget, region.translated(widget->mapTo(&root_, QPoint(0, 0)))});
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& root_;
+    std::vector<Paint> seen_;
+};
 
 } // namespace
 
@@ -305,6 +346,102 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPla
             s->show();
         }
         // Away from the rounded corners, where the grab shows what is beneath the card.
+        const QRect inside = card->rect().adjusted(24, 0, -24, 0);
+        EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
+    }
+}
+
+// A reading that changes several rows' figures repaints them together, in one paint of one surface over their
+// lines alone (the other rows' figures are not repainted), at every frame of their roll; each row is still
+// named and valued for a screen reader, and the card at rest, hairlines across the value column included,
+// looks as it does drawn whole.
+TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
+    ReduceMotionOverride motion(false);
+    show();
+    auto readings = windowReadings();
+    f.model->sensorsFeed().update(readings, {});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::cpu);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->accessibleReadoutCount(), 3);
+    RollingFigures* figures = card->figures(0);
+    ASSERT_NE(figures, nullptr);
+    double now = 1000;
+    figures->setClock([&now] { return now; });
+    auto rowOf = [&](const SensorReading& reading) {
+        const QString name = QString::fromStdString(SensorNaming::display(reading.name));
+        for (int i = 0; i < card->accessibleReadoutCount(); ++i) {
+            if (card->accessibleReadoutLabel(i) == name) {
+                const QRectF row = card->rowRect(std::size_t(i));
+                return QRectF(row.width() - 20 - 76, row.top(), 76, row.height())
+                    .toAlignedRect(); // its value
+            }
+        }
+        return QRect();
+    };
+    const QRect first = rowOf(readings[0]);
+    const QRect second = rowOf(readings[2]);
+    const QRect still = rowOf(readings[1]);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty() || still.isEmpty());
+
+    PaintsWithin paints(*card);
+    paints.take();
+    // New figures in the same colours (the sparklines repaint beside them at every reading).
+    readings[0].temp = 63.5;
+    readings[2].temp = 64.3;
+    f.model->sensorsFeed().update(readings, {});
+    std::vector<PaintsWithin::Paint> frame = paints.take();
+    ASSERT_TRUE(figures->isRolling());
+    for (int frames = 0; !frame.empty() && frames < 30; ++frames) {
+        for (const auto& paint : frame) {
+            if (!paint.region.intersects(first | second | still)) {
+                continue;
+            }
+            EXPECT_EQ(paint.widget, qobject_cast<QWidget*>(figures->parent())) << "frame " << frames;
+            EXPECT_TRUE(paint.region.intersects(first) && paint.region.intersects(second))
+                << "frame " << frames << ": both figures in one paint";
+            EXPECT_FALSE(paint.region.intersects(still)) << "frame " << frames;
+        }
+        now += 1.0 / 30;
+        figures->tick();
+        frame = paints.take();
+    }
+    EXPECT_TRUE(frame.empty()) << "the roll has ended";
+    EXPECT_FALSE(figures->isTicking());
+
+    const QString names[] = {QString::fromStdString(SensorNaming::display(readings[0].name)),
+                             QString::fromStdString(SensorNaming::display(readings[1].name)),
+                             QString::fromStdString(SensorNaming::display(readings[2].name))};
+    EXPECT_EQ(test::accessibleReading(card, names[0]), "63.5°C");
+    EXPECT_EQ(test::accessibleReading(card, names[1]), "61.0°C");
+    EXPECT_EQ(test::accessibleReading(card, names[2]), "64.3°C");
+    EXPECT_EQ(figures->text(int(qHash(QStringLiteral("Tp2a")))), "64.3°C");
+
+    for (const Theme* shared : {&Theme::dark(), &Theme::light()}) {
+        const Theme& theme = *shared;
+        environment.setTheme(theme);
+        test::WindowFixture::settle();
+        const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto surfaces = card->findChildren<OpaqueSurface*>();
+        for (OpaqueSurface* s : surfaces) {
+            s->hide();
+        }
+        QImage drawnWhole = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&drawnWhole);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setFont(Fonts::number(13, QFont::Medium));
+            for (int i = 0; i < card->accessibleReadoutCount(); ++i) {
+                const QRectF row = card->rowRect(std::size_t(i));
+                const double temp = screen.sections()[0].rows[std::size_t(i)].reading.temp;
+                p.setPen(theme.*SensorsScreenRules::temperatureColor(temp));
+                p.drawText(QRectF(row.width() - 20 - 76, row.top(), 76, row.height()),
+                           Qt::AlignVCenter | Qt::AlignRight, card->accessibleReadoutValue(i));
+            }
+        }
+        for (OpaqueSurface* s : surfaces) {
+            s->show();
+        }
         const QRect inside = card->rect().adjusted(24, 0, -24, 0);
         EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
     }

@@ -1,0 +1,94 @@
+// The sensors screen's value column at a new reading: every row of a card prints a new figure, and its
+// lines are painted again (the widgets beneath them as Qt repaints them, into an image here).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <benchmark/benchmark.h>
+
+#include "Norlo/AppCore/Model/SensorsFeed.h"
+#include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/AppCore/Platform/AppEvents.h"
+#include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/ScreenEnvironment.h"
+#include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
+#include "NorloSMC/SimulatedFanService.h"
+
+namespace {
+
+using namespace norlo;
+
+struct SensorsPage {
+    // Shown and laid out, the figures printed at once.
+    ReduceMotionOverride still{true};
+    UserDefaults defaults;
+    AppEvents events;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<SheetModel> model;
+    ScreenEnvironment environment;
+    std::unique_ptr<SensorsWindowScreen> screen;
+    std::vector<SensorReading> readings;
+
+    SensorsPage() {
+        AppSettings::Platform platform;
+        platform.events = &events;
+        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        platform.usesUSMeasurementSystem = [] { return false; };
+        settings = std::make_unique<AppSettings>(defaults, platform);
+        SheetModel::Environment env;
+        env.settings = settings.get();
+        env.savedConfig = &defaults;
+        env.events = &events;
+        env.historyStore = HistoryStore((QDir::tempPath() + "/norlo-bench-sensors").toStdString());
+        env.randomSeed = 3;
+        model = std::make_unique<SheetModel>(std::make_shared<SimulatedFanService>(2, true), env);
+        screen = std::make_unique<SensorsWindowScreen>(*model, *settings, environment);
+        // Five readings of one group, all shown.
+        for (int i = 0; i < 5; ++i) {
+            readings.push_back({"CPU Performance Core " + std::to_string(i + 1),
+                                "Tp" + std::to_string(i) + "a", 60.0 + i, true});
+        }
+        model->sensorsFeed().update(readings, {});
+        screen->resize(900, 800);
+        screen->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// A reading that changes every row's figure, then the repaint of their lines (each figure at rest).
+void BM_SensorCardNewFigures(benchmark::State& state) {
+    SensorsPage page;
+    SensorCard* card = page.screen->card(SensorGroup::cpu);
+    if (card == nullptr) {
+        state.SkipWithError("no card");
+        return;
+    }
+    QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QRegion lines;
+    for (int i = 0; i < card->accessibleReadoutCount(); ++i) {
+        const QRect row = card->rowRect(std::size_t(i)).toAlignedRect();
+        lines += QRect(row.right() - 100, row.top() + 12, 100, row.height() - 24);
+    }
+    double step = 0;
+    for (auto _ : state) {
+        step = step > 5 ? 0 : step + 0.1;
+        for (std::size_t i = 0; i < page.readings.size(); ++i) {
+            page.readings[i].temp = 60.0 + double(i) + step;
+        }
+        page.model->sensorsFeed().update(page.readings, {});
+        QPainter painter(&image);
+        card->render(&painter, lines.boundingRect().topLeft(), lines);
+    }
+}
+BENCHMARK(BM_SensorCardNewFigures)->Unit(benchmark::kMicrosecond);
+
+} // namespace
