@@ -3,6 +3,7 @@
 #include "Norlo/GUI/Kit/PooledJob.h"
 #include "Norlo/GUI/Kit/Sanitizers.h"
 
+#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,8 @@ constexpr bool trimsGlibcHeap = NORLO_ANY_SANITIZER == 0;
 // pooled release.
 std::mutex filesBeforeDriverMutex;
 std::optional<FileSet> filesBeforeDriver;
+
+std::atomic<std::size_t> asked{0};
 
 std::string readProcFile(const char* path) {
     std::ifstream file(path);
@@ -164,10 +167,15 @@ void releaseSoon(Scope scope) {
     if (QCoreApplication::instance() == nullptr) {
         return;
     }
+    asked.fetch_add(1, std::memory_order_relaxed);
     // On a pooled thread: the kernel's part (unmapping pages, flushing their translations) takes tens of
     // milliseconds after the GPU layer, which the interface thread would show as a stalled frame.
     QTimer::singleShot(settleMilliseconds, QCoreApplication::instance(),
                        [scope] { startPooled([scope] { releaseNow(scope); }); });
+}
+
+std::size_t releasesAsked() {
+    return asked.load(std::memory_order_relaxed);
 }
 
 } // namespace norlo::MemoryRelease

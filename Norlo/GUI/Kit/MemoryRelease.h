@@ -50,5 +50,8 @@ void noteFilesBeforeDriver();
 void releaseNow(Scope scope);
 // Releases on a pooled thread once things have settled; without an application object, nothing.
 void releaseSoon(Scope scope);
+// How many releases have been asked for so far (releaseSoon with an application object): what lets go of
+// something large asks for one.
+std::size_t releasesAsked();
 
 } // namespace norlo::MemoryRelease

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "NorloCore/Localization.h"
@@ -26,6 +27,12 @@ MainWindow::MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent
             [this] { setWindowTitle(QString::fromStdString(L("Norlo"))); });
     // The model's display frame runs while this window shows its values.
     new ShowsDisplayValues(this, model);
+}
+
+MainWindow::~MainWindow() {
+    // A window opened again is a new one: the old one's screens, pictures and widgets are freed here, and
+    // without a release the allocator would keep their pages beside the new window's.
+    MemoryRelease::releaseSoon(MemoryRelease::Scope::freedMemory);
 }
 
 void MainWindow::setMenuBarAboveContent(QMenuBar* bar) {

@@ -27,6 +27,7 @@ public:
 
     explicit MainWindow(SheetModel& model, QWidget* parent = nullptr);
     MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AppWindowView* rootView() const { return root_; }
     // Puts a menu bar above the content (or replaces the one there). The window grows by the bar's

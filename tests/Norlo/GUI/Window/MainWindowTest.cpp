@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "Norlo/GUI/Window/Sidebar.h"
@@ -58,4 +59,17 @@ TEST(MainWindowTest, AMenuBarLeavesTheContentItsSize) {
                       window.height() + MainWindow::contentHeight - MainWindow::minimumHeight);
         window.resize(MainWindow::contentWidth, window.height());
     }
+}
+
+// A window opened again from the tray is a new window and the old one is deleted: the old one's freed pages
+// are handed back, as after a change of screen.
+TEST(MainWindowTest, AWindowThatGoesHandsItsMemoryBack) {
+    test::WindowFixture f;
+    auto window = std::make_unique<MainWindow>(*f.model, *f.harness.settings);
+    window->show();
+    test::WindowFixture::settle();
+    window->close();
+    const std::size_t before = MemoryRelease::releasesAsked();
+    window.reset();
+    EXPECT_GT(MemoryRelease::releasesAsked(), before);
 }
