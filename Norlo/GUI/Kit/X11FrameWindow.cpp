@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -117,6 +118,17 @@ struct X11FrameWindow::Link {
 };
 
 X11FrameWindow::Link* X11FrameWindow::Link::shared = nullptr;
+
+struct X11FrameWindow::Mapping {
+    void* bits = nullptr;
+    // An image lent over it lives (on whichever thread): not to be drawn into or put by the window.
+    std::atomic<bool> lent{false};
+
+    explicit Mapping(void* b) : bits(b) {}
+    ~Mapping() { shmdt(bits); }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+};
 
 X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport)
     : QObject(owner), transport_(transport), qt_(frameConnection()), owner_(owner) {
@@ -301,12 +313,41 @@ QImage X11FrameWindow::canvas(QSize pixels) {
             static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32};
 }
 
-X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size) {
+QImage X11FrameWindow::lend(QSize pixels) {
+    if (transport_ != Transport::sharedMemory || pixels.isEmpty() || connection() == nullptr) {
+        return {};
+    }
+    const std::size_t bytesPerLine = static_cast<std::size_t>(pixels.width()) * 4;
+    Segment* s = freeSegment(bytesPerLine * static_cast<std::size_t>(pixels.height()), false);
+    if (s == nullptr) {
+        return {};
+    }
+    s->mapping->lent.store(true, std::memory_order_relaxed);
+    // The image holds the mapping: the memory stays while it lives, and its end frees the segment.
+    auto* hold = new std::shared_ptr<Mapping>(s->mapping);
+    return {static_cast<uchar*>(s->bits),
+            pixels.width(),
+            pixels.height(),
+            static_cast<qsizetype>(bytesPerLine),
+            QImage::Format_RGB32,
+            [](void* info) {
+                auto* held = static_cast<std::shared_ptr<Mapping>*>(info);
+                (*held)->lent.store(false, std::memory_order_release);
+                delete held;
+            },
+            hold};
+}
+
+bool X11FrameWindow::isLent(const Segment& segment) {
+    return segment.mapping != nullptr && segment.mapping->lent.load(std::memory_order_acquire);
+}
+
+X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size, bool wait) {
     xcb_connection_t* c = connection();
     auto pick = [this, size] {
         Segment* found = nullptr;
         for (Segment& s : segments_) {
-            if (!s.busy && (found == nullptr || (found->size < size && s.size >= size))) {
+            if (!s.busy && !isLent(s) && (found == nullptr || (found->size < size && s.size >= size))) {
                 found = &s;
             }
         }
@@ -320,6 +361,9 @@ X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size) {
         readEvents(true);
         free = pick();
     }
+    if (free == nullptr && !wait) {
+        return nullptr;
+    }
     if (free == nullptr) {
         // Both still being read (a frame comes every tens of milliseconds, so hardly ever): once the server
         // answers a request sent after them it has read them.
@@ -328,7 +372,7 @@ X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size) {
         for (Segment& s : segments_) {
             s.busy = false;
         }
-        free = &segments_[0];
+        free = isLent(segments_[0]) ? &segments_[1] : &segments_[0];
     }
     if (free->size < size) {
         release(*free);
@@ -346,7 +390,7 @@ bool X11FrameWindow::putShared(const QImage& frame) {
     Segment* into = nullptr;
     for (Segment& s : segments_) {
         if (s.bits != nullptr && s.bits == frame.constBits() && !s.busy && s.size >= size) {
-            into = &s; // drawn in place (canvas)
+            into = &s; // drawn in place (canvas, or lent)
         }
     }
     if (into == nullptr) {
@@ -418,7 +462,7 @@ bool X11FrameWindow::attach(Segment& segment, std::size_t size) {
         shmdt(bits);
         return false;
     }
-    segment = {name, bits, size, false, 0};
+    segment = {name, bits, std::make_shared<Mapping>(bits), size, false, 0};
     return true;
 }
 
@@ -427,10 +471,7 @@ void X11FrameWindow::release(Segment& segment) {
         // The server detaches after a put still reading it.
         xcb_shm_detach(own_, segment.id);
     }
-    if (segment.bits != nullptr) {
-        shmdt(segment.bits);
-    }
-    segment = {};
+    segment = {}; // the memory goes with the last image lent over it
 }
 
 void X11FrameWindow::hide() {

@@ -13,6 +13,7 @@
 // but X11 (the tests' offscreen platform among them), `show` declines and the widget paints as usual.
 
 #include <cstdint>
+#include <memory>
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
@@ -25,7 +26,8 @@ struct xcb_connection_t;
 
 namespace norlo {
 
-class X11FrameWindow final : public QObject, public QAbstractNativeEventFilter {
+// The showing calls are virtual so that a test can keep the frames where no X server takes them.
+class X11FrameWindow : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     // How a frame goes to the X server. `put`: its pixels through the socket, for small frames (a frame of
@@ -57,14 +59,19 @@ public:
     // a pixel format or size the window cannot take): the window is then taken away and the owner must
     // paint the frame itself. `childrenClear` as for showsWhole: the owner composes what its children
     // show into the frame, or keeps the window away while they show anything.
-    bool show(const QImage& frame, QPoint at = {}, bool childrenClear = false);
+    virtual bool show(const QImage& frame, QPoint at = {}, bool childrenClear = false);
     // With shared memory, an image over the memory the next frame can be drawn into (RGB32, `pixels`),
     // to be passed to show() without a copy; a null image where there is none (the owner then draws into
     // an image of its own). It is valid until the next call of either.
-    QImage canvas(QSize pixels);
+    virtual QImage canvas(QSize pixels);
+    // With shared memory, an image over memory the window leaves alone while the image or a copy of it
+    // lives, for a frame drawn on another thread and then passed to show() without a copy; a null image
+    // where none is free now (nothing waits for the server). The memory stays valid while the image lives,
+    // even if the window goes meanwhile.
+    virtual QImage lend(QSize pixels);
     // Takes the window away (the owner paints again).
-    void hide();
-    bool isShown() const { return window_ != 0; }
+    virtual void hide();
+    virtual bool isShown() const { return window_ != 0; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -77,9 +84,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The application's side of a segment: detached once the window and every image lent over it let go.
+    struct Mapping;
     struct Segment {
         std::uint32_t id = 0; // the server's name for it; 0: none
         void* bits = nullptr;
+        std::shared_ptr<Mapping> mapping;
         std::size_t size = 0;
         bool busy = false;         // put, and the server has not said it has read it
         std::uint64_t request = 0; // the put's sequence number, to match an error to it
@@ -92,14 +102,16 @@ private:
     bool ensureWindow(std::uint32_t parent, const QRect& place);
     void put(const QImage& frame);
     bool putShared(const QImage& frame);
-    // A segment the server is done with, of at least `size` bytes; nullptr if none can be had.
-    Segment* freeSegment(std::size_t size);
+    // A segment the server is done with, of at least `size` bytes; nullptr if none can be had. `wait`: a
+    // round trip to the server when both are still being read.
+    Segment* freeSegment(std::size_t size, bool wait = true);
     // Reads what the server has sent the frame windows' own connection: segments it has read, failed puts
     // (of every window on it); from the socket, or only what the connection has already read from it.
     void readEvents(bool fromSocket = true);
     // Marks this window's segments by the server's word: `shmseg` read (a completion), or the put of
     // sequence `failed` read nothing.
     void segmentDone(std::uint32_t shmseg, std::uint64_t failed);
+    static bool isLent(const Segment& segment);
     bool attach(Segment& segment, std::size_t size);
     void release(Segment& segment);
     void destroyWindow();
