@@ -188,11 +188,33 @@ QRect ChassisAir::extent(const ChassisAirInputs& in) {
            view;
 }
 
+void ChassisAirComposition::compose(const QImage& frame) {
+    if (target.isNull() || below.isNull()) {
+        return;
+    }
+    // As the view composes it: the picture below copied, the frame blended over it, in the same bands.
+    {
+        QPainter p(&target);
+        p.translate(-area.topLeft());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        drawInBands(p, below, area);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawInBands(p, frame, area);
+    }
+    below = QImage(); // the view's picture is its own again before the frame is collected
+    done = true;
+}
+
 QImage ChassisAir::render(const ChassisAirInputs& in) {
     if (in.canvases == nullptr) {
         QImage image = xrayAirCanvas(in.size, in.dpr);
-        QPainter p(&image);
-        paint(p, in, true);
+        {
+            QPainter p(&image);
+            paint(p, in, true);
+        }
+        if (in.composition != nullptr) {
+            in.composition->compose(image);
+        }
         return image;
     }
     StalePixels stale;
@@ -201,6 +223,9 @@ QImage ChassisAir::render(const ChassisAirInputs& in) {
     {
         QPainter p(&image);
         paint(p, in, true, &stale);
+    }
+    if (in.composition != nullptr) {
+        in.composition->compose(image);
     }
     return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
 }
@@ -226,6 +251,9 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
         if (showAirOnWindow(air)) {
             return;
         }
+        if (const auto& composed = airWorker_->frameInputs().composition; composed != nullptr) {
+            composed->target = QImage(); // the window's memory back
+        }
         // Only where the last frame and this one paint; all of it while the stack is scaled by a flight.
         if (flight().flightScale != 1 || last.isEmpty()) {
             update();
@@ -234,12 +262,7 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
         }
     });
     if (X11FrameWindow::isAvailable() && !snapshot_) {
-        airWindow_ = new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory);
-        connect(airWindow_, &X11FrameWindow::exposed, this, [this] {
-            if (!airWindowArea_.isEmpty() && !showAirOnWindow(airWindowArea_)) {
-                update();
-            }
-        });
+        setAirWindow(new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory));
     }
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
@@ -455,7 +478,7 @@ void ChassisXrayView::modelChanged() {
     } else {
         for (std::size_t k = 0; k < readings.size(); ++k) {
             if (readings[k] != shownReadings_[k]) {
-                update(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
+                updateBeside(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
             }
         }
     }
@@ -485,6 +508,7 @@ void ChassisXrayView::tick() {
         }
         in.sprites = sprites_;
         in.canvases = canvases_;
+        composeWithFrame(in);
         airWorker_->request(std::move(in));
         return;
     }
@@ -760,7 +784,7 @@ void ChassisXrayView::stillsDrawn(std::shared_ptr<StillJob> job) {
         takeBackPatch(stills_); // the drawing's copy is gone: the layer is the view's alone
         belowStale_ |= job->backMoved;
         if (!job->changed.isEmpty()) {
-            update(job->changed.adjusted(-1, -1, 1, 1));
+            updateBeside(job->changed.adjusted(-1, -1, 1, 1));
         }
     }
     if (stillRequest_) {
@@ -1098,13 +1122,13 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
 }
 
 void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t, QRect area,
-                                 bool back) const {
+                                 bool back, bool air) const {
     const ChassisHostLayers layer = layers();
     const XrayInk& ink = t.palette();
     if (back) {
         drawInBands(p, stills_.back, area);
     }
-    if (layer.air) {
+    if (layer.air && air) {
         // While the air runs its frames come from the worker; before the first frame arrives, and for
         // a frame drawn for another size, zoom or scheme, the air is drawn here instead.
         ChassisAirInputs want = airInputs(layer, l, ink);
@@ -1259,7 +1283,7 @@ const QImage& ChassisXrayView::composedAir(QRect area) {
     return airComposed_;
 }
 
-void ChassisXrayView::composeAir(QImage& image, QRect area) {
+void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone) {
     if (image.isNull()) {
         return;
     }
@@ -1271,7 +1295,11 @@ void ChassisXrayView::composeAir(QImage& image, QRect area) {
     QPainter p(&image);
     p.save();
     p.translate(-area.topLeft());
-    paintArea(p, area);
+    if (airDone) {
+        paintStack(p, layout(), telemetry(), area, false, false); // the labels and plates
+    } else {
+        paintArea(p, area);
+    }
     p.restore();
     // Then what the children draw over it (the frame's corners), as the window's repaint draws them; the
     // targets at rest and the card's overlay with no card draw nothing.
@@ -1337,9 +1365,13 @@ bool ChassisXrayView::showAirOnWindow(QRect air) {
     const double dpr = devicePixelRatioF();
     const QPoint at(static_cast<int>(std::lround(air.x() * dpr)),
                     static_cast<int>(std::lround(air.y() * dpr)));
-    // Drawn straight into the memory the X server reads, where there is such memory.
-    QImage canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize());
-    if (canvas.isNull()) {
+    // Composed with the frame into the memory the X server reads, where it could be; else drawn straight
+    // into that memory, where there is such memory.
+    QImage canvas = takeComposedAir(air);
+    if (!canvas.isNull()) {
+        composeAir(canvas, air, true);
+        airComposed_ = QImage();
+    } else if (canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize()); canvas.isNull()) {
         composedAir(air);
     } else {
         composeAir(canvas, air);
@@ -1355,6 +1387,70 @@ bool ChassisXrayView::showAirOnWindow(QRect air) {
     }
     airWindowArea_ = QRect();
     return false;
+}
+
+QImage ChassisXrayView::takeComposedAir(QRect air) {
+    const std::shared_ptr<ChassisAirComposition>& c = airWorker_->frameInputs().composition;
+    if (c == nullptr) {
+        return {};
+    }
+    QImage image = std::move(c->target);
+    c->target = QImage(); // once: the window's memory is lent until the image goes
+    if (!c->done || image.isNull() || c->area != air || stills_.backDirty || stills_.frontDirty ||
+        stills_.back.isNull()) {
+        return {};
+    }
+    // The back layer changed since the frame was asked for (a new heat colour): composed from it here.
+    (void)below();
+    return belowVersion_ == c->belowVersion ? image : QImage();
+}
+
+void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
+    const bool window = airWindow_ != nullptr && !airWindowArea_.isEmpty();
+    // A frame that would be dropped, a view the window would not show, stills not yet drawn: composed here.
+    if (!window || airWorker_->isBusy() || !airWindowFits() || stills_.backDirty || stills_.frontDirty ||
+        stills_.back.isNull()) {
+        return;
+    }
+    const QRect area = ChassisAir::extent(in);
+    if (area.isEmpty()) {
+        return;
+    }
+    const QSize pixels = (QSizeF(area.size()) * in.dpr).toSize();
+    auto c = std::make_shared<ChassisAirComposition>();
+    c->target = airWindow_->lend(pixels);
+    if (c->target.isNull()) {
+        return; // the window's memory is all in use: composed here at the next tick
+    }
+    c->target.setDevicePixelRatio(in.dpr);
+    c->below = below();
+    c->area = area;
+    c->belowVersion = belowVersion_;
+    in.composition = std::move(c);
+}
+
+void ChassisXrayView::setAirWindow(X11FrameWindow* window) {
+    if (airWindow_ != nullptr) {
+        checkAirWindow(true);
+        delete airWindow_;
+    }
+    airWindow_ = window;
+    connect(airWindow_, &X11FrameWindow::exposed, this, [this] {
+        if (!airWindowArea_.isEmpty() && !showAirOnWindow(airWindowArea_)) {
+            update();
+        }
+    });
+}
+
+void ChassisXrayView::updateBeside(QRect area) {
+    if (airWindowArea_.isEmpty()) {
+        update(area);
+        return;
+    }
+    const QRegion beside = QRegion(area) - airWindowArea_;
+    if (!beside.isEmpty()) {
+        update(beside);
+    }
 }
 
 void ChassisXrayView::checkAirWindow(bool always) {
@@ -1389,6 +1485,7 @@ const QImage& ChassisXrayView::below() {
         below_.setDevicePixelRatio(stills_.back.devicePixelRatio());
     }
     if (!area.isEmpty()) {
+        ++belowVersion_;
         // As the view paints them (the underlay is opaque, so the picture is too).
         QPainter q(&below_);
         fillInBands(q, QRectF(area), area, underlay_->card);

@@ -32,6 +32,19 @@
 
 namespace norlo {
 
+// A frame composed where it is shown: the picture below the air copied into `target` and the frame blended
+// over it on the frame's thread, so that the main thread only adds what lies over the air and puts it.
+struct ChassisAirComposition {
+    QImage below;             // the opaque picture beneath the air, shared until composed, then let go
+    QRect area;               // view points: the frame's extent, `target`'s place
+    QImage target;            // its device pixels (RGB32): the air's window's memory, or an image of its own
+    quint64 belowVersion = 0; // the view's count of changes to `below` when it was taken
+    bool done = false;        // composed (read once the frame is delivered)
+
+    // Composes `frame` (the air alone, over a clear canvas) over `below` into `target`.
+    void compose(const QImage& frame);
+};
+
 // What one of the host's air frames reads, taken on the main thread: a frame can be drawn from it on
 // any thread.
 struct ChassisAirInputs {
@@ -54,6 +67,8 @@ struct ChassisAirInputs {
     std::shared_ptr<XrayLaneSprites> sprites;
     // The frames' images, used again once the view has let go of them; none: a new image each frame.
     std::shared_ptr<XrayCanvasPool> canvases;
+    // Where the frame is also composed over the picture below; none: the main thread composes it.
+    std::shared_ptr<ChassisAirComposition> composition;
 
     // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
     bool sameCanvas(const ChassisAirInputs& other) const;
@@ -157,6 +172,11 @@ public:
     // Whether the air's own window could show the frames now (the view's own state: nothing drawn over
     // the air but the plates and labels it composes itself, the last frame fitting the view).
     bool airWindowFits() const;
+    // Puts the air's frames on `window` (owned by the view from here on) in place of the X11 window the
+    // view makes (tests: a window that keeps its frames stands in where there is no X server).
+    void setAirWindow(X11FrameWindow* window);
+    // Where the air's window stands, view points; empty while it is away.
+    QRect airWindowArea() const { return airWindowArea_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -171,7 +191,17 @@ private:
     // Everything the view paints over `area` (view points), onto a painter in view points.
     void paintArea(QPainter& p, QRect area);
     // What the view and its children paint over `area` into `image` (its device pixels, opaque).
-    void composeAir(QImage& image, QRect area);
+    // `airDone`: the image holds the picture below and the air already (composed with the frame), and
+    // only what lies over them is added.
+    void composeAir(QImage& image, QRect area, bool airDone = false);
+    // The last frame's composition over `air` if it was composed with it and still fits the picture below;
+    // else a null image.
+    QImage takeComposedAir(QRect air);
+    // Asks, with the next frame's inputs, for its composition where the frame will be shown.
+    void composeWithFrame(ChassisAirInputs& in);
+    // Repaints `area` but where the air's window stands: it shows what the widget would paint there, and
+    // as it goes it repaints all it covered.
+    void updateBeside(QRect area);
     // Shows the last frame, composed, on the air's own window over `air`; false where the widget paints it.
     bool showAirOnWindow(QRect air);
     // Takes the air's window away where it no longer fits (or always), the widget painting there again.
@@ -291,8 +321,9 @@ private:
     void setHovered(std::optional<int> seat);
     // The layers, composed over `area` (view points; the frame's dirty part). `back`: the still layers
     // beneath the air too (else the caller copied them with the underlay).
+    // `air`: the moving air too (else it was composed with what lies beneath it).
     void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t, QRect area,
-                    bool back = true) const;
+                    bool back = true, bool air = true) const;
     // The underlay with the back layer over it, opaque, drawn again when either changed.
     const QImage& below();
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
@@ -323,9 +354,10 @@ private:
     QRect shownAir_; // where the frame on screen painted
     QElapsedTimer time_;
     StillLayers stills_;
-    QImage below_;         // the underlay's fills and the back layer, one opaque picture
-    qint64 belowBack_ = 0; // the back layer's key when below_ was drawn
-    QRect belowStale_;     // where the back layer changed since below_ was drawn, in view points
+    QImage below_;             // the underlay's fills and the back layer, one opaque picture
+    quint64 belowVersion_ = 0; // counts the changes to below_'s pixels
+    qint64 belowBack_ = 0;     // the back layer's key when below_ was drawn
+    QRect belowStale_;         // where the back layer changed since below_ was drawn, in view points
     std::optional<Underlay> belowUnderlay_;
     std::shared_ptr<StillJob> stillJob_;      // the drawing under way
     std::optional<StillInputs> stillRequest_; // the latest reading waiting for it

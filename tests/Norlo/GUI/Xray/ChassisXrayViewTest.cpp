@@ -3,8 +3,10 @@
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <QAccessible>
 #include <QImage>
@@ -20,6 +22,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
@@ -769,6 +772,150 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameTakesTheFramesCornersAsTheWidgetPain
             EXPECT_EQ(composed, widget);
         }
     }
+}
+
+// Stands in for the air's own window where there is no X server: keeps a copy of each frame it shows, as the
+// server would read it, and lends memory of its own for frames composed as they are drawn.
+class KeptAirWindow : public X11FrameWindow {
+public:
+    explicit KeptAirWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory), owner_(owner) {}
+
+    bool show(const QImage& frame, QPoint /*at*/, bool childrenClear) override {
+        if (!showsWhole(owner_, childrenClear)) {
+            hide();
+            return false;
+        }
+        shown = true;
+        last = frame.copy();
+        lastWasLent = std::any_of(memory_.begin(), memory_.end(), [&](const std::vector<uchar>& m) {
+            return !m.empty() && m.data() == frame.constBits();
+        });
+        lentShown += lastWasLent ? 1 : 0;
+        return true;
+    }
+    QImage canvas(QSize /*pixels*/) override { return {}; }
+    QImage lend(QSize pixels) override {
+        // Memory of its own, as the server's, taken in turn: more than the two frames under way at a time.
+        std::vector<uchar>& m = memory_[next_++ % memory_.size()];
+        m.resize(static_cast<std::size_t>(pixels.width()) * 4 * static_cast<std::size_t>(pixels.height()));
+        return {m.data(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_RGB32};
+    }
+    void hide() override { shown = false; }
+    bool isShown() const override { return shown; }
+
+    // Waits for `count` more frames composed as they were drawn.
+    bool waitForLentFrames(int count) {
+        const int until = lentShown + count;
+        for (int i = 0; i < 600 && lentShown < until; ++i) {
+            QTest::qWait(5);
+        }
+        return lentShown >= until;
+    }
+
+    bool shown = false;
+    QImage last;
+    bool lastWasLent = false;
+    int lentShown = 0;
+
+private:
+    QWidget* owner_;
+    std::array<std::vector<uchar>, 4> memory_;
+    std::size_t next_ = 0;
+};
+
+// The overview's framing of the view with a window standing in for the air's own, the air moving.
+struct FramedAir {
+    test::XrayFixture fx{2};
+    XraySchematicFrame frame;
+    ChassisXrayView* view = nullptr;
+    KeptAirWindow* window = nullptr;
+
+    explicit FramedAir(bool light) {
+        fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+        frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
+                         light ? QColor(250, 250, 252) : QColor(30, 31, 34),
+                         light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+        view = new ChassisXrayView(*fx.model, fx.settings(), NeutralXray::shared(), light);
+        window = new KeptAirWindow(view);
+        view->setAirWindow(window);
+        frame.setContent(view, static_cast<double>(hostWidth) / hostHeight, false);
+        frame.resize(hostWidth, hostHeight);
+    }
+    void showReading(double celsius, std::vector<double> rpms) {
+        SheetModelProbe::setTempTarget(*fx.model, celsius);
+        fx.model->settleDisplay();
+        SheetModelProbe::setFanDisplay(*fx.model, std::move(rpms));
+        emit fx.model->displayChanged();
+        emit fx.model->changed();
+        view->waitForStills();
+    }
+};
+
+// A frame composed over the picture below on the frame's own thread, the labels, plates and corners added
+// over it afterwards, is what the view composes itself from the same air and what the widget paints there,
+// in both schemes, also once the heat has coloured the parts beneath the air anew.
+TEST(ChassisXrayViewTest, TheAirsFramesComposedAsTheyAreDrawnAreTheWidgetsOwnPaint) {
+    const ReduceMotionOverride motion(false);
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        FramedAir f(light);
+        f.frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+        if (QWidget* keyboard = QApplication::focusWidget()) {
+            keyboard->clearFocus();
+        }
+        for (const double celsius : {40.0, 95.0}) {
+            SCOPED_TRACE(celsius);
+            f.showReading(celsius, {1500, 2500});
+            // The second asked for after the new colours were drawn.
+            ASSERT_TRUE(f.window->waitForLentFrames(2)) << "no frame came composed";
+            ASSERT_TRUE(f.window->shown);
+            const QRect air = f.view->airWindowArea();
+            ASSERT_FALSE(air.isEmpty());
+            const QImage& shown = f.window->last;
+            EXPECT_EQ(shown.format(), QImage::Format_RGB32);
+            EXPECT_LE(test::largestDifference(shown, f.view->composedAir(air)), 2);
+            EXPECT_LE(test::largestDifference(
+                          shown, f.view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+                      2);
+        }
+    }
+}
+
+// New readings under the air's window repaint none of the widget there: the window's next frame shows them.
+// Once the window goes, all it stood over is repainted.
+TEST(ChassisXrayViewTest, ANewReadingUnderTheAirsWindowRepaintsOnlyBesideItAndAllOnceItGoes) {
+    const ReduceMotionOverride motion(false);
+    FramedAir f(false);
+    f.showReading(40, {1200, 1200});
+    f.frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+    if (QWidget* keyboard = QApplication::focusWidget()) {
+        keyboard->clearFocus();
+    }
+    ASSERT_TRUE(f.window->waitForLentFrames(1));
+    const QRect air = f.view->airWindowArea();
+    ASSERT_TRUE(f.window->shown);
+    ASSERT_TRUE(air.intersects(f.view->plateFrame(0).toAlignedRect())) << "a plate under the window";
+    test::PaintRegions paints(*f.view);
+    paints.take();
+    // New speeds on both plates and new figures on the labels.
+    f.showReading(71.3, {2850, 3420});
+    ASSERT_TRUE(f.window->waitForLentFrames(2));
+    const QRegion painted = paints.take();
+    EXPECT_FALSE(painted.intersects(air)) << "repainted under the window";
+    EXPECT_EQ(f.view->airWindowArea(), air);
+    EXPECT_LE(test::largestDifference(f.window->last,
+                                      f.view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+              2)
+        << "the window shows the new readings";
+
+    // A target's hover face lies over the air: the window goes, and the widget paints all it covered.
+    emit f.view->target(0)->pointerEntered();
+    f.view->target(0)->hoverEase().jumpTo(1);
+    EXPECT_FALSE(f.window->shown);
+    EXPECT_TRUE(f.view->airWindowArea().isEmpty());
+    EXPECT_TRUE((QRegion(air) - paints.take()).isEmpty());
 }
 
 TEST(ChassisXrayViewTest, ACaseThatFollowsTheHeatIsDrawnAgainWithIt) {
