@@ -24,14 +24,16 @@ struct XrayCoverage {
         // is clear), and the rows are packed: each row's covered bytes alone, right after the last row's
         // (`stride` unused). A blend then neither searches the rows nor reads their clear ends.
         const uchar* spans = nullptr;
+        // The same in two 16-bit columns a row, for rows wider than a byte can tell (a lane's whole length).
+        const quint16* wideSpans = nullptr;
 
         // Calls f(y, from, to, bytes) for each row, with `bytes` its coverage from column `from` to `to`.
         template <class F> void eachRow(F&& f) const {
-            if (spans != nullptr) {
+            if (spans != nullptr || wideSpans != nullptr) {
                 const uchar* p = bits;
                 for (int y = 0; y < height; ++y) {
-                    const int from = spans[2 * y];
-                    const int to = spans[(2 * y) + 1];
+                    const int from = spans != nullptr ? spans[2 * y] : wideSpans[2 * y];
+                    const int to = spans != nullptr ? spans[(2 * y) + 1] : wideSpans[(2 * y) + 1];
                     f(y, from, to, p);
                     p += to - from;
                 }

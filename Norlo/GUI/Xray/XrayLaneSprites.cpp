@@ -254,6 +254,7 @@ void XrayLaneSprites::keep(Mask& m, const QImage& drawn, QPoint at) {
     const QRect kept = XrayCoverage::covered(drawn);
     m.bits = nullptr;
     m.spans = nullptr;
+    m.wideSpans.clear();
     m.stored = 0;
     m.width = 0;
     m.height = 0;
@@ -263,34 +264,37 @@ void XrayLaneSprites::keep(Mask& m, const QImage& drawn, QPoint at) {
     const auto width = static_cast<std::size_t>(kept.width());
     const auto height = static_cast<std::size_t>(kept.height());
     auto row = [&](std::size_t y) { return drawn.constScanLine(kept.y() + static_cast<int>(y)) + kept.x(); };
-    if (width <= 255) {
-        // Each row's covered bytes alone (a slanted dash leaves most of its rectangle clear), after the rows'
-        // spans.
-        std::vector<std::pair<int, int>> found(height);
-        std::size_t covered = 0;
-        for (std::size_t y = 0; y < height; ++y) {
-            found[y] = XrayCoverage::coveredColumns(row(y), kept.width());
-            covered += static_cast<std::size_t>(found[y].second - found[y].first);
-        }
-        m.stored = (2 * height) + covered;
-        uchar* spans = store_.add(m.stored);
-        uchar* bits = spans + (2 * height);
-        for (std::size_t y = 0; y < height; ++y) {
-            const auto [from, to] = found[y];
+    // Each row's covered bytes alone (a slanted dash leaves most of its rectangle clear, a lane's ghost
+    // nearly all of its), after the rows' spans: in bytes in the store, or for a mask wider than a byte can
+    // tell in 16 bits beside, so that no frame searches its rows.
+    std::vector<std::pair<int, int>> found(height);
+    std::size_t covered = 0;
+    for (std::size_t y = 0; y < height; ++y) {
+        found[y] = XrayCoverage::coveredColumns(row(y), kept.width());
+        covered += static_cast<std::size_t>(found[y].second - found[y].first);
+    }
+    const bool narrow = width <= 255;
+    m.stored = (narrow ? 2 * height : 0) + covered;
+    uchar* spans = store_.add(m.stored);
+    uchar* bits = narrow ? spans + (2 * height) : spans;
+    m.bits = bits;
+    if (narrow) {
+        m.spans = spans;
+    } else {
+        m.wideSpans.resize(2 * height);
+        m.stored += m.wideSpans.size() * sizeof(quint16);
+    }
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto [from, to] = found[y];
+        if (narrow) {
             spans[2 * y] = static_cast<uchar>(from);
             spans[(2 * y) + 1] = static_cast<uchar>(to);
-            std::memcpy(bits, row(y) + from, static_cast<std::size_t>(to - from));
-            bits += to - from;
+        } else {
+            m.wideSpans[2 * y] = static_cast<quint16>(from);
+            m.wideSpans[(2 * y) + 1] = static_cast<quint16>(to);
         }
-        m.spans = spans;
-        m.bits = spans + (2 * height);
-    } else {
-        m.stored = width * height;
-        uchar* bits = store_.add(m.stored);
-        for (std::size_t y = 0; y < height; ++y) {
-            std::memcpy(bits + (y * width), row(y), width);
-        }
-        m.bits = bits;
+        std::memcpy(bits, row(y) + from, static_cast<std::size_t>(to - from));
+        bits += to - from;
     }
     m.width = kept.width();
     m.height = kept.height();
@@ -395,10 +399,15 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
     // coverage adds up to full, and is blended once. Those are summed into one mask first.
     std::vector<const Mask*> crossing;
     QRect crossed;
+    // Inline: asked for every pair of a stroke's dashes at every frame.
+    auto apart = [](const Mask& a, const Mask& b) {
+        return a.at.x() + a.width <= b.at.x() || b.at.x() + b.width <= a.at.x() ||
+               a.at.y() + a.height <= b.at.y() || b.at.y() + b.height <= a.at.y();
+    };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const QRect a(shown[i]->at, shown[i]->size());
         const bool crosses = std::any_of(shown.begin(), shown.end(), [&](const Mask* other) {
-            return other != shown[i] && a.intersects(QRect(other->at, other->size()));
+            return other != shown[i] && !apart(*shown[i], *other);
         });
         if (crosses) {
             crossing.push_back(shown[i]);

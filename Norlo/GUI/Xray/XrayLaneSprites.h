@@ -88,15 +88,18 @@ private:
         int width = 0;
         int height = 0;
         // Two bytes a row (see XrayCoverage::View): where each row's coverage lies, found once here rather
-        // than at each frame, the rows then packed without their clear ends. Null for a mask wider than a
-        // byte can tell (a ghost's whole lane): its rows are whole.
+        // than at each frame, the rows then packed without their clear ends.
         const uchar* spans = nullptr;
+        // The same in 16 bits for a mask wider than a byte can tell (a ghost's whole lane).
+        std::vector<quint16> wideSpans;
         std::size_t stored = 0; // bytes in the store
         QPoint at;              // top left in the layer's pixels
         bool made = false;
         bool isNull() const { return bits == nullptr; }
         QSize size() const { return {width, height}; }
-        XrayCoverage::View view() const { return {bits, width, height, width, spans}; }
+        XrayCoverage::View view() const {
+            return {bits, width, height, width, spans, wideSpans.empty() ? nullptr : wideSpans.data()};
+        }
     };
     // The pictures' bytes, in blocks: as a QImage of its own, each of the some 30,000 small pictures at
     // the overview's size took some 190 bytes more.

@@ -244,9 +244,10 @@ TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
     EXPECT_EQ(fromBytes, out);
 }
 
-// Coverage kept as packed rows (each row's covered bytes after its span) blends as the whole rows do, into
-// colour with a shading or a flat colour and into coverage: rows clear, covered at either edge alone, whole,
-// and with runs of every length the blend's four- and two-pixel steps leave a tail of.
+// Coverage kept as packed rows (each row's covered bytes after its span, in bytes or 16 bits) blends as the
+// whole rows do, into colour with a shading or a flat colour and into coverage: rows clear, covered at
+// either edge alone, whole, and with runs of every length the blend's four- and two-pixel steps leave a
+// tail of.
 TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
     const int width = 13;
     const std::vector<std::vector<uchar>> rows{
@@ -266,6 +267,7 @@ TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
     QImage whole(width, height, QImage::Format_Alpha8);
     whole.fill(0);
     std::vector<uchar> spans;
+    std::vector<quint16> wideSpans; // as a mask wider than a byte can tell keeps them
     std::vector<uchar> packed;
     for (int y = 0; y < height; ++y) {
         const auto& r = rows[static_cast<std::size_t>(y)];
@@ -273,6 +275,8 @@ TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
         const auto [from, to] = XrayCoverage::coveredColumns(whole.constScanLine(y), width);
         spans.push_back(static_cast<uchar>(from));
         spans.push_back(static_cast<uchar>(to));
+        wideSpans.push_back(static_cast<quint16>(from));
+        wideSpans.push_back(static_cast<quint16>(to));
         packed.insert(packed.end(), whole.constScanLine(y) + from, whole.constScanLine(y) + to);
     }
     EXPECT_EQ(spans[0], width); // a clear row: both ends at the width
@@ -280,6 +284,7 @@ TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
     EXPECT_EQ(spans[4], 12);
     EXPECT_EQ(spans[5], 13);
     const XrayCoverage::View asPacked{packed.data(), width, height, 0, spans.data()};
+    const XrayCoverage::View asWide{packed.data(), width, height, 0, nullptr, wideSpans.data()};
 
     const QSize size(width + 6, height + 4);
     QImage shade(size, QImage::Format_ARGB32_Premultiplied);
@@ -299,6 +304,9 @@ TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
             XrayCoverage::blend(a, whole, QPoint(3, 2), s, 0xc0406080);
             XrayCoverage::blend(b, asPacked, QPoint(3, 2), s, 0xc0406080);
             EXPECT_EQ(a, b) << format << " " << shaded;
+            QImage c = under;
+            XrayCoverage::blend(c, asWide, QPoint(3, 2), s, 0xc0406080);
+            EXPECT_EQ(a, c) << format << " " << shaded;
             EXPECT_NE(a, under);
         }
     }
