@@ -836,11 +836,26 @@ NORLO_SCALE_BUILDS void weighColumns(QRgb* out, const quint16* v, int scale, int
     }
 }
 
+// Whether sixteen 16-bit channels are all zero: one `vptest` in the AVX2 build, where GCC would reduce the
+// vector through four 64-bit words (a third of the instructions of the loop below).
+template <bool avx2> [[gnu::always_inline]] inline bool allZero(Wide4 v) {
+    if constexpr (avx2) {
+        bool zero = false;
+        asm("vptest %1, %1" : "=@ccz"(zero) : "x"(v));
+        return zero;
+    } else {
+        std::array<quint64, 4> words{};
+        std::memcpy(words.data(), &v, sizeof v);
+        return (words[0] | words[1] | words[2] | words[3]) == 0;
+    }
+}
+
 // Both phases of a layer scaled twice: eight output pixels in a row from four source pixels, pixels 2·m
 // and 2·m + 1 for m in [from, to) (a multiple of four apart). `clear`: the target is clear there already
 // (else eight clear pixels are written as zeros).
-NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int from,
-                                          int to, quint16 alpha, bool clear) {
+template <bool avx2>
+[[gnu::always_inline]] inline void weighColumnsTwiceIn(QRgb* out, const quint16* v, Tap first, Tap second,
+                                                       int from, int to, quint16 alpha, bool clear) {
     const auto a0 = static_cast<quint16>(256 - first.weight);
     const quint16 b0 = first.weight;
     const auto a1 = static_cast<quint16>(256 - second.weight);
@@ -853,10 +868,7 @@ NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first
         std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
         std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
         // Clear around the glow.
-        const Wide4 any = before | at | after;
-        std::array<quint64, 4> words{};
-        std::memcpy(words.data(), &any, sizeof any);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+        if (allZero<avx2>(before | at | after)) {
             if (!clear) {
                 std::memset(out + (2 * m), 0, 8 * sizeof(QRgb));
             }
@@ -875,6 +887,31 @@ NORLO_SCALE_BUILDS void weighColumnsTwice(QRgb* out, const quint16* v, Tap first
         std::memcpy(out + (2 * m), &low, sizeof low);
         std::memcpy(out + (2 * m) + 4, &high, sizeof high);
     }
+}
+
+#if !NORLO_THREAD_SANITIZER
+__attribute__((target("avx2"))) void weighColumnsTwiceAvx2(QRgb* out, const quint16* v, Tap first, Tap second,
+                                                           int from, int to, quint16 alpha, bool clear) {
+    weighColumnsTwiceIn<true>(out, v, first, second, from, to, alpha, clear);
+}
+#endif
+
+void weighColumnsTwicePlain(QRgb* out, const quint16* v, Tap first, Tap second, int from, int to,
+                            quint16 alpha, bool clear) {
+    weighColumnsTwiceIn<false>(out, v, first, second, from, to, alpha, clear);
+}
+
+// The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
+void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int from, int to, quint16 alpha,
+                       bool clear) {
+#if !NORLO_THREAD_SANITIZER
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        weighColumnsTwiceAvx2(out, v, first, second, from, to, alpha, clear);
+        return;
+    }
+#endif
+    weighColumnsTwicePlain(out, v, first, second, from, to, alpha, clear);
 }
 
 } // namespace
