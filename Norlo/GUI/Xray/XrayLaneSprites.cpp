@@ -419,15 +419,45 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
     if (!crossing.empty()) {
         QImage sum(crossed.size(), QImage::Format_Alpha8);
         sum.fill(0);
+        // Each row's covered columns are known from the dashes' own: the sum is blended packed, its rows
+        // not searched.
+        const auto height = static_cast<std::size_t>(crossed.height());
+        std::vector<quint16> spans(2 * height);
+        for (std::size_t y = 0; y < height; ++y) {
+            spans[2 * y] = static_cast<quint16>(crossed.width());
+            spans[(2 * y) + 1] = 0;
+        }
         for (const Mask* c : crossing) {
             c->view().eachRow([&](int y, int from, int to, const uchar* cover) {
-                uchar* row = sum.scanLine(c->at.y() - crossed.y() + y) + (c->at.x() - crossed.x()) + from;
+                if (to <= from) {
+                    return;
+                }
+                const int r = c->at.y() - crossed.y() + y;
+                const int x0 = c->at.x() - crossed.x() + from;
+                uchar* row = sum.scanLine(r) + x0;
                 for (int x = 0; x < to - from; ++x) {
                     row[x] = static_cast<uchar>(std::min(255, row[x] + cover[x]));
                 }
+                auto& lo = spans[2 * static_cast<std::size_t>(r)];
+                auto& hi = spans[(2 * static_cast<std::size_t>(r)) + 1];
+                lo = std::min(lo, static_cast<quint16>(x0));
+                hi = std::max(hi, static_cast<quint16>(x0 + (to - from)));
             });
         }
-        XrayCoverage::blend(target, sum, crossed.topLeft(), shade, flat);
+        std::vector<uchar> packed;
+        packed.reserve(static_cast<std::size_t>(sum.sizeInBytes()));
+        for (std::size_t y = 0; y < height; ++y) {
+            if (spans[2 * y] >= spans[(2 * y) + 1]) {
+                spans[2 * y] = spans[(2 * y) + 1] = static_cast<quint16>(crossed.width()); // a clear row
+                continue;
+            }
+            const uchar* row = sum.constScanLine(static_cast<int>(y));
+            packed.insert(packed.end(), row + spans[2 * y], row + spans[(2 * y) + 1]);
+        }
+        XrayCoverage::blend(
+            target,
+            XrayCoverage::View{packed.data(), crossed.width(), crossed.height(), 0, nullptr, spans.data()},
+            crossed.topLeft(), shade, flat);
     }
     return true;
 }
