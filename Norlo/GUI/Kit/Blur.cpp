@@ -837,17 +837,19 @@ NORLO_SCALE_BUILDS void weighColumns(QRgb* out, const quint16* v, int scale, int
 }
 
 // Whether sixteen 16-bit channels are all zero: one `vptest` in the AVX2 build, where GCC would reduce the
-// vector through four 64-bit words (a third of the instructions of the loop below).
+// vector through four 64-bit words (a third of the instructions of the loop below). Clang, which checks this
+// file, takes a 256-bit register operand only in code built for AVX: there it reduces.
 template <bool avx2> [[gnu::always_inline]] inline bool allZero(Wide4 v) {
+#if !defined(__clang__)
     if constexpr (avx2) {
         bool zero = false;
         asm("vptest %1, %1" : "=@ccz"(zero) : "x"(v));
         return zero;
-    } else {
-        std::array<quint64, 4> words{};
-        std::memcpy(words.data(), &v, sizeof v);
-        return (words[0] | words[1] | words[2] | words[3]) == 0;
     }
+#endif
+    std::array<quint64, 4> words{};
+    std::memcpy(words.data(), &v, sizeof v);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
 // Both phases of a layer scaled twice: eight output pixels in a row from four source pixels, pixels 2·m
