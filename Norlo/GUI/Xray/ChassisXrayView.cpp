@@ -578,6 +578,9 @@ void ChassisXrayView::hideEvent(QHideEvent* event) {
     dropLanePictures(); // their memory back while the view is away
     restingAir_ = QImage();
     below_ = QImage();
+    // The heated parts' picture is made again at the first new heat once shown; a drawing under way keeps
+    // its own share until it is delivered.
+    stills_.scratch = std::make_shared<QImage>();
 }
 
 ChassisXrayView::OverlayPlaces ChassisXrayView::overlayPlaces(const XrayTelemetry& t) const {
@@ -782,6 +785,9 @@ void ChassisXrayView::stillsDrawn(std::shared_ptr<StillJob> job) {
     if (job->generation == stillGeneration_) {
         stills_ = std::move(job->layers);
         takeBackPatch(stills_); // the drawing's copy is gone: the layer is the view's alone
+        if (!isVisible()) {
+            stills_.scratch = std::make_shared<QImage>(); // hidden while it was drawn
+        }
         belowStale_ |= job->backMoved;
         if (!job->changed.isEmpty()) {
             updateBeside(job->changed.adjusted(-1, -1, 1, 1));

@@ -163,6 +163,8 @@ public:
     };
     StillRedraws stillRedraws() const { return stills_.redraws; }
     const XrayGlowCache& glowShapes() const { return *stills_.glows; }
+    // Whether the view holds the picture the heated parts are drawn again on (about the size of the view).
+    bool holdsHeatScratch() const { return !stills_.scratch->isNull(); }
     // Waits until the still layers asked for by the readings so far are drawn, and shows them (tests; the
     // view itself never waits for a reading's layers).
     void waitForStills();

@@ -442,6 +442,52 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
     EXPECT_EQ(h.view.stillRedraws().chassis, inCelsius.chassis + 1);
 }
 
+// New heat colours redraw the parts alone, over the case as it was, and repaint around them: what is shown
+// after each, up and down the ramp, is what a host drawn anew shows.
+TEST(ChassisXrayViewTest, NewHeatColoursLookAsAHostDrawnAnew) {
+    Host h(2, true);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    auto showTemperature = [&](Host& host, double celsius) {
+        SheetModelProbe::setTempTarget(*host.fx.model, celsius);
+        host.fx.model->settleDisplay();
+        host.view.waitForStills();
+    };
+    showTemperature(h, 64.46);
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    const QImage before = h.view.grab().toImage();
+    test::PaintRegions paints(h.view);
+    paints.take();
+
+    for (const double celsius : {71.0, 88.5, 52.25}) {
+        const auto drawn = h.view.stillRedraws();
+        showTemperature(h, celsius);
+        EXPECT_EQ(h.view.stillRedraws().heatedOnly, drawn.heatedOnly + 1) << celsius;
+        const QRegion repainted = paints.take();
+        ASSERT_FALSE(repainted.isEmpty()) << celsius;
+        const QRect box = repainted.boundingRect();
+        EXPECT_LT(box.width() * box.height(), hostWidth * hostHeight * 3 / 4) << celsius;
+
+        Host fresh(2, true);
+        fresh.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+        showTemperature(fresh, celsius);
+        fresh.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.view));
+        const QImage after = h.view.grab().toImage();
+        const QImage anew = fresh.view.grab().toImage();
+        ASSERT_EQ(after.size(), anew.size());
+        int apart = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                apart += after.pixel(x, y) != anew.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(apart, 0) << celsius;
+        paints.take(); // the pictures taken above
+    }
+    EXPECT_NE(h.view.grab().toImage(), before);
+}
+
 // Holds every thread of Qt's global pool until released, so that nothing handed to it can start.
 class PoolGate {
 public:
@@ -583,6 +629,52 @@ TEST(ChassisXrayViewTest, OnlyTheLatestReadingIsDrawnAfterTheOneUnderWayAndAStal
     (void)h.view.grab();               // the new size drawn in place
     QCoreApplication::processEvents(); // then the old drawing's delivery
     EXPECT_EQ(h.view.size(), QSize(hostWidth - 120, hostHeight - 40));
+    EXPECT_EQ(test::largestDifference(ownDrawing(h.view), freshDrawing(h.fx, h.view.size())), 0);
+}
+
+// The heated parts' picture is let go while the view is hidden, also when a drawing is under way as it
+// hides, and made again at the next new heat once shown, which then looks as a host drawn anew.
+TEST(ChassisXrayViewTest, AHiddenViewLetsTheHeatedPartsPictureGo) {
+    Host h(2, true);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    auto setTemperature = [&](double celsius) {
+        SheetModelProbe::setTempTarget(*h.fx.model, celsius);
+        h.fx.model->settleDisplay();
+    };
+    setTemperature(50);
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    h.view.waitForStills();
+    setTemperature(71);
+    h.view.waitForStills();
+    EXPECT_TRUE(h.view.holdsHeatScratch());
+    h.view.hide();
+    EXPECT_FALSE(h.view.holdsHeatScratch());
+
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    (void)h.view.grab();
+    const auto drawn = h.view.stillRedraws();
+    if (!drawsInPlace()) {
+        PoolGate gate; // the drawing waits until the view is hidden
+        setTemperature(88);
+        h.view.hide();
+    } else {
+        setTemperature(88);
+        h.view.hide();
+    }
+    h.view.waitForStills();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(h.view.holdsHeatScratch());
+
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    (void)h.view.grab();
+    setTemperature(62);
+    h.view.waitForStills();
+    QCoreApplication::processEvents();
+    EXPECT_GT(h.view.stillRedraws().heatedOnly, drawn.heatedOnly);
+    EXPECT_TRUE(h.view.holdsHeatScratch());
     EXPECT_EQ(test::largestDifference(ownDrawing(h.view), freshDrawing(h.fx, h.view.size())), 0);
 }
 
