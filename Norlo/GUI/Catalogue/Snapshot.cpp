@@ -208,7 +208,9 @@ QImage Snapshot::iconSheet() {
 }
 
 int Snapshot::run(const std::string& directory) {
-    ArtworkWriter out(ArtworkWriter::folderOf(directory));
+    // The catalogue is drawn on every test run and only looked at: the quick encoding. The icon export
+    // below keeps the shipped files' own.
+    ArtworkWriter out(ArtworkWriter::folderOf(directory), PngEncoding::quick);
     int writeFailures = 0;
     for (bool dark : {true, false}) {
         SchemeOverride scheme(dark);

@@ -1,8 +1,12 @@
 #include "Norlo/GUI/Identity/ArtworkWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include <QBuffer>
@@ -11,6 +15,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <zlib.h>
 
 namespace norlo {
 
@@ -32,7 +38,103 @@ QImage paintedImage(QSizeF logical, int scale, const std::function<void(QPainter
     return image;
 }
 
-ArtworkWriter::ArtworkWriter(const QString& folder) : folder_(folder) {
+namespace {
+
+void appendBigEndian(QByteArray& out, std::uint32_t value) {
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+// Appends a chunk: its length, type and data, and the CRC of type and data.
+void appendChunk(QByteArray& out, const char (&type)[5], const char* data, std::size_t size) {
+    appendBigEndian(out, std::uint32_t(size));
+    qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data, qsizetype(size));
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + start);
+    appendBigEndian(out, std::uint32_t(crc32(0, crcFrom, uInt(size + 4))));
+}
+
+} // namespace
+
+QByteArray quickPng(const QImage& image) {
+    if (image.isNull()) {
+        return {};
+    }
+    // A band below is a view of the picture's own rows, which a colour table would not come with.
+    const QImage source = image.colorCount() > 0 ? image.convertToFormat(QImage::Format_ARGB32) : image;
+    const int width = source.width();
+    const int height = source.height();
+    const auto rowBytes = uInt(width) * 4;
+
+    QByteArray header;
+    appendBigEndian(header, std::uint32_t(width));
+    appendBigEndian(header, std::uint32_t(height));
+    header.append(char(8));    // bits per channel
+    header.append(char(6));    // colour type: RGB with alpha
+    header.append(3, char(0)); // deflate, adaptive filtering, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header.constData(), std::size_t(header.size()));
+
+    // The image data chunk is written in place: its length is filled in once the stream is complete.
+    const qsizetype idatAt = png.size();
+    appendBigEndian(png, 0);
+    png.append("IDAT", 4);
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        return {};
+    }
+    std::array<Bytef, 1 << 16> out{};
+    auto drain = [&](int flush) {
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            status = deflate(&z, flush);
+            png.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
+        } while (status == Z_OK && z.avail_out == 0);
+        return status;
+    };
+    // Converted a band of rows at a time: a whole picture's unpremultiplied copy would be a fresh
+    // allocation as large as the picture, its pages faulted in one by one.
+    constexpr int bandRows = 32;
+    Bytef noFilter = 0;
+    bool ok = true;
+    for (int top = 0; top < height && ok; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const QImage band =
+            QImage(source.constScanLine(top), width, rows, source.bytesPerLine(), source.format())
+                .convertToFormat(QImage::Format_RGBA8888);
+        for (int y = 0; y < rows && ok; ++y) {
+            // Each row is its filter type (0, none) and the row's bytes.
+            z.next_in = &noFilter;
+            z.avail_in = 1;
+            ok = drain(Z_NO_FLUSH) == Z_OK;
+            z.next_in = const_cast<Bytef*>(band.constScanLine(y));
+            z.avail_in = rowBytes;
+            ok = ok && drain(Z_NO_FLUSH) == Z_OK;
+        }
+    }
+    ok = ok && drain(Z_FINISH) == Z_STREAM_END;
+    deflateEnd(&z);
+    if (!ok) {
+        return {};
+    }
+    const qsizetype packed = png.size() - idatAt - 8;
+    if (packed > qsizetype(std::numeric_limits<std::uint32_t>::max() / 2)) {
+        return {};
+    }
+    for (int i = 0; i < 4; ++i) {
+        png[idatAt + i] = char(std::uint32_t(packed) >> (24 - 8 * i));
+    }
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(png.constData() + idatAt + 4);
+    appendBigEndian(png, std::uint32_t(crc32_z(0, crcFrom, z_size_t(packed + 4))));
+    appendChunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
+ArtworkWriter::ArtworkWriter(const QString& folder, PngEncoding encoding)
+    : folder_(folder), encoding_(encoding) {
     std::error_code error;
     std::filesystem::path path(folder.toStdString());
     std::filesystem::create_directories(path, error);
@@ -68,7 +170,9 @@ void ArtworkWriter::reportUnrendered(const QString& fileName) {
 
 bool ArtworkWriter::writePng(const QImage& image, const QString& fileName) {
     QByteArray png;
-    if (!image.isNull()) {
+    if (encoding_ == PngEncoding::quick) {
+        png = quickPng(image);
+    } else if (!image.isNull()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG")) {

@@ -20,10 +20,20 @@ namespace norlo {
 // logical units; null when the size is empty or too large to allocate.
 QImage paintedImage(QSizeF logical, int scale, const std::function<void(QPainter&)>& paint);
 
+// How a writer encodes its PNG files. `compact` is Qt's encoder at its default level: the shipped icons
+// and artwork, whose bytes must not change from one build to the next. `quick` is for pictures that are
+// only looked at or decoded again (the snapshot catalogue, written on every test run): the same pixels in
+// about a third of the time, in somewhat larger files (no per-row filter search, the quickest deflate).
+enum class PngEncoding { compact, quick };
+
+// The image as a PNG the quick way: 8-bit RGBA, unpremultiplied, unfiltered rows, deflate level 1.
+// Empty for a null image.
+QByteArray quickPng(const QImage& image);
+
 class ArtworkWriter {
 public:
     // Creates the folder with any missing parents; a failure is kept as the reason of every later write.
-    explicit ArtworkWriter(const QString& folder);
+    explicit ArtworkWriter(const QString& folder, PngEncoding encoding = PngEncoding::compact);
 
     const QString& folder() const { return folder_; }
     // The folder as the summary lines name it: resolved against the current folder ("." for an empty
@@ -50,6 +60,7 @@ private:
     void failedToWrite(const QString& fileName, const QString& reason);
 
     QString folder_;
+    PngEncoding encoding_;
     std::optional<QString> folderError_;
     int missing_ = 0;
 };

@@ -1,9 +1,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Identity/ArtworkWriter.h"
@@ -23,6 +28,21 @@ QSize pixelSize(const std::string& path) {
 }
 
 using test::readFile;
+
+// Pixels as a decoder hands them back, in one format so that two decodings compare value by value.
+QImage decoded(const QByteArray& png) {
+    QImage image;
+    image.loadFromData(png, "PNG");
+    return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QByteArray qtPng(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 TEST(ArtworkExportTest, SummaryLinesNameTheResolvedFolder) {
     // An empty switch value writes into the current folder, and the summary names that folder.
@@ -52,6 +72,9 @@ TEST(ArtworkExportTest, IconExportWritesEverySizeInItsTier) {
                             std::filesystem::directory_iterator()),
               10);
     EXPECT_FALSE(std::filesystem::exists(out + "/Norlo.icns")) << "no converter here";
+    // Shipped files keep Qt's encoder and level: the same bytes as ever for the same drawing.
+    EXPECT_EQ(QByteArray::fromStdString(readFile(out + "/norlo-256.png")),
+              qtPng(IconRenderer::render(256, 1, AppIconStyle::vortex)));
     // The two 32-pixel entries are drawn in different tiers; the loose 64 shows the style's painter while
     // the double-scale 32 shows the small art.
     EXPECT_NE(QImage(QString::fromStdString(set + "16x16@2x.png")),
@@ -116,6 +139,56 @@ TEST(ArtworkExportTest, UnwritableFolderIsReportedAndFails) {
             << name;
     }
     EXPECT_FALSE(std::filesystem::exists(blocked));
+}
+
+TEST(ArtworkExportTest, QuickEncodingDecodesToTheSamePixelsAsQtsEncoder) {
+    // Premultiplied edges (antialiased text and a translucent fill), opaque formats, a colour table, rows
+    // of odd widths, a single pixel, heights that end inside a band of rows, and an image large enough that
+    // deflate writes several blocks.
+    auto painted = [](QSize size, QImage::Format format, bool opaque) {
+        QImage image(size, format);
+        image.fill(opaque ? QColor(18, 22, 28) : QColor(Qt::transparent));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(240, 120, 30, 90));
+        p.setPen(QPen(QColor(60, 200, 255, 200), 1.5));
+        p.drawEllipse(QRectF(0.3, 0.6, size.width() * 0.8, size.height() * 0.7));
+        p.setPen(QColor(255, 255, 255, 170));
+        p.drawText(QRectF(QPointF(1, 1), size), Qt::AlignCenter, QStringLiteral("42 °C"));
+        return image;
+    };
+    QImage noise(613, 211, QImage::Format_ARGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            unsigned v = unsigned(x * 2654435761u ^ y * 40503u);
+            noise.setPixel(x, y, qRgba(v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 255));
+        }
+    }
+    const std::vector<std::pair<const char*, QImage>> cases = {
+        {"premultiplied, translucent", painted({97, 43}, QImage::Format_ARGB32_Premultiplied, false)},
+        {"premultiplied on an opaque ground", painted({160, 90}, QImage::Format_ARGB32_Premultiplied, true)},
+        {"RGB32", painted({33, 17}, QImage::Format_RGB32, true)},
+        {"grey", painted({31, 9}, QImage::Format_Grayscale8, true)},
+        {"one pixel", painted({1, 1}, QImage::Format_ARGB32_Premultiplied, false)},
+        {"colour table",
+         painted({45, 70}, QImage::Format_RGB32, true).convertToFormat(QImage::Format_Indexed8)},
+        {"noise, every alpha", noise},
+    };
+    for (const auto& [name, image] : cases) {
+        QByteArray quick = quickPng(image);
+        QImage back = decoded(quick);
+        ASSERT_EQ(back.size(), image.size()) << name;
+        EXPECT_EQ(back, decoded(qtPng(image))) << name;
+    }
+    EXPECT_TRUE(quickPng(QImage()).isEmpty());
+
+    // A quick writer's file is the same PNG.
+    test::TempDir dir;
+    ArtworkWriter quickWriter(QString::fromStdString(dir.path()), PngEncoding::quick);
+    ASSERT_TRUE(quickWriter.writePng(noise, QStringLiteral("noise.png")));
+    QFile file(quickWriter.filePath(QStringLiteral("noise.png")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), quickPng(noise));
 }
 
 TEST(ArtworkExportTest, IconThemeIsWrittenWhenMissingOrStale) {
