@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -96,21 +97,34 @@ QByteArray quickPng(const QImage& image) {
         return status;
     };
     // Converted a band of rows at a time: a whole picture's unpremultiplied copy would be a fresh
-    // allocation as large as the picture, its pages faulted in one by one.
+    // allocation as large as the picture, its pages faulted in one by one. A 32-bit picture's rows are
+    // copied into one band that is converted in place, so no band allocates either (under
+    // AddressSanitizer freed memory is held back, and every new allocation is fresh pages).
     constexpr int bandRows = 32;
+    const bool inPlace = source.depth() == 32;
+    QImage band = inPlace ? QImage(width, std::min(bandRows, height), source.format()) : QImage();
+    QImage converted;
     Bytef noFilter = 0;
-    bool ok = true;
+    bool ok = !inPlace || !band.isNull();
     for (int top = 0; top < height && ok; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
-        const QImage band =
-            QImage(source.constScanLine(top), width, rows, source.bytesPerLine(), source.format())
-                .convertToFormat(QImage::Format_RGBA8888);
+        if (inPlace) {
+            band.reinterpretAsFormat(source.format());
+            for (int y = 0; y < rows; ++y) {
+                std::memcpy(band.scanLine(y), source.constScanLine(top + y), rowBytes);
+            }
+            band.convertTo(QImage::Format_RGBA8888);
+        } else {
+            converted = QImage(source.constScanLine(top), width, rows, source.bytesPerLine(), source.format())
+                            .convertToFormat(QImage::Format_RGBA8888);
+        }
+        const QImage& rgba = inPlace ? band : converted;
         for (int y = 0; y < rows && ok; ++y) {
             // Each row is its filter type (0, none) and the row's bytes.
             z.next_in = &noFilter;
             z.avail_in = 1;
             ok = drain(Z_NO_FLUSH) == Z_OK;
-            z.next_in = const_cast<Bytef*>(band.constScanLine(y));
+            z.next_in = const_cast<Bytef*>(rgba.constScanLine(y));
             z.avail_in = rowBytes;
             ok = ok && drain(Z_NO_FLUSH) == Z_OK;
         }
