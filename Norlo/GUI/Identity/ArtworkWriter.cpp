@@ -93,6 +93,11 @@ QByteArray quickPng(const QImage& image) {
             z.avail_out = uInt(out.size());
             status = deflate(&z, flush);
             png.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
+            // A call after output that exactly filled the buffer may find nothing left to do.
+            if (status == Z_BUF_ERROR) {
+                status = Z_OK;
+                break;
+            }
         } while (status == Z_OK && z.avail_out == 0);
         return status;
     };
