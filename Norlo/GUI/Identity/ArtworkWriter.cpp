@@ -1,13 +1,13 @@
 #include "Norlo/GUI/Identity/ArtworkWriter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
+#include <functional>
 #include <system_error>
 
 #include <QBuffer>
@@ -17,7 +17,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
-#include <zlib.h>
+#include <png.h>
 
 namespace norlo {
 
@@ -41,19 +41,28 @@ QImage paintedImage(QSizeF logical, int scale, const std::function<void(QPainter
 
 namespace {
 
-void appendBigEndian(QByteArray& out, std::uint32_t value) {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
+void appendToBytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-// Appends a chunk: its length, type and data, and the CRC of type and data.
-void appendChunk(QByteArray& out, const char (&type)[5], const char* data, std::size_t size) {
-    appendBigEndian(out, std::uint32_t(size));
-    qsizetype start = out.size();
-    out.append(type, 4);
-    out.append(data, qsizetype(size));
-    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + start);
-    appendBigEndian(out, std::uint32_t(crc32(0, crcFrom, uInt(size + 4))));
+// libpng reports a failure by jumping back to the set-up below: the frame it jumps to holds nothing with a
+// destructor, and the rows come from the caller, whose objects are not on the stack while libpng runs.
+bool writeRows(png_structp png, png_infop info, int width, int height,
+               const std::function<const uchar*(int)>& row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, row(y));
+    }
+    png_write_end(png, nullptr);
+    return true;
 }
 
 } // namespace
@@ -66,41 +75,8 @@ QByteArray quickPng(const QImage& image) {
     const QImage source = image.colorCount() > 0 ? image.convertToFormat(QImage::Format_ARGB32) : image;
     const int width = source.width();
     const int height = source.height();
-    const auto rowBytes = uInt(width) * 4;
+    const auto rowBytes = std::size_t(width) * 4;
 
-    QByteArray header;
-    appendBigEndian(header, std::uint32_t(width));
-    appendBigEndian(header, std::uint32_t(height));
-    header.append(char(8));    // bits per channel
-    header.append(char(6));    // colour type: RGB with alpha
-    header.append(3, char(0)); // deflate, adaptive filtering, no interlace
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header.constData(), std::size_t(header.size()));
-
-    // The image data chunk is written in place: its length is filled in once the stream is complete.
-    const qsizetype idatAt = png.size();
-    appendBigEndian(png, 0);
-    png.append("IDAT", 4);
-    z_stream z{};
-    if (deflateInit(&z, 1) != Z_OK) {
-        return {};
-    }
-    std::array<Bytef, 1 << 16> out{};
-    auto drain = [&](int flush) {
-        int status = Z_OK;
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            status = deflate(&z, flush);
-            png.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
-            // A call after output that exactly filled the buffer may find nothing left to do.
-            if (status == Z_BUF_ERROR) {
-                status = Z_OK;
-                break;
-            }
-        } while (status == Z_OK && z.avail_out == 0);
-        return status;
-    };
     // Converted a band of rows at a time: a whole picture's unpremultiplied copy would be a fresh
     // allocation as large as the picture, its pages faulted in one by one. A 32-bit picture's rows are
     // copied into one band that is converted in place, so no band allocates either (under
@@ -108,48 +84,41 @@ QByteArray quickPng(const QImage& image) {
     constexpr int bandRows = 32;
     const bool inPlace = source.depth() == 32;
     QImage band = inPlace ? QImage(width, std::min(bandRows, height), source.format()) : QImage();
+    if (inPlace && band.isNull()) {
+        return {};
+    }
     QImage converted;
-    Bytef noFilter = 0;
-    bool ok = !inPlace || !band.isNull();
-    for (int top = 0; top < height && ok; top += bandRows) {
-        const int rows = std::min(bandRows, height - top);
-        if (inPlace) {
-            band.reinterpretAsFormat(source.format());
-            for (int y = 0; y < rows; ++y) {
-                std::memcpy(band.scanLine(y), source.constScanLine(top + y), rowBytes);
+    int bandTop = -1;
+    auto row = [&](int y) -> const uchar* {
+        const int top = y - (y % bandRows);
+        if (top != bandTop) {
+            bandTop = top;
+            const int rows = std::min(bandRows, height - top);
+            if (inPlace) {
+                band.reinterpretAsFormat(source.format());
+                for (int r = 0; r < rows; ++r) {
+                    std::memcpy(band.scanLine(r), source.constScanLine(top + r), rowBytes);
+                }
+                band.convertTo(QImage::Format_RGBA8888);
+            } else {
+                converted =
+                    QImage(source.constScanLine(top), width, rows, source.bytesPerLine(), source.format())
+                        .convertToFormat(QImage::Format_RGBA8888);
             }
-            band.convertTo(QImage::Format_RGBA8888);
-        } else {
-            converted = QImage(source.constScanLine(top), width, rows, source.bytesPerLine(), source.format())
-                            .convertToFormat(QImage::Format_RGBA8888);
         }
-        const QImage& rgba = inPlace ? band : converted;
-        for (int y = 0; y < rows && ok; ++y) {
-            // Each row is its filter type (0, none) and the row's bytes.
-            z.next_in = &noFilter;
-            z.avail_in = 1;
-            ok = drain(Z_NO_FLUSH) == Z_OK;
-            z.next_in = const_cast<Bytef*>(rgba.constScanLine(y));
-            z.avail_in = rowBytes;
-            ok = ok && drain(Z_NO_FLUSH) == Z_OK;
-        }
+        return (inPlace ? band : converted).constScanLine(y - top);
+    };
+
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = info != nullptr;
+    if (ok) {
+        png_set_write_fn(png, &out, appendToBytes, nullptr);
+        ok = writeRows(png, info, width, height, row);
     }
-    ok = ok && drain(Z_FINISH) == Z_STREAM_END;
-    deflateEnd(&z);
-    if (!ok) {
-        return {};
-    }
-    const qsizetype packed = png.size() - idatAt - 8;
-    if (packed > qsizetype(std::numeric_limits<std::uint32_t>::max() / 2)) {
-        return {};
-    }
-    for (int i = 0; i < 4; ++i) {
-        png[idatAt + i] = char(std::uint32_t(packed) >> (24 - 8 * i));
-    }
-    const auto* crcFrom = reinterpret_cast<const Bytef*>(png.constData() + idatAt + 4);
-    appendBigEndian(png, std::uint32_t(crc32_z(0, crcFrom, z_size_t(packed + 4))));
-    appendChunk(png, "IEND", nullptr, 0);
-    return png;
+    png_destroy_write_struct(&png, &info);
+    return ok ? out : QByteArray();
 }
 
 ArtworkWriter::ArtworkWriter(const QString& folder, PngEncoding encoding)

@@ -26,7 +26,7 @@ QImage paintedImage(QSizeF logical, int scale, const std::function<void(QPainter
 // about a third of the time, in somewhat larger files (no per-row filter search, the quickest deflate).
 enum class PngEncoding { compact, quick };
 
-// The image as a PNG the quick way: 8-bit RGBA, unpremultiplied, unfiltered rows, deflate level 1.
+// The image as a PNG the quick way (libpng): 8-bit RGBA, unpremultiplied, unfiltered rows, deflate level 1.
 // Empty for a null image.
 QByteArray quickPng(const QImage& image);
 
