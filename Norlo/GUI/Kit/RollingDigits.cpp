@@ -278,7 +278,8 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     const QFont font = painter.font();
     const int id = fontId(font);
     Measure& measure = measured(figure, font, id, alignment);
-    const QRectF box = note(figure, painter, measure, origin, alignment);
+    const QTransform toOwner = this->toOwner(figure, painter);
+    const QRectF box = note(figure, toOwner, measure, origin, alignment);
     const double progress = figure.text.progress(now);
     if (progress >= 1) {
         // At rest the figure is the plain text, drawn exactly where and as drawText would draw it.
@@ -328,7 +329,6 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     auto cell = [&](double left, double right) {
         return QRectF(anchor + left - reach, box.top(), right - left + 2 * reach, box.height());
     };
-    const QTransform& toOwner = painter.transform();
     // Within the owner's paint event, a character whose cell lies outside the region repainted is left
     // as the last frame drew it.
     const bool clipped = owner_ && painter.device() == owner_.data() && !painting_.isEmpty();
@@ -511,7 +511,7 @@ RollingFigures::Measure& RollingFigures::measured(Figure& figure, const QFont& f
     return m;
 }
 
-QRectF RollingFigures::note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
+QRectF RollingFigures::note(Figure& figure, const QTransform& toOwner, const Measure& measure, QPointF origin,
                             Qt::Alignment alignment) {
     const double share = anchorShare(alignment);
     const double to = measure.toWidth;
@@ -519,8 +519,40 @@ QRectF RollingFigures::note(Figure& figure, const QPainter& painter, const Measu
     const double anchor = origin.x() + share * to;
     const QRectF box(anchor - share * width, origin.y() - measure.ascent, width, measure.height);
     // The owner repaints in its own coordinates, whatever the painter was moved by.
-    figure.area = painter.transform().mapRect(box).adjusted(-1, -1, 1, 1);
+    figure.area = toOwner.mapRect(box).adjusted(-1, -1, 1, 1);
     return box.adjusted(-1, 0, 1, 0);
+}
+
+QTransform RollingFigures::toOwner(Figure& figure, const QPainter& painter) const {
+    // A figure drawn on a child of the owner (an opaque surface over the owner's card) is placed in the
+    // owner's coordinates all the same; drawn on the owner, it keeps the child it was drawn on before,
+    // which covers what the owner draws there.
+    auto* drawnOn = dynamic_cast<QWidget*>(painter.device());
+    if (drawnOn == nullptr || !owner_ || drawnOn == owner_.data() || !owner_->isAncestorOf(drawnOn)) {
+        return painter.transform();
+    }
+    figure.surface = drawnOn;
+    const QPoint offset = drawnOn->mapTo(owner_.data(), QPoint(0, 0));
+    return painter.transform() * QTransform::fromTranslate(offset.x(), offset.y());
+}
+
+void RollingFigures::repaint(const Figure& figure, const QRectF& place) const {
+    if (!owner_ || place.isEmpty()) {
+        return;
+    }
+    const QRect r = place.toAlignedRect();
+    QWidget* surface = figure.surface.data();
+    if (surface == nullptr || !surface->isVisible() || !owner_->isAncestorOf(surface)) {
+        owner_->update(r);
+        return;
+    }
+    const QRect covered(surface->mapTo(owner_.data(), QPoint(0, 0)), surface->size());
+    if (const QRect inside = r & covered; !inside.isEmpty()) {
+        surface->update(inside.translated(-covered.topLeft()));
+    }
+    if (const QRegion beside = QRegion(r) - covered; !beside.isEmpty()) {
+        owner_->update(beside);
+    }
 }
 
 void RollingFigures::clear() {
@@ -563,9 +595,7 @@ void RollingFigures::tick() {
         // text.
         const bool rolling = figure.text.isRolling(now);
         const QRectF& place = rolling && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area;
-        if (owner_ && !place.isEmpty()) {
-            owner_->update(place.toAlignedRect());
-        }
+        repaint(figure, place);
         figure.moving = rolling;
         moving = moving || figure.moving;
     }
@@ -588,9 +618,7 @@ void RollingFigures::finishAll() {
         if (figure.moving) {
             figure.text.settle();
             figure.moving = false;
-            if (owner_ && !figure.area.isEmpty()) {
-                owner_->update(figure.area.toAlignedRect());
-            }
+            repaint(figure, figure.area);
         }
     }
 }

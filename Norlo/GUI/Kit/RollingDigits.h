@@ -19,6 +19,7 @@
 #include <QRegion>
 #include <QStaticText>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 class QPainter;
@@ -182,10 +183,18 @@ private:
         double movingRight = -1;
         bool hasParts = false;
     };
+    struct Figure;
+    // Maps the painter's coordinates to the owner's, and notes a child of the owner drawn on.
+    QTransform toOwner(Figure& figure, const QPainter& painter) const;
+    // Asks for a repaint of `place` (owner's coordinates) where the figure is drawn.
+    void repaint(const Figure& figure, const QRectF& place) const;
     struct Figure {
         RollingText text;
         bool moving = false; // rolling, or owed its resting repaint
-        QRectF area;         // where it was last drawn, for the repaints of its roll
+        QRectF area;         // where it was last drawn (owner's coordinates), for the repaints of its roll
+        // The opaque child of the owner it is drawn on, if any: the owner's repaints do not reach beneath
+        // such a child, so the roll's frames are asked of it.
+        QPointer<QWidget> surface;
         // Within `area`, where the characters that move in this roll are drawn, once a frame of it was
         // drawn whole: the later frames repaint only there. Empty: the whole area.
         QRectF movingArea;
@@ -200,7 +209,7 @@ private:
     // The figure's texts measured in the painter's font.
     Measure& measured(Figure& figure, const QFont& font, int fontId, Qt::Alignment alignment);
     // Notes where the figure is drawn; returns the line's box, in the painter's coordinates.
-    static QRectF note(Figure& figure, const QPainter& painter, const Measure& measure, QPointF origin,
+    static QRectF note(Figure& figure, const QTransform& toOwner, const Measure& measure, QPointF origin,
                        Qt::Alignment alignment);
 
     // A text laid out once in a font: where each of its characters starts (and, last, its advance), and

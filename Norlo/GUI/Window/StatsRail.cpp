@@ -229,6 +229,7 @@ void StatsRail::relayout() {
                            int(std::max(0.0, right - left)), int(windHeight));
     }
     update();
+    inside_->update(); // the rail's repaint stops beneath its opaque inside, which shows the segments
 }
 
 void StatsRail::paintEvent(QPaintEvent*) {

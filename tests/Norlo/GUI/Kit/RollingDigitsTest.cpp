@@ -11,6 +11,7 @@
 
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "support/ShownWindow.h"
 
@@ -501,17 +502,21 @@ TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
 TEST(RollingDigitsTest, ARollsLaterFramesRepaintWhereCharactersMoveAndShowTheWholeFrame) {
     ReduceMotionOverride motion(false);
     struct Owner : QWidget {
+        QColor fill{250, 250, 248};
         RollingFigures* figures = new RollingFigures(this);
         QString text;
         Qt::Alignment alignment;
         QRegion painted;
-        void paintEvent(QPaintEvent* event) override {
-            painted = event->region();
-            QPainter p(this);
-            p.fillRect(rect(), QColor(250, 250, 248));
+        void draw(QPainter& p) {
             p.setFont(Fonts::number(13, QFont::Medium));
             p.setPen(QColor(10, 132, 255));
             figures->paint(p, 0, QRectF(10, 0, 200, height()), alignment | Qt::AlignVCenter, text);
+        }
+        void paintEvent(QPaintEvent* event) override {
+            painted = event->region();
+            QPainter p(this);
+            p.fillRect(rect(), fill);
+            draw(p);
         }
     };
     struct Case {
@@ -520,12 +525,17 @@ TEST(RollingDigitsTest, ARollsLaterFramesRepaintWhereCharactersMoveAndShowTheWho
         QString to;
         Qt::Alignment alignment;
         QString still; // a beginning that stands still, far from what moves (empty: all of it glides)
+        // Drawn again by an opaque child over the owner, as a card's inside draws the card's figures: the
+        // owner's own repaints stop beneath it.
+        bool onOpaqueChild = false;
     };
     const Case cases[] = {
         {"a header's figure", "hottest 71.8°C", "hottest 71.9°C", Qt::AlignRight, "hottest"},
         {"a wider figure glides the rest", "9.9°C", "10.0°C", Qt::AlignRight, ""},
         {"left-aligned", "2,145 rpm", "2,161 rpm", Qt::AlignLeft, ""},
         {"centred, a digit fewer", "1,005", "998", Qt::AlignHCenter, ""},
+        {"on an opaque child", "2,185", "2,183", Qt::AlignLeft, "", true},
+        {"on an opaque child, a digit more", "998", "1,005", Qt::AlignRight, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -534,6 +544,11 @@ TEST(RollingDigitsTest, ARollsLaterFramesRepaintWhereCharactersMoveAndShowTheWho
         auto* owner = new Owner;
         owner->setParent(&window);
         owner->setGeometry(30, 20, 240, 30);
+        if (c.onOpaqueChild) {
+            auto* inside = new OpaqueSurface(owner, [owner](QPainter& p, const QRegion&) { owner->draw(p); });
+            inside->setFill(owner->fill);
+            inside->setGeometry(5, 2, 230, 26);
+        }
         owner->alignment = c.alignment;
         owner->text = c.from;
         double now = 100;

@@ -7,8 +7,10 @@
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/WindLines.h"
 #include "Norlo/GUI/Window/StatsRail.h"
+#include "NorloCore/NumberFormat.h"
 #include "support/AccessibleReadings.h"
 #include "support/ImageDifference.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
@@ -282,6 +284,73 @@ TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
     SheetModelProbe::tick(*f.model, test::snapshot(70, {2000, 2100}, f.harness.service->sensorList));
     test::WindowFixture::settle();
     EXPECT_EQ(test::accessibleReading(&rail, "GPU"), "61°C");
+}
+
+// The figures roll on the rail's opaque inside: a roll's frames and its resting repaint must reach the
+// screen there, or the rail goes on showing the figure before the display's last step while every other
+// view shows the model's. Once the display rests, the rail shows what a fresh rail draws at that reading.
+TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
+    const ReduceMotionOverride motion(false);
+    test::WindowFixture f;
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    f.model->settleDisplay();
+    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
+    rail.resize(900, 52);
+    auto* figures = rail.findChild<RollingFigures*>();
+    ASSERT_NE(figures, nullptr);
+    double now = 100;
+    figures->setClock([&now] { return now; });
+    ASSERT_TRUE(test::showPainted(rail));
+    const struct {
+        const char* what;
+        double celsius;
+        std::vector<double> rpms;
+    } readings[] = {
+        {"both faster", 66, {2183, 2227}},
+        {"both slower, a little", 63, {2140, 2138}},
+        {"one fan a digit fewer", 71, {998, 2138}},
+    };
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(reading.what);
+        for (int poll = 0; poll < 6; ++poll) {
+            SheetModelProbe::tick(
+                *f.model, test::snapshot(reading.celsius, reading.rpms, f.harness.service->sensorList));
+        }
+        // The display glides a frame at a time; each step the rail shows starts a roll on the inside.
+        for (int frame = 0; frame < 120; ++frame) {
+            SheetModelProbe::frame(*f.model);
+            test::WindowFixture::settle();
+            now += 0.1;
+            figures->tick();
+            test::WindowFixture::settle();
+        }
+        now += RollingFigures::defaultSeconds;
+        figures->tick();
+        test::WindowFixture::settle();
+        ASSERT_FALSE(figures->isRolling());
+        const auto& display = f.model->fanDisplayRpms();
+        ASSERT_EQ(display.size(), 2u);
+        EXPECT_NEAR(display[0], reading.rpms[0], 1);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const RailSegment& s = rail.segments()[2 + i];
+            EXPECT_EQ(test::accessibleReading(&rail, QString::fromStdString(s.label)),
+                      QString::fromStdString(formatRPM(display[i])))
+                << s.label;
+        }
+        StatsRail fresh(*f.model, *f.harness.settings, Theme::dark(), false);
+        fresh.resize(rail.size());
+        const QImage drawn = fresh.grab().toImage();
+        const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
+        QRect segments;
+        for (const QRectF& r : rail.segmentRects()) {
+            segments |= r.toAlignedRect();
+        }
+        segments &= rail.rect().adjusted(0, 4, 0, -4);
+        EXPECT_LE(test::largestDifference(shown.copy(segments),
+                                          drawn.convertToFormat(shown.format()).copy(segments)),
+                  2);
+    }
 }
 
 // The rail's inside, painted opaquely apart from the rail, looks as the rail's own painting does, in both
