@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QAccessible>
@@ -869,6 +870,8 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameTakesTheFramesCornersAsTheWidgetPain
 // Stands in for the air's own window where there is no X server: keeps a copy of each frame it shows, as the
 // server would read it, and lends memory of its own for frames composed as they are drawn.
 class KeptAirWindow : public X11FrameWindow {
+    using Memory = std::shared_ptr<std::vector<uchar>>;
+
 public:
     explicit KeptAirWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory), owner_(owner) {}
 
@@ -879,8 +882,8 @@ public:
         }
         shown = true;
         last = frame.copy();
-        lastWasLent = std::any_of(memory_.begin(), memory_.end(), [&](const std::vector<uchar>& m) {
-            return !m.empty() && m.data() == frame.constBits();
+        lastWasLent = std::any_of(memory_.begin(), memory_.end(), [&](const Memory& m) {
+            return m != nullptr && !m->empty() && m->data() == frame.constBits();
         });
         lentShown += lastWasLent ? 1 : 0;
         return true;
@@ -888,9 +891,27 @@ public:
     QImage canvas(QSize /*pixels*/) override { return {}; }
     QImage lend(QSize pixels) override {
         // Memory of its own, as the server's, taken in turn: more than the two frames under way at a time.
-        std::vector<uchar>& m = memory_[next_++ % memory_.size()];
-        m.resize(static_cast<std::size_t>(pixels.width()) * 4 * static_cast<std::size_t>(pixels.height()));
-        return {m.data(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_RGB32};
+        // As the window's own, the image holds what it lends: a frame still drawn when the window goes keeps
+        // its memory, and memory still lent is not lent again.
+        for (std::size_t tried = 0; tried < memory_.size(); ++tried) {
+            Memory& m = memory_[next_++ % memory_.size()];
+            if (m != nullptr && m.use_count() > 1) {
+                continue;
+            }
+            if (m == nullptr) {
+                m = std::make_shared<std::vector<uchar>>();
+            }
+            m->resize(static_cast<std::size_t>(pixels.width()) * 4 *
+                      static_cast<std::size_t>(pixels.height()));
+            return {m->data(),
+                    pixels.width(),
+                    pixels.height(),
+                    pixels.width() * 4,
+                    QImage::Format_RGB32,
+                    [](void* held) { delete static_cast<Memory*>(held); },
+                    new Memory(m)};
+        }
+        return {};
     }
     void hide() override { shown = false; }
     bool isShown() const override { return shown; }
@@ -911,7 +932,7 @@ public:
 
 private:
     QWidget* owner_;
-    std::array<std::vector<uchar>, 4> memory_;
+    std::array<Memory, 4> memory_;
     std::size_t next_ = 0;
 };
 
