@@ -5,46 +5,25 @@
 #include <memory>
 #include <vector>
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/History/HistoryCardGrid.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/History/TracePicture.h"
-#include "NorloSMC/SimulatedFanService.h"
+#include "bench/DenseMachine.h"
 
 namespace {
 
 using namespace norlo;
 
-struct DayOfHistory {
-    UserDefaults defaults;
-    AppEvents events;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<SheetModel> model;
+struct DayOfHistory : bench::DenseMachine {
     std::unique_ptr<HistoryScreen> screen;
 
-    DayOfHistory() {
-        AppSettings::Platform platform;
-        platform.events = &events;
-        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-        platform.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<AppSettings>(defaults, platform);
-        SheetModel::Environment env;
-        env.settings = settings.get();
-        env.savedConfig = &defaults;
-        env.events = &events;
-        env.historyStore = HistoryStore((QDir::tempPath() + "/norlo-bench-history").toStdString());
-        env.randomSeed = 3;
-        model = std::make_unique<SheetModel>(std::make_shared<SimulatedFanService>(2, true), env);
-
+    DayOfHistory() : DenseMachine("norlo-bench-history") {
         constexpr int day = 86400;
         HistoryBuffers history;
         for (int i = 0; i < day; ++i) {

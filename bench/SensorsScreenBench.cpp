@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -14,42 +13,22 @@
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
-#include "Norlo/AppCore/Platform/AppEvents.h"
-#include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/ScreenEnvironment.h"
 #include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
-#include "NorloSMC/SimulatedFanService.h"
+#include "bench/DenseMachine.h"
 
 namespace {
 
 using namespace norlo;
 
-struct SensorsPage {
-    // Shown and laid out, the figures printed at once.
-    ReduceMotionOverride still{true};
-    UserDefaults defaults;
-    AppEvents events;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<SheetModel> model;
+// Shown and laid out, the figures printed at once.
+struct SensorsPage : ReduceMotionOverride, bench::DenseMachine {
     ScreenEnvironment environment;
     std::unique_ptr<SensorsWindowScreen> screen;
     std::vector<SensorReading> readings;
 
-    SensorsPage() {
-        AppSettings::Platform platform;
-        platform.events = &events;
-        platform.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-        platform.usesUSMeasurementSystem = [] { return false; };
-        settings = std::make_unique<AppSettings>(defaults, platform);
-        SheetModel::Environment env;
-        env.settings = settings.get();
-        env.savedConfig = &defaults;
-        env.events = &events;
-        env.historyStore = HistoryStore((QDir::tempPath() + "/norlo-bench-sensors").toStdString());
-        env.randomSeed = 3;
-        model = std::make_unique<SheetModel>(std::make_shared<SimulatedFanService>(2, true), env);
+    SensorsPage() : ReduceMotionOverride(true), DenseMachine("norlo-bench-sensors") {
         screen = std::make_unique<SensorsWindowScreen>(*model, *settings, environment);
         // Five readings of one group, all shown.
         for (int i = 0; i < 5; ++i) {
