@@ -22,6 +22,8 @@ constexpr std::size_t maxGlyphs = 512;
 constexpr std::size_t maxLaid = 512;
 // Fonts told apart (when the fonts keep changing, everything kept starts over).
 constexpr std::size_t maxFonts = 64;
+// What is left of a roll's progress when its frame is drawn at rest instead.
+constexpr double nearlyAtRest = 1.0 / 255;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -172,6 +174,12 @@ void RollingText::set(const QString& text, double now, bool animate) {
     start_ = from_ == to_ ? -1 : now;
 }
 
+void RollingText::advance(double now, double elapsed) {
+    if (start_ >= 0 && now - start_ < elapsed) {
+        start_ = now - elapsed;
+    }
+}
+
 double RollingText::progress(double now) const {
     if (start_ < 0 || !(seconds > 0)) {
         return 1;
@@ -225,9 +233,14 @@ void RollingFigures::setText(int index, const QString& text, bool animate) {
         return;
     }
     figure.moving = true;
+    figure.awaitsFrame = figure.awaitsFrame || figure.text.text() != before;
     // Every rolling figure ticks on the shared frame pulse (30 frames a second carry a small, short roll):
     // figures that roll together, as most of a screen's do at a new reading, repaint in one pass a frame.
-    FramePulse::shared().join(this, [this] { tick(); });
+    // Beside the X-ray's moving air (20 frames a second) the rolls keep to the air's beats, so a roll
+    // wakes the interface at no phase of its own: at its 30 it added two wake-ups and two repaints in every
+    // tenth of a second that the air's did not share.
+    FramePulse::shared().join(
+        this, [this] { tick(); }, FramePulse::frameSteps, true);
 }
 
 QString RollingFigures::text(int index) const {
@@ -566,6 +579,11 @@ bool RollingFigures::isRolling() const {
                        [now](const auto& entry) { return entry.second.text.isRolling(now); });
 }
 
+bool RollingFigures::isPlaced(int index) const {
+    auto it = figures_.find(index);
+    return it != figures_.end() && !it->second.area.isEmpty();
+}
+
 bool RollingFigures::isRolling(int index) const {
     auto it = figures_.find(index);
     return it != figures_.end() && it->second.text.isRolling(now_());
@@ -586,14 +604,27 @@ void RollingFigures::tick() {
         return;
     }
     const double now = now_();
+    constexpr double frame = FramePulse::intervalMilliseconds / 1000.0;
     bool moving = false;
     for (auto& [index, figure] : figures_) {
         if (!figure.moving) {
             continue;
         }
-        // One more repaint after the end, of the whole place, so the figure comes to rest as its plain
-        // text.
-        const bool rolling = figure.text.isRolling(now);
+        // A roll's first frame shows it one frame on, however soon after the change the pulse beat: its
+        // frames then fall on the same beats from its start whenever it began between two beats, where a
+        // roll begun just after a beat took a beat more to come to rest.
+        if (figure.awaitsFrame) {
+            figure.text.advance(now, frame);
+            figure.awaitsFrame = false;
+        }
+        // Near its end a roll's frames differ from the figure at rest by a level of ink or two (a glyph
+        // less than a 255th of its fade and of its line from its place): the roll is over there, and the
+        // beat that would draw such a frame draws the figure at rest.
+        const bool rolling = 1 - figure.text.progress(now) > nearlyAtRest;
+        if (!rolling) {
+            figure.text.settle();
+        }
+        // At the end one repaint of the whole place, so the figure comes to rest as its plain text.
         const QRectF& place = rolling && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area;
         repaint(figure, place);
         figure.moving = rolling;

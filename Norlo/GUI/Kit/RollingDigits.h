@@ -91,6 +91,9 @@ public:
     void set(const QString& text, double now, bool animate);
     // Ends a roll at once.
     void settle() { start_ = -1; }
+    // Moves a roll's start back so that at `now` at least `elapsed` seconds of it have passed (a roll
+    // that is already further on, or none, is left as it is).
+    void advance(double now, double elapsed);
     const QString& text() const { return to_; }
     // The text it rolls from (the text itself at rest).
     const QString& from() const { return start_ < 0 ? to_ : from_; }
@@ -145,6 +148,8 @@ public:
 
     bool isRolling() const;
     bool isRolling(int index) const;
+    // Whether figure `index` was drawn, so that a roll of it repaints its place by itself.
+    bool isPlaced(int index) const;
     // Ticking on the shared frame timer of the rolling figures (it runs while any figure rolls).
     bool isTicking() const;
     // The glyphs figure `index` shows now (tests).
@@ -190,8 +195,9 @@ private:
     void repaint(const Figure& figure, const QRectF& place) const;
     struct Figure {
         RollingText text;
-        bool moving = false; // rolling, or owed its resting repaint
-        QRectF area;         // where it was last drawn (owner's coordinates), for the repaints of its roll
+        bool moving = false;      // rolling, or owed its resting repaint
+        bool awaitsFrame = false; // a roll begun since the last tick
+        QRectF area; // where it was last drawn (owner's coordinates), for the repaints of its roll
         // The opaque child of the owner it is drawn on, if any: the owner's repaints do not reach beneath
         // such a child, so the roll's frames are asked of it.
         QPointer<QWidget> surface;

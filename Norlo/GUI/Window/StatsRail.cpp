@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <algorithm>
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -147,9 +148,17 @@ void StatsRail::refresh() {
         // over the rail, are not drawn again for a changed value. Within the opaque inside, so the window
         // beneath is not drawn again either.
         // A changed value (or its colour) repaints the value alone, not the label before it.
+        // A value that rolls repaints itself at the frames of its roll: drawn now, it would show the old
+        // value again.
         QRegion changed;
         for (std::size_t i = 0; i < next.size() && i < segmentRects_.size(); ++i) {
-            if (next[i] != segments_[i]) {
+            if (next[i] == segments_[i]) {
+                continue;
+            }
+            const int index = int(i);
+            values_->setText(index, QString::fromStdString(next[i].value));
+            if (next[i].color != segments_[i].color || !values_->isRolling(index) ||
+                !values_->isPlaced(index)) {
                 changed += valueArea(i).toAlignedRect();
             }
         }
@@ -232,7 +241,7 @@ void StatsRail::relayout() {
     inside_->update(); // the rail's repaint stops beneath its opaque inside, which shows the segments
 }
 
-void StatsRail::paintEvent(QPaintEvent*) {
+void StatsRail::paintEvent(QPaintEvent* event) {
     const Theme& t = *theme_;
     QPainter p(this);
     PaintKey key;
@@ -244,7 +253,11 @@ void StatsRail::paintEvent(QPaintEvent*) {
         q.setPen(QPen(t.hairline, 1));
         q.drawPath(card);
     });
-    paintSegments(p, QRegion(rect()));
+    // The opaque inside paints the segments it covers; the rail draws only what lies beside it.
+    const QRegion beside = inside_->isVisible() ? event->region() - inside_->geometry() : event->region();
+    if (!beside.isEmpty()) {
+        paintSegments(p, beside);
+    }
 }
 
 double StatsRail::labelWidth(std::size_t i) const {
@@ -285,10 +298,12 @@ void StatsRail::paintSegments(QPainter& p, const QRegion& dirty) const {
             p.setPen(t.textSecondary);
             p.drawText(QPointF(r.left() + segmentPadding, baseline), QString::fromStdString(s.label));
         }
-        p.setFont(vf);
-        p.setPen(s.color ? t.*(*s.color) : t.textPrimary);
-        values_->paint(p, int(i), QPointF(labelRight + labelValueSpacing, baseline),
-                       QString::fromStdString(s.value));
+        if (dirty.intersects(valueArea(i).toAlignedRect())) {
+            p.setFont(vf);
+            p.setPen(s.color ? t.*(*s.color) : t.textPrimary);
+            values_->paint(p, int(i), QPointF(labelRight + labelValueSpacing, baseline),
+                           QString::fromStdString(s.value));
+        }
         p.fillRect(QRectF(r.right() - 1, r.center().y() - dividerHeight / 2, 1, dividerHeight), t.divider);
     }
     p.restore();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -10,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
+#include "support/ImageDifference.h"
 #include "support/ShownWindow.h"
 
 using namespace norlo;
@@ -180,6 +183,62 @@ TEST(RollingDigitsTest, FiguresTickOnlyWhileTheyRoll) {
         figures.tick();
         EXPECT_FALSE(figures.isRolling()) << c.what;
         EXPECT_FALSE(figures.isTicking()) << c.what << ": no timer once at rest";
+    }
+}
+
+// The frame pulse beats every frame; a change comes at any moment between two beats. The roll's first beat
+// shows it one frame on, so its beats fall alike whenever it began; the last frame of its duration, within a
+// level of ink of the figure at rest, is not drawn: that beat brings it to rest. Beats a little early or
+// late, or a first beat late, take no beat more.
+TEST(RollingDigitsTest, ARollsFramesFallOnTheBeatsAndTheBeatAtItsEndBringsItToRest) {
+    ReduceMotionOverride motion(false);
+    constexpr double frame = FramePulse::intervalMilliseconds / 1000.0;
+    // Seven frames of the roll and the eighth beat at rest.
+    const int beats = int(std::lround(RollingFigures::defaultSeconds / frame)) - 1;
+    struct Case {
+        const char* what;
+        double firstBeat; // after the change
+        double skew;      // of the later beats from their places a frame apart
+    };
+    const Case cases[] = {
+        {"changed just after a beat", 0.002, 0},          {"changed half-way between beats", frame / 2, 0},
+        {"changed just before a beat", frame - 0.001, 0}, {"the later beats a little early", 0.004, -0.002},
+        {"the later beats a little late", 0.004, 0.002},  {"the first beat late", frame + 0.012, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget owner;
+        owner.resize(200, 40);
+        owner.show();
+        Clock clock;
+        RollingFigures figures(&owner);
+        figures.setClock([&clock] { return clock.now; });
+        figures.setText(0, "1,180");
+        const double changed = clock.now;
+        figures.setText(0, "1,195");
+        RollingText alone;
+        alone.set("1,180", 0, true);
+        alone.set("1,195", 0, true);
+        const double first = changed + c.firstBeat;
+        int ticked = 0;
+        while (figures.isTicking() && ticked < 2 * beats) {
+            clock.now = first + ticked * frame + (ticked > 0 ? c.skew : 0);
+            figures.tick();
+            ++ticked;
+            if (ticked == 1) {
+                // One frame on at least: where the same roll alone stands at that moment, or later.
+                const double shown = std::max(frame, c.firstBeat);
+                EXPECT_EQ(moving(figures.glyphs(0, numberMetrics())),
+                          moving(alone.glyphs(shown, numberMetrics(), Qt::AlignLeft)));
+            }
+            if (ticked == beats - 1) {
+                EXPECT_TRUE(figures.isRolling()) << "the beat before the end still rolls";
+                EXPECT_FALSE(moving(figures.glyphs(0, numberMetrics())).empty());
+            }
+        }
+        EXPECT_EQ(ticked, beats) << "beats the roll took, the one that brought it to rest among them";
+        EXPECT_FALSE(figures.isRolling());
+        EXPECT_TRUE(moving(figures.glyphs(0, numberMetrics())).empty());
     }
 }
 
@@ -587,5 +646,37 @@ TEST(RollingDigitsTest, ARollsLaterFramesRepaintWhereCharactersMoveAndShowTheWho
         test::deliverPending();
         EXPECT_FALSE(owner->figures->isRolling());
         shownMatchesFresh("at rest");
+    }
+}
+
+// The frame a roll leaves out at its end, drawn at rest instead, is the figure at rest within 2/255, in the
+// figures' sizes.
+TEST(RollingDigitsTest, TheFrameARollLeavesOutAtItsEndLooksAsTheFigureAtRest) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(200, 40);
+    owner.show();
+    constexpr double frame = FramePulse::intervalMilliseconds / 1000.0;
+    for (const int size : {11, 13, 22, 28}) {
+        SCOPED_TRACE(size);
+        double now = 100;
+        RollingFigures figures(&owner);
+        figures.setClock([&now] { return now; });
+        const QFont font = Fonts::number(size, QFont::Medium);
+        auto draw = [&] {
+            return blackOnWhite(QSize(220, 60), font,
+                                [&](QPainter& p) { figures.paint(p, 0, QPointF(10, 42)); });
+        };
+        figures.setText(0, "1,180");
+        figures.setText(0, "1,195");
+        // Beats a little short of a frame apart: the roll comes to rest as late in its fade as it can.
+        QImage left;
+        for (int beat = 0; beat < 20 && figures.isTicking(); ++beat) {
+            now += frame * 0.8;
+            left = draw();
+            figures.tick();
+        }
+        ASSERT_FALSE(figures.isRolling());
+        EXPECT_LE(test::largestDifference(left, draw()), 2);
     }
 }

@@ -1,9 +1,11 @@
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/BoostButton.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
@@ -351,6 +353,87 @@ TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
                                           drawn.convertToFormat(shown.format()).copy(segments)),
                   2);
     }
+}
+
+// A new reading's values roll on the rail's opaque inside: the change itself repaints nothing (drawn at once,
+// a value would only show its old text again), each beat of the roll repaints the values that changed and,
+// after the first, only where their characters move; the rail beneath the inside is never drawn again.
+TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
+    const ReduceMotionOverride motion(false);
+    test::WindowFixture f;
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    f.model->settleDisplay();
+    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
+    rail.resize(900, 52);
+    auto* figures = rail.findChild<RollingFigures*>();
+    auto* inside = rail.findChild<OpaqueSurface*>();
+    ASSERT_NE(figures, nullptr);
+    ASSERT_NE(inside, nullptr);
+    double now = 100;
+    figures->setClock([&now] { return now; });
+    ASSERT_TRUE(test::showPainted(rail));
+    struct Painted : QObject {
+        QRegion rail;
+        QRegion inside; // in the rail's coordinates
+        QWidget* surface = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                const QRegion r = static_cast<QPaintEvent*>(event)->region();
+                if (watched == surface) {
+                    inside += r.translated(surface->pos());
+                } else {
+                    rail += r;
+                }
+            }
+            return false;
+        }
+    } painted;
+    painted.surface = inside;
+    rail.installEventFilter(&painted);
+    inside->installEventFilter(&painted);
+
+    // The second fan alone, by a few tens: its first digits stand still.
+    for (int poll = 0; poll < 6; ++poll) {
+        SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2160}, f.harness.service->sensorList));
+    }
+    f.model->settleDisplay();
+    // What the change posts, and no timer: on a slow machine the frame pulse's own timer would otherwise beat
+    // here, a first frame the loop below did not drive.
+    QCoreApplication::sendPostedEvents();
+    const QRect fan = rail.segmentRects()[3].toAlignedRect();
+    ASSERT_EQ(rail.segments()[3].value, formatRPM(f.model->fanDisplayRpms()[1]));
+    ASSERT_NE(rail.segments()[3].value, formatRPM(2100));
+    EXPECT_TRUE(figures->isRolling(3));
+    EXPECT_TRUE(painted.inside.isEmpty()) << "the change repainted the old value";
+    constexpr double frame = FramePulse::intervalMilliseconds / 1000.0;
+    QRect first;
+    for (int beat = 0; beat < 20 && figures->isTicking(); ++beat) {
+        SCOPED_TRACE(beat);
+        painted.inside = QRegion();
+        now += frame;
+        figures->tick();
+        test::WindowFixture::settle();
+        EXPECT_TRUE(painted.rail.isEmpty()) << "the rail beneath the inside was drawn again";
+        ASSERT_FALSE(painted.inside.isEmpty());
+        EXPECT_TRUE(fan.contains(painted.inside.boundingRect())) << "beyond the fan's segment";
+        if (beat == 0) {
+            first = painted.inside.boundingRect();
+        } else if (figures->isRolling()) {
+            // The first digits stand still: the later frames leave them as the first drew them.
+            EXPECT_GT(painted.inside.boundingRect().left(), first.left() + 8)
+                << "a later frame repainted the digits that stand still";
+        }
+    }
+    EXPECT_FALSE(figures->isTicking());
+    StatsRail fresh(*f.model, *f.harness.settings, Theme::dark(), false);
+    fresh.resize(rail.size());
+    const QImage drawn = fresh.grab().toImage();
+    const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
+    const QRect segments = fan & rail.rect().adjusted(0, 4, 0, -4);
+    EXPECT_LE(
+        test::largestDifference(shown.copy(segments), drawn.convertToFormat(shown.format()).copy(segments)),
+        2);
 }
 
 // The rail's inside, painted opaquely apart from the rail, looks as the rail's own painting does, in both
