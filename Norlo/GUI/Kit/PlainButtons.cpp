@@ -132,6 +132,10 @@ bool hasKeyboardFocus(const QWidget* widget) {
     return widget->hasFocus() && watch.widget == widget;
 }
 
+bool hadKeyboardFocus(const QWidget* widget) {
+    return widget != nullptr && KeyboardFocusWatch::shared().widget == widget;
+}
+
 void restoreFocus(QWidget* widget, bool byKeys) {
     KeyboardFocusWatch& watch = KeyboardFocusWatch::shared();
     widget->window()->activateWindow();

@@ -17,6 +17,9 @@ struct Theme;
 // Whether the widget has focus that came from the keyboard (Tab, Backtab, a shortcut): focus rings show
 // only then, not on a widget that merely got focus first or from a click.
 bool hasKeyboardFocus(const QWidget* widget);
+// Whether the keyboard gave `widget` the focus it has or had last, its window since closed or left: the
+// ring it would show again with that focus.
+bool hadKeyboardFocus(const QWidget* widget);
 // Gives the focus back to `widget` (the control that opened a sheet, once the sheet closes): as the
 // keyboard's, ring and all, when the keyboard opened the sheet; else as the pointer's, without one.
 void restoreFocus(QWidget* widget, bool byKeys);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QPainter>
+#include <QPointer>
+#include <QVariant>
 
 namespace norlo {
 
@@ -108,6 +111,10 @@ void PresenceRun::report() {
     }
 }
 
+namespace {
+constexpr const char* opaqueWhenInPlace = "norloOpaqueWhenInPlace";
+} // namespace
+
 PresenceRun* transitionIn(QWidget* widget, const PresenceTransition& transition, const MotionTiming& timing) {
     if (widget == nullptr || reduceMotion() || !isOnScreen(widget)) {
         return nullptr;
@@ -124,10 +131,30 @@ PresenceRun* transitionIn(QWidget* widget, const PresenceTransition& transition,
     auto* effect = new PresenceEffect(widget);
     effect->setLook(transition.at(0));
     widget->setGraphicsEffect(effect);
+    // Qt leaves the window's pixels beneath an opaque child alone, but through the effect that child is
+    // drawn faded and moved, over what the window showed there before: until the widget is in place its
+    // opaque children are painted over a fresh background like the rest.
+    // (A run that took over from one cut short gives back what that one took as well.)
+    // A child that changed its mind meanwhile (setOpaquePaint) keeps what it asked for last.
+    std::vector<QPointer<QWidget>> opaque;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        const QVariant held = child->property(opaqueWhenInPlace);
+        if (child->testAttribute(Qt::WA_OpaquePaintEvent) || held.isValid()) {
+            child->setProperty(opaqueWhenInPlace, held.isValid() ? held.toBool() : true);
+            child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            opaque.emplace_back(child);
+        }
+    }
     auto* run = new PresenceRun(widget, transition, timing);
     QPointer<PresenceEffect> guard(effect);
     QObject::connect(run, &PresenceRun::changed, effect, &PresenceEffect::setLook);
-    QObject::connect(run, &PresenceRun::finished, widget, [widget, guard, run] {
+    QObject::connect(run, &PresenceRun::finished, widget, [widget, guard, run, opaque] {
+        for (const QPointer<QWidget>& child : opaque) {
+            if (child) {
+                child->setAttribute(Qt::WA_OpaquePaintEvent, child->property(opaqueWhenInPlace).toBool());
+                child->setProperty(opaqueWhenInPlace, QVariant());
+            }
+        }
         if (guard && widget->graphicsEffect() == guard) {
             widget->setGraphicsEffect(nullptr);
         }
@@ -138,6 +165,19 @@ PresenceRun* transitionIn(QWidget* widget, const PresenceTransition& transition,
 }
 
 // ----- LeavingPicture -----
+
+void setOpaquePaint(QWidget* widget, bool opaque) {
+    if (widget->property(opaqueWhenInPlace).isValid()) {
+        widget->setProperty(opaqueWhenInPlace, opaque);
+    } else {
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
+}
+
+bool opaquePaint(const QWidget* widget) {
+    const QVariant held = widget->property(opaqueWhenInPlace);
+    return held.isValid() ? held.toBool() : widget->testAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 LeavingPicture::LeavingPicture(QWidget* leaving, QWidget* host, const PresenceTransition& transition,
                                const MotionTiming& timing)

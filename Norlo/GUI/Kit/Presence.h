@@ -106,6 +106,13 @@ private:
 // Returns the run, or null when the change is immediate.
 PresenceRun* transitionIn(QWidget* widget, const PresenceTransition& transition, const MotionTiming& timing);
 
+// Whether `widget` paints every pixel of itself (Qt then draws nothing beneath it). While an ancestor moves
+// in through a transition its opaque children are painted over a fresh background, so a change made meanwhile
+// is kept for the transition's end rather than undoing that.
+void setOpaquePaint(QWidget* widget, bool opaque);
+// What `widget` asks for, whether or not a transition holds it back for now.
+bool opaquePaint(const QWidget* widget);
+
 // A still picture of a widget that leaves: drawn where the widget was, over its siblings (or over the
 // children of `host`, an ancestor that outlives it), taking no input, and gone when its transition ends.
 class LeavingPicture : public QWidget {

@@ -18,6 +18,7 @@
 #include "Norlo/GUI/Kit/FocusRing.h"
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "Norlo/GUI/Kit/WindLines.h"
@@ -180,9 +181,15 @@ void ContentPane::showEvent(QShowEvent* event) {
     buildScreen(false);
     setScrollOffset(lettingGoScroll_);
     if (QWidget* again = tabStopAt(screen_, lettingGoFocus_)) {
-        again->setFocus(Qt::OtherFocusReason);
+        // A control the keyboard reached keeps its ring on the screen built again.
+        if (lettingGoByKeys_) {
+            restoreFocus(again, true);
+        } else {
+            again->setFocus(Qt::OtherFocusReason);
+        }
     }
     lettingGoFocus_ = -1;
+    lettingGoByKeys_ = false;
 }
 
 void ContentPane::hideEvent(QHideEvent* event) {
@@ -190,6 +197,8 @@ void ContentPane::hideEvent(QHideEvent* event) {
     // Hidden by the window's own hiding (closed), not minimised: a minimised window's hide comes from
     // the window system. The catalogue's pictures of the window keep theirs.
     if (!event->spontaneous() && !environment_.snapshotMode()) {
+        // Whether the keyboard had put the focus where the window keeps it, as it was closed.
+        hiddenByKeys_ = hadKeyboardFocus(window()->focusWidget());
         hiddenTimer_->start();
     }
 }
@@ -208,6 +217,7 @@ void ContentPane::letGoOfScreen() {
     const QWidget* focused = window()->focusWidget();
     lettingGoFocus_ =
         focused != nullptr && screen_->isAncestorOf(focused) ? tabStopIndex(screen_, focused) : -1;
+    lettingGoByKeys_ = lettingGoFocus_ >= 0 && hiddenByKeys_;
     while (QLayoutItem* item = hostLayout_->takeAt(0)) {
         delete item;
     }
@@ -389,6 +399,8 @@ void AppWindowView::retranslate() {
     const int focusedStop = inSidebar ? tabStopIndex(sidebar_, focused)
                             : inPane  ? tabStopIndex(pane_, focused)
                                       : -1;
+    // A control the keyboard reached keeps its ring on the new part.
+    const bool byKeys = focusedStop >= 0 && hasKeyboardFocus(focused);
     for (QWidget* old : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(pane_), welcome_.data()}) {
         if (old) {
             old->hide();
@@ -403,7 +415,7 @@ void AppWindowView::retranslate() {
     refreshWelcome();
     pane_->setScrollOffset(scrolled);
     if (QWidget* again = tabStopAt(inSidebar ? static_cast<QWidget*>(sidebar_) : pane_, focusedStop)) {
-        again->setFocus(Qt::OtherFocusReason);
+        again->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
 }
 

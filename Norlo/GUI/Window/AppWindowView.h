@@ -88,6 +88,8 @@ private:
     // Where the screen let go of was scrolled and which of its controls had the keyboard (-1: none).
     int lettingGoScroll_ = 0;
     int lettingGoFocus_ = -1;
+    bool hiddenByKeys_ = false;    // the focus was the keyboard's when the window was closed
+    bool lettingGoByKeys_ = false; // ... and the screen let go of, so its control gets the ring back
 };
 
 class AppWindowView : public QWidget {

@@ -1,9 +1,13 @@
 #include <QAbstractScrollArea>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
@@ -114,6 +118,53 @@ TEST(AppWindowViewTest, SidebarClicksBuildAFreshScreen) {
     // Clicking the selected row again changes nothing visible: the same value is set.
     QTest::mouseClick(view.sidebar()->navRow(WS::sensors), Qt::LeftButton);
     EXPECT_EQ(view.contentPane()->screen(), sensors);
+}
+
+// A change of screen with motion on: the new screen fades in over the old one's picture. The history's
+// cards and the X-ray hold opaque parts, beneath which the window kept showing the old screen for as long as
+// the fade ran: at every step, what the window shows matches the old screen only where a fresh drawing of
+// the window does (a figure rolling into place may differ between the two, but only in its few pixels).
+TEST(AppWindowViewTest, AScreenFadingInLeavesNothingOfTheOldOneBeneathIt) {
+    const ReduceMotionOverride motion(false);
+    const struct {
+        WS from;
+        WS to;
+    } cases[] = {{WS::overview, WS::history}, {WS::history, WS::overview}, {WS::overview, WS::sensors}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(label(c.from)) + " to " + label(c.to));
+        test::WindowFixture f;
+        f.model->setAirflowMode(SheetModel::AirflowMode::off);
+        for (int i = 0; i < 70; ++i) {
+            SheetModelProbe::tick(*f.model, test::snapshot(60.0 + i % 7, {2000.0 + 10 * i, 2100.0}));
+        }
+        f.model->setWindowNav(c.from);
+        AppWindowView view(*f.model, *f.harness.settings);
+        ASSERT_TRUE(test::WindowFixture::showActive(view));
+        // What the window shows: its backing store.
+        auto shown = [&] {
+            test::WindowFixture::settle();
+            return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = shown();
+        f.model->setWindowNav(c.to);
+        ASSERT_FALSE(view.contentPane()->findChildren<PresenceRun*>().isEmpty());
+        for (int step = 1; step <= 6; ++step) {
+            for (PresenceRun* run : view.contentPane()->findChildren<PresenceRun*>()) {
+                run->advance(0.08);
+            }
+            const QImage now = shown();
+            const QImage drawn = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(now.size(), before.size());
+            ASSERT_EQ(drawn.size(), before.size());
+            int stale = 0;
+            for (int y = 0; y < now.height(); ++y) {
+                for (int x = 0; x < now.width(); ++x) {
+                    stale += now.pixel(x, y) == before.pixel(x, y) && drawn.pixel(x, y) != before.pixel(x, y);
+                }
+            }
+            EXPECT_LT(stale, 500) << "step " << step;
+        }
+    }
 }
 
 TEST(AppWindowViewTest, WelcomeReplacesTheLayoutUntilDone) {
@@ -287,4 +338,44 @@ TEST(AppWindowViewTest, AClosedWindowLetsGoOfItsScreenAndBuildsItAgain) {
     EXPECT_EQ(f.model->windowNav(), WS::fans);
     EXPECT_TRUE(pane.screen()->isVisible());
     EXPECT_EQ(pane.scrollOffset(), scrolled);
+}
+
+// A window closed to the tray and opened again gives the focus back to the same control of its screen built
+// again: with the keyboard's ring when the keyboard had put it there, without one when the pointer had.
+TEST(AppWindowViewTest, AReopenedWindowGivesTheFocusBackAsItWasGiven) {
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        const bool byKeys = reason == Qt::TabFocusReason;
+        SCOPED_TRACE(byKeys ? "by the keyboard" : "by the pointer");
+        test::WindowFixture f;
+        AppWindowView view(*f.model, *f.harness.settings);
+        ASSERT_TRUE(test::WindowFixture::showActive(view));
+        QTest::mouseClick(view.sidebar()->navRow(WS::fans), Qt::LeftButton);
+        test::WindowFixture::settle();
+        ContentPane& pane = *view.contentPane();
+        ASSERT_NE(pane.screen(), nullptr);
+        QPointer<QWidget> control;
+        for (QWidget* w : pane.screen()->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(&view)) {
+                control = w;
+                break;
+            }
+        }
+        ASSERT_NE(control, nullptr);
+        const QByteArray kind = control->metaObject()->className();
+        control->setFocus(reason);
+        test::WindowFixture::settle();
+        ASSERT_EQ(hasKeyboardFocus(control), byKeys);
+
+        view.hide();
+        test::WindowFixture::settle();
+        pane.letGoOfScreen();
+        ASSERT_TRUE(control.isNull());
+        ASSERT_TRUE(test::WindowFixture::showActive(view));
+        QWidget* again = QApplication::focusWidget();
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(pane.screen(), nullptr);
+        EXPECT_TRUE(pane.screen()->isAncestorOf(again));
+        EXPECT_EQ(QByteArray(again->metaObject()->className()), kind);
+        EXPECT_EQ(hasKeyboardFocus(again), byKeys) << "the ring as the focus had it";
+    }
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/Sidebar.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
@@ -116,12 +117,14 @@ TEST(LanguageSwitchTest, TheKeyboardStaysOnTheLanguageMenu) {
     QToolButton* menu = languageMenu(view);
     ASSERT_NE(menu, nullptr);
     menu->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(hasKeyboardFocus(menu));
     const QPointer<QToolButton> old = menu;
     choose(*menu, "Deutsch");
     test::WindowFixture::settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(old.isNull()); // built again in German
     EXPECT_EQ(QApplication::focusWidget(), languageMenu(view));
+    EXPECT_TRUE(languageMenu(view) != nullptr && hasKeyboardFocus(languageMenu(view))) << "with its ring";
 }
 
 } // namespace
