@@ -1,5 +1,6 @@
 // The sensors screen's value column at a new reading: every row of a card prints a new figure, and its
-// lines are painted again (the widgets beneath them as Qt repaints them, into an image here).
+// lines are painted again (the widgets beneath them as Qt repaints them, into an image here); and a card
+// whose row changes colour, drawn again whole.
 
 #include <memory>
 #include <string>
@@ -42,16 +43,26 @@ struct SensorsPage : ReduceMotionOverride, bench::DenseMachine {
     }
 };
 
-// A reading that changes every row's figure, then the repaint of their lines (each figure at rest).
-void BM_SensorCardNewFigures(benchmark::State& state) {
-    SensorsPage page;
+// The page's CPU card, and a picture of its size to draw it into; null, the benchmark skipped, without one.
+SensorCard* cpuCard(SensorsPage& page, QImage& image, benchmark::State& state) {
     SensorCard* card = page.screen->card(SensorGroup::cpu);
     if (card == nullptr) {
         state.SkipWithError("no card");
+        return nullptr;
+    }
+    image = QImage(card->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return card;
+}
+
+// A reading that changes every row's figure, then the repaint of their lines (each figure at rest).
+void BM_SensorCardNewFigures(benchmark::State& state) {
+    SensorsPage page;
+    QImage image;
+    SensorCard* card = cpuCard(page, image, state);
+    if (card == nullptr) {
         return;
     }
-    QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
     QRegion lines;
     for (int i = 0; i < card->accessibleReadoutCount(); ++i) {
         const QRect row = card->rowRect(std::size_t(i)).toAlignedRect();
@@ -69,5 +80,25 @@ void BM_SensorCardNewFigures(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SensorCardNewFigures)->Unit(benchmark::kMicrosecond);
+
+// A reading that takes one row of a five-row card across a colour threshold and back: the card's picture is
+// drawn again each time, the rows' names and keys with it.
+void BM_SensorCardNewColour(benchmark::State& state) {
+    SensorsPage page;
+    QImage image;
+    SensorCard* card = cpuCard(page, image, state);
+    if (card == nullptr) {
+        return;
+    }
+    bool hot = false;
+    for (auto _ : state) {
+        hot = !hot;
+        page.readings[0].temp = hot ? 99.0 : 60.0;
+        page.model->sensorsFeed().update(page.readings, {});
+        QPainter painter(&image);
+        card->render(&painter);
+    }
+}
+BENCHMARK(BM_SensorCardNewColour)->Unit(benchmark::kMicrosecond);
 
 } // namespace

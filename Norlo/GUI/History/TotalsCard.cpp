@@ -2,6 +2,7 @@
 #include "Norlo/GUI/Kit/QtText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QFontMetricsF>
@@ -107,7 +108,8 @@ void TotalsCard::setContent(std::array<TotalsRules::Entry, 4> entries, std::stri
             whole = true;
             continue;
         }
-        if (before.value != after.value || before.unit != after.unit) {
+        if ((before.value != after.value || before.unit != after.unit) &&
+            !rollsAlone(int(i), before, after)) {
             places += figureLine(columns[i]).toAlignedRect();
         }
         if (before.note != after.note || (senseShown && before.sense != after.sense)) {
@@ -130,6 +132,21 @@ void TotalsCard::setContent(std::array<TotalsRules::Entry, 4> entries, std::stri
         return;
     }
     content_->updateParentRegion(places);
+}
+
+bool TotalsCard::rollsAlone(int column, const TotalsRules::Entry& before, const TotalsRules::Entry& after) {
+    // A new figure as wide as the last beside the same unit repaints itself at the frames of its roll: drawn
+    // now, it would show its old text again. A wider or narrower one moves its unit, drawn at once.
+    const double widthBefore = values_->measuredWidth(column);
+    if (before.unit != after.unit || !values_->isPlaced(column) || widthBefore <= 0) {
+        return false;
+    }
+    const QString text = toQString(after.value);
+    if (std::abs(QFontMetricsF(totalsValueFont()).horizontalAdvance(text) - widthBefore) > 0.01) {
+        return false;
+    }
+    values_->setText(column, text);
+    return values_->isRolling(column);
 }
 
 QRectF TotalsCard::valueRect(const QRectF& column) const {

@@ -75,6 +75,8 @@ private:
     };
     const LineHeights& lines() const;
     void setHovered(std::optional<int> column);
+    // Sets column `column`'s new figure rolling when it can roll in its place alone, its unit unmoved.
+    bool rollsAlone(int column, const TotalsRules::Entry& before, const TotalsRules::Entry& after);
     QString noteFor(int column, std::optional<int> hovered) const;
 
     std::array<TotalsRules::Entry, 4> entries_;

@@ -2,6 +2,7 @@
 #include "Norlo/GUI/Kit/QtText.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -87,21 +88,58 @@ void SensorSectionHeader::setSection(const SensorsScreenRules::Section& section)
                             SensorsScreenRules::temperatureColor(section_.hottest) == colourBefore;
     QString name = toQString(SensorGroups::label(section.group));
     setAccessibleName(name + ", " + countText_ + ", " + hottestText_);
+    // A new hottest figure alone, in the same colour, repaints itself at the frames of its roll: drawn now,
+    // it would show its old text again.
+    const bool figureAlone = painted_ && sameFrame && hottestText_ != hottestBefore &&
+                             SensorsScreenRules::temperatureColor(section_.hottest) == colourBefore &&
+                             hottest_->isPlaced(0);
+    if (figureAlone) {
+        hottest_->setText(0, hottestText_);
+        if (hottest_->isRolling(0)) {
+            return;
+        }
+    }
     if (!shownAlike || !painted_) {
         painted_ = true;
         update();
     }
 }
 
+void SensorSectionHeader::setOverPlainCanvas(bool plain) {
+    if (plain == overCanvas_ && opaquePaint(this) == plain) {
+        return;
+    }
+    overCanvas_ = plain;
+    setOpaquePaint(this, plain);
+    update();
+}
+
+bool SensorSectionHeader::event(QEvent* event) {
+    const bool done = QAbstractButton::event(event);
+    if (event->type() == QEvent::Polish) {
+        // The style's polish sets whether a button paints every pixel: it does here while over the canvas.
+        setOpaquePaint(this, overCanvas_);
+    }
+    return done;
+}
+
 void SensorSectionHeader::paintEvent(QPaintEvent*) {
     const Theme& t = screen_.theme();
     // The picture leaves out the hottest figure, which changes with most readings: a new one draws no
     // picture (nor hands one to the pool), only the figure over it, rolling or at rest.
-    PaintKey key;
-    key << t.textSecondary << t.accent << int(section_.group) << section_.folded << countText_
-        << hasKeyboardFocus(this);
+    Look look{t.textSecondary, t.accent,   int(section_.group),
+              section_.folded, countText_, hasKeyboardFocus(this)};
+    if (lookKey_.isEmpty() || !(look == look_)) {
+        PaintKey key;
+        key << look.ink << look.accent << look.group << look.folded << look.count << look.focused;
+        look_ = std::move(look);
+        lookKey_ = key.bytes();
+    }
     QPainter p(this);
-    picture_.paint(p, QPointF(0, 0), size(), key.bytes(), [this](QPainter& painter) { draw(painter); });
+    if (overCanvas_) {
+        p.fillRect(rect(), t.canvas);
+    }
+    picture_.paint(p, QPointF(0, 0), size(), lookKey_, [this](QPainter& painter) { draw(painter); });
     p.setFont(Fonts::number(11));
     p.setPen(t.*SensorsScreenRules::temperatureColor(section_.hottest));
     hottest_->paint(p, 0, QRectF(0, 0, width() - headerSide, fixedHeight), Qt::AlignVCenter | Qt::AlignRight,
@@ -148,7 +186,14 @@ SensorMoreRow::SensorMoreRow(SensorsWindowScreen& screen, const SensorsScreenRul
 }
 
 void SensorMoreRow::setSection(const SensorsScreenRules::Section& section) {
+    // Set again at every reading: repainted only when what it shows changes (it is seen through, so a
+    // repaint reaches the card, the screen and the window beneath it).
+    const bool shownAlike = section.showingAll == section_.showingAll && section.hidden == section_.hidden &&
+                            !accessibleName().isEmpty();
     section_ = section;
+    if (shownAlike) {
+        return;
+    }
     setAccessibleName(label());
     update();
 }
@@ -299,8 +344,16 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         valueSurface_->update();
         return;
     }
-    // The figures of one reading repaint in one paint of the surface, each only over its own line.
+    // The figures of one reading repaint in one paint of the surface, each only over its own line. A figure
+    // that rolls repaints itself at the frames of its roll: drawn now, it would show its old text again.
     for (std::size_t i : changedFigures) {
+        const int figure = figureOf(section_.rows[i]);
+        if (values_->isPlaced(figure)) {
+            values_->setText(figure, valueTexts_[i]);
+            if (values_->isRolling(figure)) {
+                continue;
+            }
+        }
         valueSurface_->updateParentRect(figureRect(i).toAlignedRect());
     }
 }
@@ -434,9 +487,49 @@ QString SensorCard::valueText(const SensorsScreenRules::Row& row) const {
     return toQString(formatTemperature(screen_.settings().temperatureUnit(), row.reading.temp, 1));
 }
 
+void SensorCard::fitRowTexts() {
+    bool same = rowTextsWidth_ == width() && rowTexts_.size() == section_.rows.size();
+    for (std::size_t i = 0; same && i < rowTexts_.size(); ++i) {
+        same = rowTexts_[i].name == section_.rows[i].reading.name &&
+               rowTexts_[i].key == section_.rows[i].reading.key;
+    }
+    if (same) {
+        return;
+    }
+    rowTextsWidth_ = width();
+    rowTexts_.resize(section_.rows.size());
+    const QFont nameFont = Fonts::system(13);
+    const QFont keyFont = Fonts::number(11);
+    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
+        const auto& r = section_.rows[i];
+        RowTexts& texts = rowTexts_[i];
+        texts.name = r.reading.name;
+        texts.key = r.reading.key;
+        const RowPlaces places = rowPlaces(i);
+        texts.shownName =
+            elidedRight(toQString(SensorNaming::display(r.reading.name)), nameFont, places.name.width());
+        texts.shownKey = elidedRight(toQString(r.reading.key), keyFont, places.key.width());
+    }
+}
+
 void SensorCard::paintEvent(QPaintEvent*) {
+    fitRowTexts();
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), pictureKey(), [this](QPainter& painter) { drawCard(painter); });
+}
+
+SensorCard::RowPlaces SensorCard::rowPlaces(std::size_t i) const {
+    const QRectF row = rowRect(i);
+    const double cy = row.top() + rowHeight / 2;
+    RowPlaces places;
+    places.tile = QRectF(rowSide, cy - sensorTileSize / 2, sensorTileSize, sensorTileSize);
+    const double x = rowSide + sensorTileSize + rowSpacing;
+    const double right = row.width() - rowSide;
+    const QRectF value(right - valueWidth, row.top(), valueWidth, rowHeight);
+    const QRectF spark(value.left() - rowSpacing - sparkWidth, cy - sparkHeight / 2, sparkWidth, sparkHeight);
+    places.key = QRectF(spark.left() - rowSpacing - sensorKeyWidth, row.top(), sensorKeyWidth, rowHeight);
+    places.name = QRectF(x, row.top(), std::max(0.0, places.key.left() - rowSpacing - x), rowHeight);
+    return places;
 }
 
 void SensorCard::drawCard(QPainter& p) const {
@@ -445,32 +538,22 @@ void SensorCard::drawCard(QPainter& p) const {
     QPainterPath shape = continuousRoundedRect(rect(), radius);
     p.fillPath(shape, t.card);
     p.setClipPath(shape);
-    QFont nameFont = Fonts::system(13);
-    QFont keyFont = Fonts::number(11);
-    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
-        QRectF row = rowRect(i);
+    const QFont nameFont = Fonts::system(13);
+    const QFont keyFont = Fonts::number(11);
+    for (std::size_t i = 0; i < section_.rows.size() && i < rowTexts_.size(); ++i) {
+        const QRectF row = rowRect(i);
         const auto& r = section_.rows[i];
         const QColor& c = t.*SensorsScreenRules::temperatureColor(r.reading.temp);
-        double cy = row.top() + rowHeight / 2;
-        double x = rowSide;
-        QRectF tile(x, cy - sensorTileSize / 2, sensorTileSize, sensorTileSize);
-        p.fillPath(continuousRoundedRect(tile, sensorTileRadius), t.well);
-        Symbols::draw(p, sensorSymbol(r.reading.key), QRectF(tile.center() - QPointF(6, 6), QSizeF(12, 12)),
-                      c);
-        x += sensorTileSize + rowSpacing;
-        double right = row.width() - rowSide;
-        QRectF value(right - valueWidth, row.top(), valueWidth, rowHeight);
-        QRectF spark(value.left() - rowSpacing - sparkWidth, cy - sparkHeight / 2, sparkWidth, sparkHeight);
-        QRectF key(spark.left() - rowSpacing - sensorKeyWidth, row.top(), sensorKeyWidth, rowHeight);
-        QRectF name(x, row.top(), std::max(0.0, key.left() - rowSpacing - x), rowHeight);
+        const RowPlaces places = rowPlaces(i);
+        p.fillPath(continuousRoundedRect(places.tile, sensorTileRadius), t.well);
+        Symbols::draw(p, sensorSymbol(r.reading.key),
+                      QRectF(places.tile.center() - QPointF(6, 6), QSizeF(12, 12)), c);
         p.setFont(nameFont);
         p.setPen(t.textPrimary);
-        p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
-                   elidedRight(toQString(SensorNaming::display(r.reading.name)), nameFont, name.width()));
+        p.drawText(places.name, Qt::AlignVCenter | Qt::AlignLeft, rowTexts_[i].shownName);
         p.setFont(keyFont);
         p.setPen(t.textSecondary);
-        p.drawText(key, Qt::AlignVCenter | Qt::AlignLeft,
-                   elidedRight(toQString(r.reading.key), keyFont, key.width()));
+        p.drawText(places.key, Qt::AlignVCenter | Qt::AlignLeft, rowTexts_[i].shownKey);
         // The sparkline and the figure are drawn by surfaces of their own over the picture.
         if (r.divided) {
             p.fillRect(QRectF(0, row.bottom(), row.width(), 1), t.hairline);
@@ -507,6 +590,28 @@ SensorsWindowScreen::SensorsWindowScreen(SheetModel& model, AppSettings& setting
         }
     });
     rebuild();
+}
+
+void SensorsWindowScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (scroller_ == nullptr) {
+        for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+                scroller_ = area->verticalScrollBar();
+                connect(scroller_, &QScrollBar::valueChanged, this,
+                        &SensorsWindowScreen::placeHeadersOverCanvas);
+                break;
+            }
+        }
+    }
+    placeHeadersOverCanvas();
+}
+
+void SensorsWindowScreen::placeHeadersOverCanvas() {
+    const bool plain = scroller_ == nullptr || scroller_->value() == 0;
+    for (auto& part : parts_) {
+        part.header->setOverPlainCanvas(plain);
+    }
 }
 
 const Theme& SensorsWindowScreen::theme() const {
@@ -598,6 +703,7 @@ void SensorsWindowScreen::rebuild() {
             layout_->insertWidget(layout_->count() - 1, section);
             parts_.push_back({s.group, section, header, card});
         }
+        placeHeadersOverCanvas();
     }
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         parts_[i].header->setSection(sections_[i]);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/AccessibleReadouts.h"
@@ -36,12 +38,31 @@ public:
     QSize sizeHint() const override { return {400, int(fixedHeight)}; }
     // The header's picture: all of it but the hottest figure, drawn over it.
     const PaintCache& picture() const { return picture_; }
+    // Whether the header paints the window's plain canvas beneath it itself, so that a new hottest figure
+    // (a roll's every frame) repaints the header alone and not the window's background and each layer
+    // between.
+    void setOverPlainCanvas(bool plain);
+    bool overPlainCanvas() const { return overCanvas_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void draw(QPainter& p) const;
+    // What the picture shows besides its size; the key is built again only when it changes.
+    struct Look {
+        QColor ink;
+        QColor accent;
+        int group = -1;
+        bool folded = false;
+        QString count;
+        bool focused = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look_;
+    QByteArray lookKey_;
+    bool overCanvas_ = false;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     QString countText_;
@@ -109,6 +130,14 @@ private:
     QString valueText(const SensorsScreenRules::Row& row) const;
     QByteArray pictureKey() const;
     void drawCard(QPainter& p) const;
+    struct RowPlaces {
+        QRectF tile;
+        QRectF name;
+        QRectF key;
+    };
+    RowPlaces rowPlaces(std::size_t i) const;
+    // Cuts the rows' names and keys to their room, when a name, a key or the width changed.
+    void fitRowTexts();
     QRectF sparkRect(std::size_t i) const;
     QRectF valueRect(std::size_t i) const;
     QRectF figureRect(std::size_t i) const;
@@ -124,6 +153,17 @@ private:
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     std::vector<QString> valueTexts_; // each row's figure as printed
+    // Each row's name and key as printed, cut to their room here on the interface's thread when they or the
+    // width change, not at each drawing of the picture on a pooled thread (whose font caches are its own,
+    // often cold: cutting the names there cost more than the rest of the card).
+    struct RowTexts {
+        std::string name;
+        std::string key;
+        QString shownName;
+        QString shownKey;
+    };
+    std::vector<RowTexts> rowTexts_;
+    int rowTextsWidth_ = -1;
     SensorMoreRow* more_ = nullptr;
     // One opaque surface over the rows' figures, which change with most readings: a new figure repaints
     // only its line, and the figures of one reading repaint in one paint of the surface rather than one
@@ -155,9 +195,16 @@ public:
     AppSettings& settings() const { return settings_; }
     const std::vector<double>& sparks(const std::string& key) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
     QWidget* section(SensorGroup group) const;
+    // The headers are opaque over the window's canvas while the screen is not scrolled: scrolled, a header
+    // can pass under the shadow the window's rail casts into the top of the scrolled area.
+    void placeHeadersOverCanvas();
+    QPointer<QScrollBar> scroller_;
 
     SheetModel& model_;
     SensorsFeed& feed_;

@@ -1,5 +1,8 @@
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/Norlo/GUI/History/MouseInput.h"
@@ -18,11 +21,14 @@
 #include "Norlo/GUI/History/SensorPicker.h"
 #include "Norlo/GUI/History/TextButton.h"
 #include "Norlo/GUI/History/TotalsCard.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
 #include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
+#include "support/ShownWindow.h"
 #include "tests/Norlo/GUI/History/HistoryScreenFixture.h"
 #include <QScreen>
 #include <QScrollArea>
@@ -251,6 +257,94 @@ TEST(TotalsCardTest, ChangedTextsLookAsAFreshCardDrawsThem) {
             EXPECT_GT(test::largestDifference(look(card), shown), 0);
         }
     }
+}
+
+// A new total as wide as the last rolls in its place: the change itself repaints nothing (drawn at once, the
+// figure would show its old text again), each beat of its roll repaints only the figure's line, and at rest
+// the card shows what a fresh card draws. A figure that grows moves its unit and is repainted at once.
+TEST(TotalsCardTest, AFigureThatRollsRepaintsOnlyAtTheBeatsOfItsRoll) {
+    test::LanguageGuard english(std::string("en"));
+    const ReduceMotionOverride motion(false);
+    std::array<TotalsRules::Entry, 4> entries = {{
+        {"Air moved", "12.3", "m³", "a small room's air", "a balloon"},
+        {"Heat carried", "4.5", "kJ", "a kettle", "a mug"},
+        {"Turns", "900", "rev", "a bicycle ride", "a lap"},
+        {"Time hot", "0:05", "", "a short spell", "a breath"},
+    }};
+    TotalsCard card;
+    card.setContent(entries, "since Norlo launched · 1 min", Theme::dark());
+    card.resize(900, card.heightForWidth(900));
+    ASSERT_TRUE(test::showPainted(card));
+    auto* figures = card.findChild<RollingFigures*>();
+    ASSERT_NE(figures, nullptr);
+    double now = 100;
+    figures->setClock([&now] { return now; });
+    struct Painted : QObject {
+        QWidget* card = nullptr;
+        QRegion region; // in the card's coordinates
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (w == card || card->isAncestorOf(w)) {
+                    region += static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(card, QPoint()));
+                }
+            }
+            return false;
+        }
+        QRegion take() {
+            test::deliverPending();
+            return std::exchange(region, QRegion());
+        }
+    } painted;
+    painted.card = &card;
+    QApplication::instance()->installEventFilter(&painted);
+    const QRect column = card.columnRects()[0].toAlignedRect();
+    // The figure's line: within the column, no taller than a line of the figure's font and a pixel of ink
+    // either side, rounded out (not its label or its note).
+    const int lineHeight = int(std::ceil(QFontMetricsF(Fonts::mono(26, QFont::Medium)).height())) + 3;
+    const auto onFiguresLine = [&](const QRect& r) {
+        return column.adjusted(0, 0, int(TotalsCard::columnPadding), 0).contains(r) &&
+               r.height() <= lineHeight;
+    };
+
+    painted.take();
+    entries[0].value = "12.8";
+    card.setContent(entries, "since Norlo launched · 1 min", Theme::dark());
+    EXPECT_TRUE(painted.take().isEmpty()) << "the change repainted the old figure";
+    ASSERT_TRUE(figures->isRolling(0));
+    int beats = 0;
+    for (; beats < 30 && figures->isTicking(); ++beats) {
+        now += FramePulse::intervalMilliseconds / 1000.0;
+        figures->tick();
+        const QRegion beat = painted.take();
+        if (figures->isTicking()) {
+            EXPECT_FALSE(beat.isEmpty()) << "beat " << beats;
+        }
+        EXPECT_TRUE(beat.isEmpty() || onFiguresLine(beat.boundingRect())) << "beat " << beats;
+    }
+    EXPECT_GT(beats, 1);
+    EXPECT_FALSE(figures->isRolling());
+    EXPECT_EQ(figures->text(0), "12.8");
+    const auto atRest = [&] {
+        TotalsCard fresh;
+        fresh.setContent(entries, "since Norlo launched · 1 min", Theme::dark());
+        fresh.resize(card.size());
+        const QImage shown = card.screen()->grabWindow(card.winId()).toImage();
+        const QImage drawn = fresh.grab().toImage().convertToFormat(shown.format());
+        // Inside the rounded corners, where the card shows what is beneath it.
+        const QRect inside = card.rect().adjusted(16, 16, -16, -16);
+        return test::largestDifference(shown.copy(inside), drawn.copy(inside));
+    };
+    EXPECT_LE(atRest(), 2);
+
+    entries[0].value = "112.8";
+    card.setContent(entries, "since Norlo launched · 1 min", Theme::dark());
+    EXPECT_TRUE(painted.take().intersects(column)) << "the unit moved";
+    now += 1;
+    figures->tick();
+    test::deliverPending();
+    EXPECT_LE(atRest(), 2);
+    QApplication::instance()->removeEventFilter(&painted);
 }
 
 TEST(HeatFlowCardTest, FramedGeometryAndTexts) {

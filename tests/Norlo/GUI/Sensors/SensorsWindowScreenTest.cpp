@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <set>
 
 #include "Norlo/AppCore/Model/SensorsFeed.h"
 #include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
@@ -85,9 +91,41 @@ protected:
         screen.show();
     }
 
+    // Shows the screen with one GPU reading and its series, settled, and gives that reading's card.
+    SensorCard* showOneGpuReading(double celsius, std::vector<double> series) {
+        show();
+        gpuReadings = {{"GPU Cluster 1", "Tg0f", celsius, true}};
+        f.model->sensorsFeed().update(gpuReadings, {{"Tg0f", std::move(series)}});
+        test::WindowFixture::settle();
+        return screen.card(SensorGroup::gpu);
+    }
+
+    // The screen in a window of the canvas's colour, in an area shorter than the screen, so that it scrolls.
+    struct ScrolledScreen {
+        explicit ScrolledScreen(SensorsWindowScreenTest& test) {
+            window.setAutoFillBackground(true);
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, test.environment.theme().canvas);
+            window.setPalette(palette);
+            area = new QScrollArea(&window);
+            area->setFrameShape(QFrame::NoFrame);
+            area->viewport()->setAutoFillBackground(false);
+            screen = new SensorsWindowScreen(*test.f.model, *test.f.harness.settings, test.environment);
+            screen->setAutoFillBackground(false);
+            area->setWidget(screen);
+            screen->resize(900, 1200);
+            area->resize(900, 360);
+            window.resize(900, 360);
+        }
+        QWidget window;
+        QScrollArea* area = nullptr;
+        SensorsWindowScreen* screen = nullptr;
+    };
+
     test::WindowFixture f;
     ScreenEnvironment environment;
     SensorsWindowScreen screen{*f.model, *f.harness.settings, environment};
+    std::vector<SensorReading> gpuReadings;
 };
 
 TEST_F(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
@@ -187,13 +225,9 @@ TEST_F(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
 }
 
 TEST_F(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
-    show();
-    auto& feed = f.model->sensorsFeed();
-    std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60, true}};
-    feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
-    test::WindowFixture::settle();
-    SensorCard* card = screen.card(SensorGroup::gpu);
+    SensorCard* card = showOneGpuReading(60, std::vector<double>(14, 60));
     ASSERT_NE(card, nullptr);
+    auto& feed = f.model->sensorsFeed();
     auto valueArea = [&] {
         QRectF row = card->rowRect(0);
         return QRect(int(row.right()) - 100, int(row.top()), 100, int(row.height()));
@@ -211,8 +245,8 @@ TEST_F(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
     EXPECT_EQ(card->picture().redraws(), first);
 
     // Each input of the picture draws it again: the reading with its sparkline, the unit, the colours.
-    gpu[0].temp = 95;
-    feed.update(gpu, {{"Tg0f", std::vector<double>(14, 60)}});
+    gpuReadings[0].temp = 95;
+    feed.update(gpuReadings, {{"Tg0f", std::vector<double>(14, 60)}});
     EXPECT_TRUE(test::contains(drawn(), valueArea(), Theme::dark().hot));
     EXPECT_GT(card->picture().redraws(), first);
     int count = card->picture().redraws();
@@ -270,6 +304,95 @@ TEST_F(SensorsWindowScreenTest, ANewHottestFigureDrawsOverTheHeadersPicture) {
     EXPECT_FALSE(test::contains(header->grab().toImage(), figure, Theme::light().hot));
 }
 
+// A header paints the window's canvas beneath it while the screen is not scrolled: a new hottest figure then
+// repaints the header alone, not the scrolled area, the screen or the window under it, and the header looks
+// as it does seen through. Scrolled, it can pass under what the window draws at the area's top (the rail's
+// shadow): it is seen through again until the screen is back at its top.
+TEST_F(SensorsWindowScreenTest, ANewHottestFigureRepaintsItsHeaderAloneUntilTheScreenScrolls) {
+    ScrolledScreen shown(*this);
+    QWidget& window = shown.window;
+    QScrollArea* area = shown.area;
+    SensorsWindowScreen* scrolled = shown.screen;
+    auto readings = windowReadings();
+    f.model->sensorsFeed().update(readings, {});
+    window.show();
+    test::WindowFixture::settle();
+    SensorSectionHeader* header = scrolled->header(SensorGroup::gpu);
+    ASSERT_NE(header, nullptr);
+    ASSERT_GT(scrolled->height(), area->height());
+    ASSERT_LT(header->mapTo(&window, QPoint(0, header->height())).y(), area->height());
+    EXPECT_TRUE(header->overPlainCanvas());
+
+    PaintsWithin paints(window);
+    paints.take();
+    // New figures in the same colour band: the card's picture is not drawn again.
+    const auto newHottest = [&](double temp) {
+        readings.back().temp = temp;
+        f.model->sensorsFeed().update(readings, {});
+        std::set<QWidget*> painted;
+        for (const auto& paint : paints.take()) {
+            painted.insert(paint.widget);
+        }
+        return painted;
+    };
+    std::set<QWidget*> painted = newHottest(91.3);
+    EXPECT_TRUE(painted.contains(header));
+    for (QWidget* beneath :
+         {&window, area->viewport(), static_cast<QWidget*>(scrolled), header->parentWidget()}) {
+        EXPECT_FALSE(painted.contains(beneath)) << beneath->metaObject()->className();
+    }
+    const QRect place(header->mapTo(&window, QPoint(0, 0)), header->size());
+    const QImage opaque = window.grab(place).toImage();
+
+    area->verticalScrollBar()->setValue(30);
+    test::WindowFixture::settle();
+    EXPECT_FALSE(header->overPlainCanvas());
+    painted = newHottest(92.4);
+    EXPECT_TRUE(painted.contains(header));
+    EXPECT_TRUE(painted.contains(header->parentWidget())) << "seen through while scrolled";
+
+    area->verticalScrollBar()->setValue(0);
+    test::WindowFixture::settle();
+    EXPECT_TRUE(header->overPlainCanvas());
+    newHottest(91.3);
+    EXPECT_EQ(test::largestDifference(window.grab(place).toImage(), opaque), 0);
+    header->setOverPlainCanvas(false);
+    test::WindowFixture::settle();
+    EXPECT_EQ(test::largestDifference(window.grab(place).toImage(), opaque), 0) << "seen through, the same";
+}
+
+// The screen fading in holds its opaque parts back until the fade ends. A header that the screen's scrolling
+// made seen through meanwhile stays seen through when the fade ends (opaque over the rail's shadow, it would
+// leave what was drawn beneath it on the window), and is opaque again once the screen is back at its top.
+TEST_F(SensorsWindowScreenTest, AHeaderScrolledWhileTheScreenFadesInIsSeenThroughWhenTheFadeEnds) {
+    const ReduceMotionOverride motion(false);
+    ScrolledScreen shown(*this);
+    f.model->sensorsFeed().update(windowReadings(), {});
+    shown.window.show();
+    test::WindowFixture::settle();
+    SensorSectionHeader* header = shown.screen->header(SensorGroup::gpu);
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    PresenceRun* run = transitionIn(shown.screen, PresenceTransition::fade(), MotionTiming::standardSpring());
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(header->testAttribute(Qt::WA_OpaquePaintEvent)) << "held back while the screen fades in";
+    shown.area->verticalScrollBar()->setValue(30);
+    test::WindowFixture::settle();
+    EXPECT_FALSE(header->overPlainCanvas());
+    for (int step = 0; step < 200 && run->isRunning(); ++step) {
+        run->advance(0.05);
+    }
+    ASSERT_FALSE(run->isRunning());
+    test::WindowFixture::settle();
+    EXPECT_FALSE(header->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    shown.area->verticalScrollBar()->setValue(0);
+    test::WindowFixture::settle();
+    EXPECT_TRUE(header->overPlainCanvas());
+    EXPECT_TRUE(header->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
 // Each sensor row is an element of its own for a screen reader: the sensor's name, and its reading as
 // shown, following the feed.
 TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
@@ -290,28 +413,24 @@ TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
 // Sparklines move and figures change at every sample: only their places are painted again, opaquely over the
 // card's fill, and the card looks as it did with each drawn into its picture.
 TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPlaces) {
-    show();
-    auto& feed = f.model->sensorsFeed();
-    std::vector<SensorReading> gpu = {{"GPU Cluster 1", "Tg0f", 60.06, true}};
-    feed.update(gpu, {{"Tg0f", {60, 61, 63, 62, 64}}});
-    test::WindowFixture::settle();
-    SensorCard* card = screen.card(SensorGroup::gpu);
+    SensorCard* card = showOneGpuReading(60.06, {60, 61, 63, 62, 64});
     ASSERT_NE(card, nullptr);
+    auto& feed = f.model->sensorsFeed();
     const int pictures = card->picture().redraws();
 
     test::PaintedWidgets painted(screen);
     painted.take();
     // A new reading that prints the same figure: only the sparkline moves.
-    gpu[0].temp = 60.12;
+    gpuReadings[0].temp = 60.12;
     const std::vector<double> moved = {61, 63, 62, 64, 59, 66};
-    feed.update(gpu, {{"Tg0f", moved}});
+    feed.update(gpuReadings, {{"Tg0f", moved}});
     EXPECT_EQ(painted.take(), std::set<std::string>{"norlo::OpaqueSurface"});
     // A new figure in the same colour: within the card its surface alone (the section's header prints the
     // hottest figure too), and the card's picture is not drawn again.
     test::PaintedWidgets inCard(*card);
     inCard.take();
-    gpu[0].temp = 61.44;
-    feed.update(gpu, {{"Tg0f", moved}});
+    gpuReadings[0].temp = 61.44;
+    feed.update(gpuReadings, {{"Tg0f", moved}});
     EXPECT_EQ(inCard.take(), std::set<std::string>{"norlo::OpaqueSurface"});
     EXPECT_EQ(card->picture().redraws(), pictures);
     EXPECT_EQ(card->figures(0)->text(int(qHash(QStringLiteral("Tg0f")))), "61.4°C");
@@ -445,4 +564,97 @@ TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
         const QRect inside = card->rect().adjusted(24, 0, -24, 0);
         EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
     }
+}
+
+// A new figure in the same colour, a row's or a header's hottest, rolls: the reading itself repaints nothing
+// of it (drawn at once, it would show its old text again), each beat of its roll repaints only the figure's
+// line, and at rest the screen shows what a fresh drawing does, the figure read out as the model has it.
+// A figure that changes colour is repainted at once.
+TEST_F(SensorsWindowScreenTest, AFigureThatRollsRepaintsOnlyAtTheBeatsOfItsRoll) {
+    ReduceMotionOverride motion(false);
+    show();
+    auto readings = windowReadings();
+    f.model->sensorsFeed().update(readings, {});
+    test::WindowFixture::settle();
+    SensorCard* card = screen.card(SensorGroup::cpu);
+    SensorSectionHeader* header = screen.header(SensorGroup::cpu);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->hottestText(), "hottest 69.0°C");
+    double now = 1000;
+    RollingFigures* rows = card->figures(0);
+    auto* hottest = header->findChild<RollingFigures*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(hottest, nullptr);
+    rows->setClock([&now] { return now; });
+    hottest->setClock([&now] { return now; });
+    const QString firstRow = QString::fromStdString(SensorNaming::display(readings[0].name));
+
+    // Where a figure is drawn, in the screen's coordinates: a row's value column and the header's right end.
+    const QRectF firstValue = card->rowRect(0);
+    const QRect rowFigure(
+        card->mapTo(&screen, QPoint(int(firstValue.width()) - 20 - 76, int(firstValue.top()))),
+        QSize(76, int(firstValue.height())));
+    const QFontMetricsF hottestFont(Fonts::number(11));
+    // (its text's advance from the header's right end and its side, and a little more for the ink)
+    const int hottestWidth = int(std::ceil(hottestFont.horizontalAdvance("hottest 69.4°C"))) + 4 + 6;
+    const QRect headerFigure(header->mapTo(&screen, QPoint(header->width() - hottestWidth, 0)),
+                             QSize(hottestWidth, header->height()));
+
+    const struct {
+        const char* what;
+        std::size_t reading;
+        double celsius;
+        RollingFigures* figures;
+        QRect place;
+        std::function<bool()> readsAsTheModel;
+    } cases[] = {
+        {"a row's figure", 0, 60.7, rows, rowFigure,
+         [&] { return test::accessibleReading(card, firstRow) == "60.7°C"; }},
+        {"the header's hottest", 9, 69.4, hottest, headerFigure,
+         [&] { return header->accessibleName().endsWith("hottest 69.4°C"); }},
+    };
+    PaintsWithin paints(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        paints.take();
+        readings[c.reading].temp = c.celsius;
+        f.model->sensorsFeed().update(readings, {});
+        for (const auto& paint : paints.take()) {
+            EXPECT_FALSE(paint.region.intersects(c.place)) << "the reading repainted the old figure";
+        }
+        ASSERT_TRUE(c.figures->isRolling());
+        int beats = 0;
+        for (; beats < 30 && c.figures->isTicking(); ++beats) {
+            now += FramePulse::intervalMilliseconds / 1000.0;
+            c.figures->tick();
+            QRegion beat;
+            for (const auto& paint : paints.take()) {
+                beat += paint.region;
+            }
+            if (c.figures->isTicking()) {
+                EXPECT_FALSE(beat.isEmpty()) << "beat " << beats;
+            }
+            EXPECT_TRUE(c.place.contains(beat.boundingRect()) || beat.isEmpty())
+                << "beat " << beats << " beyond the figure: " << beat.boundingRect().x() << ","
+                << beat.boundingRect().y() << " " << beat.boundingRect().width() << "x"
+                << beat.boundingRect().height();
+        }
+        EXPECT_FALSE(c.figures->isRolling());
+        EXPECT_GT(beats, 1);
+        EXPECT_TRUE(c.readsAsTheModel());
+        const QImage shown = screen.screen()->grabWindow(screen.winId()).toImage();
+        const QImage fresh = screen.grab().toImage().convertToFormat(shown.format());
+        ASSERT_EQ(shown.size(), fresh.size());
+        EXPECT_LE(test::largestDifference(shown.copy(c.place), fresh.copy(c.place)), 2);
+    }
+
+    // Into the warm colours: the header's figure is drawn again at once.
+    readings[9].temp = 80;
+    f.model->sensorsFeed().update(readings, {});
+    QRegion changed;
+    for (const auto& paint : paints.take()) {
+        changed += paint.region;
+    }
+    EXPECT_TRUE(changed.intersects(headerFigure));
 }
