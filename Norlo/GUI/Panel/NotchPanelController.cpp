@@ -19,6 +19,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
@@ -49,6 +50,32 @@ std::vector<QWidget*> tabStops(QWidget* root) {
         }
     }
     return stops;
+}
+
+// Where a widget sits in a view: its ancestors' places among their parents' widgets, from the view down.
+std::vector<int> placeIn(const QWidget* root, const QWidget* widget) {
+    std::vector<int> place;
+    for (const QWidget* w = widget; w != root && w != nullptr; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (parent == nullptr) {
+            return {};
+        }
+        place.insert(place.begin(),
+                     int(parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).indexOf(w)));
+    }
+    return place;
+}
+
+QWidget* widgetAt(QWidget* root, const std::vector<int>& place) {
+    QWidget* w = root;
+    for (int i : place) {
+        const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (i < 0 || i >= children.size()) {
+            return nullptr;
+        }
+        w = children[i];
+    }
+    return w;
 }
 
 } // namespace
@@ -118,16 +145,17 @@ void NotchPanelController::rebuildOpenPanel() {
     if (!old) {
         return;
     }
-    const std::vector<QWidget*> oldStops = tabStops(old);
-    const auto focused = std::find(oldStops.begin(), oldStops.end(), panel_->focusWidget());
-    const auto focusIndex = focused == oldStops.end() ? -1 : int(focused - oldStops.begin());
+    // The new view is built as the old one was, so the control in the focused one's place is its twin; a
+    // control the keyboard reached keeps its ring.
+    QWidget* focused = panel_->focusWidget();
+    const bool inside = focused != nullptr && old->isAncestorOf(focused);
+    const std::vector<int> place = inside ? placeIn(old, focused) : std::vector<int>();
+    const bool byKeys = inside && hasKeyboardFocus(focused);
     NotchPanelView* view = makeView(old->notchMetrics(), old->panelTab());
     panel_->replaceContent(view);
-    if (focusIndex >= 0) {
-        const std::vector<QWidget*> stops = tabStops(view);
-        if (focusIndex < int(stops.size())) {
-            stops[size_t(focusIndex)]->setFocus(Qt::OtherFocusReason);
-        }
+    if (QWidget* twin = inside ? widgetAt(view, place) : nullptr;
+        twin != nullptr && twin->isVisibleTo(view)) {
+        twin->setFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
 }
 
@@ -453,6 +481,9 @@ void NotchPanelController::hide() {
         } else if (self->panel_) {
             self->panel_->hide();
         }
+        // What the open panel drew with is freed by now; without a release the allocator keeps those pages
+        // (beside a window opened from the panel, which is built meanwhile).
+        MemoryRelease::releaseSoon(MemoryRelease::Scope::freedMemory);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
@@ -146,16 +147,19 @@ TEST(NotchPanelControllerTest, HideThenShowWithinTheFallbackStaysOpen) {
     EXPECT_FALSE(controller.state().revealed());
     EXPECT_FALSE(controller.monitorsInstalled());
     h.steps.pass(300);
+    const std::size_t releases = MemoryRelease::releasesAsked();
     controller.show();
     h.steps.pass(NotchPanelController::hideFallbackMs);
     EXPECT_TRUE(controller.state().revealed());
     EXPECT_TRUE(controller.panel()->isVisible());
-    // Left alone, the fallback withdraws it.
+    EXPECT_EQ(MemoryRelease::releasesAsked(), releases) << "a panel that stays open keeps what it draws with";
+    // Left alone, the fallback withdraws it, and what it drew with is handed back.
     controller.hide();
     h.steps.pass(NotchPanelController::hideFallbackMs - 1);
     EXPECT_TRUE(controller.panel()->isVisible());
     h.steps.pass(1);
     EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_GT(MemoryRelease::releasesAsked(), releases);
 }
 
 TEST(NotchPanelControllerTest, EscapeClosesAndIsConsumedOtherKeysPass) {
@@ -460,11 +464,14 @@ TEST(NotchPanelControllerTest, ALanguageChangeRebuildsTheOpenPanelAtOnceOnItsTab
         h.steps.pass();
         NotchPanelWindow* window = controller.panel();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         const QRect frame = window->geometry();
         PanelBody* body = bodyOf(controller.panelView());
         ASSERT_NE(body, nullptr);
         body->setTab(PanelTab::sensors);
-        body->tabRow()->button(PanelTab::sensors)->setFocus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the fans tab's controls
+        body->tabRow()->button(PanelTab::sensors)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(hasKeyboardFocus(body->tabRow()->button(PanelTab::sensors)));
         EXPECT_EQ(body->footer()->settingsButton()->accessibleName(), "Settings");
 
         h.settings().setLanguage(std::string("de"));
@@ -486,6 +493,7 @@ TEST(NotchPanelControllerTest, ALanguageChangeRebuildsTheOpenPanelAtOnceOnItsTab
         EXPECT_EQ(rebuilt->tabRow()->accessibleName(), "Panel-Reiter");
         EXPECT_EQ(window->focusWidget(), rebuilt->tabRow()->button(PanelTab::sensors))
             << "the keyboard stays";
+        EXPECT_TRUE(hasKeyboardFocus(rebuilt->tabRow()->button(PanelTab::sensors))) << "with its ring";
 
         // Closing it afterwards needs no second rebuild.
         controller.hide();
