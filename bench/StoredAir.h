@@ -19,6 +19,7 @@ struct StoredAir {
     ChassisAirInputs in;
     const ChassisRenderer& renderer;
     QImage shown; // the frame the view holds while the next is drawn
+    std::vector<XrayLaneGroup> lanes;
 
     StoredAir(const ChassisRenderer& r, int fans, QSize size, double dpr, bool light) : renderer(r) {
         in.size = size;
@@ -34,7 +35,15 @@ struct StoredAir {
 
     const QImage& draw(double phase) {
         in.motion = AirflowFrame{phase, phase * 0.9, phase * 0.5};
-        in.groups = ChassisXrayRules::laneGroups(renderer, in.layout, in.motion, *in.ink);
+        // As the view: the lanes made once and kept under a key, their phases set for each frame.
+        if (lanes.empty()) {
+            lanes = ChassisXrayRules::laneGroups(renderer, in.layout, in.motion, *in.ink);
+            in.lanesKey = XrayLaneSprites::newLanesKey();
+        }
+        in.groups = lanes;
+        for (std::size_t i = 0; i < in.groups.size(); ++i) {
+            in.groups[i].phase = ChassisXrayRules::bladePhase(static_cast<int>(i), in.motion);
+        }
         // Waited for with a semaphore: the pool's waitForDone ends its threads, which the views' pool does
         // not.
         QSemaphore done;

@@ -449,13 +449,15 @@ void wholeRowPass(std::uint32_t* row, std::uint32_t* windows, int count, int box
             loadWhole4(row + j) + loadWhole4(row + j - 1) + loadWhole4(row + j - 2) + loadWhole4(row + j - 3);
         storeWhole4(windows + j + offset, sum);
     }
-    // The first four values' boxes, summed straight.
+    // The first four values' boxes: the first summed straight, each next one from it.
     Whole4 current{};
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t sum = 0;
-        for (int j = i - half; j <= i + half; ++j) {
-            sum += row[j];
-        }
+    std::uint32_t sum = 0;
+    for (int j = -half; j <= half; ++j) {
+        sum += row[j];
+    }
+    current[0] = sum;
+    for (int i = 1; i < 4; ++i) {
+        sum += row[i + half] - row[i - half - 1];
         current[i] = sum;
     }
     storeWhole4(row, current);
@@ -467,19 +469,45 @@ void wholeRowPass(std::uint32_t* row, std::uint32_t* windows, int count, int box
     std::fill(row + count, row + count + 4, 0U);
 }
 
-// One box pass of odd width down the columns from `column`, `count` of them (a multiple of four), of
+// Eight whole sums worked as one: one AVX2 register where the processor has it, two SSE2 registers else.
+using Whole8 = std::uint32_t __attribute__((vector_size(32)));
+
+// Loaded into a vector the caller holds: a 256-bit vector returned by value is returned differently with
+// and without AVX, which the compilers warn of.
+inline void loadWhole8(Whole8& v, const std::uint32_t* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+
+inline void storeWhole8(std::uint32_t* p, const Whole8& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Built for AVX2 and for any x86-64, picked as the program loads (not under the thread checker: see
+// XrayCoverage's row blend).
+#if NORLO_THREAD_SANITIZER
+#define NORLO_COLUMN_PASS_BUILDS
+#else
+#define NORLO_COLUMN_PASS_BUILDS __attribute__((target_clones("avx2", "default")))
+#endif
+
+// One box pass of odd width down the columns from `column`, `count` of them (a multiple of eight), of
 // `height` rows `stride` apart, zero above and below, into the same columns of `out`: each row's sums are
-// the last row's with the row entering added and the row leaving taken away, four columns at a time.
-void wholeColumnPass(const std::uint32_t* data, std::uint32_t* out, std::size_t column, std::size_t count,
-                     std::size_t stride, int height, int box) {
+// the last row's with the row entering added and the row leaving taken away, eight columns at a time.
+NORLO_COLUMN_PASS_BUILDS void wholeColumnPass(const std::uint32_t* data, std::uint32_t* out,
+                                              std::size_t column, std::size_t count, std::size_t stride,
+                                              int height, int box) {
     const int half = box / 2;
     auto line = [&](auto* base, int i) { return base + (static_cast<std::size_t>(i) * stride) + column; };
     std::uint32_t* first = line(out, 0);
     std::copy(line(data, 0), line(data, 0) + count, first);
     for (int i = 1; i <= std::min(half, height - 1); ++i) {
         const std::uint32_t* in = line(data, i);
-        for (std::size_t k = 0; k < count; k += 4) {
-            storeWhole4(first + k, loadWhole4(first + k) + loadWhole4(in + k));
+        for (std::size_t k = 0; k < count; k += 8) {
+            Whole8 sum;
+            Whole8 enter;
+            loadWhole8(sum, first + k);
+            loadWhole8(enter, in + k);
+            storeWhole8(first + k, sum + enter);
         }
     }
     for (int i = 1; i < height; ++i) {
@@ -490,16 +518,30 @@ void wholeColumnPass(const std::uint32_t* data, std::uint32_t* out, std::size_t 
         const std::uint32_t* in = enter < height ? line(data, enter) : nullptr;
         const std::uint32_t* gone = leave >= 0 ? line(data, leave) : nullptr;
         if (in != nullptr && gone != nullptr) {
-            for (std::size_t k = 0; k < count; k += 4) {
-                storeWhole4(to + k, loadWhole4(previous + k) + loadWhole4(in + k) - loadWhole4(gone + k));
+            for (std::size_t k = 0; k < count; k += 8) {
+                Whole8 sum;
+                Whole8 enter;
+                Whole8 leave;
+                loadWhole8(sum, previous + k);
+                loadWhole8(enter, in + k);
+                loadWhole8(leave, gone + k);
+                storeWhole8(to + k, sum + enter - leave);
             }
         } else if (in != nullptr) {
-            for (std::size_t k = 0; k < count; k += 4) {
-                storeWhole4(to + k, loadWhole4(previous + k) + loadWhole4(in + k));
+            for (std::size_t k = 0; k < count; k += 8) {
+                Whole8 sum;
+                Whole8 enter;
+                loadWhole8(sum, previous + k);
+                loadWhole8(enter, in + k);
+                storeWhole8(to + k, sum + enter);
             }
         } else if (gone != nullptr) {
-            for (std::size_t k = 0; k < count; k += 4) {
-                storeWhole4(to + k, loadWhole4(previous + k) - loadWhole4(gone + k));
+            for (std::size_t k = 0; k < count; k += 8) {
+                Whole8 sum;
+                Whole8 leave;
+                loadWhole8(sum, previous + k);
+                loadWhole8(leave, gone + k);
+                storeWhole8(to + k, sum - leave);
             }
         } else {
             std::copy(previous, previous + count, to);
@@ -609,11 +651,11 @@ bool Blur::blurWhole(const uchar* bits, qsizetype stride, int width, int height,
             wholeRowPass(row + lo, scratch.windows.data(), hi - lo, box);
         }
     }
-    // The column passes over the columns the row passes could reach, in fours (the zeros after a row's
-    // values leave room).
+    // The column passes over the columns the row passes could reach, in eights (the zeros after a row's
+    // values leave room: at least eight past its last column, and they stay zeros).
     const auto column = static_cast<std::size_t>(std::max(0, first - spread));
     const auto columnEnd = static_cast<std::size_t>(std::min(width, end + spread));
-    const std::size_t count = (columnEnd - column + 3) / 4 * 4;
+    const std::size_t count = (columnEnd - column + 7) / 8 * 8;
     for (const int box : boxes) {
         wholeColumnPass(current + pad, spare + pad, column, count, rowStride, height, box);
         std::swap(current, spare);
@@ -838,8 +880,9 @@ NORLO_SCALE_BUILDS void weighColumns(QRgb* out, const quint16* v, int scale, int
 
 // Whether sixteen 16-bit channels are all zero: one `vptest` in the AVX2 build, where GCC would reduce the
 // vector through four 64-bit words (a third of the instructions of the loop below). Clang, which checks this
-// file, takes a 256-bit register operand only in code built for AVX: there it reduces.
-template <bool avx2> [[gnu::always_inline]] inline bool allZero(Wide4 v) {
+// file, takes a 256-bit register operand only in code built for AVX: there it reduces. Taken by reference:
+// a 256-bit vector passed by value is passed differently with and without AVX, which the compilers warn of.
+template <bool avx2> [[gnu::always_inline]] inline bool allZero(const Wide4& v) {
 #if !defined(__clang__)
     if constexpr (avx2) {
         bool zero = false;
@@ -925,12 +968,15 @@ void StalePixels::clearBut(QRect keep) {
     const QRect all = rect & image->rect();
     rect = QRect();
     keep &= all;
+    // The rows found from one pointer: scanLine checks the image's sharing at every call.
+    uchar* bits = all.isEmpty() ? nullptr : image->bits();
+    const qsizetype stride = image->bytesPerLine();
     auto clear = [&](int top, int bottom, int left, int right) { // inclusive rows, columns [left, right)
-        if (right <= left) {
+        if (right <= left || bits == nullptr) {
             return;
         }
         for (int y = top; y <= bottom; ++y) {
-            std::memset(image->scanLine(y) + (left * 4), 0, static_cast<std::size_t>(right - left) * 4);
+            std::memset(bits + (y * stride) + (left * 4), 0, static_cast<std::size_t>(right - left) * 4);
         }
     };
     if (keep.isEmpty()) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -16,6 +18,7 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/ChangedPixels.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -70,6 +73,37 @@ void drawInBands(QPainter& p, const QImage& layer, QRect area) {
     }
 }
 
+// Blends the parts of a layer kept as pieces (device pixels at `dpr`) over `area` (view points).
+void drawPieces(QPainter& p, const std::vector<XrayPiece>& pieces, QRect area, double dpr) {
+    const QRect pixels =
+        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
+    for (const XrayPiece& piece : pieces) {
+        const QRect part = piece.rect & pixels;
+        if (!part.isEmpty()) {
+            p.drawImage(QRectF(part.x() / dpr, part.y() / dpr, part.width() / dpr, part.height() / dpr),
+                        piece.image, part.translated(-piece.rect.topLeft()));
+        }
+    }
+}
+
+// Where two sets of pieces differ (device pixels): the pieces of either not found in the other as they
+// are, in the same place.
+QRect unmatchedPieces(const std::vector<XrayPiece>& a, const std::vector<XrayPiece>& b) {
+    auto missing = [](const std::vector<XrayPiece>& from, const std::vector<XrayPiece>& in) {
+        QRect rect;
+        for (const XrayPiece& piece : from) {
+            const bool kept = std::any_of(in.begin(), in.end(), [&](const XrayPiece& other) {
+                return other.rect == piece.rect && other.image.cacheKey() == piece.image.cacheKey();
+            });
+            if (!kept) {
+                rect |= piece.rect;
+            }
+        }
+        return rect;
+    };
+    return missing(a, b) | missing(b, a);
+}
+
 // Fills `shape & area` in bands of whole rows, as above.
 void fillInBands(QPainter& p, const QRectF& shape, QRect area, const QColor& colour) {
     for (int y = area.top(); y <= area.bottom(); y += bandRows) {
@@ -111,7 +145,7 @@ void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear, 
     p.setClipRect(QRectF(0, 0, in.size.width(), in.size.height()));
     applyZoom(p, in.size, l.width, in.zoom, in.anchor);
     const bool drawn = in.lanes && in.sprites != nullptr &&
-                       in.sprites->draw(p, in.groups, in.fades, *in.ink, ontoClear, stale);
+                       in.sprites->draw(p, in.groups, in.fades, *in.ink, ontoClear, stale, in.lanesKey);
     // Whatever the pictures left stale goes before anything else is drawn.
     if (stale != nullptr) {
         stale->clearBut();
@@ -200,6 +234,13 @@ void ChassisAirComposition::compose(const QImage& frame) {
         drawInBands(p, below, area);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawInBands(p, frame, area);
+        if (withLabels) {
+            drawPieces(p, labels, area, target.devicePixelRatio());
+        }
+        if (!over.picture.isNull()) {
+            p.translate(overAt);
+            drawStillPieces(p, over, area.translated(-overAt));
+        }
     }
     below = QImage(); // the view's picture is its own again before the frame is collected
     done = true;
@@ -311,6 +352,7 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
 }
 
 ChassisXrayView::~ChassisXrayView() {
+    FramePulse::shared().removeRider(this);
     // A drawing of the still layers under way reads the renderer and delivers to this view.
     settleStills();
     // QWidget hides and deletes the children after this part of the object is gone; a spring settling or a
@@ -545,11 +587,13 @@ void ChassisXrayView::addLanes(ChassisAirInputs& in, const ChassisLayout& l, con
         // The extent is asked for with every frame, on the main thread too: the lanes' points are walked
         // once for them, not at each frame.
         lanesArea_ = ChassisAir::laneArea(lanes_);
+        lanesKey_ = XrayLaneSprites::newLanesKey();
         lanesLayout_ = l;
         lanesInk_ = &ink;
     }
     in.groups = lanes_;
     in.laneArea = lanesArea_;
+    in.lanesKey = lanesKey_;
     for (std::size_t i = 0; i < in.groups.size(); ++i) {
         in.groups[i].phase = ChassisXrayRules::bladePhase(static_cast<int>(i), in.motion);
     }
@@ -778,8 +822,32 @@ void ChassisXrayView::startStills(StillInputs in) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, so that the view may let its own go
 void ChassisXrayView::stillsDrawn(std::shared_ptr<StillJob> job) {
-    if (job != stillJob_) {
-        return; // already taken by a wait
+    if (job != stillJob_ || stillsHeld_) {
+        return; // already taken by a wait, or already waiting for the pulse
+    }
+    // A drawing comes in a few milliseconds after the display step that asked for it, which the frame
+    // pulse's pass carried when it beats (a figure rolling, the air moving): shown at once it costs a paint
+    // cycle and a flush of its own just after that frame's. It is shown in the pulse's next pass instead,
+    // painted with that frame (the frame the rolls first show the same step in); the pulse stopping first
+    // shows it then.
+    FramePulse& pulse = FramePulse::shared();
+    if (pulse.isBeating() && isVisible()) {
+        stillsHeld_ = true;
+        const auto show = [this] { takeStills(stillJob_); };
+        pulse.addRider(this, show, show);
+        return;
+    }
+    takeStills(std::move(job));
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value, so that the view may let its own go
+void ChassisXrayView::takeStills(std::shared_ptr<StillJob> job) {
+    if (stillsHeld_) {
+        stillsHeld_ = false;
+        FramePulse::shared().removeRider(this);
+    }
+    if (job == nullptr || job != stillJob_) {
+        return;
     }
     stillJob_.reset();
     if (job->generation == stillGeneration_) {
@@ -810,36 +878,54 @@ void ChassisXrayView::settleStills() {
 void ChassisXrayView::waitForStills() {
     while (stillJob_ != nullptr) {
         settleStills();
-        stillsDrawn(stillJob_); // the queued delivery then finds it taken
+        takeStills(stillJob_); // the queued delivery then finds it taken
     }
 }
 
 QRect ChassisXrayView::heatedArea(StillLayers& s, const StillInputs& in, QSize pixels) {
     const ChassisLayout& l = in.layout;
     const XrayTelemetry& t = in.telemetry;
-    HeatedAreaKey key{pixels, in.dpr, in.zoom, in.anchor, l.seats.size(), t.ink};
+    std::vector<double> highlights;
+    for (int i = 0; i < static_cast<int>(l.seats.size()); ++i) {
+        highlights.push_back(ChassisXrayRules::housingHighlight(i, in.focused, in.hovered));
+    }
+    HeatedAreaKey key{pixels, in.dpr, in.zoom, in.anchor, l.seats.size(), t.ink, std::move(highlights)};
     if (key == s.heatedFor) {
         return s.heated;
     }
+    const auto prepare = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setClipRect(QRectF(QPointF(0, 0), QSizeF(in.size)));
+        applyZoom(p, in.size, l.width, in.zoom, in.anchor);
+    };
+    const auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(in.dpr);
+        image.fill(Qt::transparent);
+        drawOnPooledThread(image, QFont(), [&](QPainter& p) {
+            prepare(p);
+            draw(p);
+        });
+        return image;
+    };
+    const auto width = static_cast<std::size_t>(pixels.width());
+    const auto index = [&](int x, int y) { return (static_cast<std::size_t>(y) * width) + x; };
     // The parts keep their shapes at any heat, and only their colours and glows' opacities follow it: what
     // they paint at the coolest, a middling and the hottest reading is all they can paint.
     QRect area;
+    std::vector<std::uint8_t> parts(width * static_cast<std::size_t>(pixels.height()), 0);
     for (const double celsius : {heatedAreaCool, heatedAreaWarm, heatedAreaHot}) {
         XrayTelemetry at = t;
         at.soc = celsius;
         at.watts = XrayTelemetry::estimatedWatts(celsius);
         at.glows = nullptr;
-        QImage parts(pixels, QImage::Format_ARGB32_Premultiplied);
-        parts.setDevicePixelRatio(in.dpr);
-        parts.fill(Qt::transparent);
-        drawOnPooledThread(parts, QFont(), [&](QPainter& p) {
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setClipRect(QRectF(QPointF(0, 0), QSizeF(in.size)));
-            applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-            in.renderer->drawFurniture(p, l, at);
-        });
-        for (const QRect& row : paintedBands(parts, 1, parts.width())) {
+        const QImage image = drawn([&](QPainter& p) { in.renderer->drawFurniture(p, l, at); });
+        for (const QRect& row : paintedBands(image, 1, image.width())) {
             area |= row;
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row.top()));
+            for (int x = row.left(); x <= row.right(); ++x) {
+                parts[index(x, row.top())] |= qAlpha(line[x]) != 0 ? 1 : 0;
+            }
         }
     }
     s.heated = area.isEmpty()
@@ -847,6 +933,62 @@ QRect ChassisXrayView::heatedArea(StillLayers& s, const StillInputs& in, QSize p
                    : area.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) &
                          QRect(QPoint(0, 0), pixels);
     s.heatedFor = key;
+    s.housingRows.clear();
+    s.housingClip = QRect();
+    if (s.heated.isEmpty() || l.seats.empty()) {
+        return s.heated;
+    }
+    // Where the housings paint apart from the parts (the margin between them kept), the parts' drawing
+    // leaves the back layer's pixels as they are at any heat: kept there, the housings need no drawing.
+    const QImage housings = drawn([&](QPainter& p) {
+        for (int i : l.seatsBackToFront()) {
+            XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
+                             key.highlights[static_cast<std::size_t>(i)], t.palette());
+        }
+    });
+    const QRect& a = s.heated;
+    const auto nearParts = [&](int x, int y) {
+        for (int v = std::max(0, y - heatedAreaMargin);
+             v <= std::min(pixels.height() - 1, y + heatedAreaMargin); ++v) {
+            for (int u = std::max(0, x - heatedAreaMargin);
+                 u <= std::min(pixels.width() - 1, x + heatedAreaMargin); ++u) {
+                if (parts[index(u, v)] != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // Where the housings come near the parts they are drawn over them again, within that box alone; the
+    // rest of their pixels are kept.
+    QRect near;
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(housings.constScanLine(y));
+        for (int x = a.left(); x <= a.right(); ++x) {
+            if (qAlpha(line[x]) != 0 && nearParts(x, y)) {
+                near |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    s.housingClip =
+        near.isEmpty()
+            ? QRect()
+            : near.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) & a;
+    std::vector<QRect> rows;
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(housings.constScanLine(y));
+        int start = -1;
+        for (int x = a.left(); x <= a.right() + 1; ++x) {
+            const bool kept = x <= a.right() && qAlpha(line[x]) != 0 && !s.housingClip.contains(x, y);
+            if (kept && start < 0) {
+                start = x;
+            } else if (!kept && start >= 0) {
+                rows.emplace_back(start, y, x - start, 1);
+                start = -1;
+            }
+        }
+    }
+    s.housingRows = std::move(rows);
     return s.heated;
 }
 
@@ -973,12 +1115,15 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
             s.caseKey = caseKey;
             s.caseDirty = false;
         }
-        const auto furniture = [&](QPainter& p) {
-            renderer.drawFurniture(p, l, t);
+        const auto drawHousings = [&](QPainter& p) {
             for (int i : l.seatsBackToFront()) {
                 XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
                                  ChassisXrayRules::housingHighlight(i, in.focused, in.hovered), ink);
             }
+        };
+        const auto furniture = [&](QPainter& p) {
+            renderer.drawFurniture(p, l, t);
+            drawHousings(p);
         };
         ChassisXrayRules::StillKey key = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
         ChassisXrayRules::StillKey lastKey = s.backKey;
@@ -1008,8 +1153,38 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
                 p.setClipRect(
                     QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
                 applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-                furniture(p);
+                renderer.drawFurniture(p, l, t);
             });
+            if (!s.housingClip.isEmpty()) {
+                const QRect& c = s.housingClip;
+                const bool glowing = std::any_of(s.heatedFor.highlights.begin(), s.heatedFor.highlights.end(),
+                                                 [](double highlight) { return highlight > 0; });
+                // Drawn on a picture of the box's size over the scratch's pixels: Qt's rasterizer walks a
+                // shape's outline over the whole device whatever the clip, and the housings' outlines are
+                // most of their cost. A glow is blurred from what its picture holds, so a glowing housing is
+                // drawn on the whole layer under a clip.
+                QImage near =
+                    glowing ? QImage()
+                            : QImage(scratch.scanLine(c.top()) + (static_cast<std::ptrdiff_t>(c.left()) * 4),
+                                     c.width(), c.height(), scratch.bytesPerLine(), scratch.format());
+                near.setDevicePixelRatio(dpr);
+                drawOnPooledThread(glowing ? scratch : near, QFont(), [&](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    if (glowing) {
+                        p.setClipRect(QRectF(c.x() / dpr, c.y() / dpr, c.width() / dpr, c.height() / dpr));
+                    } else {
+                        p.translate(-c.x() / dpr, -c.y() / dpr);
+                    }
+                    applyZoom(p, in.size, l.width, in.zoom, in.anchor);
+                    drawHousings(p);
+                });
+            }
+            // The housings as the back layer shows them, where the parts paint nowhere near them.
+            for (const QRect& row : s.housingRows) {
+                std::memcpy(scratch.scanLine(row.top()) + (static_cast<std::ptrdiff_t>(row.left()) * 4),
+                            s.back.constScanLine(row.top()) + (static_cast<std::ptrdiff_t>(row.left()) * 4),
+                            static_cast<std::size_t>(row.width()) * 4);
+            }
             // The area as shown and as drawn now, read in place.
             const auto within = [&](const QImage& image) {
                 return QImage(image.constBits() +
@@ -1128,7 +1303,7 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
 }
 
 void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t, QRect area,
-                                 bool back, bool air) const {
+                                 bool back, bool air, bool labels) const {
     const ChassisHostLayers layer = layers();
     const XrayInk& ink = t.palette();
     if (back) {
@@ -1156,15 +1331,8 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
         }
     }
     // The labels, from the parts of their layer that hold anything.
-    const double dpr = stills_.frontScale;
-    const QRect pixels =
-        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
-    for (const StillPiece& piece : stills_.front) {
-        const QRect part = piece.rect & pixels;
-        if (!part.isEmpty()) {
-            p.drawImage(QRectF(part.x() / dpr, part.y() / dpr, part.width() / dpr, part.height() / dpr),
-                        piece.image, part.translated(-piece.rect.topLeft()));
-        }
+    if (labels) {
+        drawPieces(p, stills_.front, area, stills_.frontScale);
     }
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
     plates_.resize(l.seats.size());
@@ -1289,7 +1457,8 @@ const QImage& ChassisXrayView::composedAir(QRect area) {
     return airComposed_;
 }
 
-void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone) {
+void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone, bool labelsDone, QRect redo,
+                                 bool overDone) {
     if (image.isNull()) {
         return;
     }
@@ -1302,7 +1471,21 @@ void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone) {
     p.save();
     p.translate(-area.topLeft());
     if (airDone) {
-        paintStack(p, layout(), telemetry(), area, false, false); // the labels and plates
+        redo &= area;
+        if (!redo.isEmpty()) {
+            // Out of date there (a new heat colour below, new figures): composed again as it was composed
+            // with the frame, in place.
+            p.save();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            drawInBands(p, below(), redo);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            drawInBands(p, airWorker_->frame(), redo);
+            if (labelsDone) {
+                drawPieces(p, stills_.front, redo, stills_.frontScale);
+            }
+            p.restore();
+        }
+        paintStack(p, layout(), telemetry(), area, false, false, !labelsDone); // the plates, the labels too
     } else {
         paintArea(p, area);
     }
@@ -1311,11 +1494,13 @@ void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone) {
     // targets at rest and the card's overlay with no card draw nothing.
     for (QObject* child : children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || w->isWindow() || w->isHidden() || w == morph_->overlay() ||
-            qobject_cast<XrayFanTarget*>(w) != nullptr) {
+        if (w == nullptr || !drawsOverAir(w)) {
             continue;
         }
-        const QRect over = w->geometry() & area;
+        QRect over = w->geometry() & area;
+        if (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr) {
+            over &= redo; // blended with the frame; composed again here only with what lies beneath
+        }
         if (over.isEmpty()) {
             continue;
         }
@@ -1333,6 +1518,47 @@ void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone) {
             p.begin(&image);
         }
     }
+}
+
+bool ChassisXrayView::drawsOverAir(const QWidget* child) const {
+    return !child->isWindow() && !child->isHidden() && child != morph_->overlay() &&
+           qobject_cast<const XrayFanTarget*>(child) == nullptr;
+}
+
+ChassisXrayView::StillOver ChassisXrayView::stillOver(QRect area) const {
+    StillOver found;
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area)) {
+            continue;
+        }
+        auto* overlay = dynamic_cast<XrayOverlay*>(w);
+        if (overlay == nullptr || !w->children().isEmpty() || !found.pieces.picture.isNull()) {
+            return {}; // drawn over the air some other way, or in an order to keep
+        }
+        found = {w->pos(), overlay->stillPieces()};
+        if (found.pieces.picture.isNull() || found.pieces.picture.devicePixelRatio() != devicePixelRatioF()) {
+            return {};
+        }
+    }
+    if (found.pieces.picture.isNull()) {
+        return {};
+    }
+    // The plates lie beneath the children but are added after the frame: none may reach a piece.
+    const ChassisLayout l = layout();
+    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
+    for (const auto& seat : l.seats) {
+        const QRectF box =
+            SeatReadoutPlate::frame(seat, map.scale, map.map(ChassisXrayRules::plateCentre(seat)));
+        const QRectF reach = box.adjusted(-box.width() / 2 - 2, -box.height() / 2 - 2, box.width() / 2 + 2,
+                                          box.height() / 2 + 2);
+        for (const QRect& piece : found.pieces.rects) {
+            if (reach.intersects(QRectF(piece.translated(found.at)))) {
+                return {};
+            }
+        }
+    }
+    return found;
 }
 
 bool ChassisXrayView::airWindowFits() const {
@@ -1373,15 +1599,20 @@ bool ChassisXrayView::showAirOnWindow(QRect air) {
                     static_cast<int>(std::lround(air.y() * dpr)));
     // Composed with the frame into the memory the X server reads, where it could be; else drawn straight
     // into that memory, where there is such memory.
-    QImage canvas = takeComposedAir(air);
+    ComposedAir composed = takeComposedAir(air);
+    QImage canvas = std::move(composed.image);
     if (!canvas.isNull()) {
-        composeAir(canvas, air, true);
+        composeAir(canvas, air, true, composed.labels, composed.redo, composed.over);
         airComposed_ = QImage();
+        ++(composed.redo.isEmpty() ? airCompositions_.pooled : airCompositions_.partlyRedone);
+        airCompositions_.withCorners += composed.over ? 1 : 0;
     } else if (canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize()); canvas.isNull()) {
         composedAir(air);
+        ++airCompositions_.here;
     } else {
         composeAir(canvas, air);
         airComposed_ = QImage(); // the frame lives in the window's memory
+        ++airCompositions_.here;
     }
     if (airWindow_->show(canvas.isNull() ? airComposed_ : canvas, at, true)) {
         airWindowArea_ = air;
@@ -1395,20 +1626,49 @@ bool ChassisXrayView::showAirOnWindow(QRect air) {
     return false;
 }
 
-QImage ChassisXrayView::takeComposedAir(QRect air) {
+ChassisXrayView::ComposedAir ChassisXrayView::takeComposedAir(QRect air) {
     const std::shared_ptr<ChassisAirComposition>& c = airWorker_->frameInputs().composition;
     if (c == nullptr) {
         return {};
     }
-    QImage image = std::move(c->target);
+    ComposedAir composed{std::move(c->target), c->withLabels, QRect()};
     c->target = QImage(); // once: the window's memory is lent until the image goes
-    if (!c->done || image.isNull() || c->area != air || stills_.backDirty || stills_.frontDirty ||
+    std::vector<XrayPiece> labels = std::move(c->labels);
+    c->labels.clear();
+    XrayStillPieces over = std::move(c->over);
+    c->over = {};
+    if (!c->done || composed.image.isNull() || c->area != air || stills_.backDirty || stills_.frontDirty ||
         stills_.back.isNull()) {
         return {};
     }
-    // The back layer changed since the frame was asked for (a new heat colour): composed from it here.
+    // The back layer changed since the frame was asked for (a new heat colour): composed again where it
+    // changed, if the changes since are all still known.
     (void)below();
-    return belowVersion_ == c->belowVersion ? image : QImage();
+    for (quint64 v = c->belowVersion + 1; v <= belowVersion_; ++v) {
+        const auto change = std::find_if(belowChanges_.begin(), belowChanges_.end(),
+                                         [&](const BelowChange& b) { return b.version == v; });
+        if (change == belowChanges_.end()) {
+            return {};
+        }
+        composed.redo |= change->area;
+    }
+    // New figures on the labels since: composed again where the labels differ.
+    if (composed.labels) {
+        if (stills_.frontScale != devicePixelRatioF()) {
+            return {};
+        }
+        composed.redo |= coveringPoints(unmatchedPieces(labels, stills_.front), stills_.frontScale);
+    }
+    // The corners blended there as they lie now, or the frame is composed here whole (they change only with
+    // the colours, the size or a cross-fade).
+    if (!over.picture.isNull()) {
+        const StillOver now = stillOver(air);
+        if (now.at != c->overAt || !(now.pieces == over)) {
+            return {};
+        }
+        composed.over = true;
+    }
+    return composed;
 }
 
 void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
@@ -1432,6 +1692,15 @@ void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
     c->below = below();
     c->area = area;
     c->belowVersion = belowVersion_;
+    // The labels blended over the frame there too, where they are drawn at the frame's pixel ratio.
+    if (stills_.frontScale == in.dpr) {
+        c->labels = stills_.front;
+        c->withLabels = true;
+        // The corners over them too, when nothing else is drawn there in between.
+        StillOver over = stillOver(area);
+        c->over = std::move(over.pieces);
+        c->overAt = over.at;
+    }
     in.composition = std::move(c);
 }
 
@@ -1492,6 +1761,7 @@ const QImage& ChassisXrayView::below() {
     }
     if (!area.isEmpty()) {
         ++belowVersion_;
+        belowChanges_[belowVersion_ % belowChanges_.size()] = {belowVersion_, area};
         // As the view paints them (the underlay is opaque, so the picture is too).
         QPainter q(&below_);
         fillInBands(q, QRectF(area), area, underlay_->card);

@@ -4,6 +4,7 @@
 // a click on a fan flies the view in to it and shows the inspection card, a click anywhere else flies
 // back out.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,14 +35,29 @@ namespace norlo {
 
 // A frame composed where it is shown: the picture below the air copied into `target` and the frame blended
 // over it on the frame's thread, so that the main thread only adds what lies over the air and puts it.
+// A part of a layer that holds anything, in device pixels.
+struct XrayPiece {
+    QRect rect;
+    QImage image;
+};
+
 struct ChassisAirComposition {
     QImage below;             // the opaque picture beneath the air, shared until composed, then let go
     QRect area;               // view points: the frame's extent, `target`'s place
     QImage target;            // its device pixels (RGB32): the air's window's memory, or an image of its own
     quint64 belowVersion = 0; // the view's count of changes to `below` when it was taken
-    bool done = false;        // composed (read once the frame is delivered)
+    // The labels' parts as the view held them when it asked, blended over the frame as the view blends them
+    // (at `target`'s pixel ratio); the view then adds only what changed since. Without them it adds all.
+    std::vector<XrayPiece> labels;
+    bool withLabels = false;
+    // The frame's corners as they lay over the view when it asked (their widget at `overAt`, view points),
+    // blended last, with the labels; a null picture: the view adds them.
+    XrayStillPieces over;
+    QPoint overAt;
+    bool done = false; // composed (read once the frame is delivered)
 
-    // Composes `frame` (the air alone, over a clear canvas) over `below` into `target`.
+    // Composes `frame` (the air alone, over a clear canvas) over `below` into `target`, and the labels over
+    // it.
     void compose(const QImage& frame);
 };
 
@@ -61,6 +77,8 @@ struct ChassisAirInputs {
     // The lanes' bounds in layout units (ChassisAir::laneArea of `groups`), when the maker of the inputs
     // keeps them with its lanes; none: worked out from the lanes' points when asked for.
     std::optional<QRectF> laneArea;
+    // Names `groups`' lanes for the sprites (XrayLaneSprites::draw), when their maker keeps them; 0: none.
+    quint64 lanesKey = 0;
     std::vector<XrayFade> fades;
     // The stored pictures of the moving lanes' dashes, drawn from and added to by one frame at a time;
     // none: the lanes are drawn straight.
@@ -162,6 +180,15 @@ public:
         int figuresOnly = 0; // label layers drawn again within the rows of new figures alone
     };
     StillRedraws stillRedraws() const { return stills_.redraws; }
+    // How the frames shown on the air's window were composed: all on the frame's thread, there but for a
+    // part out of date composed again here, or all here.
+    struct AirCompositions {
+        int pooled = 0;
+        int partlyRedone = 0;
+        int here = 0;
+        int withCorners = 0; // of the first two, those with the corners blended there too
+    };
+    AirCompositions airCompositions() const { return airCompositions_; }
     const XrayGlowCache& glowShapes() const { return *stills_.glows; }
     // Whether the view holds the picture the heated parts are drawn again on (about the size of the view).
     bool holdsHeatScratch() const { return !stills_.scratch->isNull(); }
@@ -194,11 +221,31 @@ private:
     void paintArea(QPainter& p, QRect area);
     // What the view and its children paint over `area` into `image` (its device pixels, opaque).
     // `airDone`: the image holds the picture below and the air already (composed with the frame), and
-    // only what lies over them is added.
-    void composeAir(QImage& image, QRect area, bool airDone = false);
-    // The last frame's composition over `air` if it was composed with it and still fits the picture below;
-    // else a null image.
-    QImage takeComposedAir(QRect air);
+    // only what lies over them is added; `labelsDone`, the labels too. `redo` (view points): where the
+    // composition is out of date, composed again from the picture below.
+    // `overDone`: the children's still pieces over the air too (but within `redo`).
+    void composeAir(QImage& image, QRect area, bool airDone = false, bool labelsDone = false, QRect redo = {},
+                    bool overDone = false);
+    // A frame composed where it is shown, what it holds and where it is out of date.
+    struct ComposedAir {
+        QImage image; // null: none fits, the frame is composed here
+        bool labels = false;
+        QRect redo; // view points
+        bool over = false;
+    };
+    // Whether a child paints over a composed frame (the targets at rest and the card's overlay with no
+    // card draw nothing).
+    bool drawsOverAir(const QWidget* child) const;
+    // The one child over `area` when it paints only still pieces that no plate reaches: they can then be
+    // blended with the frame off the main thread. A null picture otherwise.
+    struct StillOver {
+        QPoint at; // the child's place, view points
+        XrayStillPieces pieces;
+    };
+    StillOver stillOver(QRect area) const;
+    // The last frame's composition over `air` if it was composed with it and the picture below and labels
+    // it was composed from differ from the view's by a part that can be composed again.
+    ComposedAir takeComposedAir(QRect air);
     // Asks, with the next frame's inputs, for its composition where the frame will be shown.
     void composeWithFrame(ChassisAirInputs& in);
     // Repaints `area` but where the air's window stands: it shows what the widget would paint there, and
@@ -244,10 +291,7 @@ private:
     };
     StillInputs stillInputs() const;
     // A part of a still layer that holds anything, in device pixels.
-    struct StillPiece {
-        QRect rect;
-        QImage image;
-    };
+    using StillPiece = XrayPiece;
     struct HeatedAreaKey {
         QSize pixels;
         double dpr = 0;
@@ -255,6 +299,7 @@ private:
         QPointF anchor;
         std::size_t seats = 0;
         const XrayInk* ink = nullptr;
+        std::vector<double> highlights; // the housings' glows, seat by seat
         bool operator==(const HeatedAreaKey&) const = default;
     };
     // The still layers and what they were drawn from. A drawing off the main thread works on a copy (the
@@ -273,6 +318,11 @@ private:
         std::shared_ptr<XrayGlowCache> glows = std::make_shared<XrayGlowCache>();
         HeatedAreaKey heatedFor;
         QRect heated;
+        // Where the housings paint within the heated area, row by row, apart from the heated parts: the back
+        // layer keeps those pixels at any heat. The housings are drawn again only within `housingClip`,
+        // the box where they come near the parts (empty: nowhere).
+        std::vector<QRect> housingRows;
+        QRect housingClip;
         bool backDirty = true;
         bool backWhole = true; // something beside the reading changed the back layer: drawn as a whole
         bool frontDirty = true;
@@ -294,7 +344,7 @@ private:
     // adds where the back layer's did to `backMoved`. Reads nothing but its arguments: runs on any thread.
     static QRect drawStills(StillLayers& s, const StillInputs& in, QRect& backMoved);
     // Where the parts that follow the heat can paint at any reading, in device pixels of a back layer of
-    // `pixels` (kept for the size, zoom, seats and scheme).
+    // `pixels` (kept for the size, zoom, seats, scheme and the housings' glows); finds `housingRows` too.
     static QRect heatedArea(StillLayers& s, const StillInputs& in, QSize pixels);
     // The rows of the labels' bands, and the columns within them, where the texts that differ between the
     // labels as drawn and `next` print; empty when anything but texts differs.
@@ -316,6 +366,8 @@ private:
     void requestStills(StillInputs in);
     void startStills(StillInputs in);
     void stillsDrawn(std::shared_ptr<StillJob> job); // by value: it lets the view's own go
+    // Shows a finished drawing: its layers become the view's and what changed is repainted.
+    void takeStills(std::shared_ptr<StillJob> job);
     // Waits for the drawing under way, if any (its result is delivered or dropped as it comes).
     void settleStills();
     // Drops the drawings asked for: what they would show is out of date.
@@ -324,8 +376,9 @@ private:
     // The layers, composed over `area` (view points; the frame's dirty part). `back`: the still layers
     // beneath the air too (else the caller copied them with the underlay).
     // `air`: the moving air too (else it was composed with what lies beneath it).
+    // `labels`: the labels too (else they were composed with the air).
     void paintStack(QPainter& p, const ChassisLayout& layout, const XrayTelemetry& t, QRect area,
-                    bool back = true, bool air = true) const;
+                    bool back = true, bool air = true, bool labels = true) const;
     // The underlay with the back layer over it, opaque, drawn again when either changed.
     const QImage& below();
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
@@ -358,10 +411,19 @@ private:
     StillLayers stills_;
     QImage below_;             // the underlay's fills and the back layer, one opaque picture
     quint64 belowVersion_ = 0; // counts the changes to below_'s pixels
-    qint64 belowBack_ = 0;     // the back layer's key when below_ was drawn
-    QRect belowStale_;         // where the back layer changed since below_ was drawn, in view points
+    // The last few changes to below_: its version after each and where it changed (view points), so that a
+    // frame composed from an older picture is composed again only there.
+    struct BelowChange {
+        quint64 version = 0;
+        QRect area;
+    };
+    std::array<BelowChange, 4> belowChanges_{};
+    AirCompositions airCompositions_;
+    qint64 belowBack_ = 0; // the back layer's key when below_ was drawn
+    QRect belowStale_;     // where the back layer changed since below_ was drawn, in view points
     std::optional<Underlay> belowUnderlay_;
     std::shared_ptr<StillJob> stillJob_;      // the drawing under way
+    bool stillsHeld_ = false;                 // the drawing is done and waits for the frame pulse's next pass
     std::optional<StillInputs> stillRequest_; // the latest reading waiting for it
     quint64 stillGeneration_ = 0;             // counts the drops: a drawing asked for before one is not shown
     // The air at rest as last drawn, and what it was drawn from (composed by the const paint).
@@ -375,7 +437,8 @@ private:
     mutable std::vector<XrayLaneGroup> lanes_;
     mutable ChassisLayout lanesLayout_;
     mutable const XrayInk* lanesInk_ = nullptr;
-    mutable QRectF lanesArea_; // ChassisAir::laneArea(lanes_)
+    mutable QRectF lanesArea_;     // ChassisAir::laneArea(lanes_)
+    mutable quint64 lanesKey_ = 0; // XrayLaneSprites::newLanesKey() for lanes_
     std::vector<XrayFanTarget*> targets_;
     OverlayPlaces placed_; // what the targets and the card were last placed by
     XrayCardMorph* morph_ = nullptr;

@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/TextFit.h"
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -342,19 +343,31 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     }
 
     const double row3 = 14 + 26 + 10 + 12 + 10 + 7;
+    // The hint has the room the range's ends leave it, 10 from each, and is centred there; a longer one
+    // (a German one) is cut short rather than drawn over the ends.
+    double from = 16;
+    double to = cardWidth - 16;
     if (known) {
         const auto& fan = fans[static_cast<std::size_t>(index_)];
-        drawAt(p, 16, row3, QString::fromStdString(formatRPM(fan.minRPM)), monoFont(10, QFont::Normal),
-               ink.label);
-        drawAt(p, cardWidth - 16, row3, QString::fromStdString(formatRPM(fan.maxRPM)),
-               monoFont(10, QFont::Normal), ink.label, true);
+        from += drawAt(p, from, row3, QString::fromStdString(formatRPM(fan.minRPM)),
+                       monoFont(10, QFont::Normal), ink.label) +
+                10;
+        to -= drawAt(p, to, row3, QString::fromStdString(formatRPM(fan.maxRPM)), monoFont(10, QFont::Normal),
+                     ink.label, true) +
+              10;
     }
     const QString hint =
         QString::fromStdString(values_.failed ? L("Commanded but not spinning — check the blower.")
                                               : L("drag to hold a speed · soft floor at the minimum"));
     const QFont hintFont = sizedFont(font(), 10);
-    const double hw = QFontMetricsF(hintFont).horizontalAdvance(hint);
-    drawAt(p, (cardWidth - hw) / 2, row3, hint, hintFont, ink.label);
+    const QFontMetricsF hm(hintFont);
+    hintFrom_ = from;
+    hintTo_ = to;
+    hintShown_ = elidedRight(hint, hintFont, to - from);
+    const double hw = hm.horizontalAdvance(hintShown_);
+    const double hintX = from + (to - from - hw) / 2;
+    hintRect_ = QRectF(hintX, row3 - hm.height() / 2, hw, hm.height());
+    drawAt(p, hintX, row3, hintShown_, hintFont, ink.label);
 }
 
 } // namespace norlo

@@ -8,8 +8,8 @@
 #include <QAbstractSlider>
 #include <QWidget>
 
-#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/AccessibleReadouts.h"
+#include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 
@@ -96,6 +96,13 @@ public:
     QString accessibleReadoutValue(int index) const override;
     QRect accessibleReadoutRect(int index) const override;
 
+    // The hint under the track as last drawn, between the range's ends, and where it and the ends' figures
+    // were drawn.
+    const QString& hintShown() const { return hintShown_; }
+    const QRectF& hintRect() const { return hintRect_; }
+    double hintRoomFrom() const { return hintFrom_; }
+    double hintRoomTo() const { return hintTo_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,6 +119,10 @@ private:
     RollingFigures* speed_ = new RollingFigures(this);
     FanDragTrack* track_ = nullptr;
     XrayAutoButton* auto_ = nullptr;
+    QString hintShown_;
+    QRectF hintRect_;
+    double hintFrom_ = 0;
+    double hintTo_ = 0;
 };
 
 } // namespace norlo

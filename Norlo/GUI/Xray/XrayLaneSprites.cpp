@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -88,6 +89,8 @@ double XrayLaneSprites::roundedPhase(double phase, double period, int steps) {
 void XrayLaneSprites::clear() {
     groups_.clear();
     lanes_.clear();
+    lanesBounds_ = QRectF();
+    lanesKey_ = 0;
     shadings_.clear();
     ink_ = nullptr;
     canvas_ = {};
@@ -156,9 +159,17 @@ void XrayLaneSprites::erase(QImage& image, const StoredFade& fade) {
     }
 }
 
-bool XrayLaneSprites::fits(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups,
-                           const XrayInk& ink) const {
-    if (!(canvas == canvas_) || &ink != ink_ || groups.size() != lanes_.size()) {
+quint64 XrayLaneSprites::newLanesKey() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+bool XrayLaneSprites::fits(const Canvas& canvas, const XrayInk& ink) const {
+    return canvas == canvas_ && &ink == ink_;
+}
+
+bool XrayLaneSprites::sameLanes(const std::vector<XrayLaneGroup>& groups) const {
+    if (groups.size() != lanes_.size()) {
         return false;
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -427,6 +438,9 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             spans[2 * y] = static_cast<quint16>(crossed.width());
             spans[(2 * y) + 1] = 0;
         }
+        // The rows found from one pointer: scanLine checks the image's sharing at every call.
+        uchar* sumBits = sum.bits();
+        const qsizetype sumStride = sum.bytesPerLine();
         for (const Mask* c : crossing) {
             c->view().eachRow([&](int y, int from, int to, const uchar* cover) {
                 if (to <= from) {
@@ -434,7 +448,7 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
                 }
                 const int r = c->at.y() - crossed.y() + y;
                 const int x0 = c->at.x() - crossed.x() + from;
-                uchar* row = sum.scanLine(r) + x0;
+                uchar* row = sumBits + (r * sumStride) + x0;
                 for (int x = 0; x < to - from; ++x) {
                     row[x] = static_cast<uchar>(std::min(255, row[x] + cover[x]));
                 }
@@ -483,8 +497,10 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
         } else {
             // Only what the last frame's dashes covered is not clear.
             const QRect last = drawn[g] & cover.rect();
-            for (int y = last.top(); y <= last.bottom() && !last.isEmpty(); ++y) {
-                std::memset(cover.scanLine(y) + last.left(), 0, static_cast<std::size_t>(last.width()));
+            uchar* bits = last.isEmpty() ? nullptr : cover.bits();
+            for (int y = last.top(); y <= last.bottom() && bits != nullptr; ++y) {
+                std::memset(bits + (y * cover.bytesPerLine()) + last.left(), 0,
+                            static_cast<std::size_t>(last.width()));
             }
         }
         drawn[g] = QRect();
@@ -542,10 +558,13 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
         // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
         if (Blur::blurCoverage(cover.constScanLine(r.y()) + r.x(), cover.bytesPerLine(), r.width(),
                                r.height(), sigma, glowBlurBytes_)) {
+            const uchar* shadeBits = shade.constBits();
+            uchar* outBits = out.bits();
             for (int y = 0; y < r.height(); ++y) {
                 const uchar* c = glowBlurBytes_.data() + (w * static_cast<std::size_t>(y));
-                const auto* s = reinterpret_cast<const QRgb*>(shade.constScanLine(r.y() + y)) + r.x();
-                auto* o = reinterpret_cast<QRgb*>(out.scanLine(r.y() + y)) + r.x();
+                const auto* s =
+                    reinterpret_cast<const QRgb*>(shadeBits + ((r.y() + y) * shade.bytesPerLine())) + r.x();
+                auto* o = reinterpret_cast<QRgb*>(outBits + ((r.y() + y) * out.bytesPerLine())) + r.x();
                 XrayCoverage::addTinted(o, s, c, r.width());
             }
             continue;
@@ -570,17 +589,21 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
 
 bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups,
                            const std::vector<XrayFade>& fades, const XrayInk& ink, bool ontoClear,
-                           StalePixels* stale) {
+                           StalePixels* stale, quint64 lanesKey) {
     if (painter.combinedTransform().type() > QTransform::TxScale) {
         return false;
     }
-    for (const auto& group : groups) {
-        if (!std::all_of(group.lanes.begin(), group.lanes.end(), isOnePath)) {
-            return false;
+    // Lanes the pictures were built for were found to be one path each then.
+    const bool same = (lanesKey != 0 && lanesKey == lanesKey_) || sameLanes(groups);
+    if (!same) {
+        for (const auto& group : groups) {
+            if (!std::all_of(group.lanes.begin(), group.lanes.end(), isOnePath)) {
+                return false;
+            }
         }
     }
     // The same layers as XrayLanes::draw, so the pictures land on the same pixels.
-    const QRectF bounds = XrayLanes::layerBounds(groups);
+    const QRectF bounds = same ? lanesBounds_ : XrayLanes::layerBounds(groups);
     if (bounds.isEmpty()) {
         return true; // nothing to draw
     }
@@ -600,8 +623,10 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     glowPainted_ = glowLayer.image().rect();
     const Canvas canvas{p.combinedTransform(), layer.image().size(), glowLayer.painter().combinedTransform(),
                         glowLayer.image().size()};
-    if (!fits(canvas, groups, ink)) {
+    if (!same || !fits(canvas, ink)) {
         rebuild(canvas, groups, ink);
+        lanesBounds_ = bounds;
+        lanesKey_ = lanesKey;
         glowPainted_ = glowLayer.image().rect();
     } else if (overLimit_) {
         return false; // the two layers are still clear: they compose to nothing

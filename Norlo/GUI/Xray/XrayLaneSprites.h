@@ -45,8 +45,12 @@ public:
     // `stale`, with `ontoClear`: pixels of the painter's image still to be cleared (see StalePixels); they
     // are cleared before anything is drawn there, but for the glow's, which it writes whole. Left to the
     // caller when nothing was drawn.
+    // `lanesKey`, when not 0, names the groups' lanes and shadings (the same key always comes with the same
+    // ones): lanes under the key the pictures were built for are not compared again.
     bool draw(QPainter& painter, const std::vector<XrayLaneGroup>& groups, const std::vector<XrayFade>& fades,
-              const XrayInk& ink, bool ontoClear = false, StalePixels* stale = nullptr);
+              const XrayInk& ink, bool ontoClear = false, StalePixels* stale = nullptr, quint64 lanesKey = 0);
+    // A key for lanes made anew (never 0), unique in the process.
+    static quint64 newLanesKey();
     // Lets the pictures go (the air stopped).
     void clear();
     // The pictures' bytes, the stored fades' and the blades' among them (the fades are a strip along the
@@ -140,7 +144,10 @@ private:
         bool operator==(const Canvas&) const = default;
     };
 
-    bool fits(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups, const XrayInk& ink) const;
+    // Whether the groups' lanes and shadings are those the pictures were built for (their phases aside).
+    bool sameLanes(const std::vector<XrayLaneGroup>& groups) const;
+    // Whether the pictures fit the canvas and ink, for lanes that are the same (sameLanes).
+    bool fits(const Canvas& canvas, const XrayInk& ink) const;
     void rebuild(const Canvas& canvas, const std::vector<XrayLaneGroup>& groups, const XrayInk& ink);
     // Blends the dashes of one stroke at a phase; false once the pictures would pass the limit. Into an
     // Alpha8 target it adds up coverage alone. `drawn`, when given, grows by the pixels it blended.
@@ -165,6 +172,10 @@ private:
     std::vector<StoredFade> fades_;
     std::size_t fadeBytes_ = 0;
     std::vector<std::vector<XrayPath>> lanes_;
+    // XrayLanes::layerBounds of lanes_: the lanes stay while their phases move, and making their painter
+    // paths for it at every frame cost more than comparing them.
+    QRectF lanesBounds_;
+    quint64 lanesKey_ = 0; // what names lanes_, or 0
     std::vector<XrayLaneShading> shadings_;
     std::vector<Group> groups_;
     QRgb ghostInk_ = 0; // the flat strokes' colours as painted

@@ -3,8 +3,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QRectF>
 #include <QWidget>
@@ -19,6 +21,20 @@ class AppSettings;
 class SheetModel;
 class XrayFanTarget;
 
+// Pieces copied from one still picture: all an overlay paints at rest. `picture` holds the widget's whole
+// rect in device pixels; `rects` are the pieces in the widget's points.
+struct XrayStillPieces {
+    QImage picture;
+    std::vector<QRect> rects;
+
+    bool operator==(const XrayStillPieces& other) const {
+        return picture.cacheKey() == other.picture.cacheKey() && rects == other.rects;
+    }
+};
+
+// Copies the pieces' parts within `area` (the widget's points) onto `painter`, placed as the widget's own.
+void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect area);
+
 // A child widget lying over a drawing that can paint its part straight onto the drawing's own painter:
 // a frame the drawing composes itself 20 times a second then takes it without QWidget::render's set-up
 // (a painter, a paint event and the redirection for each child each time).
@@ -27,6 +43,9 @@ public:
     // Paints what the widget's paint event paints over `area` (its own coordinates) onto `painter`, which
     // is placed as the widget's own would be.
     virtual void paintOver(QPainter& painter, QRect area) = 0;
+    // What it paints, when that is only pieces of a still picture: the pieces can then be drawn off the
+    // main thread (the picture is never painted into once handed out). A null picture: it paints more.
+    virtual XrayStillPieces stillPieces() { return {}; }
 
 protected:
     ~XrayOverlay() = default;

@@ -39,33 +39,14 @@ public:
         }
         // The corners and the edge line are drawn once per size and colours and then copied where they
         // lie: the drawing beneath repaints many times a second, and all of it lies under this widget.
-        const double dpr = devicePixelRatioF();
-        if (picture_.isNull() || pictureSize_ != size() || picture_.devicePixelRatio() != dpr ||
-            pictureCard_ != frame_->card_ || pictureEdge_ != frame_->edge_) {
-            drawPicture(dpr);
+        drawStillPieces(p, pieces(), area);
+    }
+
+    XrayStillPieces stillPieces() override {
+        if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
+            return {}; // the leaving drawing fades under them
         }
-        // A continuous corner bends over more than its radius: twice the radius holds it.
-        const int c = static_cast<int>(std::ceil(2 * XraySchematicFrame::corner)) + 2;
-        const int w = width();
-        const int h = height();
-        const int line = 2;
-        const QRect pieces[] = {
-            {0, 0, c, c},
-            {w - c, 0, c, c},
-            {0, h - c, c, c},
-            {w - c, h - c, c, c},
-            {c, 0, w - 2 * c, line},
-            {c, h - line, w - 2 * c, line},
-            {0, c, line, h - 2 * c},
-            {w - line, c, line, h - 2 * c},
-        };
-        for (const QRect& piece : pieces) {
-            const QRect part = piece & area;
-            if (!part.isEmpty()) {
-                p.drawImage(part, picture_,
-                            QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
-            }
-        }
+        return pieces();
     }
 
 protected:
@@ -75,13 +56,23 @@ protected:
     }
 
 private:
+    const XrayStillPieces& pieces() {
+        const double dpr = devicePixelRatioF();
+        if (pieces_.picture.isNull() || pictureSize_ != size() || pieces_.picture.devicePixelRatio() != dpr ||
+            pictureCard_ != frame_->card_ || pictureEdge_ != frame_->edge_) {
+            drawPicture(dpr);
+        }
+        return pieces_;
+    }
+
     void drawPicture(double dpr) {
         const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
                            std::max(1, static_cast<int>(std::ceil(height() * dpr))));
-        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        picture_.setDevicePixelRatio(dpr);
-        picture_.fill(Qt::transparent);
-        QPainter p(&picture_);
+        // A new image each time: the last may still be drawn from off the main thread.
+        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing, true);
         const QRectF r = QRectF(rect());
         const QPainterPath shape = continuousRoundedRect(r, XraySchematicFrame::corner);
@@ -90,17 +81,46 @@ private:
         p.fillPath(outside.subtracted(shape), frame_->card_);
         p.strokePath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), XraySchematicFrame::corner),
                      QPen(frame_->edge_, 1));
+        p.end();
+        // A continuous corner bends over more than its radius: twice the radius holds it.
+        const int c = static_cast<int>(std::ceil(2 * XraySchematicFrame::corner)) + 2;
+        const int w = width();
+        const int h = height();
+        const int line = 2;
+        pieces_.picture = std::move(picture);
+        pieces_.rects = {
+            {0, 0, c, c},
+            {w - c, 0, c, c},
+            {0, h - c, c, c},
+            {w - c, h - c, c, c},
+            {c, 0, w - 2 * c, line},
+            {c, h - line, w - 2 * c, line},
+            {0, c, line, h - 2 * c},
+            {w - line, c, line, h - 2 * c},
+        };
         pictureSize_ = size();
         pictureCard_ = frame_->card_;
         pictureEdge_ = frame_->edge_;
     }
 
     XraySchematicFrame* frame_;
-    QImage picture_;
+    XrayStillPieces pieces_;
     QSize pictureSize_;
     QColor pictureCard_;
     QColor pictureEdge_;
 };
+
+void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect area) {
+    const double dpr = pieces.picture.devicePixelRatio();
+    for (const QRect& piece : pieces.rects) {
+        const QRect part = piece & area;
+        if (!part.isEmpty()) {
+            painter.drawImage(
+                part, pieces.picture,
+                QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
+        }
+    }
+}
 
 XraySchematicFrame::XraySchematicFrame(QWidget* parent) : QWidget(parent) {
     corners_ = new XrayFrameCorners(this);

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Kit/AccessibleButtons.h"
+#include "Norlo/GUI/Kit/Fonts.h"
+#include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -318,6 +322,37 @@ TEST(ChassisXrayViewTest, TheCardOfAFailedMissingOrFixedSpeedFan) {
     EXPECT_DOUBLE_EQ(FanInspectionCard(*model, 1, "Right fan", false).values().fraction, 1);
 }
 
+// The hint under the card's track sits between the range's ends, 10 from each: an English one whole and
+// centred, a longer German one cut short rather than drawn over the ends' figures.
+TEST(ChassisXrayViewTest, TheCardsHintKeepsClearOfTheRangesEnds) {
+    const struct {
+        const char* language;
+        bool failed;
+        bool whole;
+    } cases[] = {{"en", false, true}, {"de", false, false}, {"de", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.failed ? ", failed" : ""));
+        const test::LanguageGuard language(c.language);
+        test::XrayFixture fx(2);
+        fx.model->setFanModes({SheetModel::Mode::automatic, SheetModel::Mode::constant});
+        SheetModelProbe::setFanDisplay(*fx.model, {2000.0, c.failed ? 0.0 : 2000.0});
+        FanInspectionCard card(*fx.model, 1, "Right fan", false);
+        ASSERT_EQ(card.values().failed, c.failed);
+        card.grab(); // paints
+        const QRectF hint = card.hintRect();
+        // The room left by the ends' figures, "1,200" and "6,200" in the card's number face.
+        const double figure = QFontMetricsF(Fonts::mono(10)).horizontalAdvance(QStringLiteral("6,200"));
+        EXPECT_NEAR(card.hintRoomFrom(), 16 + figure + 10, 1);
+        EXPECT_NEAR(card.hintRoomTo(), FanInspectionCard::cardWidth - 16 - figure - 10, 1);
+        EXPECT_GE(hint.left(), card.hintRoomFrom() - 0.5);
+        EXPECT_LE(hint.right(), card.hintRoomTo() + 0.5);
+        EXPECT_EQ(card.hintShown().endsWith(QChar(0x2026)), !c.whole) << card.hintShown().toStdString();
+        if (c.whole) {
+            EXPECT_NEAR(hint.center().x(), FanInspectionCard::cardWidth / 2.0, 1);
+        }
+    }
+}
+
 TEST(ChassisXrayViewTest, NoSeatsMeansNoTargetsPlatesOrTimer) {
     const ReduceMotionOverride motion(false);
     Host h(0);
@@ -444,49 +479,57 @@ TEST(ChassisXrayViewTest, ANewTenthRedrawsOnlyTheLabelsAndRepaintsOnlyWhereTheyC
 }
 
 // New heat colours redraw the parts alone, over the case as it was, and repaint around them: what is shown
-// after each, up and down the ramp, is what a host drawn anew shows.
+// after each, up and down the ramp, is what a host drawn anew shows. The housings keep their pixels where
+// they lie apart from the parts, also with a hovered fan's glow.
 TEST(ChassisXrayViewTest, NewHeatColoursLookAsAHostDrawnAnew) {
-    Host h(2, true);
-    h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
-    auto showTemperature = [&](Host& host, double celsius) {
-        SheetModelProbe::setTempTarget(*host.fx.model, celsius);
-        host.fx.model->settleDisplay();
-        host.view.waitForStills();
-    };
-    showTemperature(h, 64.46);
-    h.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
-    const QImage before = h.view.grab().toImage();
-    test::PaintRegions paints(h.view);
-    paints.take();
-
-    for (const double celsius : {71.0, 88.5, 52.25}) {
-        const auto drawn = h.view.stillRedraws();
-        showTemperature(h, celsius);
-        EXPECT_EQ(h.view.stillRedraws().heatedOnly, drawn.heatedOnly + 1) << celsius;
-        const QRegion repainted = paints.take();
-        ASSERT_FALSE(repainted.isEmpty()) << celsius;
-        const QRect box = repainted.boundingRect();
-        EXPECT_LT(box.width() * box.height(), hostWidth * hostHeight * 3 / 4) << celsius;
-
-        Host fresh(2, true);
-        fresh.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
-        showTemperature(fresh, celsius);
-        fresh.view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.view));
-        const QImage after = h.view.grab().toImage();
-        const QImage anew = fresh.view.grab().toImage();
-        ASSERT_EQ(after.size(), anew.size());
-        int apart = 0;
-        for (int y = 0; y < after.height(); ++y) {
-            for (int x = 0; x < after.width(); ++x) {
-                apart += after.pixel(x, y) != anew.pixel(x, y) ? 1 : 0;
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "a fan hovered" : "nothing hovered");
+        Host h(2, true);
+        h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+        auto showTemperature = [&](Host& host, double celsius) {
+            SheetModelProbe::setTempTarget(*host.fx.model, celsius);
+            host.fx.model->settleDisplay();
+            host.view.waitForStills();
+        };
+        auto hover = [&](Host& host) {
+            if (hovered) {
+                emit host.view.target(0)->pointerEntered();
+                (void)host.view.grab(); // drawn as a whole with the glow
             }
+        };
+        showTemperature(h, 64.46);
+        h.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+        hover(h);
+        const QImage before = h.view.grab().toImage();
+        test::PaintRegions paints(h.view);
+        paints.take();
+
+        for (const double celsius : {71.0, 88.5, 52.25}) {
+            const auto drawn = h.view.stillRedraws();
+            showTemperature(h, celsius);
+            EXPECT_EQ(h.view.stillRedraws().heatedOnly, drawn.heatedOnly + 1) << celsius;
+            const QRegion repainted = paints.take();
+            ASSERT_FALSE(repainted.isEmpty()) << celsius;
+            const QRect box = repainted.boundingRect();
+            EXPECT_LT(box.width() * box.height(), hostWidth * hostHeight * 3 / 4) << celsius;
+
+            Host fresh(2, true);
+            fresh.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+            showTemperature(fresh, celsius);
+            fresh.view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.view));
+            hover(fresh);
+            const QImage after = h.view.grab().toImage();
+            const QImage anew = fresh.view.grab().toImage();
+            ASSERT_EQ(after.size(), anew.size());
+            // The housings drawn again near the parts on a picture of that box alone are rasterized apart
+            // from the whole layer's, and may round a level apart.
+            EXPECT_LE(largestDifference(after, anew), 1) << celsius;
+            paints.take(); // the pictures taken above
         }
-        EXPECT_EQ(apart, 0) << celsius;
-        paints.take(); // the pictures taken above
+        EXPECT_NE(h.view.grab().toImage(), before);
     }
-    EXPECT_NE(h.view.grab().toImage(), before);
 }
 
 // Holds every thread of Qt's global pool until released, so that nothing handed to it can start.
@@ -631,6 +674,75 @@ TEST(ChassisXrayViewTest, OnlyTheLatestReadingIsDrawnAfterTheOneUnderWayAndAStal
     QCoreApplication::processEvents(); // then the old drawing's delivery
     EXPECT_EQ(h.view.size(), QSize(hostWidth - 120, hostHeight - 40));
     EXPECT_EQ(test::largestDifference(ownDrawing(h.view), freshDrawing(h.fx, h.view.size())), 0);
+}
+
+// Counts the paint cycles Qt runs for a window: each one paints what is marked and flushes it.
+class PaintCycles : public QObject {
+public:
+    explicit PaintCycles(QWidget& window) { window.installEventFilter(this); }
+    int take() { return std::exchange(count_, 0); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count_ += event->type() == QEvent::UpdateRequest ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int count_ = 0;
+};
+
+// While the frame pulse beats (a figure rolling beside the view), a drawing done a few milliseconds after
+// the display step that asked for it waits for the pulse's next pass and is painted in that frame's paint
+// cycle, not in one of its own; the pulse stopping first shows it at once.
+TEST(ChassisXrayViewTest, ADrawingDoneWhileThePulseBeatsIsPaintedWithItsNextFrame) {
+    if (drawsInPlace()) {
+        GTEST_SKIP() << "under the thread checker the still layers are drawn in place";
+    }
+    StillsHost h;
+    ASSERT_TRUE(h.showDrawn());
+    QCoreApplication::processEvents();
+    PaintCycles cycles(h.view);
+    FramePulse& pulse = FramePulse::shared();
+    const QRect corner(0, 0, 6, 6); // what a rolling figure's frame repaints
+    int member = 0;
+    const struct {
+        const char* what;
+        double celsius;
+        bool pulseStops; // the roll ends before the pulse's next pass
+    } cases[] = {{"the next pass shows it", 71, false}, {"the pulse stopping shows it", 90, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Due an hour from the pulse's start: its timer never runs a pass on its own here.
+        constexpr int hourSteps = 3600 * FramePulse::stepsPerSecond;
+        pulse.join(
+            &member, [&h, corner] { h.view.update(corner); }, hourSteps);
+        {
+            PoolGate gate;
+            h.setTemperature(c.celsius);
+            QCoreApplication::processEvents(); // the step's own repaints (the plates), if any
+        }
+        cycles.take();
+        test::PaintRegions paints(h.view);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents(); // the delivery
+        EXPECT_EQ(cycles.take(), 0) << "no paint cycle of its own";
+        EXPECT_TRUE(paints.take().isEmpty());
+        if (c.pulseStops) {
+            pulse.leave(&member);
+        } else {
+            pulse.beat();   // a pass by hand: the member's frame,
+            pulse.runDue(); // then what rides on it
+            pulse.leave(&member);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cycles.take(), 1);
+        const QRegion repainted = paints.take();
+        EXPECT_FALSE((repainted - corner).isEmpty()) << "the new heat is shown";
+        EXPECT_EQ(repainted.contains(corner), !c.pulseStops) << "with the frame";
+        EXPECT_EQ(test::largestDifference(ownDrawing(h.view), freshDrawing(h.fx, h.view.size())), 0);
+    }
+    EXPECT_FALSE(pulse.isBeating());
 }
 
 // The heated parts' picture is let go while the view is hidden, also when a drawing is under way as it
@@ -840,9 +952,8 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameTakesTheFramesCornersAsTheWidgetPain
         frame.resize(hostWidth, hostHeight);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        for (int i = 0; i < 300 && !view->airWorker().hasFrame(); ++i) {
-            QTest::qWait(10);
-        }
+        // The air's first frame is drawn off the main thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->airWorker().hasFrame(); }, 20000)); // a hang guard
         if (QWidget* keyboard = QApplication::focusWidget()) {
             keyboard->clearFocus();
         }
@@ -881,6 +992,7 @@ public:
             return false;
         }
         shown = true;
+        ++shownFrames;
         last = frame.copy();
         lastWasLent = std::any_of(memory_.begin(), memory_.end(), [&](const Memory& m) {
             return m != nullptr && !m->empty() && m->data() == frame.constBits();
@@ -926,6 +1038,7 @@ public:
     }
 
     bool shown = false;
+    int shownFrames = 0;
     QImage last;
     bool lastWasLent = false;
     int lentShown = 0;
@@ -992,7 +1105,87 @@ TEST(ChassisXrayViewTest, TheAirsFramesComposedAsTheyAreDrawnAreTheWidgetsOwnPai
                           shown, f.view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
                       2);
         }
+        EXPECT_GT(f.view->airCompositions().withCorners, 0)
+            << "the corners were never blended with the frame";
     }
+}
+
+// The corners blended with a frame are those of the colours when it was asked for: a frame under way as the
+// edge takes a new colour is not shown with the old edge, and the frames after show the new one.
+TEST(ChassisXrayViewTest, AFrameAskedForBeforeTheEdgesNewColourShowsTheNewEdge) {
+    const ReduceMotionOverride motion(false);
+    FramedAir f(false);
+    f.frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+    if (QWidget* keyboard = QApplication::focusWidget()) {
+        keyboard->clearFocus();
+    }
+    ASSERT_TRUE(f.window->waitForLentFrames(2));
+    ASSERT_GT(f.view->airCompositions().withCorners, 0);
+    const QRect air = f.view->airWindowArea();
+    const QColor edges[] = {QColor(255, 40, 40, 220), QColor(40, 255, 40), QColor(255, 255, 255, 40)};
+    for (const QColor& edge : edges) {
+        SCOPED_TRACE(edge.name(QColor::HexArgb).toStdString());
+        const int before = f.window->shownFrames;
+        f.frame.setColours(QColor(44, 46, 50), QColor(30, 31, 34), edge);
+        // The next frame shown, whichever way it was composed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->shownFrames > before; }, 20000)); // a hang guard
+        const QImage first = f.window->last;
+        EXPECT_LE(
+            test::largestDifference(first, f.view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+            2);
+        const int pooled = f.view->airCompositions().withCorners;
+        ASSERT_TRUE(f.window->waitForLentFrames(2));
+        EXPECT_GT(f.view->airCompositions().withCorners, pooled);
+        EXPECT_LE(test::largestDifference(f.window->last,
+                                          f.view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+                  2);
+    }
+}
+
+// A frame asked for before a new reading was composed on its thread from the picture below and labels as
+// they were: the view composes it again only where the heat colours and figures changed, and it shows what
+// the view composes itself from the new ones. Frames asked for after are composed there whole, labels and
+// all.
+TEST(ChassisXrayViewTest, AFrameComposedBeforeANewReadingIsComposedAgainWhereItChanged) {
+    const ReduceMotionOverride motion(false);
+    FramedAir f(false);
+    f.showReading(40, {1200, 1200});
+    f.frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+    if (QWidget* keyboard = QApplication::focusWidget()) {
+        keyboard->clearFocus();
+    }
+    ASSERT_TRUE(f.window->waitForLentFrames(2));
+    const QRect air = f.view->airWindowArea();
+    ASSERT_FALSE(air.isEmpty());
+    EXPECT_GT(f.view->airCompositions().pooled, 0);
+    struct Reading {
+        const char* what;
+        double celsius;
+        std::vector<double> rpms;
+    };
+    const std::vector<Reading> readings{
+        {"new figures", 40.4, {1200, 1200}},
+        {"new speeds under the window", 40.4, {2850, 3420}},
+        {"new heat colours and figures", 95, {2850, 3420}},
+        {"back to cool", 40, {1200, 1200}},
+    };
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.what);
+        const ChassisXrayView::AirCompositions before = f.view->airCompositions();
+        f.showReading(r.celsius, r.rpms);
+        // The frame under way as the reading came.
+        ASSERT_TRUE(f.window->waitForLentFrames(1));
+        const ChassisXrayView::AirCompositions after = f.view->airCompositions();
+        EXPECT_EQ(after.here, before.here) << "composed whole on the main thread";
+        EXPECT_EQ(f.view->airWindowArea(), air);
+        EXPECT_LE(test::largestDifference(f.window->last, f.view->composedAir(air)), 2);
+        EXPECT_LE(test::largestDifference(f.window->last,
+                                          f.view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+                  2);
+    }
+    EXPECT_GT(f.view->airCompositions().partlyRedone, 0) << "no frame was composed from older pictures";
 }
 
 // New readings under the air's window repaint none of the widget there: the window's next frame shows them.
@@ -1063,7 +1256,7 @@ QImage ownDrawing(ChassisXrayView& view) {
 TEST(ChassisXrayViewTest, EveryFamilyFollowingTheHeatShowsWhatAFreshHostShows) {
     // A new reading draws the heated parts again over the case within the area they can paint, and the
     // labels when a figure or its colour changes; the plates show new speeds from their pictures, and the
-    // targets stay where they were placed: the view must still show, pixel for pixel, what a host drawing
+    // targets stay where they were placed: the view must still show, within a level, what a host drawing
     // everything anew shows at that reading, up and down the range and across the hot colours, with its
     // targets where the fresh host puts them.
     for (ChassisFamily family : ChassisFamilies::allCases) {
@@ -1100,7 +1293,8 @@ TEST(ChassisXrayViewTest, EveryFamilyFollowingTheHeatShowsWhatAFreshHostShows) {
             ChassisXrayView fresh(*fx.model, fx.settings(), *renderer, false);
             fresh.resize(hostWidth, hostHeight);
             (void)fresh.grab(); // laid out as the shown one
-            EXPECT_EQ(test::largestDifference(ownDrawing(view), ownDrawing(fresh)), 0);
+            // A level apart at most where the housings are drawn again over the heated parts.
+            EXPECT_LE(test::largestDifference(ownDrawing(view), ownDrawing(fresh)), 1);
             for (int seat = 0; seat < static_cast<int>(view.layout().seats.size()); ++seat) {
                 ASSERT_NE(view.target(seat), nullptr);
                 ASSERT_NE(fresh.target(seat), nullptr);
