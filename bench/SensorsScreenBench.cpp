@@ -1,6 +1,6 @@
 // The sensors screen's value column at a new reading: every row of a card prints a new figure, and its
 // lines are painted again (the widgets beneath them as Qt repaints them, into an image here); and a card
-// whose row changes colour, drawn again whole.
+// whose row changes colour, rendered whole (its picture copied, the row's tile drawn again).
 
 #include <memory>
 #include <string>
@@ -81,8 +81,8 @@ void BM_SensorCardNewFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_SensorCardNewFigures)->Unit(benchmark::kMicrosecond);
 
-// A reading that takes one row of a five-row card across a colour threshold and back: the card's picture is
-// drawn again each time, the rows' names and keys with it.
+// A reading that takes one row of a five-row card across a colour threshold and back: the row's tile is drawn
+// again each time over the card's picture, which shows no reading's colour and is only copied.
 void BM_SensorCardNewColour(benchmark::State& state) {
     SensorsPage page;
     QImage image;

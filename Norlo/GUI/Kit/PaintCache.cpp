@@ -75,7 +75,13 @@ void PaintCache::paint(QPainter& painter, QPointF topLeft, QSize size, const QBy
         }
         image_.setDevicePixelRatio(scale);
         image_.fill(Qt::transparent);
-        drawOnPooledThread(image_, painter.font(), draw);
+        if (drawn_ == Drawn::inPlace) {
+            QPainter picture(&image_);
+            picture.setFont(painter.font());
+            draw(picture);
+        } else {
+            drawOnPooledThread(image_, painter.font(), draw);
+        }
         key_ = key;
         size_ = size;
         ++redraws_;

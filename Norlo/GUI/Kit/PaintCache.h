@@ -18,6 +18,13 @@ namespace norlo {
 
 class PaintCache {
 public:
+    // Where the picture is drawn: large ones on Qt's pool (see drawOnPooledThread), small ones on the
+    // calling thread, where handing them over would cost more than drawing them (and a pool thread that
+    // expired meanwhile starts with cold caches).
+    enum class Drawn { onPool, inPlace };
+    PaintCache() = default;
+    explicit PaintCache(Drawn drawn) : drawn_(drawn) {}
+
     // Paints `draw` (which draws in logical coordinates from (0, 0) over `size`) at `topLeft`, copying the
     // cached picture when it was drawn for the same key, size and pixel scale. Under a painter that
     // rotates, shears or lands between device pixels it draws straight through and keeps nothing.
@@ -30,6 +37,7 @@ public:
     int redraws() const { return redraws_; }
 
 private:
+    Drawn drawn_ = Drawn::onPool;
     QImage image_;
     QByteArray key_;
     QSize size_;

@@ -258,6 +258,7 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
     const bool changed = section.rows != section_.rows;
     // A new reading changes a row's figure; the rest of the row only with its colour band.
     std::vector<std::size_t> changedFigures; // rows whose printed figure changed
+    std::vector<std::size_t> recoloured; // rows whose colour band changed, and nothing else but the figure
     bool whole = reshape || sparks_.size() != section.rows.size();
     const Theme& t = screen_.theme();
     for (std::size_t i = 0; !whole && i < section.rows.size(); ++i) {
@@ -270,8 +271,10 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         moved.temp = after.reading.temp;
         const bool sameColour = &(t.*SensorsScreenRules::temperatureColor(before.reading.temp)) ==
                                 &(t.*SensorsScreenRules::temperatureColor(after.reading.temp));
-        if (moved == after.reading && before.divided == after.divided && sameColour) {
-            if (valueText(before) != valueText(after)) {
+        if (moved == after.reading && before.divided == after.divided) {
+            if (!sameColour) {
+                recoloured.push_back(i);
+            } else if (valueText(before) != valueText(after)) {
                 changedFigures.push_back(i);
             }
         } else {
@@ -344,9 +347,19 @@ void SensorCard::setSection(const SensorsScreenRules::Section& section) {
         valueSurface_->update();
         return;
     }
+    // A row in a new colour repaints its tile, its sparkline and its figure (at once, in the new colour), not
+    // the card: the card's picture shows no colour of a reading.
+    for (std::size_t i : recoloured) {
+        update(tileArea(i));
+        sparks_[i]->update();
+        valueSurface_->updateParentRect(figureRect(i).toAlignedRect());
+    }
     // The figures of one reading repaint in one paint of the surface, each only over its own line. A figure
     // that rolls repaints itself at the frames of its roll: drawn now, it would show its old text again.
     for (std::size_t i : changedFigures) {
+        if (std::find(recoloured.begin(), recoloured.end(), i) != recoloured.end()) {
+            continue; // repainted at once above
+        }
         const int figure = figureOf(section_.rows[i]);
         if (values_->isPlaced(figure)) {
             values_->setText(figure, valueTexts_[i]);
@@ -471,10 +484,9 @@ QByteArray SensorCard::pictureKey() const {
     key << t.card << t.well << t.hairline << t.textPrimary << t.textSecondary
         << int(screen_.settings().temperatureUnit());
     for (const auto& r : section_.rows) {
-        // The figure is printed by a surface of its own: a new reading redraws the picture only when the
-        // row's colour changes.
-        key << toQString(r.reading.name) << toQString(r.reading.key) << r.divided
-            << t.*SensorsScreenRules::temperatureColor(r.reading.temp);
+        // The figure is printed by a surface of its own and the symbol drawn in its tile over the picture: a
+        // new reading does not draw the picture again.
+        key << toQString(r.reading.name) << toQString(r.reading.key) << r.divided;
     }
     return key.bytes();
 }
@@ -512,10 +524,45 @@ void SensorCard::fitRowTexts() {
     }
 }
 
-void SensorCard::paintEvent(QPaintEvent*) {
+void SensorCard::paintEvent(QPaintEvent* event) {
     fitRowTexts();
     QPainter p(this);
     picture_.paint(p, QPointF(0, 0), size(), pictureKey(), [this](QPainter& painter) { drawCard(painter); });
+    if (tiles_.size() != section_.rows.size()) {
+        tiles_.assign(section_.rows.size(), PaintCache(PaintCache::Drawn::inPlace));
+    }
+    const Theme& t = screen_.theme();
+    for (std::size_t i = 0; i < section_.rows.size(); ++i) {
+        const QRect area = tileArea(i);
+        if (!event->region().intersects(area)) {
+            continue;
+        }
+        const auto& r = section_.rows[i];
+        PaintKey key;
+        key << t.card << t.well << t.*SensorsScreenRules::temperatureColor(r.reading.temp)
+            << toQString(r.reading.key);
+        tiles_[i].paint(p, area.topLeft(), area.size(), key.bytes(),
+                        [this, i](QPainter& q) { drawTile(q, i); });
+    }
+}
+
+QRect SensorCard::tileArea(std::size_t i) const {
+    return rowPlaces(i).tile.adjusted(-1, -1, 1, 1).toAlignedRect();
+}
+
+void SensorCard::drawTile(QPainter& p, std::size_t i) const {
+    const Theme& t = screen_.theme();
+    const QRect area = tileArea(i);
+    // Over the card's fill, as in the card's picture beneath it.
+    p.fillRect(QRect(QPoint(0, 0), area.size()), t.card);
+    p.translate(-area.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
+    const RowPlaces places = rowPlaces(i);
+    const auto& r = section_.rows[i];
+    p.fillPath(continuousRoundedRect(places.tile, sensorTileRadius), t.well);
+    Symbols::draw(p, sensorSymbol(r.reading.key),
+                  QRectF(places.tile.center() - QPointF(6, 6), QSizeF(12, 12)),
+                  t.*SensorsScreenRules::temperatureColor(r.reading.temp));
 }
 
 SensorCard::RowPlaces SensorCard::rowPlaces(std::size_t i) const {
@@ -543,11 +590,8 @@ void SensorCard::drawCard(QPainter& p) const {
     for (std::size_t i = 0; i < section_.rows.size() && i < rowTexts_.size(); ++i) {
         const QRectF row = rowRect(i);
         const auto& r = section_.rows[i];
-        const QColor& c = t.*SensorsScreenRules::temperatureColor(r.reading.temp);
         const RowPlaces places = rowPlaces(i);
-        p.fillPath(continuousRoundedRect(places.tile, sensorTileRadius), t.well);
-        Symbols::draw(p, sensorSymbol(r.reading.key),
-                      QRectF(places.tile.center() - QPointF(6, 6), QSizeF(12, 12)), c);
+        // The symbol's tile is drawn over the picture, in the reading's colour.
         p.setFont(nameFont);
         p.setPen(t.textPrimary);
         p.drawText(places.name, Qt::AlignVCenter | Qt::AlignLeft, rowTexts_[i].shownName);

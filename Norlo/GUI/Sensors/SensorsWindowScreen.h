@@ -108,8 +108,11 @@ public:
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
     // The rectangle of row i, and its parts.
     QRectF rowRect(std::size_t i) const;
-    // The card's picture, drawn again only when a row's sensor or colour, the unit or the theme change.
+    // The card's picture, drawn again only when a row's sensor, the unit or the theme change; the rows'
+    // symbol tiles, which take their readings' colours, are drawn over it.
     const PaintCache& picture() const { return picture_; }
+    // Where row i's symbol tile is drawn, its antialiased edge included.
+    QRect tileArea(std::size_t i) const;
     // The rolling figures of the rows (row `row`'s is known by its sensor's key), printed by one surface
     // over the value column.
     RollingFigures* figures(std::size_t row) const;
@@ -130,6 +133,8 @@ private:
     QString valueText(const SensorsScreenRules::Row& row) const;
     QByteArray pictureKey() const;
     void drawCard(QPainter& p) const;
+    // Row i's tile over the card's fill, in the tile area's coordinates.
+    void drawTile(QPainter& p, std::size_t i) const;
     struct RowPlaces {
         QRectF tile;
         QRectF name;
@@ -150,6 +155,10 @@ private:
     std::vector<OpaqueSurface*> sparks_;
     bool painted_ = false; // drawn in full once
     PaintCache picture_;
+    // Each row's tile, drawn again only when its colour changes: a reading that crosses a colour threshold
+    // draws one small tile, not the card with every row's name and key (on a pool thread whose font
+    // caches were often cold).
+    std::vector<PaintCache> tiles_;
     SensorsWindowScreen& screen_;
     SensorsScreenRules::Section section_;
     std::vector<QString> valueTexts_; // each row's figure as printed

@@ -244,11 +244,34 @@ TEST_F(SensorsWindowScreenTest, CardsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
     screen.repaint();
     EXPECT_EQ(card->picture().redraws(), first);
 
-    // Each input of the picture draws it again: the reading with its sparkline, the unit, the colours.
+    // A reading in another colour band draws no new picture (it shows no reading's colour): the row's
+    // tile, sparkline and figure take the new colour over it, and the card then looks as a card drawn for
+    // that reading from the start.
     gpuReadings[0].temp = 95;
     feed.update(gpuReadings, {{"Tg0f", std::vector<double>(14, 60)}});
-    EXPECT_TRUE(test::contains(drawn(), valueArea(), Theme::dark().hot));
-    EXPECT_GT(card->picture().redraws(), first);
+    test::WindowFixture::settle();
+    // What the window shows after its repaints (a grab of the card would draw it whole).
+    const QImage recoloured = screen.screen()
+                                  ->grabWindow(screen.winId())
+                                  .toImage()
+                                  .copy(QRect(card->mapTo(&screen, QPoint(0, 0)), card->size()));
+    EXPECT_TRUE(test::contains(recoloured, valueArea(), Theme::dark().hot));
+    EXPECT_TRUE(test::contains(recoloured, card->tileArea(0), Theme::dark().hot));
+    EXPECT_EQ(card->picture().redraws(), first);
+    {
+        SensorsWindowScreen fresh(*f.model, *f.harness.settings, environment);
+        fresh.resize(screen.size());
+        fresh.show();
+        test::WindowFixture::settle();
+        SensorCard* freshCard = fresh.card(SensorGroup::gpu);
+        ASSERT_NE(freshCard, nullptr);
+        ASSERT_EQ(freshCard->size(), card->size());
+        EXPECT_EQ(test::largestDifference(recoloured,
+                                          freshCard->grab().toImage().convertToFormat(recoloured.format())),
+                  0);
+    }
+
+    // Each input of the picture draws it again: the unit, the colour set.
     int count = card->picture().redraws();
     f.harness.settings->setTemperatureUnit(TemperatureUnit::fahrenheit);
     drawn();
