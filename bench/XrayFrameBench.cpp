@@ -1,8 +1,8 @@
 // What one frame of the overview's X-ray costs, per chassis family, at the size the 1200 × 820 window gives
 // the drawing (880 points wide): an air frame of the Simple mode drawn straight (on the shared thread pool,
 // CPU of every thread counted, as the laptop view draws it), the same from stored dash pictures (as the
-// chassis views draw it, on one thread), and a repaint of the view when nothing moves (the
-// still layers cached; X-ray Off), as the model's readings step.
+// chassis views draw it, on one thread), its composition over the picture below for the air's window, and a
+// repaint of the view when nothing moves (the still layers cached; X-ray Off), as the model's readings step.
 #include <array>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -125,6 +126,37 @@ BENCHMARK(BM_XrayAirFrameStored)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// A frame composed for the air's window, as the pool composes each one: the picture below copied and the
+// frame blended over it, into the window's pixels (RGB32) over the air's extent (the labels left out). The
+// overview's neutral drawing, two fans, dark.
+void BM_XrayAirComposition(benchmark::State& state) {
+    const Family& f = families()[4];
+    state.SetLabel(f.name);
+    const QSize size = viewSize(f);
+    norlo::bench::StoredAir air(*f.renderer, f.fans, size, 1, false);
+    air.draw(-7);
+    const QImage frame = air.draw(-14).copy();
+    const QRect area = norlo::ChassisAir::extent(air.in);
+    QImage below(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&below);
+        QLinearGradient g(0, 0, size.width(), size.height());
+        g.setColorAt(0, QColor(20, 24, 30));
+        g.setColorAt(1, QColor(60, 70, 84));
+        p.fillRect(below.rect(), g);
+    }
+    norlo::ChassisAirComposition c;
+    c.area = area;
+    c.target = QImage(area.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        c.below = below;
+        c.compose(frame);
+        benchmark::DoNotOptimize(c.target.constBits());
+    }
+    state.counters["extent Mpx"] = static_cast<double>(area.width()) * area.height() / 1e6;
+}
+BENCHMARK(BM_XrayAirComposition)->Unit(benchmark::kMicrosecond);
 
 // The family's view at its size, over a simulated machine in the Off mode.
 struct XrayFrameMachine : norlo::bench::XrayMachine {
