@@ -48,6 +48,7 @@ StatsRail::StatsRail(SheetModel& model, AppSettings& settings, const Theme& them
       values_(new RollingFigures(this)),
       inside_(
           new OpaqueSurface(this, [this](QPainter& p, const QRegion& dirty) { paintSegments(p, dirty); })) {
+    takeFaces();
     inside_->setFill(theme.card);
     connect(&model_, &SheetModel::displayChanged, this, &StatsRail::refresh);
     connect(&model_, &SheetModel::sensorsListChanged, this, &StatsRail::refresh);
@@ -79,6 +80,16 @@ QRect StatsRail::accessibleReadoutRect(int index) const {
     return index >= 0 && index < accessibleReadoutCount()
                ? segmentRects_[static_cast<std::size_t>(index)].toAlignedRect()
                : QRect();
+}
+
+void StatsRail::takeFaces() {
+    faces_.label = railLabelFont();
+    faces_.value = railValueFont();
+    const QFontMetricsF lm(faces_.label);
+    const QFontMetricsF vm(faces_.value);
+    faces_.ascent = std::max(lm.ascent(), vm.ascent());
+    faces_.lineHeight = std::max(lm.height(), vm.height());
+    labelWidths_.clear();
 }
 
 void StatsRail::setCompact(bool compact) {
@@ -169,8 +180,8 @@ void StatsRail::refresh() {
 }
 
 double StatsRail::segmentWidth(const RailSegment& s) const {
-    QFontMetricsF lm(railLabelFont());
-    QFontMetricsF vm(railValueFont());
+    QFontMetricsF lm(faces_.label);
+    QFontMetricsF vm(faces_.value);
     return segmentPadding + lm.horizontalAdvance(QString::fromStdString(s.label)) + labelValueSpacing +
            vm.horizontalAdvance(QString::fromStdString(s.value)) + segmentPadding;
 }
@@ -184,6 +195,11 @@ bool StatsRail::event(QEvent* event) {
     // The rail places its children by hand: a child whose size hint changed (the boost button's caption
     // when a lease starts, changes or ends, clicked or not) asks for a new layout this way.
     if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    // The label face is the system's: a new theme or application font may change it.
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationFontChange) {
+        takeFaces();
         relayout();
     }
     return QWidget::event(event);
@@ -214,8 +230,7 @@ void StatsRail::relayout() {
                            int(windHeight));
     } else {
         // Two lines: the segments, then the wind lines across the width beside the button.
-        double lineH =
-            std::max(QFontMetricsF(railValueFont()).height(), QFontMetricsF(railLabelFont()).height());
+        const double lineH = faces_.lineHeight;
         double secondH = std::max(windHeight, double(boostSize.height()));
         double total = lineH + compactSpacing + secondH;
         double top = (h - total) / 2;
@@ -264,7 +279,7 @@ double StatsRail::labelWidth(std::size_t i) const {
     if (labelWidths_.size() < segments_.size()) {
         labelWidths_.resize(segments_.size());
     }
-    return labelWidths_[i].width(railLabelFont(), QString::fromStdString(segments_[i].label));
+    return labelWidths_[i].width(faces_.label, QString::fromStdString(segments_[i].label));
 }
 
 QRectF StatsRail::valueArea(std::size_t i) const {
@@ -278,10 +293,8 @@ void StatsRail::paintSegments(QPainter& p, const QRegion& dirty) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
-    QFont lf = railLabelFont();
-    QFont vf = railValueFont();
-    QFontMetricsF lm(lf);
-    QFontMetricsF vm(vf);
+    const QFont& lf = faces_.label;
+    const QFont& vf = faces_.value;
     for (std::size_t i = 0; i < segments_.size() && i < segmentRects_.size(); ++i) {
         const auto& s = segments_[i];
         const QRectF& r = segmentRects_[i];
@@ -290,7 +303,7 @@ void StatsRail::paintSegments(QPainter& p, const QRegion& dirty) const {
         }
         // Label and value share the first baseline. Laying a text out costs more than the rest: the label
         // is drawn only when its place is repainted.
-        double baseline = r.center().y() + std::max(lm.ascent(), vm.ascent()) / 2 - 1;
+        const double baseline = r.center().y() + faces_.ascent / 2 - 1;
         const double labelRight = r.left() + segmentPadding + labelWidth(i);
         if (dirty.intersects(
                 QRectF(r.left(), r.top(), labelRight + 2 - r.left(), r.height()).toAlignedRect())) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include <QFont>
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/AccessibleReadouts.h"
@@ -65,11 +66,23 @@ private:
     double labelWidth(std::size_t i) const;
     // Where segment i prints its value: a new value repaints this alone.
     QRectF valueArea(std::size_t i) const;
+    // Takes the rail's faces as they are now (at start, and when the system's fonts change).
+    void takeFaces();
+
+    // The faces of the labels and values and their shared ascent, made once: a roll repaints a value at
+    // every frame, and building the fonts and their metrics each time cost more than drawing the figure.
+    struct Faces {
+        QFont label;
+        QFont value;
+        double ascent = 0;     // the taller of the two, where they share their first baseline
+        double lineHeight = 0; // the taller line of the two
+    };
 
     SheetModel& model_;
     AppSettings& settings_;
     const Theme* theme_;
     bool compact_;
+    Faces faces_;
     std::vector<RailSegment> segments_;
     RailFigures figures_; // the figures as last printed: most readings print the same
     std::vector<QRectF> segmentRects_;
