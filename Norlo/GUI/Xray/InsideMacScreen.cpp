@@ -227,6 +227,11 @@ void InsideMacScreen::refresh() {
     const int fans = fanCount();
     const ChassisFamily family = ChassisFamilyRules::resolve(identifier_, fans, selection_.preview());
     const bool changed = schematic_ == nullptr || family != family_ || fans != fanCount_;
+    // The model changes at every step of a figure's glide; the screen's own texts and marks follow the
+    // chassis and its fans alone (the airflow mode has its own announcement), so most changes leave them.
+    if (!changed) {
+        return;
+    }
     const bool animate = schematic_ != nullptr && family != family_;
     family_ = family;
     fanCount_ = fans;
@@ -239,9 +244,7 @@ void InsideMacScreen::refresh() {
     }
     airflow_->setVisible(fans != 0);
     refreshAirflow();
-    if (changed) {
-        replaceSchematic(animate);
-    }
+    replaceSchematic(animate);
 }
 
 void InsideMacScreen::replaceSchematic(bool animated) {
