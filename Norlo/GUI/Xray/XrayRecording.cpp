@@ -16,7 +16,7 @@ XrayRecording* XrayRecording::of(QPainter& painter) {
 
 void XrayRecording::text(QPainter& painter, TextKind kind, const QPointF& point, const QString& text,
                          const QFont& font, const QColor& colour, XrayParts::Anchor anchor) {
-    Text t{kind, painter.worldTransform(), point, text, font, anchor, {}};
+    Text t{kind, painter.worldTransform(), point, text, font, anchor, {}, {}};
     QDataStream out(&t.request, QIODevice::WriteOnly);
     out << static_cast<int>(kind) << t.transform << painter.opacity() << painter.hasClipping();
     if (painter.hasClipping()) {
@@ -28,6 +28,9 @@ void XrayRecording::text(QPainter& painter, TextKind kind, const QPointF& point,
 }
 
 QRectF XrayRecording::Text::bounds() const {
+    if (measured) {
+        return *measured;
+    }
     // As the helpers place it: a box the text's width and four more, centred on the point or starting or
     // ending there, one line high; the glyphs' antialiasing may reach a little past it.
     const QFontMetricsF metrics(font);
@@ -39,7 +42,8 @@ QRectF XrayRecording::Text::bounds() const {
         left = point.x() - width;
     }
     const QRectF box(left - 2, point.y() - metrics.height() / 2, width + 4, metrics.height());
-    return transform.mapRect(box);
+    measured = transform.mapRect(box);
+    return *measured;
 }
 
 QByteArray XrayRecording::commands() const {

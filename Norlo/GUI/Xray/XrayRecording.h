@@ -3,6 +3,7 @@
 // to print: laying a text out (shaping it, measuring it to place it) costs more than the rest of a layer of
 // labels, and equal requests print equal pixels. The text helpers write into it instead of drawing.
 
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -35,6 +36,9 @@ public:
         QByteArray request; // everything that bears on its pixels, to compare
         // Where the text can paint, in the device's logical units (it is measured: a few texts at a time).
         QRectF bounds() const;
+        // The bounds once measured: a text compared as the new one is compared again as the old one at the
+        // next change, and measuring it shapes it.
+        mutable std::optional<QRectF> measured;
     };
 
     // The recording a painter draws into, or nullptr.
