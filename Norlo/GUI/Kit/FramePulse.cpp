@@ -72,6 +72,11 @@ void FramePulse::leave(const void* member) {
     }
 }
 
+void FramePulse::setHeld(bool held) {
+    held_ = held;
+    schedule();
+}
+
 void FramePulse::addRider(const void* rider, std::function<void()> beat,
                           std::function<void()> beatingChanged) {
     riders_[rider] = Rider{std::move(beat), std::move(beatingChanged)};
@@ -149,7 +154,7 @@ void FramePulse::tickMembers(const std::function<bool(Member&)>& due) {
 }
 
 void FramePulse::schedule() {
-    if (members_.empty()) {
+    if (members_.empty() || held_) {
         timer_.stop();
         return;
     }

@@ -45,6 +45,11 @@ public:
     void leave(const void* member);
     bool has(const void* member) const { return members_.contains(member); }
     bool isRunning() const { return timer_.isActive(); }
+    // Holds the timer while `held`, for tests that step the frames themselves (by beat() or a member's own
+    // tick): a pass of its own between the frames they step would draw one they did not count. Members
+    // join and leave as ever; letting go schedules the next due step.
+    void setHeld(bool held);
+    bool isHeld() const { return held_; }
     // Beating while some member is joined.
     bool isBeating() const override { return !members_.empty(); }
     void addRider(const void* rider, std::function<void()> beat,
@@ -82,6 +87,7 @@ private:
     std::function<long long()> nanoseconds_;
     QElapsedTimer clock_;
     QTimer timer_;
+    bool held_ = false;
 };
 
 } // namespace norlo

@@ -26,6 +26,7 @@
 #include "Norlo/GUI/Kit/GlyphButton.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/SegmentedRow.h"
+#include "support/HeldPulse.h"
 #include "support/ImageDifference.h"
 #include "support/LanguageGuard.h"
 #include "support/ShownWindow.h"
@@ -265,6 +266,7 @@ TEST(TotalsCardTest, ChangedTextsLookAsAFreshCardDrawsThem) {
 TEST(TotalsCardTest, AFigureThatRollsRepaintsOnlyAtTheBeatsOfItsRoll) {
     test::LanguageGuard english(std::string("en"));
     const ReduceMotionOverride motion(false);
+    const test::HeldPulse held; // the test steps the roll's frames
     std::array<TotalsRules::Entry, 4> entries = {{
         {"Air moved", "12.3", "m³", "a small room's air", "a balloon"},
         {"Heat carried", "4.5", "kJ", "a kettle", "a mug"},

@@ -220,3 +220,28 @@ TEST(FramePulseTest, RidersComeAfterEachPassAndHearWhenTheBeatStartsAndStops) {
     EXPECT_EQ(calls, std::vector<std::string>{"wind"});
     pulse.leave(&wind);
 }
+
+// A held pulse runs no pass of its own, whatever joins it meanwhile, yet the frames a test steps still
+// tick its members; let go, it runs again for the members still joined.
+TEST(FramePulseTest, AHeldPulseRunsOnlyTheFramesSteppedUntilLetGo) {
+    long long now = 0;
+    FramePulse pulse([&] { return now; });
+    int ticks = 0;
+    const int member = 0;
+    pulse.join(&member, [&] { ++ticks; });
+    ASSERT_TRUE(pulse.isRunning());
+    pulse.setHeld(true);
+    EXPECT_FALSE(pulse.isRunning()) << "held while a member was joined";
+    const int joinedWhileHeld = 0;
+    pulse.join(&joinedWhileHeld, [&] { ++ticks; });
+    EXPECT_FALSE(pulse.isRunning()) << "a member joined while held";
+    now = 4 * stepNanoseconds;
+    pulse.runDue();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(pulse.isRunning()) << "after a stepped frame";
+    pulse.setHeld(false);
+    EXPECT_TRUE(pulse.isRunning());
+    pulse.leave(&member);
+    pulse.leave(&joinedWhileHeld);
+    EXPECT_FALSE(pulse.isRunning());
+}

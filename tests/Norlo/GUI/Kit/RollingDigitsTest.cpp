@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
+#include "support/HeldPulse.h"
 #include "support/ImageDifference.h"
 #include "support/ShownWindow.h"
 
@@ -560,6 +561,7 @@ TEST(RollingDigitsTest, FigureInABoxDrawsWhereTheBoxAlignedTextDid) {
 // repaints the whole place as plain text.
 TEST(RollingDigitsTest, ARollsLaterFramesRepaintWhereCharactersMoveAndShowTheWholeFrame) {
     ReduceMotionOverride motion(false);
+    const test::HeldPulse held; // the test steps the roll's frames
     struct Owner : QWidget {
         QColor fill{250, 250, 248};
         RollingFigures* figures = new RollingFigures(this);

@@ -25,6 +25,7 @@
 #include "Norlo/GUI/Sensors/SensorsWindowScreen.h"
 #include "NorloCore/SensorNaming.h"
 #include "support/AccessibleReadings.h"
+#include "support/HeldPulse.h"
 #include "support/ImageDifference.h"
 #include "support/PaintedWidgets.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
@@ -499,6 +500,7 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPla
 // looks as it does drawn whole.
 TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
     ReduceMotionOverride motion(false);
+    const test::HeldPulse held; // the test steps the roll's frames
     show();
     auto readings = windowReadings();
     f.model->sensorsFeed().update(readings, {});
@@ -595,6 +597,7 @@ TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
 // A figure that changes colour is repainted at once.
 TEST_F(SensorsWindowScreenTest, AFigureThatRollsRepaintsOnlyAtTheBeatsOfItsRoll) {
     ReduceMotionOverride motion(false);
+    const test::HeldPulse held; // the test steps the roll's frames
     show();
     auto readings = windowReadings();
     f.model->sensorsFeed().update(readings, {});

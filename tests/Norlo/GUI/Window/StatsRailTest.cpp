@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Window/StatsRail.h"
 #include "NorloCore/NumberFormat.h"
 #include "support/AccessibleReadings.h"
+#include "support/HeldPulse.h"
 #include "support/ImageDifference.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 #include <functional>
@@ -293,6 +294,7 @@ TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
 // view shows the model's. Once the display rests, the rail shows what a fresh rail draws at that reading.
 TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
     const ReduceMotionOverride motion(false);
+    const test::HeldPulse held; // the test steps the roll's frames
     test::WindowFixture f;
     f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
     SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
@@ -360,6 +362,7 @@ TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
 // after the first, only where their characters move; the rail beneath the inside is never drawn again.
 TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
     const ReduceMotionOverride motion(false);
+    const test::HeldPulse held; // the test steps the roll's frames
     test::WindowFixture f;
     f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
     SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
@@ -398,8 +401,7 @@ TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
         SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2160}, f.harness.service->sensorList));
     }
     f.model->settleDisplay();
-    // What the change posts, and no timer: on a slow machine the frame pulse's own timer would otherwise beat
-    // here, a first frame the loop below did not drive.
+    // What the change posts, and no timer: the first frame is the one the loop below drives.
     QCoreApplication::sendPostedEvents();
     const QRect fan = rail.segmentRects()[3].toAlignedRect();
     ASSERT_EQ(rail.segments()[3].value, formatRPM(f.model->fanDisplayRpms()[1]));
