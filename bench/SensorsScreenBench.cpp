@@ -28,6 +28,7 @@ struct SensorsPage : ReduceMotionOverride, bench::DenseMachine {
     ScreenEnvironment environment;
     std::unique_ptr<SensorsWindowScreen> screen;
     std::vector<SensorReading> readings;
+    QImage image; // what a card is drawn into
 
     SensorsPage() : ReduceMotionOverride(true), DenseMachine("norlo-bench-sensors") {
         screen = std::make_unique<SensorsWindowScreen>(*model, *settings, environment);
@@ -43,23 +44,22 @@ struct SensorsPage : ReduceMotionOverride, bench::DenseMachine {
     }
 };
 
-// The page's CPU card, and a picture of its size to draw it into; null, the benchmark skipped, without one.
-SensorCard* cpuCard(SensorsPage& page, QImage& image, benchmark::State& state) {
+// The page's CPU card, its picture made the card's size; null, the benchmark skipped, without one.
+SensorCard* cpuCard(SensorsPage& page, benchmark::State& state) {
     SensorCard* card = page.screen->card(SensorGroup::cpu);
     if (card == nullptr) {
         state.SkipWithError("no card");
         return nullptr;
     }
-    image = QImage(card->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    page.image = QImage(card->size(), QImage::Format_ARGB32_Premultiplied);
+    page.image.fill(Qt::black);
     return card;
 }
 
 // A reading that changes every row's figure, then the repaint of their lines (each figure at rest).
 void BM_SensorCardNewFigures(benchmark::State& state) {
     SensorsPage page;
-    QImage image;
-    SensorCard* card = cpuCard(page, image, state);
+    SensorCard* card = cpuCard(page, state);
     if (card == nullptr) {
         return;
     }
@@ -75,7 +75,7 @@ void BM_SensorCardNewFigures(benchmark::State& state) {
             page.readings[i].temp = 60.0 + double(i) + step;
         }
         page.model->sensorsFeed().update(page.readings, {});
-        QPainter painter(&image);
+        QPainter painter(&page.image);
         card->render(&painter, lines.boundingRect().topLeft(), lines);
     }
 }
@@ -85,8 +85,7 @@ BENCHMARK(BM_SensorCardNewFigures)->Unit(benchmark::kMicrosecond);
 // again each time over the card's picture, which shows no reading's colour and is only copied.
 void BM_SensorCardNewColour(benchmark::State& state) {
     SensorsPage page;
-    QImage image;
-    SensorCard* card = cpuCard(page, image, state);
+    SensorCard* card = cpuCard(page, state);
     if (card == nullptr) {
         return;
     }
@@ -95,7 +94,7 @@ void BM_SensorCardNewColour(benchmark::State& state) {
         hot = !hot;
         page.readings[0].temp = hot ? 99.0 : 60.0;
         page.model->sensorsFeed().update(page.readings, {});
-        QPainter painter(&image);
+        QPainter painter(&page.image);
         card->render(&painter);
     }
 }

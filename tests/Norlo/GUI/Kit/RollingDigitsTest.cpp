@@ -153,6 +153,20 @@ struct Clock {
     double now = 100;
 };
 
+// Figures of an owner 200 by 40, on a clock the test steps.
+struct OwnedFigures {
+    explicit OwnedFigures(bool shown = true) {
+        owner.resize(200, 40);
+        if (shown) {
+            owner.show();
+        }
+        figures.setClock([this] { return clock.now; });
+    }
+    QWidget owner;
+    Clock clock;
+    RollingFigures figures{&owner};
+};
+
 TEST(RollingDigitsTest, FiguresTickOnlyWhileTheyRoll) {
     struct Case {
         const char* what;
@@ -163,14 +177,9 @@ TEST(RollingDigitsTest, FiguresTickOnlyWhileTheyRoll) {
     for (Case c : {Case{"moving", false, true, true}, Case{"reduce motion", true, true, false},
                    Case{"hidden", false, false, false}}) {
         ReduceMotionOverride motion(c.reduce);
-        QWidget owner;
-        owner.resize(200, 40);
-        if (c.shown) {
-            owner.show();
-        }
-        Clock clock;
-        RollingFigures figures(&owner);
-        figures.setClock([&clock] { return clock.now; });
+        OwnedFigures owned(c.shown);
+        Clock& clock = owned.clock;
+        RollingFigures& figures = owned.figures;
         figures.setText(0, "61.0°C");
         EXPECT_FALSE(figures.isTicking()) << c.what << ": the first text";
         figures.setText(0, "61.2°C");
@@ -208,12 +217,9 @@ TEST(RollingDigitsTest, ARollsFramesFallOnTheBeatsAndTheBeatAtItsEndBringsItToRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget owner;
-        owner.resize(200, 40);
-        owner.show();
-        Clock clock;
-        RollingFigures figures(&owner);
-        figures.setClock([&clock] { return clock.now; });
+        OwnedFigures owned;
+        Clock& clock = owned.clock;
+        RollingFigures& figures = owned.figures;
         figures.setText(0, "1,180");
         const double changed = clock.now;
         figures.setText(0, "1,195");
@@ -245,12 +251,9 @@ TEST(RollingDigitsTest, ARollsFramesFallOnTheBeatsAndTheBeatAtItsEndBringsItToRe
 
 TEST(RollingDigitsTest, FigureAtRestDrawsAsPlainTextAndStillDigitsStayPutMidRoll) {
     ReduceMotionOverride motion(false);
-    QWidget owner;
-    owner.resize(200, 40);
-    owner.show();
-    Clock clock;
-    RollingFigures figures(&owner);
-    figures.setClock([&clock] { return clock.now; });
+    OwnedFigures owned;
+    Clock& clock = owned.clock;
+    RollingFigures& figures = owned.figures;
     const QFont font = Fonts::number(22, QFont::Medium);
     const QPointF origin(10, 30);
     auto draw = [&](const std::function<void(QPainter&)>& how) { return blackOnWhite({200, 40}, font, how); };

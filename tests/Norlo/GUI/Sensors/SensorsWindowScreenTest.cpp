@@ -92,6 +92,15 @@ protected:
         screen.show();
     }
 
+    // Shows the screen with `readings`, settled, and gives the card of `group`.
+    SensorCard* showReadings(const std::vector<SensorReading>& readings,
+                             SensorGroup group = SensorGroup::cpu) {
+        show();
+        f.model->sensorsFeed().update(readings, {});
+        test::WindowFixture::settle();
+        return screen.card(group);
+    }
+
     // Shows the screen with one GPU reading and its series, settled, and gives that reading's card.
     SensorCard* showOneGpuReading(double celsius, std::vector<double> series) {
         show();
@@ -99,6 +108,37 @@ protected:
         f.model->sensorsFeed().update(gpuReadings, {{"Tg0f", std::move(series)}});
         test::WindowFixture::settle();
         return screen.card(SensorGroup::gpu);
+    }
+
+    // In both schemes, the card as shown is the card drawn whole: its opaque surfaces hidden, and
+    // `drawOver` drawing into the card's picture what they show.
+    void expectShownAsDrawnWhole(
+        SensorCard& card,
+        const std::function<void(QPainter&, const Theme&, const QList<OpaqueSurface*>&)>& drawOver) {
+        // The environment keeps the shared colour set itself, not a copy of it.
+        for (const Theme* shared : {&Theme::dark(), &Theme::light()}) {
+            const Theme& theme = *shared;
+            SCOPED_TRACE(shared == &Theme::dark() ? "dark" : "light");
+            environment.setTheme(theme);
+            test::WindowFixture::settle();
+            const QImage shown = card.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const auto surfaces = card.findChildren<OpaqueSurface*>();
+            for (OpaqueSurface* s : surfaces) {
+                s->hide();
+            }
+            QImage drawnWhole = card.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter p(&drawnWhole);
+                p.setRenderHint(QPainter::Antialiasing);
+                drawOver(p, theme, surfaces);
+            }
+            for (OpaqueSurface* s : surfaces) {
+                s->show();
+            }
+            // Away from the rounded corners, where the grab shows what is beneath the card.
+            const QRect inside = card.rect().adjusted(24, 0, -24, 0);
+            EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
+        }
     }
 
     // The screen in a window of the canvas's colour, in an area shorter than the screen, so that it scrolls.
@@ -167,10 +207,7 @@ TEST_F(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
 
 TEST_F(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
     ReduceMotionOverride motion(false);
-    show();
-    f.model->sensorsFeed().update(windowReadings(), {});
-    test::WindowFixture::settle();
-    QWidget* section = screen.card(SensorGroup::cpu)->parentWidget();
+    QWidget* section = showReadings(windowReadings())->parentWidget();
     const int open = section->height();
 
     QTest::mouseClick(screen.header(SensorGroup::cpu), Qt::LeftButton);
@@ -207,10 +244,7 @@ TEST_F(SensorsWindowScreenTest, FoldingRunsInTheSpringAndTheHottestValueRolls) {
 }
 
 TEST_F(SensorsWindowScreenTest, UnitChangesTextNotThresholds) {
-    show();
-    f.model->sensorsFeed().update({{"GPU Cluster 1", "Tg0f", 88.0, true}}, {});
-    test::WindowFixture::settle();
-    SensorCard* card = screen.card(SensorGroup::gpu);
+    SensorCard* card = showReadings({{"GPU Cluster 1", "Tg0f", 88.0, true}}, SensorGroup::gpu);
     ASSERT_NE(card, nullptr);
     const int figure = int(qHash(QStringLiteral("Tg0f"))); // a row's figure is known by its sensor's key
     card->grab();
@@ -420,11 +454,8 @@ TEST_F(SensorsWindowScreenTest, AHeaderScrolledWhileTheScreenFadesInIsSeenThroug
 // Each sensor row is an element of its own for a screen reader: the sensor's name, and its reading as
 // shown, following the feed.
 TEST_F(SensorsWindowScreenTest, EverySensorRowIsInTheAccessibilityTree) {
-    show();
     auto readings = windowReadings();
-    f.model->sensorsFeed().update(readings, {});
-    test::WindowFixture::settle();
-    SensorCard* card = screen.card(SensorGroup::cpu);
+    SensorCard* card = showReadings(readings);
     ASSERT_NE(card, nullptr);
     const QString name = QString::fromStdString(SensorNaming::display(readings[1].name));
     EXPECT_EQ(test::accessibleReading(card, name), "61.0°C");
@@ -461,37 +492,17 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPla
 
     const QRectF row = card->rowRect(0);
     const QRectF value(row.width() - 20 - 76, row.top(), 76, row.height()); // the row's value column
-    // The environment keeps the shared colour set itself, not a copy of it.
-    for (const Theme* shared : {&Theme::dark(), &Theme::light()}) {
-        const Theme& theme = *shared;
-        environment.setTheme(theme);
-        test::WindowFixture::settle();
-        const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const auto surfaces = card->findChildren<OpaqueSurface*>();
+    expectShownAsDrawnWhole(*card, [&](QPainter& p, const Theme& theme,
+                                       const QList<OpaqueSurface*>& surfaces) {
         ASSERT_EQ(surfaces.size(), 2);
-        for (OpaqueSurface* s : surfaces) {
-            s->hide();
-        }
-        QImage drawnWhole = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter p(&drawnWhole);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QColor ink = theme.*SensorsScreenRules::temperatureColor(61.44);
-            const OpaqueSurface* spark =
-                surfaces[0]->width() > surfaces[1]->width() ? surfaces[0] : surfaces[1];
-            Sparkline{moved, std::nullopt, std::nullopt, ink}.paint(
-                p, QRectF(spark->geometry()).adjusted(2, 2, -2, -2));
-            p.setFont(Fonts::number(13, QFont::Medium));
-            p.setPen(ink);
-            p.drawText(value, Qt::AlignVCenter | Qt::AlignRight, "61.4°C");
-        }
-        for (OpaqueSurface* s : surfaces) {
-            s->show();
-        }
-        // Away from the rounded corners, where the grab shows what is beneath the card.
-        const QRect inside = card->rect().adjusted(24, 0, -24, 0);
-        EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
-    }
+        const QColor ink = theme.*SensorsScreenRules::temperatureColor(61.44);
+        const OpaqueSurface* spark = surfaces[0]->width() > surfaces[1]->width() ? surfaces[0] : surfaces[1];
+        Sparkline{moved, std::nullopt, std::nullopt, ink}.paint(
+            p, QRectF(spark->geometry()).adjusted(2, 2, -2, -2));
+        p.setFont(Fonts::number(13, QFont::Medium));
+        p.setPen(ink);
+        p.drawText(value, Qt::AlignVCenter | Qt::AlignRight, "61.4°C");
+    });
 }
 
 // A reading that changes several rows' figures repaints them together, in one paint of one surface over their
@@ -501,11 +512,8 @@ TEST_F(SensorsWindowScreenTest, MovingSparklinesAndNewFiguresRepaintOnlyTheirPla
 TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
     ReduceMotionOverride motion(false);
     const test::HeldPulse held; // the test steps the roll's frames
-    show();
     auto readings = windowReadings();
-    f.model->sensorsFeed().update(readings, {});
-    test::WindowFixture::settle();
-    SensorCard* card = screen.card(SensorGroup::cpu);
+    SensorCard* card = showReadings(readings);
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->accessibleReadoutCount(), 3);
     RollingFigures* figures = card->figures(0);
@@ -561,34 +569,16 @@ TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
     EXPECT_EQ(test::accessibleReading(card, names[2]), "64.3°C");
     EXPECT_EQ(figures->text(int(qHash(QStringLiteral("Tp2a")))), "64.3°C");
 
-    for (const Theme* shared : {&Theme::dark(), &Theme::light()}) {
-        const Theme& theme = *shared;
-        environment.setTheme(theme);
-        test::WindowFixture::settle();
-        const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const auto surfaces = card->findChildren<OpaqueSurface*>();
-        for (OpaqueSurface* s : surfaces) {
-            s->hide();
+    expectShownAsDrawnWhole(*card, [&](QPainter& p, const Theme& theme, const QList<OpaqueSurface*>&) {
+        p.setFont(Fonts::number(13, QFont::Medium));
+        for (int i = 0; i < card->accessibleReadoutCount(); ++i) {
+            const QRectF row = card->rowRect(std::size_t(i));
+            const double temp = screen.sections()[0].rows[std::size_t(i)].reading.temp;
+            p.setPen(theme.*SensorsScreenRules::temperatureColor(temp));
+            p.drawText(QRectF(row.width() - 20 - 76, row.top(), 76, row.height()),
+                       Qt::AlignVCenter | Qt::AlignRight, card->accessibleReadoutValue(i));
         }
-        QImage drawnWhole = card->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter p(&drawnWhole);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setFont(Fonts::number(13, QFont::Medium));
-            for (int i = 0; i < card->accessibleReadoutCount(); ++i) {
-                const QRectF row = card->rowRect(std::size_t(i));
-                const double temp = screen.sections()[0].rows[std::size_t(i)].reading.temp;
-                p.setPen(theme.*SensorsScreenRules::temperatureColor(temp));
-                p.drawText(QRectF(row.width() - 20 - 76, row.top(), 76, row.height()),
-                           Qt::AlignVCenter | Qt::AlignRight, card->accessibleReadoutValue(i));
-            }
-        }
-        for (OpaqueSurface* s : surfaces) {
-            s->show();
-        }
-        const QRect inside = card->rect().adjusted(24, 0, -24, 0);
-        EXPECT_EQ(test::largestDifference(shown.copy(inside), drawnWhole.copy(inside)), 0);
-    }
+    });
 }
 
 // A new figure in the same colour, a row's or a header's hottest, rolls: the reading itself repaints nothing
@@ -598,11 +588,8 @@ TEST_F(SensorsWindowScreenTest, TheRowsFiguresOfAReadingRepaintTogether) {
 TEST_F(SensorsWindowScreenTest, AFigureThatRollsRepaintsOnlyAtTheBeatsOfItsRoll) {
     ReduceMotionOverride motion(false);
     const test::HeldPulse held; // the test steps the roll's frames
-    show();
     auto readings = windowReadings();
-    f.model->sensorsFeed().update(readings, {});
-    test::WindowFixture::settle();
-    SensorCard* card = screen.card(SensorGroup::cpu);
+    SensorCard* card = showReadings(readings);
     SensorSectionHeader* header = screen.header(SensorGroup::cpu);
     ASSERT_NE(card, nullptr);
     ASSERT_NE(header, nullptr);

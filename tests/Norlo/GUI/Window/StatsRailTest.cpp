@@ -21,10 +21,68 @@
 
 using namespace norlo;
 
+namespace {
+
+// A reading: `celsius` at the CPU, the GPU sensor at `gpuCelsius` and the two fans at 2000 and 2100 rpm.
+void takeReading(test::WindowFixture& f, double celsius, double gpuCelsius = 57) {
+    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", gpuCelsius, true}};
+    SheetModelProbe::tick(*f.model, test::snapshot(celsius, {2000, 2100}, f.harness.service->sensorList));
+}
+
+// The model after a reading, its display at rest.
+struct ReadModel {
+    ReadModel() {
+        takeReading(f, 60);
+        f.model->settleDisplay();
+    }
+    test::WindowFixture f;
+};
+
+// A rail over it whose figures roll on a clock the test steps, the frame pulse held so that only the frames
+// the test steps are drawn.
+struct RollingRail : ReadModel {
+    const ReduceMotionOverride motion{false};
+    RollingRail() {
+        rail.resize(900, 52);
+        if (figures != nullptr) {
+            figures->setClock([this] { return now; });
+        }
+    }
+    const test::HeldPulse held;
+    StatsRail rail{*f.model, *f.harness.settings, Theme::dark(), false};
+    RollingFigures* figures = rail.findChild<RollingFigures*>();
+    double now = 100;
+};
+
+// The largest difference, over the rail's segments within `area` (clear of its edges), between what the
+// screen shows of `rail` and `drawn`.
+int shownDifference(StatsRail& rail, const QImage& drawn, QRect area) {
+    const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
+    area &= rail.rect().adjusted(0, 4, 0, -4);
+    return test::largestDifference(shown.copy(area), drawn.convertToFormat(shown.format()).copy(area));
+}
+
+// Where the rail's segments are.
+QRect segmentsArea(const StatsRail& rail) {
+    QRect segments;
+    for (const QRectF& r : rail.segmentRects()) {
+        segments |= r.toAlignedRect();
+    }
+    return segments;
+}
+
+// What a fresh rail over the same model draws.
+QImage freshDrawing(test::WindowFixture& f, const StatsRail& rail) {
+    StatsRail fresh(*f.model, *f.harness.settings, Theme::dark(), false);
+    fresh.resize(rail.size());
+    return fresh.grab().toImage();
+}
+
+} // namespace
+
 TEST(StatsRailTest, SegmentsColoursAndLayouts) {
     test::WindowFixture f;
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(90, {2000, 2100}, f.harness.service->sensorList));
+    takeReading(f, 90);
     SheetModelProbe::setTempTarget(*f.model, 90);
     for (int i = 0; i < 200; ++i) {
         SheetModelProbe::frame(*f.model);
@@ -195,8 +253,7 @@ TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {
 
 TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
     test::WindowFixture f;
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    takeReading(f, 60);
     StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
     rail.resize(900, 52);
     ASSERT_TRUE(test::showPainted(rail));
@@ -215,8 +272,7 @@ TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
     ASSERT_NE(inside, nullptr);
     inside->installEventFilter(&insidePaints);
 
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 58, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    takeReading(f, 60, 58);
     test::WindowFixture::settle();
     ASSERT_EQ(rail.segments()[1].value, "58°C");
     // Painted opaquely over the card's fill: the rail's edge and the window beneath it are not painted.
@@ -230,15 +286,7 @@ TEST(StatsRailTest, ChangedValueRepaintsItsSegmentAlone) {
     EXPECT_TRUE(
         test::near(image.pixelColor(int(rail.segmentRects()[1].center().x()), 3), Theme::dark().card));
     // Only the value was painted again: the screen shows what a fresh drawing of the rail shows.
-    const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
-    QRect segments;
-    for (const QRectF& r : rail.segmentRects()) {
-        segments |= r.toAlignedRect();
-    }
-    segments &= rail.rect().adjusted(0, 4, 0, -4);
-    EXPECT_LE(
-        test::largestDifference(shown.copy(segments), image.convertToFormat(shown.format()).copy(segments)),
-        2);
+    EXPECT_LE(shownDifference(rail, image, segmentsArea(rail)), 2);
 }
 
 // The boost button shows its whole caption whenever a lease starts, changes or ends, clicked or not:
@@ -271,8 +319,7 @@ TEST(StatsRailTest, TheBoostButtonTakesTheWidthOfEveryCaption) {
 // A screen reader finds every figure of the rail under its label, and the new value after a change.
 TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
     test::WindowFixture f;
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(70, {2000, 2100}, f.harness.service->sensorList));
+    takeReading(f, 70);
     StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
     rail.resize(900, 52);
     rail.show();
@@ -283,8 +330,7 @@ TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
                   QString::fromStdString(s.value))
             << s.label;
     }
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 61, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(70, {2000, 2100}, f.harness.service->sensorList));
+    takeReading(f, 70, 61);
     test::WindowFixture::settle();
     EXPECT_EQ(test::accessibleReading(&rail, "GPU"), "61°C");
 }
@@ -293,18 +339,10 @@ TEST(StatsRailTest, EveryFigureIsInTheAccessibilityTree) {
 // screen there, or the rail goes on showing the figure before the display's last step while every other
 // view shows the model's. Once the display rests, the rail shows what a fresh rail draws at that reading.
 TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
-    const ReduceMotionOverride motion(false);
-    const test::HeldPulse held; // the test steps the roll's frames
-    test::WindowFixture f;
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
-    f.model->settleDisplay();
-    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
-    rail.resize(900, 52);
-    auto* figures = rail.findChild<RollingFigures*>();
+    RollingRail r;
+    StatsRail& rail = r.rail;
+    RollingFigures* figures = r.figures;
     ASSERT_NE(figures, nullptr);
-    double now = 100;
-    figures->setClock([&now] { return now; });
     ASSERT_TRUE(test::showPainted(rail));
     const struct {
         const char* what;
@@ -319,21 +357,21 @@ TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
         SCOPED_TRACE(reading.what);
         for (int poll = 0; poll < 6; ++poll) {
             SheetModelProbe::tick(
-                *f.model, test::snapshot(reading.celsius, reading.rpms, f.harness.service->sensorList));
+                *r.f.model, test::snapshot(reading.celsius, reading.rpms, r.f.harness.service->sensorList));
         }
         // The display glides a frame at a time; each step the rail shows starts a roll on the inside.
         for (int frame = 0; frame < 120; ++frame) {
-            SheetModelProbe::frame(*f.model);
+            SheetModelProbe::frame(*r.f.model);
             test::WindowFixture::settle();
-            now += 0.1;
+            r.now += 0.1;
             figures->tick();
             test::WindowFixture::settle();
         }
-        now += RollingFigures::defaultSeconds;
+        r.now += RollingFigures::defaultSeconds;
         figures->tick();
         test::WindowFixture::settle();
         ASSERT_FALSE(figures->isRolling());
-        const auto& display = f.model->fanDisplayRpms();
+        const auto& display = r.f.model->fanDisplayRpms();
         ASSERT_EQ(display.size(), 2u);
         EXPECT_NEAR(display[0], reading.rpms[0], 1);
         for (std::size_t i = 0; i < 2; ++i) {
@@ -342,18 +380,7 @@ TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
                       QString::fromStdString(formatRPM(display[i])))
                 << s.label;
         }
-        StatsRail fresh(*f.model, *f.harness.settings, Theme::dark(), false);
-        fresh.resize(rail.size());
-        const QImage drawn = fresh.grab().toImage();
-        const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
-        QRect segments;
-        for (const QRectF& r : rail.segmentRects()) {
-            segments |= r.toAlignedRect();
-        }
-        segments &= rail.rect().adjusted(0, 4, 0, -4);
-        EXPECT_LE(test::largestDifference(shown.copy(segments),
-                                          drawn.convertToFormat(shown.format()).copy(segments)),
-                  2);
+        EXPECT_LE(shownDifference(rail, freshDrawing(r.f, rail), segmentsArea(rail)), 2);
     }
 }
 
@@ -361,20 +388,12 @@ TEST(StatsRailTest, RolledFiguresComeToRestOnScreenAsTheModelShowsThem) {
 // a value would only show its old text again), each beat of the roll repaints the values that changed and,
 // after the first, only where their characters move; the rail beneath the inside is never drawn again.
 TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
-    const ReduceMotionOverride motion(false);
-    const test::HeldPulse held; // the test steps the roll's frames
-    test::WindowFixture f;
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
-    f.model->settleDisplay();
-    StatsRail rail(*f.model, *f.harness.settings, Theme::dark(), false);
-    rail.resize(900, 52);
-    auto* figures = rail.findChild<RollingFigures*>();
+    RollingRail r;
+    StatsRail& rail = r.rail;
+    RollingFigures* figures = r.figures;
     auto* inside = rail.findChild<OpaqueSurface*>();
     ASSERT_NE(figures, nullptr);
     ASSERT_NE(inside, nullptr);
-    double now = 100;
-    figures->setClock([&now] { return now; });
     ASSERT_TRUE(test::showPainted(rail));
     struct Painted : QObject {
         QRegion rail;
@@ -398,13 +417,13 @@ TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
 
     // The second fan alone, by a few tens: its first digits stand still.
     for (int poll = 0; poll < 6; ++poll) {
-        SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2160}, f.harness.service->sensorList));
+        SheetModelProbe::tick(*r.f.model, test::snapshot(60, {2000, 2160}, r.f.harness.service->sensorList));
     }
-    f.model->settleDisplay();
+    r.f.model->settleDisplay();
     // What the change posts, and no timer: the first frame is the one the loop below drives.
     QCoreApplication::sendPostedEvents();
     const QRect fan = rail.segmentRects()[3].toAlignedRect();
-    ASSERT_EQ(rail.segments()[3].value, formatRPM(f.model->fanDisplayRpms()[1]));
+    ASSERT_EQ(rail.segments()[3].value, formatRPM(r.f.model->fanDisplayRpms()[1]));
     ASSERT_NE(rail.segments()[3].value, formatRPM(2100));
     EXPECT_TRUE(figures->isRolling(3));
     EXPECT_TRUE(painted.inside.isEmpty()) << "the change repainted the old value";
@@ -413,7 +432,7 @@ TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
     for (int beat = 0; beat < 20 && figures->isTicking(); ++beat) {
         SCOPED_TRACE(beat);
         painted.inside = QRegion();
-        now += frame;
+        r.now += frame;
         figures->tick();
         test::WindowFixture::settle();
         EXPECT_TRUE(painted.rail.isEmpty()) << "the rail beneath the inside was drawn again";
@@ -428,22 +447,14 @@ TEST(StatsRailTest, ARollRepaintsOnlyWhereItsValuesMoveOnTheInside) {
         }
     }
     EXPECT_FALSE(figures->isTicking());
-    StatsRail fresh(*f.model, *f.harness.settings, Theme::dark(), false);
-    fresh.resize(rail.size());
-    const QImage drawn = fresh.grab().toImage();
-    const QImage shown = rail.screen()->grabWindow(rail.winId()).toImage();
-    const QRect segments = fan & rail.rect().adjusted(0, 4, 0, -4);
-    EXPECT_LE(
-        test::largestDifference(shown.copy(segments), drawn.convertToFormat(shown.format()).copy(segments)),
-        2);
+    EXPECT_LE(shownDifference(rail, freshDrawing(r.f, rail), fan), 2);
 }
 
 // The rail's inside, painted opaquely apart from the rail, looks as the rail's own painting does, in both
 // schemes and both layouts.
 TEST(StatsRailTest, TheOpaqueInsideLooksAsTheRailPaintsIt) {
     test::WindowFixture f;
-    f.harness.service->sensorList = {{"GPU Cluster 1", "Tg0f", 57, true}};
-    SheetModelProbe::tick(*f.model, test::snapshot(60, {2000, 2100}, f.harness.service->sensorList));
+    takeReading(f, 60);
     for (const Theme& theme : {Theme::dark(), Theme::light()}) {
         for (const bool compact : {false, true}) {
             SCOPED_TRACE(compact ? "compact" : "wide");

@@ -1075,6 +1075,18 @@ struct FramedAir {
         emit fx.model->changed();
         view->waitForStills();
     }
+    // Shows the frame and waits for it to be exposed, then takes the keyboard's focus away (a focus ring is
+    // drawn over the air, which its window then does not show); false when the window never came up.
+    bool showFramed() {
+        frame.show();
+        if (!QTest::qWaitForWindowExposed(&frame)) {
+            return false;
+        }
+        if (QWidget* keyboard = QApplication::focusWidget()) {
+            keyboard->clearFocus();
+        }
+        return true;
+    }
 };
 
 // A frame composed over the picture below on the frame's own thread, the labels, plates and corners added
@@ -1085,11 +1097,7 @@ TEST(ChassisXrayViewTest, TheAirsFramesComposedAsTheyAreDrawnAreTheWidgetsOwnPai
     for (const bool light : {true, false}) {
         SCOPED_TRACE(light ? "light" : "dark");
         FramedAir f(light);
-        f.frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
-        if (QWidget* keyboard = QApplication::focusWidget()) {
-            keyboard->clearFocus();
-        }
+        ASSERT_TRUE(f.showFramed());
         for (const double celsius : {40.0, 95.0}) {
             SCOPED_TRACE(celsius);
             f.showReading(celsius, {1500, 2500});
@@ -1115,11 +1123,7 @@ TEST(ChassisXrayViewTest, TheAirsFramesComposedAsTheyAreDrawnAreTheWidgetsOwnPai
 TEST(ChassisXrayViewTest, AFrameAskedForBeforeTheEdgesNewColourShowsTheNewEdge) {
     const ReduceMotionOverride motion(false);
     FramedAir f(false);
-    f.frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
-    if (QWidget* keyboard = QApplication::focusWidget()) {
-        keyboard->clearFocus();
-    }
+    ASSERT_TRUE(f.showFramed());
     ASSERT_TRUE(f.window->waitForLentFrames(2));
     ASSERT_GT(f.view->airCompositions().withCorners, 0);
     const QRect air = f.view->airWindowArea();
@@ -1151,11 +1155,7 @@ TEST(ChassisXrayViewTest, AFrameComposedBeforeANewReadingIsComposedAgainWhereItC
     const ReduceMotionOverride motion(false);
     FramedAir f(false);
     f.showReading(40, {1200, 1200});
-    f.frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
-    if (QWidget* keyboard = QApplication::focusWidget()) {
-        keyboard->clearFocus();
-    }
+    ASSERT_TRUE(f.showFramed());
     ASSERT_TRUE(f.window->waitForLentFrames(2));
     const QRect air = f.view->airWindowArea();
     ASSERT_FALSE(air.isEmpty());
@@ -1194,11 +1194,7 @@ TEST(ChassisXrayViewTest, ANewReadingUnderTheAirsWindowRepaintsOnlyBesideItAndAl
     const ReduceMotionOverride motion(false);
     FramedAir f(false);
     f.showReading(40, {1200, 1200});
-    f.frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
-    if (QWidget* keyboard = QApplication::focusWidget()) {
-        keyboard->clearFocus();
-    }
+    ASSERT_TRUE(f.showFramed());
     ASSERT_TRUE(f.window->waitForLentFrames(1));
     const QRect air = f.view->airWindowArea();
     ASSERT_TRUE(f.window->shown);
