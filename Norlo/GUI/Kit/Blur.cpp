@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -825,7 +826,7 @@ Tap tapOf(int phase, int scale) {
 #endif
 
 // Rows `a` and `b` weighed into one, `n` pixels, as 16-bit channels.
-NORLO_SCALE_BUILDS void weighRows(quint16* out, const QRgb* a, const QRgb* b, quint16 weightB, int n) {
+void weighRowsPlain(quint16* out, const QRgb* a, const QRgb* b, quint16 weightB, int n) {
     const auto weightA = static_cast<quint16>(256 - weightB);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -845,6 +846,39 @@ NORLO_SCALE_BUILDS void weighRows(quint16* out, const QRgb* a, const QRgb* b, qu
             out[(4 * i) + c] = static_cast<quint16>(((pa * weightA) + (pb * weightB)) >> 8);
         }
     }
+}
+
+#if !NORLO_THREAD_SANITIZER
+// weighRowsPlain in AVX2 instructions: the same arithmetic, each widening one instruction where the
+// compiler's vector conversion took four.
+__attribute__((target("avx2"))) void weighRowsAvx2(quint16* out, const QRgb* a, const QRgb* b,
+                                                   quint16 weightB, int n) {
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - weightB));
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(weightB));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i fromA = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+        const __m256i fromB = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        const __m256i r = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(fromA, wa), _mm256_mullo_epi16(fromB, wb)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (4 * i)), r);
+    }
+    if (i < n) {
+        weighRowsPlain(out + (4 * i), a + i, b + i, weightB, n - i);
+    }
+}
+#endif
+
+// The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
+void weighRows(quint16* out, const QRgb* a, const QRgb* b, quint16 weightB, int n) {
+#if !NORLO_THREAD_SANITIZER
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        weighRowsAvx2(out, a, b, weightB, n);
+        return;
+    }
+#endif
+    weighRowsPlain(out, a, b, weightB, n);
 }
 
 // One phase of an output row: its pixels scale·m + phase for m in [from, to), from the weighed row `v`
@@ -878,18 +912,9 @@ NORLO_SCALE_BUILDS void weighColumns(QRgb* out, const quint16* v, int scale, int
     }
 }
 
-// Whether sixteen 16-bit channels are all zero: one `vptest` in the AVX2 build, where GCC would reduce the
-// vector through four 64-bit words (a third of the instructions of the loop below). Clang, which checks this
-// file, takes a 256-bit register operand only in code built for AVX: there it reduces. Taken by reference:
-// a 256-bit vector passed by value is passed differently with and without AVX, which the compilers warn of.
-template <bool avx2> [[gnu::always_inline]] inline bool allZero(const Wide4& v) {
-#if !defined(__clang__)
-    if constexpr (avx2) {
-        bool zero = false;
-        asm("vptest %1, %1" : "=@ccz"(zero) : "x"(v));
-        return zero;
-    }
-#endif
+// Whether sixteen 16-bit channels are all zero. Taken by reference: a 256-bit vector passed by value is
+// passed differently with and without AVX, which the compilers warn of.
+inline bool allZero(const Wide4& v) {
     std::array<quint64, 4> words{};
     std::memcpy(words.data(), &v, sizeof v);
     return (words[0] | words[1] | words[2] | words[3]) == 0;
@@ -898,9 +923,8 @@ template <bool avx2> [[gnu::always_inline]] inline bool allZero(const Wide4& v) 
 // Both phases of a layer scaled twice: eight output pixels in a row from four source pixels, pixels 2·m
 // and 2·m + 1 for m in [from, to) (a multiple of four apart). `clear`: the target is clear there already
 // (else eight clear pixels are written as zeros).
-template <bool avx2>
-[[gnu::always_inline]] inline void weighColumnsTwiceIn(QRgb* out, const quint16* v, Tap first, Tap second,
-                                                       int from, int to, quint16 alpha, bool clear) {
+void weighColumnsTwicePlain(QRgb* out, const quint16* v, Tap first, Tap second, int from, int to,
+                            quint16 alpha, bool clear) {
     const auto a0 = static_cast<quint16>(256 - first.weight);
     const quint16 b0 = first.weight;
     const auto a1 = static_cast<quint16>(256 - second.weight);
@@ -913,7 +937,7 @@ template <bool avx2>
         std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
         std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
         // Clear around the glow.
-        if (allZero<avx2>(before | at | after)) {
+        if (allZero(before | at | after)) {
             if (!clear) {
                 std::memset(out + (2 * m), 0, 8 * sizeof(QRgb));
             }
@@ -935,16 +959,45 @@ template <bool avx2>
 }
 
 #if !NORLO_THREAD_SANITIZER
+// weighColumnsTwicePlain in AVX2 instructions: the same arithmetic, the two phases' pixels interleaved and
+// narrowed in three instructions where the compiler's shuffles and conversions took some twenty.
 __attribute__((target("avx2"))) void weighColumnsTwiceAvx2(QRgb* out, const quint16* v, Tap first, Tap second,
                                                            int from, int to, quint16 alpha, bool clear) {
-    weighColumnsTwiceIn<true>(out, v, first, second, from, to, alpha, clear);
+    const __m256i a0 = _mm256_set1_epi16(static_cast<short>(256 - first.weight));
+    const __m256i b0 = _mm256_set1_epi16(static_cast<short>(first.weight));
+    const __m256i a1 = _mm256_set1_epi16(static_cast<short>(256 - second.weight));
+    const __m256i b1 = _mm256_set1_epi16(static_cast<short>(second.weight));
+    const __m256i times = _mm256_set1_epi16(static_cast<short>(alpha));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    for (int m = from; m < to; m += 4) {
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + (4 * m)));
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + (4 * (m + 1))));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + (4 * (m + 2))));
+        // Clear around the glow.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(before, at), after);
+        if (_mm256_testz_si256(any, any) != 0) {
+            if (!clear) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (2 * m)), _mm256_setzero_si256());
+            }
+            continue;
+        }
+        __m256i t0 = _mm256_mullo_epi16(
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(before, a0), _mm256_mullo_epi16(at, b0)),
+                              8),
+            times);
+        __m256i t1 = _mm256_mullo_epi16(
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(at, a1), _mm256_mullo_epi16(after, b1)), 8),
+            times);
+        t0 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t0, _mm256_srli_epi16(t0, 8)), half), 8);
+        t1 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t1, _mm256_srli_epi16(t1, 8)), half), 8);
+        // Each lane holds two source pixels of each phase: pixel by pixel, the first phase's then the
+        // second's. Every channel is at most 255, so the saturating pack is the plain narrowing.
+        const __m256i pixels =
+            _mm256_packus_epi16(_mm256_unpacklo_epi64(t0, t1), _mm256_unpackhi_epi64(t0, t1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (2 * m)), pixels);
+    }
 }
 #endif
-
-void weighColumnsTwicePlain(QRgb* out, const quint16* v, Tap first, Tap second, int from, int to,
-                            quint16 alpha, bool clear) {
-    weighColumnsTwiceIn<false>(out, v, first, second, from, to, alpha, clear);
-}
 
 // The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
 void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int from, int to, quint16 alpha,

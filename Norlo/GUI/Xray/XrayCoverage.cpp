@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 
 #include <QPainter>
@@ -89,10 +90,33 @@ using Bytes4 = quint8 __attribute__((vector_size(16)));
 #define NORLO_ROW_BLEND_BUILDS __attribute__((target_clones("avx2", "default")))
 #endif
 
+// The pairs and the last pixel of a row's blend, [x, to): the scalar source-over, two pixels at a time.
+inline void blendRowTail(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int x, int to) {
+    const std::array<QRgb, 2> flats2{flat, flat};
+    const Channels flat2 = loadPixels(flats2.data());
+    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
+    for (; x + 1 < to; x += 2) {
+        const uint c0 = c[x];
+        const uint c1 = c[x + 1];
+        if ((c0 | c1) == 0) {
+            continue;
+        }
+        const Channels cover = {static_cast<quint16>(c0), static_cast<quint16>(c0), static_cast<quint16>(c0),
+                                static_cast<quint16>(c0), static_cast<quint16>(c1), static_cast<quint16>(c1),
+                                static_cast<quint16>(c1), static_cast<quint16>(c1)};
+        const Channels src = channelMul(s != nullptr ? loadPixels(s + x) : flat2, cover);
+        const Channels keep = full - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
+        storePixels(d + x, src + channelMul(loadPixels(d + x), keep));
+    }
+    if (x < to && c[x] != 0) {
+        const QRgb src = XrayCoverage::byteMul(s != nullptr ? s[x] : flat, c[x]);
+        d[x] = src + XrayCoverage::byteMul(d[x], qAlpha(~src));
+    }
+}
+
 // Blends one row's pixels [from, to) of a colour (per pixel from `s`, else `flat`) at the coverage `c`
-// over `d`: the same arithmetic as the scalar source-over, four pixels at a time (one AVX2 register where
-// the processor has it, picked as the program loads), then two.
-NORLO_ROW_BLEND_BUILDS void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
+// over `d`: the same arithmetic as the scalar source-over, four pixels at a time, then two.
+void blendRowPlain(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from, int to) {
     const std::array<QRgb, 4> flats{flat, flat, flat, flat};
     Bytes4 flatBytes;
     std::memcpy(&flatBytes, flats.data(), sizeof flatBytes);
@@ -126,26 +150,91 @@ NORLO_ROW_BLEND_BUILDS void blendRow(QRgb* d, const uchar* c, const QRgb* s, QRg
         b = __builtin_convertvector(src + ((t + (t >> 8) + 0x80) >> 8), Bytes4);
         std::memcpy(d + x, &b, sizeof b);
     }
-    const std::array<QRgb, 2> flats2{flat, flat};
-    const Channels flat2 = loadPixels(flats2.data());
-    const Channels full = {255, 255, 255, 255, 255, 255, 255, 255};
-    for (; x + 1 < to; x += 2) {
-        const uint c0 = c[x];
-        const uint c1 = c[x + 1];
-        if ((c0 | c1) == 0) {
+    blendRowTail(d, c, s, flat, x, to);
+}
+
+#if !NORLO_THREAD_SANITIZER
+// x · a / 255 per 16-bit channel, rounded as XrayCoverage::byteMul rounds.
+__attribute__((target("avx2"))) inline __m256i channelMulAvx2(__m256i x, __m256i a) {
+    const __m256i t = _mm256_mullo_epi16(x, a);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Four pixels `under` blended with a colour (each pixel's, widened to 16-bit channels) at four coverage
+// bytes.
+__attribute__((target("avx2"))) inline __m128i blendQuadAvx2(quint32 covers, __m256i colour, __m128i under) {
+    const __m256i full = _mm256_set1_epi16(255);
+    // Each pixel's coverage byte to its four channels, and each pixel's alpha to its four (16-bit) channels.
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i alphas = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
+                                            7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i cover =
+        _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(covers)), spread));
+    const __m256i src = channelMulAvx2(colour, cover);
+    const __m256i keep = _mm256_sub_epi16(full, _mm256_shuffle_epi8(src, alphas));
+    // Held to a byte per channel as the conversion back truncates.
+    const __m256i out =
+        _mm256_and_si256(_mm256_add_epi16(src, channelMulAvx2(_mm256_cvtepu8_epi16(under), keep)), full);
+    return _mm_packus_epi16(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+}
+
+// blendRowPlain in AVX2 instructions: the same arithmetic, four pixels at a time, each widening and narrowing
+// one instruction where the compiler's vector conversions took four. The last one to three pixels are four
+// with the rest masked off (loaded and stored as the processor masks them, never touched), where the plain
+// build's pairs and single pixel took most of a short row's time.
+template <bool shaded>
+__attribute__((target("avx2"))) void blendRowAvx2(QRgb* d, const uchar* c, const QRgb* s, QRgb flat, int from,
+                                                  int to) {
+    const __m256i flat4 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(flat)));
+    int x = from;
+    for (; x + 3 < to; x += 4) {
+        quint32 covers = 0;
+        std::memcpy(&covers, c + x, sizeof covers);
+        if (covers == 0) {
             continue;
         }
-        const Channels cover = {static_cast<quint16>(c0), static_cast<quint16>(c0), static_cast<quint16>(c0),
-                                static_cast<quint16>(c0), static_cast<quint16>(c1), static_cast<quint16>(c1),
-                                static_cast<quint16>(c1), static_cast<quint16>(c1)};
-        const Channels src = channelMul(s != nullptr ? loadPixels(s + x) : flat2, cover);
-        const Channels keep = full - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
-        storePixels(d + x, src + channelMul(loadPixels(d + x), keep));
+        const __m256i colour =
+            shaded ? _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x))) : flat4;
+        auto* at = reinterpret_cast<__m128i*>(d + x);
+        _mm_storeu_si128(at, blendQuadAvx2(covers, colour, _mm_loadu_si128(at)));
     }
-    if (x < to && c[x] != 0) {
-        const QRgb src = XrayCoverage::byteMul(s != nullptr ? s[x] : flat, c[x]);
-        d[x] = src + XrayCoverage::byteMul(d[x], qAlpha(~src));
+    const int left = to - x;
+    if (left <= 0) {
+        return;
     }
+    quint32 covers = c[x];
+    if (left > 1) {
+        covers |= quint32{c[x + 1]} << 8;
+    }
+    if (left > 2) {
+        covers |= quint32{c[x + 2]} << 16;
+    }
+    if (covers == 0) {
+        return;
+    }
+    const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(left), _mm_setr_epi32(0, 1, 2, 3));
+    const __m256i colour =
+        shaded ? _mm256_cvtepu8_epi16(_mm_maskload_epi32(reinterpret_cast<const int*>(s + x), lanes)) : flat4;
+    auto* at = reinterpret_cast<int*>(d + x);
+    _mm_maskstore_epi32(at, lanes, blendQuadAvx2(covers, colour, _mm_maskload_epi32(at, lanes)));
+}
+#endif
+
+// A row blend: blendRowPlain's arguments.
+using RowBlend = void (*)(QRgb*, const uchar*, const QRgb*, QRgb, int, int);
+
+// The row blend in AVX2 instructions where the processor has them (asked once), else the plain build; one
+// for a colour per pixel (`shaded`) and one for a flat colour. Under the thread checker there is the plain
+// build alone: see NORLO_ROW_BLEND_BUILDS.
+RowBlend rowBlend(bool shaded) {
+#if !NORLO_THREAD_SANITIZER
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        return shaded ? &blendRowAvx2<true> : &blendRowAvx2<false>;
+    }
+#endif
+    return &blendRowPlain;
 }
 
 // Multiplies `count` pixels by their shares (byteMul, four pixels at a time). A share of 255 keeps its pixel
@@ -331,6 +420,59 @@ std::pair<int, int> coveredSpan(const uchar* c, int width) {
     return {from, to};
 }
 
+#if !NORLO_THREAD_SANITIZER
+// multiplyRow in AVX2 instructions: the same arithmetic and the same pixels left alone.
+__attribute__((target("avx2"))) void multiplyRowAvx2(QRgb* d, const uchar* k, int count) {
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        quint32 shares = 0;
+        std::memcpy(&shares, k + x, sizeof shares);
+        if (shares == 0xffffffffU) {
+            continue;
+        }
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        if (_mm_testz_si128(pixels, pixels) != 0) {
+            continue;
+        }
+        const __m256i share =
+            _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(shares)), spread));
+        const __m256i kept = channelMulAvx2(_mm256_cvtepu8_epi16(pixels), share);
+        // Every channel is at most 255: the saturating pack is the plain narrowing.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(kept), _mm256_extracti128_si256(kept, 1)));
+    }
+    if (x < count) {
+        multiplyRow(d + x, k + x, count - x);
+    }
+}
+
+// addTintedBytesRow in AVX2 instructions: the same arithmetic (the sum held at 255 by the saturating pack).
+__attribute__((target("avx2"))) void addTintedBytesRowAvx2(QRgb* out, const QRgb* shade, const uchar* cover,
+                                                           int count) {
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        quint32 covers = 0;
+        std::memcpy(&covers, cover + x, sizeof covers);
+        if (covers == 0) {
+            continue;
+        }
+        const __m256i c =
+            _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(covers)), spread));
+        const __m256i tint = channelMulAvx2(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + x))), c);
+        const __m256i sum = _mm256_add_epi16(
+            tint, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+    }
+    if (x < count) {
+        addTintedBytesRow(out + x, shade + x, cover + x, count - x);
+    }
+}
+#endif
+
 } // namespace
 
 std::pair<int, int> XrayCoverage::coveredColumns(const uchar* row, int width) {
@@ -342,10 +484,24 @@ void XrayCoverage::addTinted(QRgb* out, const QRgb* shade, const float* cover, i
 }
 
 void XrayCoverage::addTinted(QRgb* out, const QRgb* shade, const uchar* cover, int count) {
+#if !NORLO_THREAD_SANITIZER
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        addTintedBytesRowAvx2(out, shade, cover, count);
+        return;
+    }
+#endif
     addTintedBytesRow(out, shade, cover, count);
 }
 
 void XrayCoverage::multiply(QRgb* pixels, const uchar* shares, int count) {
+#if !NORLO_THREAD_SANITIZER
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        multiplyRowAvx2(pixels, shares, count);
+        return;
+    }
+#endif
     multiplyRow(pixels, shares, count);
 }
 
@@ -372,6 +528,7 @@ void XrayCoverage::blend(QImage& target, View coverage, QPoint at, const QImage*
     }
     const uchar* shadeBase = shade != nullptr ? shade->constBits() : nullptr;
     const qsizetype shadeStride = shade != nullptr ? shade->bytesPerLine() : 0;
+    const RowBlend blendRow = rowBlend(shade != nullptr);
     coverage.eachRow([&](int y, int from, int to, const uchar* c) {
         const int x = at.x() + from;
         blendRow(reinterpret_cast<QRgb*>(base + ((at.y() + y) * stride)) + x, c,
