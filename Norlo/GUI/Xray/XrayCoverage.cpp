@@ -473,6 +473,45 @@ __attribute__((target("avx2"))) void addTintedBytesRowAvx2(QRgb* out, const QRgb
 }
 #endif
 
+#if !NORLO_THREAD_SANITIZER
+// blendCoverageRow in AVX2 instructions: sixteen bytes at a time, then four (the coverage of a glow's dash
+// is a few bytes a row, which the plain build blended one by one), then one.
+__attribute__((target("avx2"))) void blendCoverageRowAvx2(uchar* d, const uchar* c, int from, int to) {
+    int x = from;
+    for (; x + 16 <= to; x += 16) {
+        const __m256i cover = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x)));
+        auto* at = reinterpret_cast<__m128i*>(d + x);
+        const __m256i out =
+            _mm256_add_epi16(cover, channelMulAvx2(_mm256_cvtepu8_epi16(_mm_loadu_si128(at)),
+                                                   _mm256_sub_epi16(_mm256_set1_epi16(255), cover)));
+        // A byte's coverage and what it keeps of the byte under it add up to 255 at most.
+        _mm_storeu_si128(at, _mm_packus_epi16(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1)));
+    }
+    for (; x + 4 <= to; x += 4) {
+        quint32 covers = 0;
+        std::memcpy(&covers, c + x, sizeof covers);
+        if (covers == 0) {
+            continue;
+        }
+        quint32 under = 0;
+        std::memcpy(&under, d + x, sizeof under);
+        const __m128i cover = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(covers)));
+        const __m128i t = _mm_mullo_epi16(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(under))),
+                                          _mm_sub_epi16(_mm_set1_epi16(255), cover));
+        const __m128i out = _mm_add_epi16(
+            cover,
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8));
+        const auto bytes = static_cast<quint32>(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+        std::memcpy(d + x, &bytes, sizeof bytes);
+    }
+    for (; x < to; ++x) {
+        if (c[x] != 0) {
+            d[x] = static_cast<uchar>(c[x] + byteMul(d[x], 255U - c[x]));
+        }
+    }
+}
+#endif
+
 } // namespace
 
 std::pair<int, int> XrayCoverage::coveredColumns(const uchar* row, int width) {
@@ -521,8 +560,16 @@ void XrayCoverage::blend(QImage& target, View coverage, QPoint at, const QImage*
     const qsizetype stride = target.bytesPerLine();
     if (target.format() == QImage::Format_Alpha8) {
         // Coverage alone: what the alpha of an opaque colour blended the same way would be.
+        // The AVX2 build where the processor has it, asked once (not under the thread checker).
+        auto blendCoverage = &blendCoverageRow;
+#if !NORLO_THREAD_SANITIZER
+        static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+        if (avx2) {
+            blendCoverage = &blendCoverageRowAvx2;
+        }
+#endif
         coverage.eachRow([&](int y, int from, int to, const uchar* c) {
-            blendCoverageRow(base + ((at.y() + y) * stride) + at.x() + from, c, 0, to - from);
+            blendCoverage(base + ((at.y() + y) * stride) + at.x() + from, c, 0, to - from);
         });
         return;
     }

@@ -312,6 +312,62 @@ TEST(XrayLaneSpritesTest, PackedCoverageRowsBlendAsWholeRows) {
     }
 }
 
+// A row of every length from one pixel to a few steps of sixteen, at every place within the steps, blends as
+// the source-over of one pixel at a time (into colour with a shading or a flat colour, and into coverage),
+// and the pixels beside the row are left as they were: the last pixels short of a step are worked as a step
+// with the rest masked off.
+TEST(XrayLaneSpritesTest, RowsOfEveryLengthBlendAsOnePixelAtATime) {
+    auto byteMul = [](uint x, uint a) {
+        const uint t = x * a;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    const QRgb flat = 0xc0406080;
+    for (int length = 1; length <= 37; ++length) {
+        for (int offset = 0; offset < 4; ++offset) {
+            std::vector<uchar> cover(static_cast<std::size_t>(length));
+            for (int x = 0; x < length; ++x) {
+                cover[static_cast<std::size_t>(x)] =
+                    x % 5 == 3 ? 0 : static_cast<uchar>((37 * x) + (11 * length));
+            }
+            const QImage mask(cover.data(), length, 1, length, QImage::Format_Alpha8);
+            const QSize size(length + 8, 3);
+            QImage shade(size, QImage::Format_ARGB32_Premultiplied);
+            QImage under(size, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    shade.setPixel(x, y, qPremultiply(qRgba(20 * x, 200 - (9 * x), 120, 255 - x)));
+                    under.setPixel(x, y, qPremultiply(qRgba(30 + x, 60, 90, (x * 41) % 256)));
+                }
+            }
+            for (const bool shaded : {true, false}) {
+                QImage ours = under.copy();
+                XrayCoverage::blend(ours, mask, QPoint(offset, 1), shaded ? &shade : nullptr, flat);
+                QImage want = under.copy();
+                for (int x = 0; x < length; ++x) {
+                    const uint c = cover[static_cast<std::size_t>(x)];
+                    if (c != 0) {
+                        const QRgb src = XrayCoverage::byteMul(shaded ? shade.pixel(offset + x, 1) : flat, c);
+                        want.setPixel(
+                            offset + x, 1,
+                            src + XrayCoverage::byteMul(want.pixel(offset + x, 1), 255 - qAlpha(src)));
+                    }
+                }
+                ASSERT_EQ(ours, want)
+                    << "length " << length << " at " << offset << (shaded ? " shaded" : " flat");
+            }
+            QImage ours = under.convertToFormat(QImage::Format_Alpha8);
+            QImage want = ours.copy();
+            XrayCoverage::blend(ours, mask, QPoint(offset, 1), nullptr, 0);
+            for (int x = 0; x < length; ++x) {
+                const uint c = cover[static_cast<std::size_t>(x)];
+                uchar& d = want.scanLine(1)[offset + x];
+                d = static_cast<uchar>(c + byteMul(d, 255 - c));
+            }
+            ASSERT_EQ(ours, want) << "length " << length << " at " << offset << " coverage";
+        }
+    }
+}
+
 TEST(XrayLaneSpritesTest, PhasesRoundToTheNearestStepOfThePeriod) {
     struct Case {
         double phase, period;
