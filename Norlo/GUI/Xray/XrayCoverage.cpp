@@ -227,7 +227,7 @@ using RowBlend = void (*)(QRgb*, const uchar*, const QRgb*, QRgb, int, int);
 // The row blend in AVX2 instructions where the processor has them (asked once), else the plain build; one
 // for a colour per pixel (`shaded`) and one for a flat colour. Under the thread checker there is the plain
 // build alone: see NORLO_ROW_BLEND_BUILDS.
-RowBlend rowBlend(bool shaded) {
+RowBlend rowBlend([[maybe_unused]] bool shaded) {
 #if !NORLO_THREAD_SANITIZER
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     if (avx2) {
