@@ -249,13 +249,17 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     if (shape == nullptr || shape->present == 0) {
         return false;
     }
-    // Once per window made: the parent's depth, which the window takes.
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr), &std::free);
-    if (!geometry || !takesRgb32(c, geometry->depth)) {
-        return false;
+    // The parent's depth, which the window takes: asked once per parent, as a window shown for a short
+    // while (a rolling figure's) is made again each time.
+    if (parent != depthOf_) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr), &std::free);
+        if (!geometry || !takesRgb32(c, geometry->depth)) {
+            return false;
+        }
+        depth_ = geometry->depth;
+        depthOf_ = parent;
     }
-    depth_ = geometry->depth;
     parent_ = parent;
     place_ = place;
     window_ = xcb_generate_id(c);

@@ -129,7 +129,8 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
-    QRect place_; // in the parent, device pixels
+    std::uint32_t depthOf_ = 0; // the parent `depth_` was read from
+    QRect place_;               // in the parent, device pixels
     bool filtering_ = false;
 };
 
