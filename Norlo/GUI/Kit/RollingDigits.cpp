@@ -4,13 +4,16 @@
 #include <chrono>
 #include <cmath>
 
+#include <QBackingStore>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
 
@@ -213,10 +216,25 @@ RollingFigures::Kept& RollingFigures::kept() {
 }
 
 RollingFigures::RollingFigures(QWidget* owner, double seconds, RollDirection direction)
-    : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds) {
+    : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds),
+      makeWindow_([](QWidget* w) -> X11FrameWindow* {
+          return X11FrameWindow::isAvailable() ? new X11FrameWindow(w) : nullptr;
+      }),
+      restWait_(new QTimer(this)) {
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
+    restWait_->setSingleShot(true);
+    restWait_->setInterval(restPaintWaitMilliseconds);
+    connect(restWait_, &QTimer::timeout, this, [this] { hideLeaving(true); });
+}
+
+void RollingFigures::setWindowMaker(WindowMaker maker) {
+    for (auto& [index, shown] : shown_) {
+        delete shown.window.data();
+    }
+    shown_.clear();
+    makeWindow_ = std::move(maker);
 }
 
 void RollingFigures::setText(int index, const QString& text, bool animate) {
@@ -287,6 +305,16 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         return;
     }
     Figure& figure = it->second;
+    if (auto shown = shown_.find(index); shown != shown_.end() && shown->second.leaving &&
+                                         !shown->second.repainted && toBackingStore(painter)) {
+        // The place's repaint: once it is flushed (after this paint cycle) the window can go.
+        shown->second.repainted = true;
+        if (!hideQueued_) {
+            hideQueued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { hideLeaving(false); }, Qt::QueuedConnection);
+        }
+    }
     const double now = now_();
     const QFont font = painter.font();
     const int id = fontId(font);
@@ -624,11 +652,27 @@ void RollingFigures::tick() {
         if (!rolling) {
             figure.text.settle();
         }
-        // At the end one repaint of the whole place, so the figure comes to rest as its plain text.
-        const QRectF& place = rolling && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area;
-        repaint(figure, place);
         figure.moving = rolling;
         moving = moving || figure.moving;
+        const auto shown = shown_.find(index);
+        const bool wasShown =
+            shown != shown_.end() && shown->second.window && shown->second.window->isShown();
+        if (rolling && showFrame(index, figure)) {
+            continue;
+        }
+        if (!rolling && wasShown) {
+            // The figure at rest in the window too: when the window goes the server leaves its pixels
+            // there until Qt puts the backing store again.
+            showFrame(index, figure);
+        }
+        // At the end one repaint of the whole place, so the figure comes to rest as its plain text; the
+        // same where a window stood over the place, beneath which it is still as the roll began.
+        const QRectF& place =
+            rolling && !wasShown && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area;
+        repaint(figure, place);
+        if (wasShown) {
+            leave(index);
+        }
     }
     if (!moving) {
         FramePulse::shared().leave(this);
@@ -641,6 +685,9 @@ bool RollingFigures::isTicking() const {
 
 RollingFigures::~RollingFigures() {
     FramePulse::shared().leave(this);
+    for (auto& [index, shown] : shown_) {
+        delete shown.window.data();
+    }
 }
 
 void RollingFigures::finishAll() {
@@ -652,9 +699,142 @@ void RollingFigures::finishAll() {
             repaint(figure, figure.area);
         }
     }
+    for (auto& [index, shown] : shown_) {
+        leave(index);
+    }
+}
+
+bool RollingFigures::showFrame(int index, Figure& figure) {
+    if (!owner_ || figure.area.isEmpty() || !makeWindow_) {
+        return false;
+    }
+    // A pixel ratio that is not whole puts the places between device pixels, where the window's frame and
+    // the backing store's drawing could differ by a pixel: the owner paints there.
+    const double dpr = owner_->devicePixelRatioF();
+    if (dpr != std::floor(dpr) || !X11FrameWindow::showsWhole(owner_, true)) {
+        return false;
+    }
+    const QRect place = figure.area.toAlignedRect() & owner_->rect();
+    if (place.isEmpty()) {
+        return false;
+    }
+    Shown& shown = shown_[index];
+    if (!shown.window) {
+        X11FrameWindow* window = makeWindow_(owner_);
+        if (window == nullptr) {
+            makeWindow_ = nullptr; // none to be had here: the owner paints from now on
+            shown_.erase(index);
+            return false;
+        }
+        shown.window = window;
+        connect(window, &X11FrameWindow::exposed, this, [this, index] {
+            auto it = shown_.find(index);
+            if (it != shown_.end() && it->second.window && !it->second.frame.isNull()) {
+                it->second.window->show(it->second.frame, it->second.at, true);
+            }
+        });
+    }
+    // The window's own drawing of the place: what a paint would put in the backing store there.
+    shown.frame = drawnPlace(place);
+    shown.at = QPoint(int(std::lround(place.x() * dpr)), int(std::lround(place.y() * dpr)));
+    shown.leaving = false;
+    shown.repainted = false;
+    if (!shown.window->show(shown.frame, shown.at, true)) {
+        return false;
+    }
+    watchAncestors();
+    return true;
+}
+
+QImage RollingFigures::drawnPlace(const QRect& place) {
+    QWidget* top = owner_->window();
+    const double dpr = owner_->devicePixelRatioF();
+    QImage image((QSizeF(place.size()) * dpr).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    const QRect inTop(owner_->mapTo(top, place.topLeft()), place.size());
+    top->render(&image, QPoint(), QRegion(inTop), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+void RollingFigures::leave(int index) {
+    auto it = shown_.find(index);
+    if (it == shown_.end() || !it->second.window || !it->second.window->isShown() || it->second.leaving) {
+        return;
+    }
+    it->second.leaving = true;
+    it->second.repainted = false;
+    restWait_->start();
+}
+
+void RollingFigures::hideLeaving(bool all) {
+    hideQueued_ = false;
+    bool waiting = false;
+    for (auto& [index, shown] : shown_) {
+        if (!shown.leaving) {
+            continue;
+        }
+        if (all || shown.repainted) {
+            shown.leaving = false;
+            shown.frame = QImage();
+            if (shown.window) {
+                shown.window->hide();
+            }
+        } else {
+            waiting = true;
+        }
+    }
+    if (!waiting) {
+        restWait_->stop();
+    }
+}
+
+bool RollingFigures::toBackingStore(const QPainter& painter) {
+    const auto* widget = dynamic_cast<const QWidget*>(painter.device());
+    QBackingStore* store = widget != nullptr ? widget->backingStore() : nullptr;
+    const QPaintEngine* engine = painter.paintEngine();
+    return store != nullptr && engine != nullptr && engine->paintDevice() == store->paintDevice();
+}
+
+bool RollingFigures::anyShown() const {
+    return std::any_of(shown_.begin(), shown_.end(), [](const auto& entry) {
+        return entry.second.window && entry.second.window->isShown();
+    });
+}
+
+void RollingFigures::watchAncestors() {
+    if (!watched_.empty() || !owner_) {
+        return;
+    }
+    // A parent's move (a scroll) moves the figures without a move of the owner's own.
+    for (QWidget* w = owner_->parentWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.emplace_back(w);
+    }
+}
+
+void RollingFigures::follow() {
+    for (auto& [index, shown] : shown_) {
+        if (!shown.window || !shown.window->isShown()) {
+            continue;
+        }
+        auto it = figures_.find(index);
+        if (it != figures_.end() && it->second.moving && !shown.leaving && showFrame(index, it->second)) {
+            continue;
+        }
+        // Off its place now: the backing store shows the figure, repainted where it went.
+        shown.window->hide();
+        shown.leaving = false;
+        shown.frame = QImage();
+        if (it != figures_.end()) {
+            repaint(it->second, it->second.area);
+        }
+    }
 }
 
 bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != owner_ && event->type() == QEvent::Move && anyShown()) {
+        follow();
+    }
     if (watched == owner_ && event->type() == QEvent::Hide && isTicking()) {
         finishAll();
     }

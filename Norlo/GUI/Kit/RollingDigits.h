@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -19,12 +20,15 @@
 #include <QRegion>
 #include <QStaticText>
 #include <QString>
+#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
 class QPainter;
 
 namespace norlo {
+
+class X11FrameWindow;
 
 enum class RollDirection { up, down };
 
@@ -115,11 +119,25 @@ private:
 // The rolling figures of one widget: it draws them and repaints just their places while any of them
 // rolls. No timer runs while nothing rolls; under reduce motion, or while the widget cannot be seen, a
 // change shows at once.
+//
+// On X11, while the widget is seen whole, a roll's frames do not go through Qt's paint cycle: each frame
+// of a figure's place is drawn as the window would draw it there (its parents' backgrounds and the owner's
+// other drawing with it) and put into a small X window of the figure's own over that place, sent without
+// waiting on the server. A paint cycle costs a round trip to the server before it draws, its flush and the
+// X event reader's wake-up, at each of a roll's 30 frames a second. The backing store beneath keeps the
+// figure as it was; when the roll settles the place is repainted there once, and the small window goes
+// only after that paint was flushed, so no frame of the old figure shows between.
 class RollingFigures : public QObject {
     Q_OBJECT
 public:
     // Live figures: an ease-out short enough to finish between two readings a second apart.
     static constexpr double defaultSeconds = 0.3;
+    // How long a settled figure's window waits for the repaint of its place before it goes all the same
+    // (the owner no longer draws that figure).
+    static constexpr int restPaintWaitMilliseconds = 250;
+
+    // Makes the window a figure's frames are shown in; nullptr where there is none (the owner paints).
+    using WindowMaker = std::function<X11FrameWindow*(QWidget* owner)>;
 
     explicit RollingFigures(QWidget* owner, double seconds = defaultSeconds,
                             RollDirection direction = RollDirection::up);
@@ -158,6 +176,9 @@ public:
 
     // Seconds of a steady clock (tests replace it to step the rolls).
     void setClock(std::function<double()> now) { now_ = std::move(now); }
+    // Where a roll's frames are shown (tests keep them in a window of their own); by default an X window
+    // on X11, none elsewhere.
+    void setWindowMaker(WindowMaker maker);
     // One frame: repaints the rolling figures and stops the timer once none rolls.
     void tick();
 
@@ -208,6 +229,33 @@ private:
     };
 
     void finishAll();
+
+    // A figure's own window for its roll's frames, kept from one roll to the next.
+    struct Shown {
+        QPointer<X11FrameWindow> window;
+        QImage frame; // the last one shown, again after an exposure
+        QPoint at;    // where in the owner, device pixels
+        // The roll has settled and the place was repainted through the backing store: the window goes
+        // once that paint is flushed.
+        bool leaving = false;
+        bool repainted = false; // the place was painted into the backing store since
+    };
+    // Shows the figure's frame now in its window; false where it cannot (the owner paints it).
+    bool showFrame(int index, Figure& figure);
+    // The figure's place as the window draws it now, at the owner's pixel ratio.
+    QImage drawnPlace(const QRect& place);
+    // The window of figure `index` waits for the repaint of its place, then goes.
+    void leave(int index);
+    // Takes away the leaving windows whose places were repainted (`all`: every leaving one).
+    void hideLeaving(bool all);
+    // Whether the painter draws into the window's backing store (not into a frame for a window).
+    static bool toBackingStore(const QPainter& painter);
+    // The owner or a parent moved while windows show: each follows its figure, or goes.
+    void follow();
+    bool anyShown() const;
+    // Follows the owner's parents' moves (a scroll) while a window shows.
+    void watchAncestors();
+
     // A small number for each font the figures are drawn in, the same for fonts that draw alike (their
     // keys are equal), never reused: a figure's measure keeps the id it was made in. The last font is
     // remembered, so a frame compares fonts rather than building keys.
@@ -250,6 +298,11 @@ private:
     QFont lastFont_;
     int lastFontId_ = -1;
     std::function<double()> now_;
+    WindowMaker makeWindow_;
+    std::map<int, Shown> shown_;
+    std::vector<QPointer<QWidget>> watched_; // the owner's parents, once a window showed
+    bool hideQueued_ = false;
+    QTimer* restWait_ = nullptr; // for the leaving windows whose repaint never comes
 };
 
 } // namespace norlo

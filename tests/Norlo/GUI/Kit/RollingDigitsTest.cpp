@@ -2,19 +2,26 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "support/HeldPulse.h"
 #include "support/ImageDifference.h"
 #include "support/ShownWindow.h"
@@ -683,5 +690,250 @@ TEST(RollingDigitsTest, TheFrameARollLeavesOutAtItsEndLooksAsTheFigureAtRest) {
         }
         ASSERT_FALSE(figures.isRolling());
         EXPECT_LE(test::largestDifference(left, draw()), 2);
+    }
+}
+
+// A window for a roll's frames that keeps them, where no X server takes them, and notes when it goes.
+class KeptFrames : public X11FrameWindow {
+public:
+    KeptFrames(QWidget* owner, std::vector<std::string>* log) : X11FrameWindow(owner), log_(log) {}
+    bool show(const QImage& frame, QPoint at, bool childrenClear) override {
+        if (!showsWhole(owner(), childrenClear)) {
+            hide();
+            return false;
+        }
+        last = frame;
+        place = QRect(at, frame.size());
+        shown_ = true;
+        log_->push_back("frame");
+        return true;
+    }
+    void hide() override {
+        if (shown_) {
+            log_->push_back("hide");
+        }
+        shown_ = false;
+    }
+    bool isShown() const override { return shown_; }
+    QImage last;
+    QRect place;
+
+private:
+    QWidget* owner() const { return static_cast<QWidget*>(parent()); }
+    std::vector<std::string>* log_;
+    bool shown_ = false;
+};
+
+// A figure's owner over a tinted parent, its other drawing beside the figure; the figure on the owner or
+// on an opaque child of it.
+struct FigureScene {
+    struct Owner : QWidget {
+        RollingFigures* figures = new RollingFigures(this);
+        QString text;
+        Qt::Alignment alignment = Qt::AlignRight;
+        std::vector<std::string>* log = nullptr;
+        void draw(QPainter& p) {
+            // Only the figure's paints into the backing store, not a frame drawn for the window.
+            if (log != nullptr && p.paintEngine()->paintDevice() == backingStore()->paintDevice()) {
+                log->push_back("paint");
+            }
+            p.setFont(Fonts::number(13, QFont::Medium));
+            p.setPen(QColor(10, 132, 255));
+            figures->paint(p, 0, QRectF(10, 0, 150, height()), alignment | Qt::AlignVCenter, text);
+        }
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.fillRect(QRect(0, 13, width(), 3), QColor(60, 60, 60)); // crosses the figure's place
+            draw(p);
+        }
+    };
+    FigureScene(bool onOpaqueChild, double* now) {
+        window.resize(260, 70);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(236, 240, 228));
+        window.setPalette(palette);
+        owner = new Owner;
+        owner->setParent(&window);
+        owner->setGeometry(30, 20, 200, 30);
+        if (onOpaqueChild) {
+            auto* inside = new OpaqueSurface(owner, [this](QPainter& p, const QRegion&) { owner->draw(p); });
+            inside->setFill(QColor(250, 250, 248));
+            inside->setGeometry(60, 2, 130, 26);
+        }
+        owner->figures->setClock([now] { return *now; });
+    }
+    QImage shown() const {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QWidget window;
+    Owner* owner = nullptr;
+};
+
+// Where a window shows a roll's frames, each frame it is handed is what the owner, painting as before,
+// puts on the screen at that moment over the same place (its parent's background and its other drawing
+// with it); the backing store is left alone meanwhile. When the roll settles the place is repainted
+// through the backing store, and the window goes only after that paint.
+TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaints) {
+    ReduceMotionOverride motion(false);
+    const test::HeldPulse held;
+    struct Case {
+        const char* what;
+        QString from;
+        QString to;
+        bool onOpaqueChild;
+    };
+    const Case cases[] = {
+        {"on the owner", "71.8°C", "71.9°C", false},
+        {"a digit more, on an opaque child", "998", "1,005", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double now = 100;
+        std::vector<std::string> log;
+        FigureScene windowed(c.onOpaqueChild, &now);
+        FigureScene painted(c.onOpaqueChild, &now);
+        KeptFrames* frames = nullptr;
+        windowed.owner->figures->setWindowMaker([&](QWidget* owner) {
+            frames = new KeptFrames(owner, &log);
+            return frames;
+        });
+        painted.owner->figures->setWindowMaker(nullptr);
+        for (FigureScene* scene : {&windowed, &painted}) {
+            scene->owner->text = c.from;
+            ASSERT_TRUE(test::showPainted(scene->window));
+            scene->owner->text = c.to;
+            scene->owner->figures->setText(0, c.to);
+        }
+        const QImage before = windowed.shown();
+        windowed.owner->log = &log;
+        for (int frame = 1; frame <= 6; ++frame) {
+            now += RollingFigures::defaultSeconds / 8;
+            windowed.owner->figures->tick();
+            painted.owner->figures->tick();
+            test::deliverPending();
+            ASSERT_NE(frames, nullptr);
+            ASSERT_TRUE(frames->isShown()) << "frame " << frame;
+            const QRect place = frames->place.translated(windowed.owner->pos());
+            EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
+            EXPECT_NE(frames->last, before.copy(place)) << "frame " << frame << " shows the roll";
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), "paint"), 0) << "the rolling frames painted the owner";
+        EXPECT_EQ(windowed.shown(), before) << "the backing store beneath kept the figure as it was";
+
+        now += RollingFigures::defaultSeconds;
+        windowed.owner->figures->tick();
+        painted.owner->figures->tick();
+        EXPECT_TRUE(frames->isShown()) << "the window waits for the place's repaint";
+        test::deliverPending();
+        EXPECT_FALSE(frames->isShown());
+        const auto paint = std::find(log.begin(), log.end(), "paint");
+        EXPECT_LT(paint - log.begin(), std::find(log.begin(), log.end(), "hide") - log.begin())
+            << "the window went before the place was repainted";
+        EXPECT_EQ(windowed.shown(), painted.shown()) << "at rest";
+    }
+}
+
+// A window of a roll whose owner is hidden or moved goes at once, the owner painting where it now is; one
+// whose owner's parent moved (a scroll) shows the frame again where the figure now is. Either way, at rest
+// the backing store shows the figure where it is.
+TEST(RollingDigitsTest, AWindowOfARollGoesOrFollowsWhenItsOwnerIsHiddenOrMoved) {
+    ReduceMotionOverride motion(false);
+    const test::HeldPulse held;
+    struct Case {
+        const char* what;
+        std::function<void(FigureScene&)> change;
+        bool stays;      // the window stays through the change, showing the figure where it now is
+        bool showsAgain; // the next frame shows in the window again
+    };
+    const Case cases[] = {
+        {"the owner hidden", [](FigureScene& s) { s.owner->hide(); }, false, false},
+        {"the owner moved", [](FigureScene& s) { s.owner->move(20, 30); }, false, true},
+        {"cut off by its parent", [](FigureScene& s) { s.owner->move(100, 30); }, false, false},
+        {"its parent scrolled", [](FigureScene& s) { s.owner->parentWidget()->move(0, -6); }, true, true},
+        {"its parent scrolled it out of sight", [](FigureScene& s) { s.owner->parentWidget()->move(0, 30); },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double now = 100;
+        std::vector<std::string> log;
+        FigureScene scene(false, &now);
+        // A parent between the owner and the window, as a scrolled area's.
+        auto* panel = new QWidget(&scene.window);
+        panel->setGeometry(0, 0, 260, 70);
+        scene.owner->setParent(panel);
+        KeptFrames* frames = nullptr;
+        scene.owner->figures->setWindowMaker([&](QWidget* owner) {
+            frames = new KeptFrames(owner, &log);
+            return frames;
+        });
+        scene.owner->text = "2,145";
+        ASSERT_TRUE(test::showPainted(scene.window));
+        scene.owner->text = "2,161";
+        scene.owner->figures->setText(0, scene.owner->text);
+        now += RollingFigures::defaultSeconds / 8;
+        scene.owner->figures->tick();
+        ASSERT_TRUE(frames != nullptr && frames->isShown());
+        c.change(scene);
+        EXPECT_EQ(frames->isShown(), c.stays);
+        if (c.stays) {
+            const QRect place = frames->place.translated(scene.owner->mapTo(&scene.window, QPoint()));
+            EXPECT_EQ(frames->last, scene.window.grab(place).toImage().convertToFormat(QImage::Format_RGB32));
+        }
+        test::deliverPending();
+        now += RollingFigures::defaultSeconds / 8;
+        scene.owner->figures->tick();
+        EXPECT_EQ(frames->isShown(), c.showsAgain);
+        now += RollingFigures::defaultSeconds;
+        scene.owner->figures->tick();
+        test::deliverPending();
+        EXPECT_FALSE(frames->isShown());
+        if (scene.owner->isVisible()) {
+            const QImage fresh = scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(scene.shown(), fresh) << "at rest";
+        }
+    }
+}
+
+// On an X server (the test's own Xvfb; skipped elsewhere): what the screen shows over a rolling figure at
+// each frame is what the window would paint there at that moment, and once the roll settled the figure's
+// window is gone with the screen showing the figure at rest.
+TEST(RollingDigitsTest, OnX11TheScreenShowsEachFrameOfARollAndTheFigureAtRest) {
+    if (!X11FrameWindow::isAvailable()) {
+        GTEST_SKIP() << "needs an X server";
+    }
+    ReduceMotionOverride motion(false);
+    const test::HeldPulse held;
+    for (const bool onOpaqueChild : {false, true}) {
+        SCOPED_TRACE(onOpaqueChild ? "on an opaque child" : "on the owner");
+        double now = 100;
+        FigureScene scene(onOpaqueChild, &now);
+        scene.owner->text = "1,180 rpm";
+        ASSERT_TRUE(test::showPainted(scene.window));
+        auto children = [&scene] {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            xcb_connection_t* c = x11->connection();
+            std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(scene.window.winId())), nullptr),
+                &std::free);
+            return tree ? int(tree->children_len) : -1;
+        };
+        auto fresh = [&scene] { return scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        scene.owner->text = "1,195 rpm";
+        scene.owner->figures->setText(0, scene.owner->text);
+        for (int frame = 1; frame <= 6; ++frame) {
+            now += RollingFigures::defaultSeconds / 8;
+            scene.owner->figures->tick();
+            test::deliverPending();
+            EXPECT_EQ(children(), 1) << "frame " << frame << ": the figure's window";
+            EXPECT_EQ(scene.shown(), fresh()) << "frame " << frame;
+        }
+        now += RollingFigures::defaultSeconds;
+        scene.owner->figures->tick();
+        test::deliverPending();
+        EXPECT_EQ(children(), 0) << "at rest the window is gone";
+        // What the window showed last stays on the screen until Qt puts its backing store there again.
+        EXPECT_EQ(scene.shown(), fresh()) << "at rest";
     }
 }
