@@ -711,7 +711,12 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
     // A pixel ratio that is not whole puts the places between device pixels, where the window's frame and
     // the backing store's drawing could differ by a pixel: the owner paints there.
     const double dpr = owner_->devicePixelRatioF();
-    if (dpr != std::floor(dpr) || !X11FrameWindow::showsWhole(owner_, true)) {
+    // The figure is drawn on the owner or on an opaque child of it, seen whole with nothing over it.
+    QWidget* drawnOn = figure.surface && figure.surface->isVisible() && owner_->isAncestorOf(figure.surface)
+                           ? figure.surface.data()
+                           : owner_.data();
+    if (dpr != std::floor(dpr) || !X11FrameWindow::showsWhole(owner_, true) ||
+        (drawnOn != owner_ && !X11FrameWindow::showsWhole(drawnOn, true))) {
         return false;
     }
     const QRect place = figure.area.toAlignedRect() & owner_->rect();
@@ -735,7 +740,7 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
         });
     }
     // The window's own drawing of the place: what a paint would put in the backing store there.
-    shown.frame = drawnPlace(place);
+    shown.frame = drawnPlace(drawnOn, place);
     shown.at = QPoint(int(std::lround(place.x() * dpr)), int(std::lround(place.y() * dpr)));
     shown.leaving = false;
     shown.repainted = false;
@@ -746,14 +751,26 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
     return true;
 }
 
-QImage RollingFigures::drawnPlace(const QRect& place) {
-    QWidget* top = owner_->window();
+QImage RollingFigures::drawnPlace(QWidget* drawnOn, const QRect& place) {
+    // Drawn from the nearest widget that paints every pixel of its own, as the backing store's repaint of
+    // the place starts there: the widgets beneath it are not drawn, and neither are the window's others.
+    QWidget* from = drawnOn;
+    while (!from->isWindow() && !paintsOpaque(*from)) {
+        from = from->parentWidget();
+    }
     const double dpr = owner_->devicePixelRatioF();
     QImage image((QSizeF(place.size()) * dpr).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
-    const QRect inTop(owner_->mapTo(top, place.topLeft()), place.size());
-    top->render(&image, QPoint(), QRegion(inTop), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Through the window: `from` may lie within the owner (its opaque child) or around it.
+    QWidget* top = owner_->window();
+    const QRect inFrom(from->mapFrom(top, owner_->mapTo(top, place.topLeft())), place.size());
+    from->render(&image, QPoint(), QRegion(inFrom), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return image;
+}
+
+bool RollingFigures::paintsOpaque(const QWidget& widget) {
+    return widget.testAttribute(Qt::WA_OpaquePaintEvent) ||
+           (widget.autoFillBackground() && widget.palette().brush(widget.backgroundRole()).isOpaque());
 }
 
 void RollingFigures::leave(int index) {

@@ -242,8 +242,11 @@ private:
     };
     // Shows the figure's frame now in its window; false where it cannot (the owner paints it).
     bool showFrame(int index, Figure& figure);
-    // The figure's place as the window draws it now, at the owner's pixel ratio.
-    QImage drawnPlace(const QRect& place);
+    // The figure's place (owner's coordinates) as the window draws it now, at the owner's pixel ratio;
+    // the figure is drawn on `drawnOn`, the owner or an opaque child of it.
+    QImage drawnPlace(QWidget* drawnOn, const QRect& place);
+    // Whether the widget paints every pixel of its own, so that nothing beneath it shows.
+    static bool paintsOpaque(const QWidget& widget);
     // The window of figure `index` waits for the repaint of its place, then goes.
     void leave(int index);
     // Takes away the leaving windows whose places were repainted (`all`: every leaving one).

@@ -301,7 +301,23 @@ void X11FrameWindow::put(const QImage& frame) {
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame.width()),
                   static_cast<std::uint16_t>(frame.height()), 0, 0, 0, depth_,
                   static_cast<std::uint32_t>(frame.sizeInBytes()), frame.constBits());
-    xcb_flush(c);
+    // Sent as the event loop is about to wait, with the frames the other windows put in the same pass (the
+    // figures of a reading roll together): one write, where a write each cost a system call each.
+    if (!beforeWait_) {
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+            beforeWait_ = connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (unflushed_) {
+                    unflushed_ = false;
+                    xcb_flush(qt_);
+                }
+            });
+        }
+    }
+    if (beforeWait_) {
+        unflushed_ = true;
+    } else {
+        xcb_flush(c);
+    }
 }
 
 QImage X11FrameWindow::canvas(QSize pixels) {
@@ -499,6 +515,9 @@ void X11FrameWindow::destroyWindow() {
     if (c != nullptr && window_ != 0) {
         xcb_flush(c);
     }
+    unflushed_ = false;
+    QObject::disconnect(beforeWait_);
+    beforeWait_ = {};
     if (own_ != nullptr) {
         readEvents(); // what the server said of the window's last frames
     }

@@ -132,6 +132,9 @@ private:
     std::uint32_t depthOf_ = 0; // the parent `depth_` was read from
     QRect place_;               // in the parent, device pixels
     bool filtering_ = false;
+    // With `put`, while the window shows: its frames are sent as the event loop is about to wait.
+    QMetaObject::Connection beforeWait_;
+    bool unflushed_ = false;
 };
 
 // Sizes `frame` to cover `widget` in device pixels at its pixel ratio, keeping the image (and its memory)
