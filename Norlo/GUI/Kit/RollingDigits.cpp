@@ -754,16 +754,19 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
 QImage RollingFigures::drawnPlace(QWidget* drawnOn, const QRect& place) {
     // Drawn from the nearest widget that paints every pixel of its own, as the backing store's repaint of
     // the place starts there: the widgets beneath it are not drawn, and neither are the window's others.
-    QWidget* from = drawnOn;
+    // Through the window: the child drawn on lies within the owner, the widgets around it without.
+    QWidget* top = owner_->window();
+    const QPoint inTop = owner_->mapTo(top, place.topLeft());
+    auto placeIn = [&](const QWidget* w) { return QRect(w->mapFrom(top, inTop), place.size()); };
+    // A place reaching past the child it is drawn on is drawn from the owner, as its repaint is.
+    QWidget* from = drawnOn->rect().contains(placeIn(drawnOn)) ? drawnOn : owner_.data();
     while (!from->isWindow() && !paintsOpaque(*from)) {
         from = from->parentWidget();
     }
     const double dpr = owner_->devicePixelRatioF();
     QImage image((QSizeF(place.size()) * dpr).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
-    // Through the window: `from` may lie within the owner (its opaque child) or around it.
-    QWidget* top = owner_->window();
-    const QRect inFrom(from->mapFrom(top, owner_->mapTo(top, place.topLeft())), place.size());
+    const QRect inFrom = placeIn(from);
     from->render(&image, QPoint(), QRegion(inFrom), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return image;
 }
