@@ -711,16 +711,16 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
     // A pixel ratio that is not whole puts the places between device pixels, where the window's frame and
     // the backing store's drawing could differ by a pixel: the owner paints there.
     const double dpr = owner_->devicePixelRatioF();
-    // The figure is drawn on the owner or on an opaque child of it, seen whole with nothing over it.
+    const QRect place = figure.area.toAlignedRect() & owner_->rect();
+    // The figure is drawn on the owner or on an opaque child of it, its place seen whole with nothing
+    // over it (widgets beside the place may stand above the owner).
     QWidget* drawnOn = figure.surface && figure.surface->isVisible() && owner_->isAncestorOf(figure.surface)
                            ? figure.surface.data()
                            : owner_.data();
-    if (dpr != std::floor(dpr) || !X11FrameWindow::showsWhole(owner_, true) ||
-        (drawnOn != owner_ && !X11FrameWindow::showsWhole(drawnOn, true))) {
-        return false;
-    }
-    const QRect place = figure.area.toAlignedRect() & owner_->rect();
-    if (place.isEmpty()) {
+    const QRect onDrawnOn(drawnOn->mapFrom(owner_.data(), place.topLeft()), place.size());
+    if (place.isEmpty() || dpr != std::floor(dpr) || !X11FrameWindow::showsWhole(owner_, true, place) ||
+        (drawnOn != owner_ && drawnOn->rect().contains(onDrawnOn) &&
+         !X11FrameWindow::showsWhole(drawnOn, true, onDrawnOn))) {
         return false;
     }
     Shown& shown = shown_[index];

@@ -160,7 +160,7 @@ bool X11FrameWindow::isAvailable() {
     return frameConnection() != nullptr;
 }
 
-bool X11FrameWindow::showsWhole(const QWidget* widget, bool childrenClear) {
+bool X11FrameWindow::showsWhole(const QWidget* widget, bool childrenClear, const QRect& part) {
     if (widget == nullptr || widget->isWindow() || !widget->isVisible()) {
         return false;
     }
@@ -170,8 +170,11 @@ bool X11FrameWindow::showsWhole(const QWidget* widget, bool childrenClear) {
             return false; // drawn over it
         }
     }
-    // The widget's area in its parent's coordinates, carried up to the window.
-    QRect area = widget->geometry();
+    // The widget's area (or the part's) in its parent's coordinates, carried up to the window.
+    QRect area = part.isNull() ? widget->geometry() : part.translated(widget->pos());
+    if (!part.isNull() && !widget->rect().contains(part)) {
+        return false;
+    }
     for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
         const QWidget* parent = w->parentWidget();
         if (!parent->rect().contains(area)) {
@@ -196,13 +199,15 @@ bool X11FrameWindow::show(const QImage& frame, QPoint at, bool childrenClear) {
     xcb_connection_t* c = connection();
     QWidget* top = owner_ ? owner_->window() : nullptr;
     QWindow* handle = top ? top->windowHandle() : nullptr;
+    // Placed by the frame's own scale, the one it was drawn at.
+    const double dpr = frame.devicePixelRatio();
+    // The part of the owner it covers.
+    const QRect part = QRectF(QPointF(at) / dpr, QSizeF(frame.size()) / dpr).toAlignedRect();
     if (c == nullptr || frame.isNull() || handle == nullptr || handle->handle() == nullptr ||
-        !showsWhole(owner_, childrenClear)) {
+        !showsWhole(owner_, childrenClear, part)) {
         hide();
         return false;
     }
-    // Placed by the frame's own scale, the one it was drawn at.
-    const double dpr = frame.devicePixelRatio();
     const QPoint origin = owner_->mapTo(top, QPoint(0, 0));
     const QRect place(QPoint(static_cast<int>(std::lround(origin.x() * dpr)),
                              static_cast<int>(std::lround(origin.y() * dpr))) +

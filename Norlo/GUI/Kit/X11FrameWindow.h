@@ -51,11 +51,12 @@ public:
     // Whether `widget` can be seen whole within its window: it and its parents shown, no parent cutting
     // it off, no widget stacked above it (a later sibling of it or of a parent) overlapping it, and no
     // child of its own drawn over it unless `childrenClear` (the widget knows its children paint nothing
-    // now).
-    static bool showsWhole(const QWidget* widget, bool childrenClear = false);
+    // now). With `part` (the widget's coordinates), the same for that part of it alone.
+    static bool showsWhole(const QWidget* widget, bool childrenClear = false, const QRect& part = {});
 
     // Shows `frame` (RGB32) over the owner with its top left corner at `at` (the owner's device pixels),
-    // making or moving the window as needed. False when it cannot now (not X11, the owner not seen whole,
+    // making or moving the window as needed. False when it cannot now (not X11, the part of the owner the
+    // frame covers not seen whole,
     // a pixel format or size the window cannot take): the window is then taken away and the owner must
     // paint the frame itself. `childrenClear` as for showsWhole: the owner composes what its children
     // show into the frame, or keeps the window away while they show anything.
