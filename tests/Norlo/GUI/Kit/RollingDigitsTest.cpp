@@ -698,7 +698,9 @@ class KeptFrames : public X11FrameWindow {
 public:
     KeptFrames(QWidget* owner, std::vector<std::string>* log) : X11FrameWindow(owner), log_(log) {}
     bool show(const QImage& frame, QPoint at, bool childrenClear) override {
-        if (!showsWhole(owner(), childrenClear)) {
+        const double dpr = frame.devicePixelRatio();
+        const QRect part = QRectF(QPointF(at) / dpr, QSizeF(frame.size()) / dpr).toAlignedRect();
+        if (!showsWhole(owner(), childrenClear, part)) {
             hide();
             return false;
         }
@@ -756,6 +758,8 @@ struct FigureScene {
         owner = new Owner;
         owner->setParent(&window);
         owner->setGeometry(30, 20, 200, 30);
+        // Stacked above the owner, beside the figure's place (as the rail's buttons stand).
+        (new QWidget(&window))->setGeometry(200, 20, 30, 30);
         if (onOpaqueChild) {
             auto* inside = new OpaqueSurface(owner, [this](QPainter& p, const QRegion&) { owner->draw(p); });
             inside->setFill(QColor(250, 250, 248));

@@ -79,6 +79,16 @@ TEST(X11FrameWindowTest, TheWindowStandsInOnlyForAWidgetSeenWhole) {
     test::WindowFixture::settle();
     EXPECT_FALSE(X11FrameWindow::showsWhole(l.owner));
     EXPECT_TRUE(X11FrameWindow::showsWhole(l.owner, true));
+
+    // A part of the widget (a frame over it alone): only what stands over that part counts.
+    Layout parts;
+    (new QWidget(parts.panel))->setGeometry(100, 0, 50, 20); // over the owner's right end
+    parts.window.show();
+    test::WindowFixture::settle();
+    EXPECT_FALSE(X11FrameWindow::showsWhole(parts.owner));
+    EXPECT_TRUE(X11FrameWindow::showsWhole(parts.owner, false, QRect(0, 0, 60, 24))) << "beside it";
+    EXPECT_FALSE(X11FrameWindow::showsWhole(parts.owner, false, QRect(70, 0, 40, 24))) << "beneath it";
+    EXPECT_FALSE(X11FrameWindow::showsWhole(parts.owner, false, QRect(100, 10, 40, 24))) << "past the widget";
 }
 
 // Off X11 (the tests' offscreen platform) there is no window: the widget paints every frame itself.
