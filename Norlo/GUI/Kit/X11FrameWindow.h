@@ -56,10 +56,9 @@ public:
 
     // Shows `frame` (RGB32) over the owner with its top left corner at `at` (the owner's device pixels),
     // making or moving the window as needed. False when it cannot now (not X11, the part of the owner the
-    // frame covers not seen whole,
-    // a pixel format or size the window cannot take): the window is then taken away and the owner must
-    // paint the frame itself. `childrenClear` as for showsWhole: the owner composes what its children
-    // show into the frame, or keeps the window away while they show anything.
+    // frame covers not seen whole, a pixel format or size the window cannot take): the window is then
+    // taken away and the owner must paint the frame itself. `childrenClear` as for showsWhole: the owner
+    // composes what its children show into the frame, or keeps the window away while they show anything.
     virtual bool show(const QImage& frame, QPoint at = {}, bool childrenClear = false);
     // With shared memory, an image over the memory the next frame can be drawn into (RGB32, `pixels`),
     // to be passed to show() without a copy; a null image where there is none (the owner then draws into
