@@ -95,17 +95,25 @@ WindLines::WindLines(const Theme& theme, QWidget* parent)
     : QWidget(parent), theme_(&theme), timeline_(new FrameTimeline(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(timeline_, &FrameTimeline::tick, this, &WindLines::advance);
+    connect(timeline_, &FrameTimeline::stopped, this, [this] {
+        if (frameWindow_ != nullptr && frameWindow_->isShown()) {
+            frameWindow_->hide();
+            update(); // what the window showed is the widget's to paint again
+        }
+    });
     if (X11FrameWindow::isAvailable()) {
         // Through memory shared with the server: a frame's pixels are not copied into the socket 30 times a
         // second, only a request naming the segment the frame was drawn into.
-        frameWindow_ = new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory);
+        useFrameWindow(new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory));
+    }
+}
+
+void WindLines::useFrameWindow(X11FrameWindow* window) {
+    canvases_ = {}; // over the old window's memory
+    delete frameWindow_;
+    frameWindow_ = window;
+    if (frameWindow_ != nullptr) {
         connect(frameWindow_, &X11FrameWindow::exposed, this, &WindLines::showFrame);
-        connect(timeline_, &FrameTimeline::stopped, this, [this] {
-            if (frameWindow_->isShown()) {
-                frameWindow_->hide();
-                update(); // what the window showed is the widget's to paint again
-            }
-        });
     }
 }
 
@@ -158,7 +166,7 @@ const QImage& WindLines::movingFrame() {
     }
     if (!fitFrameTo(frame_, *this).isNull()) {
         QPainter p(&frame_); // every pixel: the background, then the lines
-        paintMoving(p, clock_.frame().flow);
+        paintMoving(p, clock_.frame().flow, devicePixelRatioF());
     }
     return frame_;
 }
@@ -172,33 +180,41 @@ void WindLines::showFrame() {
                 return;
             }
         } else {
-            // An image kept per segment and held by nothing else (a shared one would be copied before it
-            // is painted), so that its painter's engine is reused from frame to frame.
-            QImage* into = nullptr;
-            for (QImage& kept : canvases_) {
-                if (kept.constBits() == canvas.constBits() && kept.size() == canvas.size()) {
-                    into = &kept;
-                }
-            }
-            if (into == nullptr) {
-                std::swap(canvases_[0], canvases_[1]);
-                canvases_[0] = std::move(canvas);
-                into = &canvases_[0];
-            }
-            canvas = QImage();
-            if (into->devicePixelRatio() != dpr) {
-                into->setDevicePixelRatio(dpr);
-            }
-            {
-                QPainter p(into); // every pixel: the background, then the lines
-                paintMoving(p, clock_.frame().flow);
-            }
-            if (frameWindow_->show(*into)) {
+            Canvas& into = canvasFor(std::move(canvas), dpr);
+            paintMoving(*into.painter, clock_.frame().flow,
+                        dpr); // every pixel: the background, then the lines
+            if (frameWindow_->show(into.image)) {
                 return;
             }
         }
     }
     update(); // painted in one pass with whatever else ticked on this frame of the pulse
+}
+
+WindLines::Canvas& WindLines::canvasFor(QImage canvas, double dpr) {
+    // An image kept per segment and held by nothing else (a shared one would be copied before it is
+    // painted), so that its painter stays open from frame to frame.
+    Canvas* into = nullptr;
+    for (const auto& kept : canvases_) {
+        if (kept != nullptr && kept->image.constBits() == canvas.constBits() &&
+            kept->image.size() == canvas.size()) {
+            into = kept.get();
+        }
+    }
+    if (into == nullptr) {
+        std::swap(canvases_[0], canvases_[1]);
+        canvases_[0] = std::make_unique<Canvas>();
+        canvases_[0]->image = std::move(canvas);
+        into = canvases_[0].get();
+    }
+    if (into->image.devicePixelRatio() != dpr) {
+        into->painter.reset(); // the painter's scale is the image's when it opened
+        into->image.setDevicePixelRatio(dpr);
+    }
+    if (into->painter == nullptr) {
+        into->painter = std::make_unique<QPainter>(&into->image);
+    }
+    return *into;
 }
 
 std::array<int, 3> WindLines::stepsAt(double flow, int width, double dpr) {
@@ -268,8 +284,7 @@ const QImage* WindLines::stepPicture(std::size_t index, int step, QRect* pixels)
     return &picture;
 }
 
-void WindLines::paintMoving(QPainter& p, double flow) {
-    const double dpr = devicePixelRatioF();
+void WindLines::paintMoving(QPainter& p, double flow, double dpr) {
     fitSteps(dpr);
     if (background_) {
         p.fillRect(rect(), *background_);
@@ -288,7 +303,7 @@ void WindLines::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double flow = clock_.frame().flow;
     if (timeline_->isActive()) {
-        paintMoving(p, flow);
+        paintMoving(p, flow, devicePixelRatioF());
         return;
     }
     if (shownSteps_) {

@@ -4,10 +4,12 @@
 // be seen. The stats rail and the panel both use them.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
@@ -85,6 +87,9 @@ public:
 
     // Whether pictures of the moving lines are kept (tests check that a closed window lets go of them).
     bool holdsMovingPictures() const;
+    // Puts the frames on `window` (owned from now on) in place of the one made on X11: a test's window
+    // that keeps what it is shown.
+    void useFrameWindow(X11FrameWindow* window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,7 +115,7 @@ private:
     double stepsScale_ = 0;
     QColor stepsAccent_;
     QColor stepsWheat_;
-    void paintMoving(QPainter& p, double flow);
+    void paintMoving(QPainter& p, double flow, double dpr);
     // Lets go of the pictures when the size, pixel scale or scheme changed since they were drawn.
     void fitSteps(double dpr);
     // The picture line `index` shows at `step`, drawn on first use, and where it goes in device pixels
@@ -127,8 +132,16 @@ private:
     FrameTimeline* timeline_;
     X11FrameWindow* frameWindow_ = nullptr; // on X11 only
     QImage frame_; // drawn again for each frame the window shows (kept: its painter's engine is reused)
-    // The same over the window's two shared segments, where the frames are drawn.
-    std::array<QImage, 2> canvases_;
+    // The same over the window's two shared segments, where the frames are drawn, each with a painter
+    // kept open on it from frame to frame: opening one (its engine's state, the clip, the transform) was a
+    // third of a frame's drawing. On the heap, as the painter holds the image's address.
+    struct Canvas {
+        QImage image;
+        std::unique_ptr<QPainter> painter; // ends before the image goes
+    };
+    std::array<std::unique_ptr<Canvas>, 2> canvases_;
+    // The canvas over `canvas`'s memory, made or taken over, with its painter open at `dpr`.
+    Canvas& canvasFor(QImage canvas, double dpr);
 };
 
 } // namespace norlo

@@ -1,7 +1,9 @@
 // Where the wind lines' own window may stand in for their widget, and that its frames are the widget's.
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 
+#include <array>
 #include <functional>
+#include <vector>
 
 #include <QApplication>
 #include <QWidget>
@@ -134,6 +136,89 @@ TEST(X11FrameWindowTest, TheWindowsFrameIsTheWidgetsOwnPaint) {
             wind.setBackground(std::nullopt);
             EXPECT_TRUE(
                 wind.movingFrame().isNull()); // over a see-through background only the widget can paint
+        }
+    }
+}
+
+// Stands in for the lines' window where there is no X server: hands out images over memory of its own as the
+// server's segments, the two taken in turn and each kept at its address across size changes (as a segment
+// large enough is reused), and keeps a copy of each frame it shows.
+class KeptCanvasWindow : public X11FrameWindow {
+public:
+    explicit KeptCanvasWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory) {
+        for (auto& memory : memory_) {
+            memory.resize(std::size_t{4} * 400 * 100);
+        }
+    }
+    QImage canvas(QSize pixels) override {
+        std::vector<uchar>& memory = memory_[next_++ % memory_.size()];
+        memory.assign(memory.size(), 0x5a); // what the server read last time is not the next frame
+        return {memory.data(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_RGB32};
+    }
+    bool show(const QImage& frame, QPoint /*at*/, bool childrenClear) override {
+        if (!showsWhole(static_cast<QWidget*>(parent()), childrenClear)) {
+            hide();
+            return false;
+        }
+        shown_ = true;
+        last = frame.copy();
+        return true;
+    }
+    void hide() override { shown_ = false; }
+    bool isShown() const override { return shown_; }
+    QImage last;
+
+private:
+    std::array<std::vector<uchar>, 2> memory_;
+    std::size_t next_ = 0;
+    bool shown_ = false;
+};
+
+// Frames drawn straight into the window's memory, with the painter kept open on it from frame to frame,
+// are the widget's own paint at the same phase: over a run of frames, across a change of scheme and of
+// width (the memory then holds a frame of another size at the same address).
+TEST(X11FrameWindowTest, FramesDrawnIntoTheWindowsMemoryAreTheWidgetsOwnPaint) {
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    struct Case {
+        const Theme* first;
+        const Theme* then;
+        int width;
+        int thenWidth;
+    };
+    const Case cases[] = {
+        {&Theme::light(), &Theme::dark(), 120, 120},
+        {&Theme::dark(), &Theme::light(), 157, 157},
+        {&Theme::light(), &Theme::light(), 120, 157},
+        {&Theme::dark(), &Theme::dark(), 157, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget window;
+        window.resize(300, 60);
+        WindLines wind(*c.first, &window);
+        auto* frames = new KeptCanvasWindow(&wind);
+        wind.useFrameWindow(frames);
+        wind.setGeometry(10, 10, c.width, 24);
+        wind.setBackground(c.first->card);
+        wind.setInput({5400, 6000, 6000, true, true});
+        window.show();
+        test::WindowFixture::settle();
+        ASSERT_TRUE(wind.timeline().isActive());
+        // After the date the timeline started at: the lines' clock does not run back.
+        const double start = FrameTimeline::systemDate() + 1;
+        for (int frame = 0; frame < 24; ++frame) {
+            if (frame == 12) {
+                wind.setTheme(*c.then);
+                wind.setBackground(c.then->card);
+                wind.resize(c.thenWidth, 24);
+            }
+            emit wind.timeline().tick(start + frame / 30.0);
+            ASSERT_TRUE(frames->isShown()) << "frame " << frame;
+            ASSERT_EQ(frames->last.size(), wind.size()) << "frame " << frame;
+            EXPECT_EQ(frames->last.convertToFormat(QImage::Format_RGB32),
+                      wind.grab().toImage().convertToFormat(QImage::Format_RGB32))
+                << "frame " << frame;
         }
     }
 }
