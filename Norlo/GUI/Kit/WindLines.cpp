@@ -181,8 +181,8 @@ void WindLines::showFrame() {
             }
         } else {
             Canvas& into = canvasFor(std::move(canvas), dpr);
-            paintMoving(*into.painter, clock_.frame().flow,
-                        dpr); // every pixel: the background, then the lines
+            // Every pixel: the background, then the lines.
+            paintMoving(*into.painter, clock_.frame().flow, dpr);
             if (frameWindow_->show(into.image)) {
                 return;
             }
