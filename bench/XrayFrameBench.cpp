@@ -1,8 +1,9 @@
 // What one frame of the overview's X-ray costs, per chassis family, at the size the 1200 × 820 window gives
 // the drawing (880 points wide): an air frame of the Simple mode drawn straight (on the shared thread pool,
 // CPU of every thread counted, as the laptop view draws it), the same from stored dash pictures (as the
-// chassis views draw it, on one thread), its composition over the picture below for the air's window, and a
-// repaint of the view when nothing moves (the still layers cached; X-ray Off), as the model's readings step.
+// chassis views draw it, on one thread), its composition over the picture below for the air's window, the
+// fans' plates over it, and a repaint of the view when nothing moves (the still layers cached; X-ray Off), as
+// the model's readings step.
 #include <array>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
+#include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
@@ -157,6 +159,42 @@ void BM_XrayAirComposition(benchmark::State& state) {
     state.counters["extent Mpx"] = static_cast<double>(area.width()) * area.height() / 1e6;
 }
 BENCHMARK(BM_XrayAirComposition)->Unit(benchmark::kMicrosecond);
+
+// The fans' plates blended over a composed frame on the main thread, as each frame of the air's window
+// takes them: their pictures whole (0) or only their parts that hold anything (1). A small box, a
+// frameless plate and a large box, into the window's pixels (RGB32).
+void BM_XrayPlatesOverFrame(benchmark::State& state) {
+    using Seat = norlo::ChassisLayout::Seat;
+    using Style = norlo::ChassisLayout::SeatStyle;
+    const bool parts = state.range(0) != 0;
+    const Seat seats[] = {{{0, 0}, 50, false, Style::disc, 1, 0},
+                          {{0, 0}, 112, false, Style::disc, 1, 0},
+                          {{0, 0}, 276, false, Style::cutRotor, 5.2, 0}};
+    const QPointF centres[] = {{180.4, 200.6}, {480.2, 260.7}, {700.9, 380.3}};
+    const norlo::XrayInk& ink = norlo::XrayInk::of(false);
+    QImage target(880, 600, QImage::Format_RGB32);
+    target.fill(QColor(30, 44, 52));
+    std::array<norlo::SeatPlatePicture, 3> plates;
+    {
+        QPainter p(&target);
+        for (std::size_t k = 0; k < plates.size(); ++k) {
+            plates[k].paint(p, centres[k], seats[k], 0.83, "Left fan", 2345, ink);
+        }
+    }
+    for (auto _ : state) {
+        QPainter p(&target);
+        for (std::size_t k = 0; k < plates.size(); ++k) {
+            if (parts) {
+                plates[k].paint(p, centres[k], seats[k], 0.83, "Left fan", 2345, ink);
+            } else {
+                p.drawImage(QPointF(plates[k].placedAt()), plates[k].picture());
+            }
+        }
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(parts ? "parts" : "whole pictures");
+}
+BENCHMARK(BM_XrayPlatesOverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The family's view at its size, over a simulated machine in the Off mode.
 struct XrayFrameMachine : norlo::bench::XrayMachine {

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/ChangedPixels.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
 #include "NorloCore/NumberFormat.h"
@@ -75,6 +76,7 @@ void SeatPlatePicture::paint(QPainter& painter, QPointF center, const ChassisLay
     if (device.type() > QTransform::TxScale || !(s > 0) || device.m22() != s) {
         SeatReadoutPlate::paint(painter, center, seat, scale, label, rpm, ink);
         image_ = QImage();
+        parts_.clear();
         return;
     }
     // The text is laid out across twice the box's width and may stand a little above and below it.
@@ -104,11 +106,18 @@ void SeatPlatePicture::paint(QPainter& painter, QPointF center, const ChassisLay
         // The painter's device pixels, moved so that the picture's first pixel is `whole`.
         picture.setTransform(QTransform(s, 0, 0, s, device.dx() - whole.x(), device.dy() - whole.y()));
         SeatReadoutPlate::paint(picture, center, seat, scale, label, rpm, ink);
+        picture.end();
+        parts_ = paintedBands(image_, partRows, partGap);
         key_ = std::move(key);
         ++redraws_;
     }
     image_.setDevicePixelRatio(s);
-    painter.drawImage(device.inverted().map(QPointF(whole)), image_);
+    placed_ = whole;
+    // Blending a clear pixel leaves what lies beneath as it was, so the clear rest is left out.
+    const QTransform points = device.inverted();
+    for (const QRect& part : parts_) {
+        painter.drawImage(points.map(QPointF(whole + part.topLeft())), image_, part);
+    }
 }
 
 } // namespace norlo

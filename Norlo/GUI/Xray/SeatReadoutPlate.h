@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "NorloCore/ChassisLayout.h"
 
@@ -44,13 +46,25 @@ struct SeatReadoutPlate {
 
 // One seat's plate drawn once into a picture and copied while it shows the same text at the same scale
 // and the same place within a device pixel: the air repaints the plates with every frame, and laying
-// out and rasterising their text each time cost more than the rest of the frame's composing.
+// out and rasterising their text each time cost more than the rest of the frame's composing. Only the
+// picture's parts that hold anything are blended: most of it is the text's clear room each side.
 class SeatPlatePicture {
 public:
+    // Rows per band in which the painted parts are found: a band's part spans its rows' painted columns.
+    static constexpr int partRows = 4;
+    // Painted runs closer than this (device pixels) are blended as one part: a call per glyph costs more
+    // than the few clear pixels between them.
+    static constexpr int partGap = 16;
+
     void paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
                const QString& label, double rpm, const XrayInk& ink);
     // How many times the picture was drawn anew.
     int redraws() const { return redraws_; }
+    // The last picture (device pixels), its parts that hold anything (in its pixels) and the device pixel
+    // where its first pixel was placed.
+    const QImage& picture() const { return image_; }
+    const std::vector<QRect>& parts() const { return parts_; }
+    QPoint placedAt() const { return placed_; }
 
 private:
     struct Key {
@@ -65,6 +79,8 @@ private:
         bool operator==(const Key&) const = default;
     };
     QImage image_;
+    std::vector<QRect> parts_;
+    QPoint placed_;
     Key key_;
     int redraws_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Xray/XrayFan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -146,6 +147,67 @@ TEST(SeatReadoutPlateTest, APlateFromItsPictureLooksAsOneDrawnInPlace) {
                     picture.paint(p, centre, seat, 0.83, "Left fan", 2345, ink);
                 }
                 EXPECT_LE(test::largestDifference(direct, copied), 2);
+            }
+        }
+    }
+}
+
+TEST(SeatReadoutPlateTest, APlateBlendsItsPaintedPartsAsTheWholePictureWould) {
+    // Over a ground of every shade (where a clear pixel blended by mistake would show), in the window's
+    // opaque format and with alpha, plates of all three forms between device pixels, at two pixel ratios,
+    // whole and cut off by each edge of the target.
+    const Seat seats[] = {{{0, 0}, 50, false, Style::disc, 1, 0},
+                          {{0, 0}, 112, false, Style::disc, 1, 0},
+                          {{0, 0}, 276, false, Style::cutRotor, 5.2, 0}};
+    const QPointF centres[] = {{150, 90}, {150.37, 90.81}, {7.5, 90}, {293.2, 3.4}, {150, 177.9}};
+    const XrayInk& ink = XrayInk::of(true);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const double dpr : {1.0, 2.0}) {
+            for (const auto& seat : seats) {
+                for (const QPointF centre : centres) {
+                    SCOPED_TRACE(testing::Message() << format << " " << dpr << " " << seat.radius << " "
+                                                    << centre.x() << "," << centre.y());
+                    QImage parts(QSize(301, 181) * dpr, format);
+                    for (int y = 0; y < parts.height(); ++y) {
+                        auto* row = reinterpret_cast<QRgb*>(parts.scanLine(y));
+                        for (int x = 0; x < parts.width(); ++x) {
+                            const int a = format == QImage::Format_RGB32 ? 255 : 128 + (x + y) % 128;
+                            row[x] = qPremultiply(qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, a));
+                        }
+                    }
+                    parts.setDevicePixelRatio(dpr);
+                    QImage whole = parts.copy();
+                    SeatPlatePicture picture;
+                    {
+                        QPainter p(&parts);
+                        picture.paint(p, centre, seat, 0.91, "Exhaust", 5678, ink);
+                    }
+                    const QImage& drawn = picture.picture();
+                    ASSERT_FALSE(drawn.isNull());
+                    // Outside its parts the picture holds nothing, and the parts leave most of it out.
+                    QImage rest = drawn.copy();
+                    long long partPixels = 0;
+                    for (const QRect& part : picture.parts()) {
+                        ASSERT_TRUE(drawn.rect().contains(part));
+                        partPixels += static_cast<long long>(part.width()) * part.height();
+                        for (int y = part.top(); y <= part.bottom(); ++y) {
+                            std::fill_n(reinterpret_cast<QRgb*>(rest.scanLine(y)) + part.left(), part.width(),
+                                        QRgb(0));
+                        }
+                    }
+                    QImage clear(drawn.size(), drawn.format());
+                    clear.fill(Qt::transparent);
+                    clear.setDevicePixelRatio(drawn.devicePixelRatio());
+                    EXPECT_EQ(rest, clear);
+                    EXPECT_LT(partPixels, static_cast<long long>(drawn.width()) * drawn.height() / 2);
+                    // The whole picture blended where its first pixel lies.
+                    QImage blended = whole.copy();
+                    {
+                        QPainter p(&blended);
+                        p.drawImage(QPointF(picture.placedAt()) / dpr, drawn);
+                    }
+                    EXPECT_EQ(blended, parts);
+                }
             }
         }
     }
