@@ -89,6 +89,14 @@ void drawPieces(QPainter& p, const std::vector<XrayPiece>& pieces, QRect area, d
 // Where two sets of pieces differ (device pixels): the pieces of either not found in the other as they
 // are, in the same place.
 QRect unmatchedPieces(const std::vector<XrayPiece>& a, const std::vector<XrayPiece>& b) {
+    // Mostly the very same pieces in the same order (the labels unchanged since the frame was asked for):
+    // that is one pass, not a search for each piece.
+    auto same = [](const XrayPiece& x, const XrayPiece& y) {
+        return x.rect == y.rect && x.image.cacheKey() == y.image.cacheKey();
+    };
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) {
+        return {};
+    }
     auto missing = [](const std::vector<XrayPiece>& from, const std::vector<XrayPiece>& in) {
         QRect rect;
         for (const XrayPiece& piece : from) {
