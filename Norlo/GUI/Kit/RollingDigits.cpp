@@ -218,7 +218,13 @@ RollingFigures::Kept& RollingFigures::kept() {
 RollingFigures::RollingFigures(QWidget* owner, double seconds, RollDirection direction)
     : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds),
       makeWindow_([](QWidget* w) -> X11FrameWindow* {
-          return X11FrameWindow::isAvailable() ? new X11FrameWindow(w) : nullptr;
+          // Kept from one roll to the next, only taken off the screen between them, and fed through
+          // memory shared with the server (its segments attached once): a roll's frames are neither
+          // copied down the socket nor wait on a window made for them.
+          return X11FrameWindow::isAvailable()
+                     ? new X11FrameWindow(w, X11FrameWindow::Transport::sharedMemory,
+                                          X11FrameWindow::WhenHidden::unmap)
+                     : nullptr;
       }),
       restWait_(new QTimer(this)) {
     if (owner != nullptr) {
@@ -660,6 +666,10 @@ void RollingFigures::tick() {
         if (rolling && showFrame(index, figure)) {
             continue;
         }
+        // Where the roll drew: drawing the figure at rest notes its own place, narrower where the text
+        // shrank, while beneath the window the backing store still holds the wider text the roll began
+        // from.
+        const QRectF rolled = figure.area;
         if (!rolling && wasShown) {
             // The figure at rest in the window too: when the window goes the server leaves its pixels
             // there until Qt puts the backing store again.
@@ -667,8 +677,9 @@ void RollingFigures::tick() {
         }
         // At the end one repaint of the whole place, so the figure comes to rest as its plain text; the
         // same where a window stood over the place, beneath which it is still as the roll began.
-        const QRectF& place =
-            rolling && !wasShown && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area;
+        const QRectF place = rolling && !wasShown && !figure.movingArea.isEmpty() ? figure.movingArea
+                             : wasShown                                           ? figure.area.united(rolled)
+                                                                                  : figure.area;
         repaint(figure, place);
         if (wasShown) {
             leave(index);

@@ -126,7 +126,8 @@ private:
 // waiting on the server. A paint cycle costs a round trip to the server before it draws, its flush and the
 // X event reader's wake-up, at each of a roll's 30 frames a second. The backing store beneath keeps the
 // figure as it was; when the roll settles the place is repainted there once, and the small window goes
-// only after that paint was flushed, so no frame of the old figure shows between.
+// only after that paint was flushed, so no frame of the old figure shows between. It is only taken off
+// the screen, kept for the figure's next roll with the shared memory its frames go through.
 class RollingFigures : public QObject {
     Q_OBJECT
 public:

@@ -130,8 +130,8 @@ struct X11FrameWindow::Mapping {
     Mapping& operator=(const Mapping&) = delete;
 };
 
-X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport)
-    : QObject(owner), transport_(transport), qt_(frameConnection()), owner_(owner) {
+X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport, WhenHidden whenHidden)
+    : QObject(owner), transport_(transport), whenHidden_(whenHidden), qt_(frameConnection()), owner_(owner) {
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
@@ -158,6 +158,18 @@ xcb_connection_t* X11FrameWindow::connection() {
 
 bool X11FrameWindow::isAvailable() {
     return frameConnection() != nullptr;
+}
+
+void X11FrameWindow::sync() {
+    for (xcb_connection_t* c :
+         {Link::shared != nullptr ? Link::shared->connection : nullptr, frameConnection()}) {
+        if (c != nullptr) {
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
+    }
+    if (Link::shared != nullptr) {
+        Link::shared->unflushed = false;
+    }
 }
 
 bool X11FrameWindow::showsWhole(const QWidget* widget, bool childrenClear, const QRect& part) {
@@ -247,6 +259,11 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
                                  values);
             place_ = place;
         }
+        if (!mapped_) {
+            // Mapped over what the screen shows there (no background): the frame put next covers it.
+            xcb_map_window(c, window_);
+            mapped_ = true;
+        }
         return true;
     }
     // Without the shape extension the window would take the pointer from what lies beneath it.
@@ -284,6 +301,7 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     const std::uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     xcb_map_window(c, window_);
+    mapped_ = true;
     if (transport_ == Transport::sharedMemory) {
         // Each client picks the events it hears of a window, so Qt's connection, which its event reader
         // polls anyway, hears the exposures: an uncovered part is shown again at once rather than at the
@@ -500,7 +518,17 @@ void X11FrameWindow::release(Segment& segment) {
 }
 
 void X11FrameWindow::hide() {
-    destroyWindow();
+    xcb_connection_t* c = transport_ == Transport::put ? qt_ : own_;
+    if (whenHidden_ == WhenHidden::destroy || c == nullptr || window_ == 0) {
+        destroyWindow();
+        return;
+    }
+    if (mapped_) {
+        // Off the screen at once: the owner paints the place from now on.
+        xcb_unmap_window(c, window_);
+        xcb_flush(c);
+        mapped_ = false;
+    }
 }
 
 void X11FrameWindow::destroyWindow() {
@@ -527,6 +555,7 @@ void X11FrameWindow::destroyWindow() {
         readEvents(); // what the server said of the window's last frames
     }
     window_ = 0;
+    mapped_ = false;
     gc_ = 0;
     parent_ = 0;
 }
@@ -538,7 +567,8 @@ bool X11FrameWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & ~0x80) == XCB_EXPOSE &&
         static_cast<const xcb_expose_event_t*>(message)->window == window_) {
-        if (static_cast<const xcb_expose_event_t*>(message)->count == 0) {
+        // One sent before the window was taken off the screen wants nothing.
+        if (static_cast<const xcb_expose_event_t*>(message)->count == 0 && mapped_) {
             emit exposed();
         }
         return true; // the window is none of Qt's

@@ -40,14 +40,24 @@ public:
     // air's frame and the wind lines' beside it) goes to the server in one write as the loop is about to
     // wait.
     enum class Transport { put, sharedMemory };
+    // What hide() does with the window. `destroy`: it goes, with its segments, for a window that may not
+    // show again for a long while (the wind lines of a screen left). `unmap`: it is only taken off the
+    // screen and shown again, with its segments, at the next frame, for a window shown in short spells
+    // (a rolling figure's, at each reading): no window made, shaped and destroyed, and no segment
+    // attached, at each spell.
+    enum class WhenHidden { destroy, unmap };
 
-    explicit X11FrameWindow(QWidget* owner, Transport transport = Transport::put);
+    explicit X11FrameWindow(QWidget* owner, Transport transport = Transport::put,
+                            WhenHidden whenHidden = WhenHidden::destroy);
     ~X11FrameWindow() override;
     X11FrameWindow(const X11FrameWindow&) = delete;
     X11FrameWindow& operator=(const X11FrameWindow&) = delete;
 
     // Whether the application runs on X11, where the window can be made.
     static bool isAvailable();
+    // Sends what the frame windows have put and not yet sent, and waits until the server has handled it
+    // (for a reader of the screen, such as a test, that does not wait for the event loop's pass).
+    static void sync();
     // Whether `widget` can be seen whole within its window: it and its parents shown, no parent cutting
     // it off, no widget stacked above it (a later sibling of it or of a parent) overlapping it, and no
     // child of its own drawn over it unless `childrenClear` (the widget knows its children paint nothing
@@ -71,7 +81,7 @@ public:
     virtual QImage lend(QSize pixels);
     // Takes the window away (the owner paints again).
     virtual void hide();
-    virtual bool isShown() const { return window_ != 0; }
+    virtual bool isShown() const { return window_ != 0 && mapped_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -117,6 +127,7 @@ private:
     void destroyWindow();
 
     Transport transport_;
+    WhenHidden whenHidden_;
     // Qt's connection, looked up once: the application's native interface costs a search each time.
     xcb_connection_t* qt_ = nullptr;
     Link* link_ = nullptr;            // the frame windows' own connection, while this window uses it
@@ -127,6 +138,7 @@ private:
     QPointer<QWidget> owner_;
     std::uint32_t parent_ = 0; // the top-level's X window the window was made in
     std::uint32_t window_ = 0;
+    bool mapped_ = false; // unmapped: kept, off the screen, between spells
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
     std::uint32_t depthOf_ = 0; // the parent `depth_` was read from

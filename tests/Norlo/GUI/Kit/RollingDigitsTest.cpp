@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -777,7 +778,8 @@ struct FigureScene {
 // Where a window shows a roll's frames, each frame it is handed is what the owner, painting as before,
 // puts on the screen at that moment over the same place (its parent's background and its other drawing
 // with it); the backing store is left alone meanwhile. When the roll settles the place is repainted
-// through the backing store, and the window goes only after that paint.
+// through the backing store, and the window goes only after that paint. The next roll shows in the same
+// window.
 TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaints) {
     ReduceMotionOverride motion(false);
     const test::HeldPulse held;
@@ -785,11 +787,12 @@ TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaint
         const char* what;
         QString from;
         QString to;
+        QString then; // the next roll's
         bool onOpaqueChild;
     };
     const Case cases[] = {
-        {"on the owner", "71.8°C", "71.9°C", false},
-        {"a digit more, on an opaque child", "998", "1,005", true},
+        {"on the owner", "71.8°C", "71.9°C", "72.0°C", false},
+        {"a digit more, on an opaque child", "998", "1,005", "987", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -798,7 +801,9 @@ TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaint
         FigureScene windowed(c.onOpaqueChild, &now);
         FigureScene painted(c.onOpaqueChild, &now);
         KeptFrames* frames = nullptr;
+        int made = 0;
         windowed.owner->figures->setWindowMaker([&](QWidget* owner) {
+            ++made;
             frames = new KeptFrames(owner, &log);
             return frames;
         });
@@ -806,35 +811,43 @@ TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaint
         for (FigureScene* scene : {&windowed, &painted}) {
             scene->owner->text = c.from;
             ASSERT_TRUE(test::showPainted(scene->window));
-            scene->owner->text = c.to;
-            scene->owner->figures->setText(0, c.to);
         }
-        const QImage before = windowed.shown();
         windowed.owner->log = &log;
-        for (int frame = 1; frame <= 6; ++frame) {
-            now += RollingFigures::defaultSeconds / 8;
+        for (const QString& to : {c.to, c.then}) {
+            SCOPED_TRACE(to.toStdString());
+            log.clear();
+            for (FigureScene* scene : {&windowed, &painted}) {
+                scene->owner->text = to;
+                scene->owner->figures->setText(0, to);
+            }
+            const QImage before = windowed.shown();
+            for (int frame = 1; frame <= 6; ++frame) {
+                now += RollingFigures::defaultSeconds / 8;
+                windowed.owner->figures->tick();
+                painted.owner->figures->tick();
+                test::deliverPending();
+                ASSERT_NE(frames, nullptr);
+                ASSERT_TRUE(frames->isShown()) << "frame " << frame;
+                const QRect place = frames->place.translated(windowed.owner->pos());
+                EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
+                EXPECT_NE(frames->last, before.copy(place)) << "frame " << frame << " shows the roll";
+            }
+            EXPECT_EQ(std::count(log.begin(), log.end(), "paint"), 0)
+                << "the rolling frames painted the owner";
+            EXPECT_EQ(windowed.shown(), before) << "the backing store beneath kept the figure as it was";
+
+            now += RollingFigures::defaultSeconds;
             windowed.owner->figures->tick();
             painted.owner->figures->tick();
+            EXPECT_TRUE(frames->isShown()) << "the window waits for the place's repaint";
             test::deliverPending();
-            ASSERT_NE(frames, nullptr);
-            ASSERT_TRUE(frames->isShown()) << "frame " << frame;
-            const QRect place = frames->place.translated(windowed.owner->pos());
-            EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
-            EXPECT_NE(frames->last, before.copy(place)) << "frame " << frame << " shows the roll";
+            EXPECT_FALSE(frames->isShown());
+            const auto paint = std::find(log.begin(), log.end(), "paint");
+            EXPECT_LT(paint - log.begin(), std::find(log.begin(), log.end(), "hide") - log.begin())
+                << "the window went before the place was repainted";
+            EXPECT_EQ(windowed.shown(), painted.shown()) << "at rest";
         }
-        EXPECT_EQ(std::count(log.begin(), log.end(), "paint"), 0) << "the rolling frames painted the owner";
-        EXPECT_EQ(windowed.shown(), before) << "the backing store beneath kept the figure as it was";
-
-        now += RollingFigures::defaultSeconds;
-        windowed.owner->figures->tick();
-        painted.owner->figures->tick();
-        EXPECT_TRUE(frames->isShown()) << "the window waits for the place's repaint";
-        test::deliverPending();
-        EXPECT_FALSE(frames->isShown());
-        const auto paint = std::find(log.begin(), log.end(), "paint");
-        EXPECT_LT(paint - log.begin(), std::find(log.begin(), log.end(), "hide") - log.begin())
-            << "the window went before the place was repainted";
-        EXPECT_EQ(windowed.shown(), painted.shown()) << "at rest";
+        EXPECT_EQ(made, 1) << "each roll made a window of its own";
     }
 }
 
@@ -902,7 +915,8 @@ TEST(RollingDigitsTest, AWindowOfARollGoesOrFollowsWhenItsOwnerIsHiddenOrMoved) 
 
 // On an X server (the test's own Xvfb; skipped elsewhere): what the screen shows over a rolling figure at
 // each frame is what the window would paint there at that moment, and once the roll settled the figure's
-// window is gone with the screen showing the figure at rest.
+// window is off the screen with the screen showing the figure at rest. The next roll shows its frames in
+// the same window, taken out again, also where the figure narrows.
 TEST(RollingDigitsTest, OnX11TheScreenShowsEachFrameOfARollAndTheFigureAtRest) {
     if (!X11FrameWindow::isAvailable()) {
         GTEST_SKIP() << "needs an X server";
@@ -915,29 +929,60 @@ TEST(RollingDigitsTest, OnX11TheScreenShowsEachFrameOfARollAndTheFigureAtRest) {
         FigureScene scene(onOpaqueChild, &now);
         scene.owner->text = "1,180 rpm";
         ASSERT_TRUE(test::showPainted(scene.window));
+        // The top-level's child windows: the figure's, and how many of them are on the screen.
+        struct Children {
+            std::vector<xcb_window_t> all;
+            int viewable = 0;
+        };
         auto children = [&scene] {
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             xcb_connection_t* c = x11->connection();
+            Children out;
             std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
                 xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(scene.window.winId())), nullptr),
                 &std::free);
-            return tree ? int(tree->children_len) : -1;
+            if (!tree) {
+                return out;
+            }
+            const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+            out.all.assign(ids, ids + tree->children_len);
+            for (const xcb_window_t id : out.all) {
+                std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr),
+                    &std::free);
+                out.viewable += attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1 : 0;
+            }
+            return out;
         };
         auto fresh = [&scene] { return scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
-        scene.owner->text = "1,195 rpm";
-        scene.owner->figures->setText(0, scene.owner->text);
-        for (int frame = 1; frame <= 6; ++frame) {
-            now += RollingFigures::defaultSeconds / 8;
+        std::vector<xcb_window_t> kept;
+        for (const QString& to : {QStringLiteral("1,195 rpm"), QStringLiteral("987 rpm")}) {
+            SCOPED_TRACE(to.toStdString());
+            scene.owner->text = to;
+            scene.owner->figures->setText(0, scene.owner->text);
+            for (int frame = 1; frame <= 6; ++frame) {
+                now += RollingFigures::defaultSeconds / 8;
+                scene.owner->figures->tick();
+                test::deliverPending();
+                X11FrameWindow::sync();
+                const Children shown = children();
+                EXPECT_EQ(shown.all.size(), 1U) << "frame " << frame << ": the figure's window";
+                EXPECT_EQ(shown.viewable, 1) << "frame " << frame;
+                EXPECT_EQ(scene.shown(), fresh()) << "frame " << frame;
+            }
+            now += RollingFigures::defaultSeconds;
             scene.owner->figures->tick();
             test::deliverPending();
-            EXPECT_EQ(children(), 1) << "frame " << frame << ": the figure's window";
-            EXPECT_EQ(scene.shown(), fresh()) << "frame " << frame;
+            X11FrameWindow::sync();
+            const Children rest = children();
+            EXPECT_EQ(rest.viewable, 0) << "at rest the window is off the screen";
+            if (kept.empty()) {
+                kept = rest.all;
+            } else {
+                EXPECT_EQ(rest.all, kept) << "the next roll showed in the window kept";
+            }
+            // What the window showed last stays on the screen until Qt puts its backing store there again.
+            EXPECT_EQ(scene.shown(), fresh()) << "at rest";
         }
-        now += RollingFigures::defaultSeconds;
-        scene.owner->figures->tick();
-        test::deliverPending();
-        EXPECT_EQ(children(), 0) << "at rest the window is gone";
-        // What the window showed last stays on the screen until Qt puts its backing store there again.
-        EXPECT_EQ(scene.shown(), fresh()) << "at rest";
     }
 }
