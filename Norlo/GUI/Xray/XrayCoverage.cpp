@@ -586,4 +586,22 @@ void XrayCoverage::blend(QImage& target, View coverage, QPoint at, const QImage*
     });
 }
 
+void XrayCoverage::blend(QImage& target, View coverage, QPoint at, const ShadeRows& shade) {
+    if (coverage.bits == nullptr || shade.pixels == nullptr) {
+        return;
+    }
+    uchar* base = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const RowBlend blendRow = rowBlend(true);
+    coverage.eachRow([&](int y, int from, int to, const uchar* c) {
+        if (to <= from) {
+            return; // a clear row may lie outside the rows kept
+        }
+        const int row = at.y() + y;
+        const int x = at.x() + from;
+        blendRow(reinterpret_cast<QRgb*>(base + (row * stride)) + x, c,
+                 shade.pixels + (shade.rows[row - shade.top] + x), 0, 0, to - from);
+    });
+}
+
 } // namespace norlo

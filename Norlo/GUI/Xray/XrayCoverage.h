@@ -71,6 +71,17 @@ struct XrayCoverage {
     // blends coverage alone: what the alpha of an opaque colour blended the same way would be.
     static void blend(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat);
     static void blend(QImage& target, View coverage, QPoint at, const QImage* shade, QRgb flat);
+
+    // A shading's colours kept row by row (not a whole image): row y's pixel x is pixels[rows[y - top] + x],
+    // for the rows and columns kept.
+    struct ShadeRows {
+        const QRgb* pixels = nullptr;
+        const qsizetype* rows = nullptr;
+        int top = 0;
+    };
+    // Blends `coverage` over `target` (premultiplied ARGB) in the colours of `shade` at each pixel, as the
+    // blend with a whole shading image does; every covered pixel must be among those `shade` keeps.
+    static void blend(QImage& target, View coverage, QPoint at, const ShadeRows& shade);
 };
 
 } // namespace norlo

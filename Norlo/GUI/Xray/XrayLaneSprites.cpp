@@ -106,6 +106,7 @@ void XrayLaneSprites::clear() {
     fadeBytes_ = 0;
     bytes_ = 0;
     masksDrawn_ = 0;
+    masksOffStrip_ = 0;
     overLimit_ = false;
     store_.clear();
     blades_.clear();
@@ -235,10 +236,56 @@ void XrayLaneSprites::rebuild(const Canvas& canvas, const std::vector<XrayLaneGr
                                static_cast<std::size_t>(std::ceil(length / step)) + 2);
             }
         }
-        built.shade = spriteShade(canvas.layer, canvas.layerSize, group.shading);
+        // The main strokes read the shading along their lanes alone; the whole image goes once their strips
+        // are cut from it.
+        const QImage whole = spriteShade(canvas.layer, canvas.layerSize, group.shading);
+        for (std::size_t j = 0; j < built.lanes.size(); ++j) {
+            Lane& lane = built.lanes[j];
+            const double width = XrayLanes::style(j).mainW;
+            if (width * layerScale > 1 && !lane.points.empty()) {
+                lane.shade = stripOf(lane, whole, canvas.layer, width);
+                bytes_ += lane.shade.bytes();
+            }
+        }
         built.glowShade = spriteShade(canvas.glow, canvas.glowSize, group.shading);
-        bytes_ += static_cast<std::size_t>(built.shade.sizeInBytes() + built.glowShade.sizeInBytes());
+        bytes_ += static_cast<std::size_t>(built.glowShade.sizeInBytes());
     }
+}
+
+XrayShadeStrip XrayLaneSprites::stripOf(const Lane& lane, const QImage& shade, const QTransform& transform,
+                                        double width) {
+    // The stroke solid and a little wider covers every dash of it with their antialiased edges: the dashes'
+    // round caps and mitred joins lie within the solid stroke's.
+    const double scale = pixelsPerUnit(transform);
+    const double wide = width + (2 * stripPad / scale);
+    const double pad = (wide * scale) + 3;
+    const QRect box = transform.map(QPolygonF(QList<QPointF>(lane.points.begin(), lane.points.end())))
+                          .boundingRect()
+                          .adjusted(-pad, -pad, pad, pad)
+                          .toAlignedRect() &
+                      shade.rect();
+    if (box.isEmpty()) {
+        return {};
+    }
+    QImage reach(box.size(), QImage::Format_Alpha8);
+    reach.fill(0);
+    QPainter q(&reach);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.setTransform(transform * QTransform::fromTranslate(-box.x(), -box.y()));
+    q.setBrush(Qt::NoBrush);
+    q.setPen(ghostPen(QBrush(Qt::white), wide));
+    q.drawPath(lane.path);
+    q.end();
+    return {shade, reach, box.topLeft(), stripMargin};
+}
+
+const QImage& XrayLaneSprites::wholeShade(std::size_t group) {
+    Group& g = groups_[group];
+    if (g.shade.isNull()) {
+        g.shade = spriteShade(canvas_.layer, canvas_.layerSize, shadings_[group]);
+        bytes_ += static_cast<std::size_t>(g.shade.sizeInBytes());
+    }
+    return g.shade;
 }
 
 uchar* XrayLaneSprites::Store::add(std::size_t count) {
@@ -369,7 +416,7 @@ XrayLaneSprites::Mask XrayLaneSprites::mask(const Lane& lane, double width, cons
 
 bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
                                   const std::array<double, 2>& dash, double phase,
-                                  const QTransform& transform, const QImage* shade, QRgb flat, QRect* drawn) {
+                                  const QTransform& transform, const Colours& colours, QRect* drawn) {
     Dashes& set = lane.dashes[stroke];
     const double period = dash[0] + dash[1];
     if (set.steps <= 0 || lane.arc.empty()) {
@@ -393,6 +440,10 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         Mask& m = set.masks[index];
         if (!m.made) {
             m = mask(lane, width, dash, start, transform, target.size());
+            if (colours.group >= 0) {
+                m.inStrip = lane.shade.holds(m.view(), m.at);
+                masksOffStrip_ += m.inStrip || m.isNull() ? 0 : 1;
+            }
             bytes_ += m.stored;
             ++masksDrawn_;
             if (bytes_ > byteLimit) {
@@ -406,6 +457,17 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             }
         }
     }
+    // In the stroke's colours: from the lane's strip of its shading where the dash lies in it.
+    auto blend = [&](const XrayCoverage::View& coverage, QPoint at, bool inStrip) {
+        if (colours.group < 0) {
+            XrayCoverage::blend(target, coverage, at, colours.image, colours.flat);
+        } else if (inStrip) {
+            XrayCoverage::blend(target, coverage, at, lane.shade.rows());
+        } else {
+            XrayCoverage::blend(target, coverage, at, &wholeShade(static_cast<std::size_t>(colours.group)),
+                                0);
+        }
+    };
     // Dashes of one stroke that cross (a lane's leg over its own spiral) are one shape to Qt: their
     // coverage adds up to full, and is blended once. Those are summed into one mask first.
     std::vector<const Mask*> crossing;
@@ -424,7 +486,7 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             crossing.push_back(shown[i]);
             crossed |= a;
         } else {
-            XrayCoverage::blend(target, shown[i]->view(), shown[i]->at, shade, flat);
+            blend(shown[i]->view(), shown[i]->at, shown[i]->inStrip);
         }
     }
     if (!crossing.empty()) {
@@ -468,10 +530,10 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             const uchar* row = sum.constScanLine(static_cast<int>(y));
             packed.insert(packed.end(), row + spans[2 * y], row + spans[(2 * y) + 1]);
         }
-        XrayCoverage::blend(
-            target,
-            XrayCoverage::View{packed.data(), crossed.width(), crossed.height(), 0, nullptr, spans.data()},
-            crossed.topLeft(), shade, flat);
+        // Each row of the sum lies within the columns its dashes cover there, so within their strip.
+        blend(XrayCoverage::View{packed.data(), crossed.width(), crossed.height(), 0, nullptr, spans.data()},
+              crossed.topLeft(),
+              std::all_of(crossing.begin(), crossing.end(), [](const Mask* c) { return c->inStrip; }));
     }
     return true;
 }
@@ -507,7 +569,7 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
         Group& group = groups_[g];
         for (std::size_t j = 0; j < group.lanes.size(); ++j) {
             if (!blendDashes(cover, group.lanes[j], glow, glowWidth(j, light), XrayLanes::style(j).dash,
-                             XrayLanes::dashPhase(j, groups[g].phase), transform, nullptr, 0, &drawn[g])) {
+                             XrayLanes::dashPhase(j, groups[g].phase), transform, Colours{}, &drawn[g])) {
                 return Glow::overLimit;
             }
         }
@@ -691,7 +753,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
                 if (isThin(width, canvas.glow)) {
                     straight(glowLayer.painter(), group.lanes[j], glow, width, s.dash, d, shading);
                 } else if (!blendDashes(glowLayer.image(), group.lanes[j], glow, width, s.dash, d,
-                                        canvas.glow, &group.glowShade, 0)) {
+                                        canvas.glow, Colours{&group.glowShade})) {
                     return giveUp();
                 }
             }
@@ -736,19 +798,19 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
             const QBrush shading(groups[g].shading.gradient());
             // One stroke of the lane: straight when thin, else from its pictures; false past the limit.
             auto strokeOf = [&](Stroke k, double width, const std::array<double, 2>& dash, double at,
-                                const QImage* shade, QRgb flat, const QBrush& brush) {
+                                const Colours& colours, const QBrush& brush) {
                 if (isThin(width, canvas.layer)) {
                     straight(p, lane, k, width, dash, at, brush);
                     return true;
                 }
-                return blendDashes(target, lane, k, width, dash, at, canvas.layer, shade, flat);
+                return blendDashes(target, lane, k, width, dash, at, canvas.layer, colours);
             };
             const QBrush coreBrush(XrayInk::at(ink.air, light ? 0.18 : 0.7));
             const QBrush fineBrush(XrayInk::at(ink.air, 0.4));
-            if (!strokeOf(main, s.mainW, s.dash, d, &group.shade, 0, shading) ||
-                !strokeOf(core, s.coreW, s.coreDash, d, nullptr, coreInk_, coreBrush) ||
-                (!light && !strokeOf(fine, 1.4, s.fineDash, XrayLanes::finePhase(j, phase), nullptr, fineInk_,
-                                     fineBrush))) {
+            if (!strokeOf(main, s.mainW, s.dash, d, Colours{nullptr, static_cast<int>(g)}, shading) ||
+                !strokeOf(core, s.coreW, s.coreDash, d, Colours{nullptr, -1, coreInk_}, coreBrush) ||
+                (!light && !strokeOf(fine, 1.4, s.fineDash, XrayLanes::finePhase(j, phase),
+                                     Colours{nullptr, -1, fineInk_}, fineBrush))) {
                 return giveUp();
             }
         }

@@ -25,6 +25,7 @@
 #include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "Norlo/GUI/Xray/XrayFade.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
+#include "Norlo/GUI/Xray/XrayShadeStrip.h"
 
 class QPainter;
 
@@ -34,6 +35,10 @@ class XrayLaneSprites {
 public:
     // Places of a dash along its lane per device pixel of the lane's length.
     static constexpr double stepsPerPixel = 1;
+    // A lane's shading is kept where its main stroke, this many device pixels wider each side, covers a
+    // pixel, and `stripMargin` pixels beyond along the rows: room for the dashes' antialiased edges.
+    static constexpr double stripPad = 1;
+    static constexpr int stripMargin = 1;
     // The pictures kept at most; a view so large or zoomed that they would need more draws straight.
     static constexpr std::size_t byteLimit = std::size_t{40} << 20;
 
@@ -63,6 +68,9 @@ public:
     int masksDrawn() const { return masksDrawn_; }
     // Whether the last frame's glow was blurred from its coverage alone (else as tinted colours).
     bool glowFromCoverage() const { return glowFromCoverage_; }
+    // How many shaded dash pictures reach past their lane's strip of the shading, and so are blended from
+    // the shading over the whole layer (made for them), since the pictures were last let go.
+    int masksOffStrip() const { return masksOffStrip_; }
 
     // The dash phase as the pictures round it: a whole number of steps of a period cut into `steps`.
     static double roundedPhase(double phase, double period, int steps);
@@ -99,6 +107,7 @@ private:
         std::size_t stored = 0; // bytes in the store
         QPoint at;              // top left in the layer's pixels
         bool made = false;
+        bool inStrip = false; // a shaded dash's pixels all lie in its lane's strip of the shading
         bool isNull() const { return bits == nullptr; }
         QSize size() const { return {width, height}; }
         XrayCoverage::View view() const {
@@ -130,11 +139,19 @@ private:
         std::vector<double> arc; // length along the lane at each point
         std::array<Dashes, strokeCount> dashes;
         Mask ghost;
+        XrayShadeStrip shade; // the group's shading along the lane's main stroke
     };
     struct Group {
         std::vector<Lane> lanes;
-        QImage shade;     // the lanes' shading over the whole layer
+        QImage shade;     // the lanes' shading over the whole layer: made only for a dash off its strip
         QImage glowShade; // the same over the glow's layer
+    };
+    // Where a stroke's dashes take their colours: the shading image `image`, else (`group` not -1) that
+    // group's shading from each lane's strip, else `flat`.
+    struct Colours {
+        const QImage* image = nullptr;
+        int group = -1;
+        QRgb flat = 0;
     };
     struct Canvas {
         QTransform layer;
@@ -153,7 +170,12 @@ private:
     // Alpha8 target it adds up coverage alone. `drawn`, when given, grows by the pixels it blended.
     bool blendDashes(QImage& target, Lane& lane, Stroke stroke, double width,
                      const std::array<double, 2>& dash, double phase, const QTransform& transform,
-                     const QImage* shade, QRgb flat, QRect* drawn = nullptr);
+                     const Colours& colours, QRect* drawn = nullptr);
+    // The group's shading over the whole layer, made the first time a dash needs it.
+    const QImage& wholeShade(std::size_t group);
+    // The group's shading kept along a lane's main stroke.
+    static XrayShadeStrip stripOf(const Lane& lane, const QImage& shade, const QTransform& transform,
+                                  double width);
     // The glow layer's pixels, blurred, from the glow dashes' coverage (the layer is clear before); `painted`
     // grows by the pixels it painted.
     Glow glowFromCoverage(QImage& out, const std::vector<XrayLaneGroup>& groups, const QTransform& transform,
@@ -193,6 +215,7 @@ private:
     Store store_;
     std::size_t bytes_ = 0;
     int masksDrawn_ = 0;
+    int masksOffStrip_ = 0;
     bool overLimit_ = false;
     bool glowFromCoverage_ = false;
     XrayBladeSprites blades_;

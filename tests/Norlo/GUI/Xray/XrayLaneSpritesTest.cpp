@@ -118,6 +118,25 @@ TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
     }
 }
 
+// The main strokes take their colours from their lanes' strips of the shading: every dash of them, at
+// every place along straight, curved and spiralling lanes, at both scales, lies within its strip.
+TEST(XrayLaneSpritesTest, EveryShadedDashLiesInItsLanesStrip) {
+    const std::vector<Scene> scenes{
+        {&NeutralXray::shared(), 2, 1, false},     {&NeutralXray::shared(), 4, 1, true},
+        {&ChinXray::shared(), 2, 1, false},        {&NeutralXray::shared(), 1, 2, true},
+        {&MiniSectionXray::shared(), 1, 1, false}, {&StudioSectionXray::shared(), 2, 1.3, false}};
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(testing::Message()
+                     << s.fans << " fans, scale " << s.scale << (s.light ? ", light" : ", dark"));
+        XrayLaneSprites sprites;
+        for (double phase = 0; phase > -40; phase -= 0.7) {
+            frame(s, phase, &sprites);
+        }
+        EXPECT_GT(sprites.masksDrawn(), 100);
+        EXPECT_EQ(sprites.masksOffStrip(), 0);
+    }
+}
+
 TEST(XrayLaneSpritesTest, APhaseShownBeforeDrawsNoNewPicture) {
     const Scene s{&NeutralXray::shared(), 2, 0.8, false};
     XrayLaneSprites sprites;
