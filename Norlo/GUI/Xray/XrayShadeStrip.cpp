@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Xray/XrayShadeStrip.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace norlo {
 
@@ -54,6 +55,35 @@ bool XrayShadeStrip::holds(const XrayCoverage::View& coverage, QPoint at) const 
                at.x() + to <= to_[static_cast<std::size_t>(r)];
     });
     return held;
+}
+
+void XrayShadeStrip::prefetch(int top, int height) const {
+    const int first = std::max(0, top - top_);
+    const int last = std::min(static_cast<int>(from_.size()), top - top_ + height) - 1;
+    if (last < first) {
+        return;
+    }
+    const auto f = static_cast<std::size_t>(first);
+    const auto l = static_cast<std::size_t>(last);
+    const qsizetype begin = index_[f] + from_[f];
+    const qsizetype end = index_[l] + to_[l];
+    if (end > begin) {
+        prefetch(pixels_.data() + begin, static_cast<std::size_t>(end - begin) * sizeof(QRgb));
+    }
+}
+
+void XrayShadeStrip::prefetch(const void* bytes, std::size_t count) {
+    if (bytes == nullptr || count == 0) {
+        return;
+    }
+    static constexpr std::size_t line = 64;
+    const auto* at = static_cast<const char*>(bytes);
+    // From the line of the first byte to the line of the last.
+    const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{line - 1};
+    const auto stop = reinterpret_cast<std::uintptr_t>(at + count - 1);
+    for (std::uintptr_t p = start; p <= stop; p += line) {
+        __builtin_prefetch(reinterpret_cast<const void*>(p));
+    }
 }
 
 std::size_t XrayShadeStrip::bytes() const {

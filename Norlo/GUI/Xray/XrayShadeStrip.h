@@ -27,6 +27,10 @@ public:
     // The kept pixels as the blend reads them.
     XrayCoverage::ShadeRows rows() const { return {pixels_.data(), index_.data(), top_}; }
     std::size_t bytes() const;
+    // Asks the processor for the kept pixels of `height` rows from row `top` ahead of their use.
+    void prefetch(int top, int height) const;
+    // The same for `count` bytes from `bytes`.
+    static void prefetch(const void* bytes, std::size_t count);
     bool isEmpty() const { return pixels_.empty(); }
 
 private:
