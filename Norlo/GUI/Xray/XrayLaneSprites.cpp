@@ -468,8 +468,6 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
                                 0);
         }
     };
-    // Dashes of one stroke that cross (a lane's leg over its own spiral) are one shape to Qt: their
-    // coverage adds up to full, and is blended once. Those are summed into one mask first.
     // The frame's dashes are other pictures than the last frame's, and they and their colours have left the
     // cache by now: all of them are asked for before the first is blended, so that their loads overlap.
     for (const Mask* m : shown) {
@@ -480,6 +478,8 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             lane.shade.prefetch(m->at.y(), m->height);
         }
     }
+    // Dashes of one stroke that cross (a lane's leg over its own spiral) are one shape to Qt: their
+    // coverage adds up to full, and is blended once. Those are summed into one mask first.
     std::vector<const Mask*> crossing;
     QRect crossed;
     // Inline: asked for every pair of a stroke's dashes at every frame.
