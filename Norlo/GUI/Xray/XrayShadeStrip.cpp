@@ -1,7 +1,6 @@
 #include "Norlo/GUI/Xray/XrayShadeStrip.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace norlo {
 
@@ -78,12 +77,11 @@ void XrayShadeStrip::prefetch(const void* bytes, std::size_t count) {
     }
     static constexpr std::size_t line = 64;
     const auto* at = static_cast<const char*>(bytes);
-    // From the line of the first byte to the line of the last.
-    const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{line - 1};
-    const auto stop = reinterpret_cast<std::uintptr_t>(at + count - 1);
-    for (std::uintptr_t p = start; p <= stop; p += line) {
-        __builtin_prefetch(reinterpret_cast<const void*>(p));
+    // A byte every line's length from the first reaches every line but perhaps the last one's.
+    for (std::size_t i = 0; i < count; i += line) {
+        __builtin_prefetch(at + i);
     }
+    __builtin_prefetch(at + count - 1);
 }
 
 std::size_t XrayShadeStrip::bytes() const {
