@@ -1030,15 +1030,17 @@ QRect ChassisXrayView::changedTextRows(const StillLayers& s, const XrayRecording
 }
 
 void ChassisXrayView::takeBackPatch(StillLayers& s) {
-    if (!s.backPatch) {
+    const QRect r = s.backPatch;
+    if (r.isEmpty()) {
         return;
     }
-    const QRect r = s.backPatch->rect;
-    for (int y = 0; y < r.height(); ++y) {
-        std::memcpy(s.back.scanLine(r.top() + y) + (static_cast<std::ptrdiff_t>(r.left()) * 4),
-                    s.backPatch->image.constScanLine(y), static_cast<std::size_t>(r.width()) * 4);
+    const QImage& from = *s.scratch;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(s.back.scanLine(y) + (static_cast<std::ptrdiff_t>(r.left()) * 4),
+                    from.constScanLine(y) + (static_cast<std::ptrdiff_t>(r.left()) * 4),
+                    static_cast<std::size_t>(r.width()) * 4);
     }
-    s.backPatch.reset();
+    s.backPatch = QRect();
 }
 
 void ChassisXrayView::renderStills() {
@@ -1202,10 +1204,8 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
             };
             const QImage after = within(scratch);
             const QRect inPatch = changedPixels(within(s.back), after);
-            if (!inPatch.isEmpty()) {
-                s.backPatch = StillPiece{inPatch.translated(area.topLeft()), after.copy(inPatch)};
-            }
             const QRect moved = inPatch.translated(area.topLeft());
+            s.backPatch = moved;
             changed |= moved;
             backMoved |= coveringPoints(moved, dpr);
             ++s.redraws.heatedOnly;

@@ -332,8 +332,10 @@ private:
         ChassisXrayRules::StillKey backKey;  // what the back layer was drawn from
         ChassisXrayRules::StillKey frontKey; // what the labels were drawn from
         StillRedraws redraws;
-        // The heated parts drawn again where their pixels changed, not yet copied into `back`.
-        std::optional<StillPiece> backPatch;
+        // Where the heated parts drawn again changed pixels, device pixels: they lie in `scratch` there, not
+        // yet copied into `back` (empty: nothing to copy). No drawing touches `scratch` before they are
+        // taken or the drawing is dropped, so a patch of a few hundred kilobytes is copied once, not twice.
+        QRect backPatch;
         // Where the heated parts are drawn again, of the layer's size: used by one drawing at a time, as
         // the glows.
         std::shared_ptr<QImage> scratch = std::make_shared<QImage>();
