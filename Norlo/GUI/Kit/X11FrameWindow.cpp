@@ -21,6 +21,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "Norlo/GUI/Kit/WholeSight.h"
+
 namespace norlo {
 
 namespace {
@@ -45,6 +47,12 @@ bool takesRgb32(xcb_connection_t* c, std::uint8_t depth) {
         }
     }
     return false;
+}
+
+// Whether the server sent an event of sequence `event` before it handled the request `request` (sequence
+// numbers of the same connection, which wrap around).
+bool before(std::uint32_t event, std::uint32_t request) {
+    return static_cast<std::int32_t>(event - request) < 0;
 }
 
 // A request whose error, if any (the window already gone with its parent), nobody needs to hear of.
@@ -131,7 +139,8 @@ struct X11FrameWindow::Mapping {
 };
 
 X11FrameWindow::X11FrameWindow(QWidget* owner, Transport transport, WhenHidden whenHidden)
-    : QObject(owner), transport_(transport), whenHidden_(whenHidden), qt_(frameConnection()), owner_(owner) {
+    : QObject(owner), transport_(transport), whenHidden_(whenHidden), qt_(frameConnection()),
+      sight_(new WholeSight(owner, this)), owner_(owner) {
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
@@ -216,11 +225,11 @@ bool X11FrameWindow::show(const QImage& frame, QPoint at, bool childrenClear) {
     // The part of the owner it covers.
     const QRect part = QRectF(QPointF(at) / dpr, QSizeF(frame.size()) / dpr).toAlignedRect();
     if (c == nullptr || frame.isNull() || handle == nullptr || handle->handle() == nullptr ||
-        !showsWhole(owner_, childrenClear, part)) {
+        !sight_->showsWhole(childrenClear, part)) {
         hide();
         return false;
     }
-    const QPoint origin = owner_->mapTo(top, QPoint(0, 0));
+    const QPoint origin = sight_->origin();
     const QRect place(QPoint(static_cast<int>(std::lround(origin.x() * dpr)),
                              static_cast<int>(std::lround(origin.y() * dpr))) +
                           at,
@@ -261,8 +270,10 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
         }
         if (!mapped_) {
             // Mapped over what the screen shows there (no background): the frame put next covers it.
-            xcb_map_window(c, window_);
+            mappedAt_ = xcb_map_window(c, window_).sequence;
             mapped_ = true;
+            coveredExposures_ = 0;
+            openExposures_ = 0;
         }
         return true;
     }
@@ -286,11 +297,9 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     place_ = place;
     window_ = xcb_generate_id(c);
     // No background: the server leaves the pixels alone until the frame is put, so nothing flashes. On a
-    // connection of its own the exposures are asked for on Qt's connection instead (below): nobody polls
-    // the window's own.
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, transport_ == Transport::put
-                                                              ? std::uint32_t{XCB_EVENT_MASK_EXPOSURE}
-                                                              : std::uint32_t{XCB_EVENT_MASK_NO_EVENT}};
+    // connection of its own the exposures are asked for on Qt's connection too (below), which is polled:
+    // the own connection's copies, read when one comes on Qt's, only say whether it came before a put.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, parent, static_cast<std::int16_t>(place.x()),
                       static_cast<std::int16_t>(place.y()), static_cast<std::uint16_t>(place.width()),
                       static_cast<std::uint16_t>(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -300,13 +309,15 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     gc_ = xcb_generate_id(c);
     const std::uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
-    xcb_map_window(c, window_);
+    mappedAt_ = xcb_map_window(c, window_).sequence;
     mapped_ = true;
+    coveredExposures_ = 0;
+    openExposures_ = 0;
     if (transport_ == Transport::sharedMemory) {
         // Each client picks the events it hears of a window, so Qt's connection, which its event reader
         // polls anyway, hears the exposures: an uncovered part is shown again at once rather than at the
-        // next frame, and the window's own connection stays unread between frames. Once the server has
-        // made the window (one round trip per window made), Qt's connection can name it.
+        // next frame, and the window's own connection is read only at frames and exposures. Once the server
+        // has made the window (one round trip per window made), Qt's connection can name it.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         const std::uint32_t exposures[] = {XCB_EVENT_MASK_EXPOSURE};
         discard(qt_, xcb_change_window_attributes_checked(qt_, window_, XCB_CW_EVENT_MASK, exposures));
@@ -321,9 +332,11 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
 
 void X11FrameWindow::put(const QImage& frame) {
     xcb_connection_t* c = connection();
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame.width()),
-                  static_cast<std::uint16_t>(frame.height()), 0, 0, 0, depth_,
-                  static_cast<std::uint32_t>(frame.sizeInBytes()), frame.constBits());
+    lastPut_ =
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(frame.width()),
+                      static_cast<std::uint16_t>(frame.height()), 0, 0, 0, depth_,
+                      static_cast<std::uint32_t>(frame.sizeInBytes()), frame.constBits())
+            .sequence;
     // Sent as the event loop is about to wait, with the frames the other windows put in the same pass (the
     // figures of a reading roll together): one write, where a write each cost a system call each.
     if (!beforeWait_) {
@@ -449,6 +462,7 @@ bool X11FrameWindow::putShared(const QImage& frame) {
                                                        XCB_IMAGE_FORMAT_Z_PIXMAP, 1, into->id, 0);
     into->busy = true;
     into->request = cookie.sequence;
+    lastPut_ = cookie.sequence;
     link_->sent();
     return true;
 }
@@ -465,6 +479,13 @@ void X11FrameWindow::readEvents(bool fromSocket) {
             for (X11FrameWindow* w : link_->windows) {
                 w->segmentDone(done->shmseg, 0);
             }
+        } else if (type == XCB_EXPOSE) {
+            const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+            for (X11FrameWindow* w : link_->windows) {
+                if (w->window_ == expose->window && expose->count == 0) {
+                    w->exposedOwn(event->full_sequence);
+                }
+            }
         } else if (type == 0) {
             // A put that failed (the window went with its parent) reads nothing.
             const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
@@ -474,6 +495,35 @@ void X11FrameWindow::readEvents(bool fromSocket) {
         }
         std::free(event);
     }
+}
+
+void X11FrameWindow::exposedOwn(std::uint32_t sequence) {
+    if (!mapped_ || before(sequence, mappedAt_)) {
+        return; // from before the window was last mapped: its twin on Qt's connection is not followed
+    }
+    if (before(sequence, lastPut_)) {
+        ++coveredExposures_;
+    } else {
+        ++openExposures_;
+    }
+}
+
+bool X11FrameWindow::coveredSincePut(std::uint32_t qtSequence) {
+    if (transport_ == Transport::put) {
+        return before(qtSequence, lastPut_);
+    }
+    // The same exposure came to the window's own connection, numbered by its requests: read what the
+    // server has sent there, where a twin of this one waits (both are sent together).
+    readEvents();
+    if (openExposures_ > 0) {
+        --openExposures_;
+        return false;
+    }
+    if (coveredExposures_ > 0) {
+        --coveredExposures_;
+        return true;
+    }
+    return false; // its twin not read yet: shown again, as it may be needed
 }
 
 void X11FrameWindow::segmentDone(std::uint32_t shmseg, std::uint64_t failed) {
@@ -556,6 +606,8 @@ void X11FrameWindow::destroyWindow() {
     }
     window_ = 0;
     mapped_ = false;
+    coveredExposures_ = 0;
+    openExposures_ = 0;
     gc_ = 0;
     parent_ = 0;
 }
@@ -567,8 +619,10 @@ bool X11FrameWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & ~0x80) == XCB_EXPOSE &&
         static_cast<const xcb_expose_event_t*>(message)->window == window_) {
-        // One sent before the window was taken off the screen wants nothing.
-        if (static_cast<const xcb_expose_event_t*>(message)->count == 0 && mapped_) {
+        // One sent before the window was taken off the screen wants nothing, nor one the server sent
+        // before it put the last frame (the map's, mostly): that frame covers the whole window.
+        if (static_cast<const xcb_expose_event_t*>(message)->count == 0 && mapped_ &&
+            !coveredSincePut(event->full_sequence)) {
             emit exposed();
         }
         return true; // the window is none of Qt's

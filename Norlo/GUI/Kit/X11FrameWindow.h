@@ -26,6 +26,8 @@ struct xcb_connection_t;
 
 namespace norlo {
 
+class WholeSight;
+
 // The showing calls are virtual so that a test can keep the frames where no X server takes them.
 class X11FrameWindow : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -35,7 +37,8 @@ public:
     // of memory shared with the server and put from there, on a connection of the frame windows' own, so
     // that the server's word that it has read a segment waits in the socket, read at the next frame without
     // waking anyone (on Qt's connection its event reader would wake for it); the window's exposures are
-    // still heard on Qt's connection, and frames are put only where the server shares memory with the
+    // still heard on Qt's connection (their copies on its own tell which came before the last frame's
+    // put, which covers them), and frames are put only where the server shares memory with the
     // application. The windows share that connection, and what they put in one pass of the event loop (the
     // air's frame and the wind lines' beside it) goes to the server in one write as the loop is about to
     // wait.
@@ -121,6 +124,11 @@ private:
     // Marks this window's segments by the server's word: `shmseg` read (a completion), or the put of
     // sequence `failed` read nothing.
     void segmentDone(std::uint32_t shmseg, std::uint64_t failed);
+    // An exposure of the window (the last of a series) heard on its own connection, of that sequence.
+    void exposedOwn(std::uint32_t sequence);
+    // Whether an exposure heard on Qt's connection (of Qt's sequence `qtSequence`) came before the last
+    // frame was put, which then covers it.
+    bool coveredSincePut(std::uint32_t qtSequence);
     static bool isLent(const Segment& segment);
     bool attach(Segment& segment, std::size_t size);
     void release(Segment& segment);
@@ -135,10 +143,20 @@ private:
     bool ownFailed_ = false;          // no connection of its own, or no shared memory with the server
     Segment segments_[2];
 
+    // Whether the owner is seen whole, and where: checked again only after the widgets change.
+    WholeSight* sight_;
     QPointer<QWidget> owner_;
     std::uint32_t parent_ = 0; // the top-level's X window the window was made in
     std::uint32_t window_ = 0;
     bool mapped_ = false; // unmapped: kept, off the screen, between spells
+    // Sequence numbers on the window's connection: its last map and its last frame's put. An exposure the
+    // server sent before that put is covered by it (the map's own, which would otherwise put that frame
+    // again). With shared memory the exposures heard on the window's own connection, since the last map,
+    // tell those Qt hears: covered, or still open.
+    std::uint32_t mappedAt_ = 0;
+    std::uint32_t lastPut_ = 0;
+    int coveredExposures_ = 0;
+    int openExposures_ = 0;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
     std::uint32_t depthOf_ = 0; // the parent `depth_` was read from

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -220,6 +222,63 @@ TEST(X11FrameWindowTest, FramesDrawnIntoTheWindowsMemoryAreTheWidgetsOwnPaint) {
                       wind.grab().toImage().convertToFormat(QImage::Format_RGB32))
                 << "frame " << frame;
         }
+    }
+}
+
+} // namespace
+} // namespace norlo
+
+namespace norlo {
+namespace {
+
+// On an X server (the test's own Xvfb; skipped elsewhere): the server's exposure of a window mapped again
+// for its next spell is covered by the frame put right after the map and asks for nothing more, whichever
+// way the frames go; an exposure after the last frame (another window over it taken away) has the frame
+// shown again, and the screen shows it.
+TEST(X11FrameWindowTest, OnX11OnlyAnExposureAfterTheLastFrameShowsItAgain) {
+    if (!X11FrameWindow::isAvailable()) {
+        GTEST_SKIP() << "needs an X server";
+    }
+    constexpr int boundMs = 20000; // a guard against a hang, not a timing check
+    for (const auto transport : {X11FrameWindow::Transport::put, X11FrameWindow::Transport::sharedMemory}) {
+        SCOPED_TRACE(transport == X11FrameWindow::Transport::put ? "put" : "shared memory");
+        Layout l;
+        ASSERT_TRUE(test::showPainted(l.window));
+        X11FrameWindow frames(l.owner, transport, X11FrameWindow::WhenHidden::unmap);
+        QImage frame(120, 24, QImage::Format_RGB32);
+        frame.fill(QColor(200, 30, 40));
+        int exposures = 0;
+        QObject::connect(&frames, &X11FrameWindow::exposed, [&] {
+            ++exposures;
+            frames.show(frame);
+        });
+        for (int spell = 0; spell < 3; ++spell) {
+            ASSERT_TRUE(frames.show(frame));
+            X11FrameWindow::sync();
+            test::deliverPending();
+            frames.hide();
+            test::deliverPending();
+        }
+        ASSERT_TRUE(frames.show(frame));
+        X11FrameWindow::sync();
+        test::deliverPending();
+
+        // A window placed over part of the frame (no window manager moves it), then taken away.
+        QWidget cover(nullptr, Qt::ToolTip);
+        cover.setGeometry(QRect(l.owner->mapToGlobal(QPoint(0, 0)), QSize(60, 24)));
+        ASSERT_TRUE(test::showPainted(cover));
+        cover.hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposures > 0; }, boundMs));
+        X11FrameWindow::sync();
+        test::deliverPending();
+        // Exposures come in the order the server sent them: the maps' came before the one counted.
+        EXPECT_EQ(exposures, 1) << "the maps' exposures asked for nothing";
+        const QImage shown = l.window.screen()
+                                 ->grabWindow(l.window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32)
+                                 .copy(QRect(l.owner->mapTo(&l.window, QPoint(0, 0)), frame.size()));
+        EXPECT_EQ(shown, frame);
     }
 }
 
