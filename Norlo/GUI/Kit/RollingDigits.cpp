@@ -27,6 +27,9 @@ constexpr std::size_t maxLaid = 512;
 constexpr std::size_t maxFonts = 64;
 // What is left of a roll's progress when its frame is drawn at rest instead.
 constexpr double nearlyAtRest = 1.0 / 255;
+// What fills a figure's box in the drawing that looks for the owner's drawing after the figure: a colour
+// no interface draws.
+constexpr QRgb placeMarker = 0xff01fe03;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -311,6 +314,13 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         return;
     }
     Figure& figure = it->second;
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool capturing =
+        capture_.index == index && engine != nullptr && engine->paintDevice() == capture_.target;
+    if (!capturing && toBackingStore(painter)) {
+        // The owner paints the figure anew: its place may look otherwise now.
+        figure.place.reset();
+    }
     if (auto shown = shown_.find(index); shown != shown_.end() && shown->second.leaving &&
                                          !shown->second.repainted && toBackingStore(painter)) {
         // The place's repaint: once it is flushed (after this paint cycle) the window can go.
@@ -370,12 +380,6 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         }
         measure.hasParts = true;
     }
-    const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
-    // A character's cell: its advance and, either side, room for ink reaching past it.
-    const double reach = measure.height / 2;
-    auto cell = [&](double left, double right) {
-        return QRectF(anchor + left - reach, box.top(), right - left + 2 * reach, box.height());
-    };
     // Within the owner's paint event, a character whose cell lies outside the region repainted is left
     // as the last frame drew it.
     const bool clipped = owner_ && painter.device() == owner_.data() && !painting_.isEmpty();
@@ -383,12 +387,57 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     // Only a frame drawn over the whole place lets the next ones repaint where characters move alone, the
     // characters that stand still being drawn alike in each.
     if (whole) {
-        figure.movingArea =
-            measure.movingRight < measure.movingLeft
-                ? QRectF()
-                : toOwner.mapRect(cell(measure.movingLeft, measure.movingRight)).adjusted(-1, -1, 1, 1) &
-                      figure.area;
+        const double anchor = origin.x() + anchorShare(alignment) * measure.toWidth;
+        const double reach = measure.height / 2;
+        const QRectF moving(anchor + measure.movingLeft - reach, box.top(),
+                            measure.movingRight - measure.movingLeft + 2 * reach, box.height());
+        figure.movingArea = measure.movingRight < measure.movingLeft
+                                ? QRectF()
+                                : toOwner.mapRect(moving).adjusted(-1, -1, 1, 1) & figure.area;
     }
+    if (capturing) {
+        ++capture_.reached;
+        if (capture_.fillBox) {
+            // Whatever the owner draws after the figure over its box shows on this fill.
+            painter.save();
+            painter.setClipRect(box, Qt::IntersectClip);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setOpacity(1);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.fillRect(box.adjusted(-2, -2, 2, 2), placeMarker);
+            painter.restore();
+            return;
+        }
+        Place& place = *capture_.place;
+        place.device = painter.deviceTransform();
+        place.painterFont = font;
+        place.pen = painter.pen();
+        place.opacity = painter.opacity();
+        place.hints = painter.renderHints();
+        place.origin = origin;
+        place.box = box;
+        place.toOwner = toOwner;
+        place.whole = whole;
+        place.painting = painting_;
+        // A state drawn otherwise than these carry over is drawn whole.
+        place.usable = !painter.hasClipping() &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       painter.backgroundMode() == Qt::TransparentMode;
+        return;
+    }
+    drawRoll(painter, figure, measure, id, font, origin, box, toOwner, progress, whole, painting_);
+}
+
+void RollingFigures::drawRoll(QPainter& painter, const Figure& figure, const Measure& measure, int fontId,
+                              const QFont& font, QPointF origin, const QRectF& box, const QTransform& toOwner,
+                              double progress, bool whole, const QRegion& painting) {
+    const int id = fontId;
+    const double anchor = origin.x() + anchorShare(measure.alignment) * measure.toWidth;
+    // A character's cell: its advance and, either side, room for ink reaching past it.
+    const double reach = measure.height / 2;
+    auto cell = [&](double left, double right) {
+        return QRectF(anchor + left - reach, box.top(), right - left + 2 * reach, box.height());
+    };
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     const double base = painter.opacity();
@@ -400,7 +449,7 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         const RollingGlyph& g = glyphs[i];
         return g.opacity > 0 &&
                (whole ||
-                painting_.intersects(toOwner.mapRect(cell(g.x, g.x + measure.advances[i])).toAlignedRect()));
+                painting.intersects(toOwner.mapRect(cell(g.x, g.x + measure.advances[i])).toAlignedRect()));
     };
     if (measure.glyphIds.empty()) {
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -751,7 +800,7 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
         });
     }
     // The window's own drawing of the place: what a paint would put in the backing store there.
-    shown.frame = drawnPlace(drawnOn, place);
+    shown.frame = framedPlace(index, figure, drawnOn, place);
     shown.at = QPoint(int(std::lround(place.x() * dpr)), int(std::lround(place.y() * dpr)));
     shown.leaving = false;
     shown.repainted = false;
@@ -777,9 +826,94 @@ QImage RollingFigures::drawnPlace(QWidget* drawnOn, const QRect& place) {
     const double dpr = owner_->devicePixelRatioF();
     QImage image((QSizeF(place.size()) * dpr).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
+    if (capture_.index >= 0) {
+        capture_.target = &image;
+    }
     const QRect inFrom = placeIn(from);
+    rendering_ = true;
     from->render(&image, QPoint(), QRegion(inFrom), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    rendering_ = false;
     return image;
+}
+
+QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place) {
+    const double progress = figure.text.progress(now_());
+    // Another figure moving over the place would stand still in it.
+    const bool alone = std::none_of(figures_.begin(), figures_.end(), [&](const auto& entry) {
+        return entry.first != index && entry.second.moving && entry.second.area.intersects(QRectF(place));
+    });
+    if (progress >= 1 || !alone) {
+        return drawnPlace(drawnOn, place);
+    }
+    const QPoint inWindow = owner_->mapTo(owner_->window(), place.topLeft());
+    const double dpr = owner_->devicePixelRatioF();
+    const bool kept = figure.place && figure.place->rect == place && figure.place->inWindow == inWindow &&
+                      figure.place->drawnOn == drawnOn && figure.place->dpr == dpr &&
+                      figure.place->from == figure.text.from() && figure.place->to == figure.text.text();
+    if (!kept) {
+        figure.place.emplace();
+        Place& taken = *figure.place;
+        taken.rect = place;
+        taken.inWindow = inWindow;
+        taken.drawnOn = drawnOn;
+        taken.dpr = dpr;
+        taken.from = figure.text.from();
+        taken.to = figure.text.text();
+        taken.usable = takePlace(index, drawnOn, place, taken);
+        taken.font = figure.measure.font;
+        if (!taken.usable) {
+            taken.image = QImage();
+        }
+    }
+    const Place& placed = *figure.place;
+    const Measure& measure = figure.measure;
+    // The figure measured otherwise since (another font, or a text its paint has not met): drawn whole.
+    if (!placed.usable || measure.font != placed.font || !measure.hasParts || measure.from != placed.from ||
+        measure.to != placed.to) {
+        return drawnPlace(drawnOn, place);
+    }
+    QImage frame = placed.image.copy();
+    QPainter painter(&frame);
+    painter.setWorldTransform(placed.device * QTransform::fromScale(dpr, dpr).inverted());
+    painter.setFont(placed.painterFont);
+    painter.setPen(placed.pen);
+    painter.setOpacity(placed.opacity);
+    painter.setRenderHints(placed.hints);
+    drawRoll(painter, figure, figure.measure, placed.font, placed.painterFont, placed.origin, placed.box,
+             placed.toOwner, progress, placed.whole, placed.painting);
+    painter.end();
+    return frame;
+}
+
+bool RollingFigures::takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken) {
+    auto draw = [&](bool fillBox, int& reached) {
+        capture_ = Capture{index, nullptr, fillBox, 0, &taken};
+        QImage image = drawnPlace(drawnOn, place);
+        reached = capture_.reached;
+        capture_ = Capture();
+        return image;
+    };
+    int reached = 0;
+    taken.usable = false;
+    taken.image = draw(false, reached);
+    if (reached != 1 || !taken.usable) {
+        return false;
+    }
+    const QImage filled = draw(true, reached);
+    if (reached != 1) {
+        return false;
+    }
+    // The same fill over the place drawn without the figure, by the painter's state noted there: equal
+    // where nothing was drawn over the figure's box after it, and the state carries over.
+    QImage expected = taken.image.copy();
+    QPainter painter(&expected);
+    const double dpr = owner_->devicePixelRatioF();
+    painter.setWorldTransform(taken.device * QTransform::fromScale(dpr, dpr).inverted());
+    painter.setClipRect(taken.box);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(taken.box.adjusted(-2, -2, 2, 2), placeMarker);
+    painter.end();
+    return filled == expected;
 }
 
 bool RollingFigures::paintsOpaque(const QWidget& widget) {
@@ -871,6 +1005,18 @@ bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == owner_ && event->type() == QEvent::Paint) {
         painting_ = static_cast<QPaintEvent*>(event)->region();
+    }
+    if (watched == owner_ && !rendering_) {
+        // The owner's drawing of a kept place may have changed: it is drawn again at the next frame.
+        const QEvent::Type type = event->type();
+        const bool anew = type == QEvent::PaletteChange || type == QEvent::StyleChange ||
+                          type == QEvent::FontChange || type == QEvent::Resize;
+        for (auto& [index, figure] : figures_) {
+            if (figure.place &&
+                (anew || (type == QEvent::Paint && painting_.intersects(figure.place->rect)))) {
+                figure.place.reset();
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QFontMetricsF>
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPainter>
+#include <QPen>
 #include <QPointF>
 #include <QPointer>
 #include <QRawFont>
@@ -23,8 +26,6 @@
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
-
-class QPainter;
 
 namespace norlo {
 
@@ -128,6 +129,12 @@ private:
 // figure as it was; when the roll settles the place is repainted there once, and the small window goes
 // only after that paint was flushed, so no frame of the old figure shows between. It is only taken off
 // the screen, kept for the figure's next roll with the shared memory its frames go through.
+//
+// Only the digits move in a roll, so its place is drawn once without the figure (and kept until the owner
+// paints there again) and each frame is the digits drawn over a copy of it with the painter's state the
+// owner gave the figure. The place is drawn a second time with the figure's box filled, to learn that
+// nothing the owner draws after the figure falls in its box; where something does, or the painter's state
+// cannot be carried over, every frame draws the whole place as the window would.
 class RollingFigures : public QObject {
     Q_OBJECT
 public:
@@ -210,6 +217,33 @@ private:
         double movingRight = -1;
         bool hasParts = false;
     };
+    // A roll's place drawn without the figure, and what the owner's painter held when it drew the figure
+    // there: a frame of the roll is the figure drawn over a copy of it.
+    struct Place {
+        QImage image; // device pixels, the figure left out
+        QRect rect;   // owner's coordinates
+        QPoint inWindow;
+        QPointer<QWidget> drawnOn;
+        double dpr = 1;
+        // The texts it was drawn for (another text may place the owner's other drawing anew) and the
+        // font the figure was measured in there.
+        QString from;
+        QString to;
+        int font = -1;
+        // The painter's state at the figure, in the image's device pixels.
+        QTransform device;
+        QFont painterFont;
+        QPen pen;
+        double opacity = 1;
+        QPainter::RenderHints hints;
+        QPointF origin;
+        QRectF box;
+        QTransform toOwner;
+        bool whole = true;
+        QRegion painting;
+        // Whether the frames can be drawn over the image; false: this roll's frames are drawn whole.
+        bool usable = false;
+    };
     struct Figure;
     // Maps the painter's coordinates to the owner's, and notes a child of the owner drawn on.
     QTransform toOwner(Figure& figure, const QPainter& painter) const;
@@ -227,6 +261,16 @@ private:
         // drawn whole: the later frames repaint only there. Empty: the whole area.
         QRectF movingArea;
         Measure measure;
+        std::optional<Place> place; // kept until the owner paints the figure again
+    };
+    // What a drawing of a place for a roll's frames asks of the figure's paint: to leave the figure out
+    // and note the painter's state, or to fill its box.
+    struct Capture {
+        int index = -1;
+        const QPaintDevice* target = nullptr;
+        bool fillBox = false;
+        int reached = 0; // the figure's paints met
+        Place* place = nullptr;
     };
 
     void finishAll();
@@ -246,6 +290,17 @@ private:
     // The figure's place (owner's coordinates) as the window draws it now, at the owner's pixel ratio;
     // the figure is drawn on `drawnOn`, the owner or an opaque child of it.
     QImage drawnPlace(QWidget* drawnOn, const QRect& place);
+    // A frame of a rolling figure's place: its digits over the place drawn once without them where that
+    // gives what drawnPlace gives, else drawnPlace.
+    QImage framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place);
+    // Draws the place without the figure and notes how the owner draws it; false where a frame cannot be
+    // drawn over it.
+    bool takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken);
+    // The figure at `progress` drawn with the painter's state; characters of a cell outside `painting`
+    // are left out unless `whole`.
+    void drawRoll(QPainter& painter, const Figure& figure, const Measure& measure, int fontId,
+                  const QFont& font, QPointF origin, const QRectF& box, const QTransform& toOwner,
+                  double progress, bool whole, const QRegion& painting);
     // Whether the widget paints every pixel of its own, so that nothing beneath it shows.
     static bool paintsOpaque(const QWidget& widget);
     // The window of figure `index` waits for the repaint of its place, then goes.
@@ -306,6 +361,8 @@ private:
     std::map<int, Shown> shown_;
     std::vector<QPointer<QWidget>> watched_; // the owner's parents, once a window showed
     bool hideQueued_ = false;
+    Capture capture_;
+    bool rendering_ = false;     // a place is being drawn for a frame (its paint events are not the owner's)
     QTimer* restWait_ = nullptr; // for the leaving windows whose repaint never comes
 };
 

@@ -735,18 +735,30 @@ struct FigureScene {
         QString text;
         Qt::Alignment alignment = Qt::AlignRight;
         std::vector<std::string>* log = nullptr;
+        QColor under{60, 60, 60};
+        int drawnForFrames = 0; // the figure drawn for a window's frame, not into the backing store
+        std::function<void(QPainter&)> before; // drawn before the figure
+        std::function<void(QPainter&)> after;  // and after it
         void draw(QPainter& p) {
             // Only the figure's paints into the backing store, not a frame drawn for the window.
-            if (log != nullptr && p.paintEngine()->paintDevice() == backingStore()->paintDevice()) {
+            const bool toStore = p.paintEngine()->paintDevice() == backingStore()->paintDevice();
+            if (log != nullptr && toStore) {
                 log->push_back("paint");
             }
+            drawnForFrames += toStore ? 0 : 1;
             p.setFont(Fonts::number(13, QFont::Medium));
-            p.setPen(QColor(10, 132, 255));
+            p.setPen(palette().color(QPalette::Link));
+            if (before) {
+                before(p);
+            }
             figures->paint(p, 0, QRectF(10, 0, 150, height()), alignment | Qt::AlignVCenter, text);
+            if (after) {
+                after(p);
+            }
         }
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
-            p.fillRect(QRect(0, 13, width(), 3), QColor(60, 60, 60)); // crosses the figure's place
+            p.fillRect(QRect(0, 13, width(), 3), under); // crosses the figure's place
             draw(p);
         }
     };
@@ -755,6 +767,7 @@ struct FigureScene {
         window.setAutoFillBackground(true);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, QColor(236, 240, 228));
+        palette.setColor(QPalette::Link, QColor(10, 132, 255));
         window.setPalette(palette);
         owner = new Owner;
         owner->setParent(&window);
@@ -848,6 +861,94 @@ TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaint
             EXPECT_EQ(windowed.shown(), painted.shown()) << "at rest";
         }
         EXPECT_EQ(made, 1) << "each roll made a window of its own";
+    }
+}
+
+// A roll's frames drawn over its place kept from one drawing of it are, beat by beat, what the owner
+// painting as before puts on the screen there, through a change of scheme, a resize and a change of the
+// owner's drawing beneath the figure mid-roll; the place is drawn again only after such a change. Where the
+// owner draws over the figure's box after it, or clips its painter, every frame is the whole place drawn
+// anew.
+TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) {
+    ReduceMotionOverride motion(false);
+    const test::HeldPulse held;
+    using Change = std::function<void(FigureScene&)>;
+    const Change none;
+    const Change scheme = [](FigureScene& scene) {
+        QPalette palette = scene.window.palette();
+        palette.setColor(QPalette::Window, QColor(30, 34, 40));
+        palette.setColor(QPalette::Link, QColor(255, 214, 10));
+        scene.window.setPalette(palette);
+    };
+    const Change resize = [](FigureScene& scene) { scene.owner->resize(200, 25); };
+    const Change beneath = [](FigureScene& scene) {
+        scene.owner->under = QColor(180, 90, 20);
+        scene.owner->update();
+    };
+    const std::function<void(QPainter&)> barOver = [](QPainter& p) {
+        p.fillRect(QRectF(0, 16.5, 400, 2), QColor(200, 40, 40, 150));
+    };
+    const std::function<void(QPainter&)> clipped = [](QPainter& p) { p.setClipRect(QRect(0, 0, 400, 400)); };
+    struct Case {
+        const char* what;
+        bool onOpaqueChild;
+        std::function<void(QPainter&)> before; // of the figure
+        std::function<void(QPainter&)> after;
+        std::vector<Change> changes; // one a beat, from the second on
+        // The owner's drawings of the figure for the six frames: two for each place drawn (the figure left
+        // out, then its box filled), one for each frame drawn whole.
+        int drawings;
+    };
+    const Case cases[] = {
+        {"on the owner", false, {}, {}, {}, 2},
+        {"on an opaque child", true, {}, {}, {}, 2},
+        {"a scheme, a resize, the drawing beneath", false, {}, {}, {scheme, none, resize, beneath}, 8},
+        {"the same on an opaque child", true, {}, {}, {scheme, none, resize, beneath}, 8},
+        {"a bar drawn over the figure after it", false, {}, barOver, {}, 2 + 6},
+        {"the same on an opaque child", true, {}, barOver, {}, 2 + 6},
+        {"a clipping painter", false, clipped, {}, {}, 1 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double now = 100;
+        std::vector<std::string> log;
+        FigureScene windowed(c.onOpaqueChild, &now);
+        FigureScene painted(c.onOpaqueChild, &now);
+        KeptFrames* frames = nullptr;
+        windowed.owner->figures->setWindowMaker([&](QWidget* owner) {
+            frames = new KeptFrames(owner, &log);
+            return frames;
+        });
+        painted.owner->figures->setWindowMaker(nullptr);
+        for (FigureScene* scene : {&windowed, &painted}) {
+            scene->owner->text = "1,180 rpm";
+            scene->owner->before = c.before;
+            scene->owner->after = c.after;
+            ASSERT_TRUE(test::showPainted(scene->window));
+        }
+        windowed.owner->drawnForFrames = 0;
+        for (FigureScene* scene : {&windowed, &painted}) {
+            scene->owner->text = "1,195 rpm";
+            scene->owner->figures->setText(0, scene->owner->text);
+        }
+        for (int frame = 1; frame <= 6; ++frame) {
+            if (frame >= 2 && std::size_t(frame - 2) < c.changes.size() &&
+                c.changes[std::size_t(frame - 2)]) {
+                for (FigureScene* scene : {&windowed, &painted}) {
+                    c.changes[std::size_t(frame - 2)](*scene);
+                }
+                test::deliverPending();
+            }
+            now += RollingFigures::defaultSeconds / 8;
+            windowed.owner->figures->tick();
+            painted.owner->figures->tick();
+            test::deliverPending();
+            ASSERT_NE(frames, nullptr);
+            ASSERT_TRUE(frames->isShown()) << "frame " << frame;
+            const QRect place = frames->place.translated(windowed.owner->pos());
+            EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
+        }
+        EXPECT_EQ(windowed.owner->drawnForFrames, c.drawings);
     }
 }
 
