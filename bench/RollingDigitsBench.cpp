@@ -192,10 +192,10 @@ void BM_RollBeatWholePlace(benchmark::State& state) {
 }
 BENCHMARK(BM_RollBeatWholePlace)->Unit(benchmark::kMicrosecond);
 
-// A whole roll's beats from the reading's change to the figure at rest (the first beat draws the place
-// twice), as a sensor row rolls once a second.
-void BM_RollAllBeatsWindowed(benchmark::State& state) {
-    WindowedFigure bench(false);
+// A whole roll's beats from the reading's change to the figure at rest, as a sensor row rolls once a
+// second: over its place (the first beat draws the place twice) or the whole place at each beat.
+void rollAllBeats(benchmark::State& state, bool clipsPainter) {
+    WindowedFigure bench(clipsPainter);
     qsizetype next = 0;
     for (auto _ : state) {
         bench.now += 1;
@@ -207,6 +207,15 @@ void BM_RollAllBeatsWindowed(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_RollAllBeatsWindowed)->Unit(benchmark::kMicrosecond);
+
+void BM_RollAllBeatsOverItsPlace(benchmark::State& state) {
+    rollAllBeats(state, false);
+}
+BENCHMARK(BM_RollAllBeatsOverItsPlace)->Unit(benchmark::kMicrosecond);
+
+void BM_RollAllBeatsWholePlace(benchmark::State& state) {
+    rollAllBeats(state, true);
+}
+BENCHMARK(BM_RollAllBeatsWholePlace)->Unit(benchmark::kMicrosecond);
 
 } // namespace
