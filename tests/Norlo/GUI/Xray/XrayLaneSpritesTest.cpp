@@ -261,6 +261,34 @@ TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
     std::vector<QRgb> fromBytes = under;
     XrayCoverage::addTinted(fromBytes.data(), shade.data(), bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_EQ(fromBytes, out);
+    // Longer rows, eight at a time then the rest: each pixel as above, wherever it falls, and eight clear
+    // coverages in a row leave what is under them.
+    std::vector<uchar> longCover;
+    std::vector<QRgb> longShade;
+    std::vector<QRgb> longUnder;
+    for (std::size_t i = 0; i < 37; ++i) {
+        const bool clearRun = i >= 16 && i < 24;
+        longCover.push_back(clearRun ? 0 : bytes[i % bytes.size()]);
+        longShade.push_back(shade[(i * 7) % shade.size()]);
+        longUnder.push_back(under[(i * 5) % under.size()]);
+    }
+    for (const int from : {0, 1, 3}) {
+        for (const int count : {1, 7, 8, 9, 15, 16, 33}) {
+            std::vector<QRgb> row = longUnder;
+            XrayCoverage::addTinted(row.data() + from, longShade.data() + from, longCover.data() + from,
+                                    count);
+            for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const bool tinted = i >= from && i < from + count;
+                const QRgb tint = tinted ? XrayCoverage::byteMul(longShade[k], longCover[k]) : 0;
+                const QRgb want = qRgba(std::min(qRed(longUnder[k]) + qRed(tint), 255),
+                                        std::min(qGreen(longUnder[k]) + qGreen(tint), 255),
+                                        std::min(qBlue(longUnder[k]) + qBlue(tint), 255),
+                                        std::min(qAlpha(longUnder[k]) + qAlpha(tint), 255));
+                EXPECT_EQ(row[k], want) << "from " << from << ", " << count << " pixels, pixel " << i;
+            }
+        }
+    }
 }
 
 // Coverage kept as packed rows (each row's covered bytes after its span, in bytes or 16 bits) blends as the
