@@ -627,12 +627,24 @@ XrayLaneSprites::Glow XrayLaneSprites::glowFromCoverage(QImage& out, const std::
         const auto w = static_cast<std::size_t>(r.width());
         const QImage& cover = glowCover_[g];
         const QImage& shade = groups_[g].glowShade;
+        // The shading (as large as the layer, a seat's own) has left the cache since the last frame, and
+        // its rows are too short for the processor to run ahead along them: they are asked for in turn.
+        const uchar* shadeBits = shade.constBits();
+        auto askForRow = [&](int y) {
+            if (y < r.height()) {
+                XrayShadeStrip::prefetch(shadeBits + ((r.y() + y) * shade.bytesPerLine()) + (r.x() * 4),
+                                         w * sizeof(QRgb));
+            }
+        };
+        for (int y = 0; y < glowShadeRowsAhead; ++y) {
+            askForRow(y);
+        }
         // Where two seats' blurred glows meet they add up, as they do in one blurred layer.
         if (Blur::blurCoverage(cover.constScanLine(r.y()) + r.x(), cover.bytesPerLine(), r.width(),
                                r.height(), sigma, glowBlurBytes_)) {
-            const uchar* shadeBits = shade.constBits();
             uchar* outBits = out.bits();
             for (int y = 0; y < r.height(); ++y) {
+                askForRow(y + glowShadeRowsAhead);
                 const uchar* c = glowBlurBytes_.data() + (w * static_cast<std::size_t>(y));
                 const auto* s =
                     reinterpret_cast<const QRgb*>(shadeBits + ((r.y() + y) * shade.bytesPerLine())) + r.x();

@@ -39,6 +39,9 @@ public:
     // pixel, and `stripMargin` pixels beyond along the rows: room for the dashes' antialiased edges.
     static constexpr double stripPad = 1;
     static constexpr int stripMargin = 1;
+    // The glow's tint reads each seat's shading along the rows of its blurred stretch, a layer's row apart:
+    // a row's pixels are asked for this many rows before they are tinted, the first ones before the blur.
+    static constexpr int glowShadeRowsAhead = 6;
     // The pictures kept at most; a view so large or zoomed that they would need more draws straight.
     static constexpr std::size_t byteLimit = std::size_t{40} << 20;
 
