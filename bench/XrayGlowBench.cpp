@@ -1,0 +1,105 @@
+// The moving lanes' glow, step by step, as a frame of the overview's Simple air works it for one seat at the
+// size the 1200 × 820 window gives it (the glow's layer at half the lanes' pixels): the seat's dashes'
+// coverage blurred, the blurred coverage tinted with the seat's shading, and the layer scaled up onto the
+// frame's clear pixels.
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Norlo/GUI/Kit/Blur.h"
+#include "Norlo/GUI/Xray/XrayCoverage.h"
+
+namespace {
+
+// The glow's layer and one seat's stretch of it, in the layer's pixels.
+constexpr int layerWidth = 440;
+constexpr int layerHeight = 300;
+const QRect seatStretch(20, 16, 260, 240);
+// The dark printing's glow at this size, in the layer's pixels.
+constexpr double sigma = 3.4;
+constexpr double glowOpacity = 0.34;
+
+struct GlowScene {
+    QImage cover{layerWidth, layerHeight, QImage::Format_Alpha8};
+    QImage shade{layerWidth, layerHeight, QImage::Format_ARGB32_Premultiplied};
+    QImage layer{layerWidth, layerHeight, QImage::Format_ARGB32_Premultiplied};
+    QImage frame{layerWidth * 2, layerHeight * 2, QImage::Format_ARGB32_Premultiplied};
+    std::vector<uchar> blurred;
+
+    GlowScene() {
+        cover.fill(0);
+        {
+            // Five dashed lanes curving through the seat's stretch.
+            QPainter p(&cover);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            for (int k = 0; k < 5; ++k) {
+                QPainterPath lane(QPointF(30, 30 + (k * 40)));
+                lane.cubicTo(QPointF(120, 10 + (k * 30)), QPointF(180, 240 - (k * 20)),
+                             QPointF(270, 60 + (k * 35)));
+                QPen pen(Qt::white, 6 + k);
+                pen.setDashPattern({30.0 / (6 + k), 70.0 / (6 + k)});
+                pen.setCapStyle(Qt::RoundCap);
+                p.setPen(pen);
+                p.drawPath(lane);
+            }
+        }
+        QLinearGradient g(0, 0, layerWidth, layerHeight);
+        g.setColorAt(0, QColor(80, 190, 255, 230));
+        g.setColorAt(1, QColor(255, 120, 60, 160));
+        shade.fill(Qt::transparent);
+        QPainter(&shade).fillRect(shade.rect(), g);
+        layer.fill(Qt::transparent);
+        frame.fill(Qt::transparent);
+        norlo::Blur::blurCoverage(cover.constScanLine(seatStretch.y()) + seatStretch.x(),
+                                  cover.bytesPerLine(), seatStretch.width(), seatStretch.height(), sigma,
+                                  blurred);
+    }
+
+    void tint() {
+        const auto w = static_cast<std::size_t>(seatStretch.width());
+        for (int y = 0; y < seatStretch.height(); ++y) {
+            const auto* s =
+                reinterpret_cast<const QRgb*>(shade.constScanLine(seatStretch.y() + y)) + seatStretch.x();
+            auto* o = reinterpret_cast<QRgb*>(layer.scanLine(seatStretch.y() + y)) + seatStretch.x();
+            norlo::XrayCoverage::addTinted(o, s, blurred.data() + (w * static_cast<std::size_t>(y)),
+                                           seatStretch.width());
+        }
+    }
+};
+
+enum Step { blur, tint, scale };
+
+void BM_XrayGlowStep(benchmark::State& state) {
+    const auto step = static_cast<Step>(state.range(0));
+    GlowScene scene;
+    scene.tint();
+    for (auto _ : state) {
+        switch (step) {
+        case blur:
+            norlo::Blur::blurCoverage(scene.cover.constScanLine(seatStretch.y()) + seatStretch.x(),
+                                      scene.cover.bytesPerLine(), seatStretch.width(), seatStretch.height(),
+                                      sigma, scene.blurred);
+            benchmark::DoNotOptimize(scene.blurred.data());
+            break;
+        case tint:
+            // Added over the last pass's pixels: the sums held at 255 cost what they do over clear ones.
+            scene.tint();
+            benchmark::DoNotOptimize(scene.layer.constBits());
+            break;
+        case scale:
+            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), 2, glowOpacity,
+                                             seatStretch, true);
+            benchmark::DoNotOptimize(scene.frame.constBits());
+            break;
+        }
+    }
+    state.SetLabel(step == blur ? "blur" : step == tint ? "tint" : "scale");
+}
+BENCHMARK(BM_XrayGlowStep)->Arg(blur)->Arg(tint)->Arg(scale)->Unit(benchmark::kMicrosecond);
+
+} // namespace
