@@ -447,31 +447,25 @@ __attribute__((target("avx2"))) void multiplyRowAvx2(QRgb* d, const uchar* k, in
     }
 }
 
-// addTintedBytesRow in AVX2 instructions: the same arithmetic, eight pixels at a time (eight clear ones left
-// alone), the sum held at 255 by a saturating add of the bytes; the rest four at a time as the plain build.
+// addTintedBytesRow in AVX2 instructions: the same arithmetic (the sum held at 255 by the saturating pack).
 __attribute__((target("avx2"))) void addTintedBytesRowAvx2(QRgb* out, const QRgb* shade, const uchar* cover,
                                                            int count) {
-    // Each of the eight coverage bytes to its pixel's four channels, in each 128-bit half's own four pixels.
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5,
-                                            5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        quint64 covers = 0;
+    for (; x + 4 <= count; x += 4) {
+        quint32 covers = 0;
         std::memcpy(&covers, cover + x, sizeof covers);
         if (covers == 0) {
             continue;
         }
-        const __m256i c = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(covers)), spread);
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shade + x));
-        // Channels widened by half: the first four pixels, then the last four.
-        const __m256i low = channelMulAvx2(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)),
-                                           _mm256_cvtepu8_epi16(_mm256_castsi256_si128(c)));
-        const __m256i high = channelMulAvx2(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)),
-                                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(c, 1)));
-        // Every channel is at most 255: the pack is the plain narrowing, put back in the pixels' order.
-        const __m256i tint = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
-        auto* o = reinterpret_cast<__m256i*>(out + x);
-        _mm256_storeu_si256(o, _mm256_adds_epu8(tint, _mm256_loadu_si256(o)));
+        const __m256i c =
+            _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(covers)), spread));
+        const __m256i tint = channelMulAvx2(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + x))), c);
+        const __m256i sum = _mm256_add_epi16(
+            tint, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
     }
     if (x < count) {
         addTintedBytesRow(out + x, shade + x, cover + x, count - x);
