@@ -851,7 +851,7 @@ QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, 
                       figure.place->drawnOn == drawnOn && figure.place->dpr == dpr &&
                       figure.place->from == figure.text.from() && figure.place->to == figure.text.text();
     if (!kept) {
-        figure.place.emplace();
+        figure.place = Place{};
         Place& taken = *figure.place;
         taken.rect = place;
         taken.inWindow = inWindow;
