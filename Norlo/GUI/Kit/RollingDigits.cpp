@@ -13,6 +13,7 @@
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/WholeSight.h"
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
@@ -778,9 +779,7 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
                            ? figure.surface.data()
                            : owner_.data();
     const QRect onDrawnOn(drawnOn->mapFrom(owner_.data(), place.topLeft()), place.size());
-    if (place.isEmpty() || dpr != std::floor(dpr) || !X11FrameWindow::showsWhole(owner_, true, place) ||
-        (drawnOn != owner_ && drawnOn->rect().contains(onDrawnOn) &&
-         !X11FrameWindow::showsWhole(drawnOn, true, onDrawnOn))) {
+    if (place.isEmpty() || dpr != std::floor(dpr) || !seenWhole(index, drawnOn, place, onDrawnOn)) {
         return false;
     }
     Shown& shown = shown_[index];
@@ -809,6 +808,31 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
     }
     watchAncestors();
     return true;
+}
+
+bool RollingFigures::seenWhole(int index, QWidget* drawnOn, const QRect& place, const QRect& onDrawnOn) {
+    const bool onChild = drawnOn != owner_ && drawnOn->rect().contains(onDrawnOn);
+    const auto found = shown_.find(index);
+    X11FrameWindow* window = found != shown_.end() ? found->second.window.data() : nullptr;
+    if (window == nullptr) {
+        // The roll's first frame: its window is made once the place is seen whole.
+        return X11FrameWindow::showsWhole(owner_, true, place) &&
+               (!onChild || X11FrameWindow::showsWhole(drawnOn, true, onDrawnOn));
+    }
+    // At each beat after it, the answers kept by the window (for the owner) and beside it (for the child
+    // drawn on), checked again only after the widgets around them change.
+    if (!window->ownerSight().showsWhole(true, place)) {
+        return false;
+    }
+    if (!onChild) {
+        return true;
+    }
+    QPointer<WholeSight>& sight = found->second.drawnOnSight;
+    if (sight == nullptr || sight->widget() != drawnOn) {
+        delete sight.data();
+        sight = new WholeSight(drawnOn, window);
+    }
+    return sight->showsWhole(true, onDrawnOn);
 }
 
 QImage RollingFigures::drawnPlace(QWidget* drawnOn, const QRect& place) {
@@ -982,6 +1006,11 @@ void RollingFigures::follow() {
         if (!shown.window || !shown.window->isShown()) {
             continue;
         }
+        // Heard here before the kept answers hear it.
+        shown.window->ownerSight().forget();
+        if (shown.drawnOnSight) {
+            shown.drawnOnSight->forget();
+        }
         auto it = figures_.find(index);
         if (it != figures_.end() && it->second.moving && !shown.leaving && showFrame(index, it->second)) {
             continue;
@@ -997,7 +1026,9 @@ void RollingFigures::follow() {
 }
 
 bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != owner_ && event->type() == QEvent::Move && anyShown()) {
+    // A parent narrowed may cut the place off, where no repaint would reach it to let the window go.
+    if (watched != owner_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        anyShown()) {
         follow();
     }
     if (watched == owner_ && event->type() == QEvent::Hide && isTicking()) {

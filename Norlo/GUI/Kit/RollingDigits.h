@@ -29,6 +29,7 @@
 
 namespace norlo {
 
+class WholeSight;
 class X11FrameWindow;
 
 enum class RollDirection { up, down };
@@ -278,6 +279,9 @@ private:
     // A figure's own window for its roll's frames, kept from one roll to the next.
     struct Shown {
         QPointer<X11FrameWindow> window;
+        // Whether the opaque child the figure is drawn on is seen whole, kept between beats (a child
+        // of the window, going with it).
+        QPointer<WholeSight> drawnOnSight;
         QImage frame; // the last one shown, again after an exposure
         QPoint at;    // where in the owner, device pixels
         // The roll has settled and the place was repainted through the backing store: the window goes
@@ -287,6 +291,9 @@ private:
     };
     // Shows the figure's frame now in its window; false where it cannot (the owner paints it).
     bool showFrame(int index, Figure& figure);
+    // Whether the figure's place (`place` in the owner, `onDrawnOn` in the widget drawn on) is seen whole
+    // with nothing over it.
+    bool seenWhole(int index, QWidget* drawnOn, const QRect& place, const QRect& onDrawnOn);
     // The figure's place (owner's coordinates) as the window draws it now, at the owner's pixel ratio;
     // the figure is drawn on `drawnOn`, the owner or an opaque child of it.
     QImage drawnPlace(QWidget* drawnOn, const QRect& place);

@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Kit/WholeSight.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QWidget>
 
@@ -17,13 +19,16 @@ bool WholeSight::showsWhole(bool childrenClear, const QRect& part) {
     if (stale_) {
         watch();
     }
-    if (!answered_ || childrenClear != childrenClear_ || part != part_) {
-        whole_ = X11FrameWindow::showsWhole(widget_, childrenClear, part);
-        childrenClear_ = childrenClear;
-        part_ = part;
-        answered_ = true;
+    for (int i = 0; i < answered_; ++i) {
+        if (answers_[i].childrenClear == childrenClear && answers_[i].part == part) {
+            return answers_[i].whole;
+        }
     }
-    return whole_;
+    const int slot =
+        answered_ < keptAnswers ? answered_++ : std::exchange(oldest_, (oldest_ + 1) % keptAnswers);
+    answers_[slot] = {childrenClear, part, X11FrameWindow::showsWhole(widget_, childrenClear, part)};
+    ++checks_;
+    return answers_[slot].whole;
 }
 
 QPoint WholeSight::origin() {
@@ -36,7 +41,8 @@ QPoint WholeSight::origin() {
 void WholeSight::watch() {
     unwatch();
     stale_ = false;
-    answered_ = false;
+    answered_ = 0;
+    oldest_ = 0;
     origin_ = {};
     if (widget_ == nullptr) {
         return;

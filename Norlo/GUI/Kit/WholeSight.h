@@ -27,10 +27,17 @@ public:
     WholeSight& operator=(const WholeSight&) = delete;
 
     // X11FrameWindow::showsWhole(widget, childrenClear, part), from the last check when nothing has changed
-    // since and the same is asked.
+    // since and the same was asked (the answers to the last two questions are kept: an owner asks for
+    // itself, and its window for the part a frame covers).
     bool showsWhole(bool childrenClear = false, const QRect& part = {});
     // The widget's top left corner in its window, kept with the same checks.
     QPoint origin();
+    QWidget* widget() const { return widget_; }
+    // Checks again at the next question: for a caller that hears of a change before this does (its own
+    // event filter, installed later, runs first).
+    void forget() { stale_ = true; }
+    // How many times the answer was checked afresh (for tests that it is not checked at every frame).
+    int checks() const { return checks_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,11 +49,18 @@ private:
 
     QPointer<QWidget> widget_;
     std::vector<QPointer<QObject>> watched_;
+    struct Answer {
+        bool childrenClear = false;
+        QRect part;
+        bool whole = false;
+    };
+    static constexpr int keptAnswers = 2;
+
     bool stale_ = true; // something changed: the next question checks again
-    bool answered_ = false;
-    bool childrenClear_ = false;
-    QRect part_;
-    bool whole_ = false;
+    Answer answers_[keptAnswers];
+    int answered_ = 0; // how many of answers_ hold an answer since the last change
+    int oldest_ = 0;   // the one the next new question replaces
+    int checks_ = 0;
     QPoint origin_;
 };
 

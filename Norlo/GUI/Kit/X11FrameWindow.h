@@ -66,6 +66,9 @@ public:
     // child of its own drawn over it unless `childrenClear` (the widget knows its children paint nothing
     // now). With `part` (the widget's coordinates), the same for that part of it alone.
     static bool showsWhole(const QWidget* widget, bool childrenClear = false, const QRect& part = {});
+    // The same for the owner, kept between frames and checked again only after the widgets change: for
+    // an owner that asks before drawing a frame (the window asks it again for the part the frame covers).
+    WholeSight& ownerSight() { return *sight_; }
 
     // Shows `frame` (RGB32) over the owner with its top left corner at `at` (the owner's device pixels),
     // making or moving the window as needed. False when it cannot now (not X11, the part of the owner the

@@ -22,6 +22,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/WholeSight.h"
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderer.h"
@@ -1595,7 +1596,7 @@ bool ChassisXrayView::showAirOnWindow(QRect air) {
         return false;
     }
     // Not composed for a window that would decline it (a sheet over the view).
-    if (air.isEmpty() || !airWindowFits() || !X11FrameWindow::showsWhole(this, true)) {
+    if (air.isEmpty() || !airWindowFits() || !airWindow_->ownerSight().showsWhole(true)) {
         checkAirWindow(true);
         return false;
     }

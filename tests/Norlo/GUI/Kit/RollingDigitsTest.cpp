@@ -22,6 +22,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/OpaqueSurface.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
+#include "Norlo/GUI/Kit/WholeSight.h"
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "support/HeldPulse.h"
 #include "support/ImageDifference.h"
@@ -701,7 +702,8 @@ public:
     bool show(const QImage& frame, QPoint at, bool childrenClear) override {
         const double dpr = frame.devicePixelRatio();
         const QRect part = QRectF(QPointF(at) / dpr, QSizeF(frame.size()) / dpr).toAlignedRect();
-        if (!showsWhole(owner(), childrenClear, part)) {
+        // Asked as the window asks: the owner's kept answer.
+        if (!ownerSight().showsWhole(childrenClear, part)) {
             hide();
             return false;
         }
@@ -952,64 +954,105 @@ TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) 
     }
 }
 
-// A window of a roll whose owner is hidden or moved goes at once, the owner painting where it now is; one
-// whose owner's parent moved (a scroll) shows the frame again where the figure now is. Either way, at rest
-// the backing store shows the figure where it is.
+// A window of a roll whose owner is hidden, moved, covered or cut off goes at once or at the next beat,
+// the owner painting where it now is; one whose owner's parent moved (a scroll) shows the frame again where
+// the figure now is. Either way, at rest the backing store shows the figure where it is. Whether the place
+// is seen whole is checked at the roll's first beat and again only after such a change, not at each beat,
+// for the owner and for an opaque child the figure is drawn on.
 TEST(RollingDigitsTest, AWindowOfARollGoesOrFollowsWhenItsOwnerIsHiddenOrMoved) {
     ReduceMotionOverride motion(false);
     const test::HeldPulse held;
     struct Case {
         const char* what;
-        std::function<void(FigureScene&)> change;
+        // `cover`: a sibling of the owner over its whole area, stacked beneath it.
+        std::function<void(FigureScene&, QWidget& cover)> change;
         bool stays;      // the window stays through the change, showing the figure where it now is
         bool showsAgain; // the next frame shows in the window again
     };
     const Case cases[] = {
-        {"the owner hidden", [](FigureScene& s) { s.owner->hide(); }, false, false},
-        {"the owner moved", [](FigureScene& s) { s.owner->move(20, 30); }, false, true},
-        {"cut off by its parent", [](FigureScene& s) { s.owner->move(100, 30); }, false, false},
-        {"its parent scrolled", [](FigureScene& s) { s.owner->parentWidget()->move(0, -6); }, true, true},
-        {"its parent scrolled it out of sight", [](FigureScene& s) { s.owner->parentWidget()->move(0, 30); },
-         false, false},
+        {"the owner hidden", [](FigureScene& s, QWidget&) { s.owner->hide(); }, false, false},
+        {"the owner moved", [](FigureScene& s, QWidget&) { s.owner->move(20, 30); }, false, true},
+        {"cut off by its parent", [](FigureScene& s, QWidget&) { s.owner->move(100, 30); }, false, false},
+        {"its parent narrowed to cut it off",
+         [](FigureScene& s, QWidget&) { s.owner->parentWidget()->resize(150, 70); }, false, false},
+        {"its parent scrolled", [](FigureScene& s, QWidget&) { s.owner->parentWidget()->move(0, -6); }, true,
+         true},
+        {"its parent scrolled it out of sight",
+         [](FigureScene& s, QWidget&) { s.owner->parentWidget()->move(0, 30); }, false, false},
+        {"a sibling raised over it", [](FigureScene&, QWidget& cover) { cover.raise(); }, true, false},
+        {"a sibling added over it",
+         [](FigureScene& s, QWidget&) {
+             auto* added = new QWidget(s.owner->parentWidget());
+             added->setGeometry(s.owner->geometry());
+             added->show();
+         },
+         true, false},
+        {"a sibling beneath it moved", [](FigureScene&, QWidget& cover) { cover.move(0, 0); }, true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        double now = 100;
-        std::vector<std::string> log;
-        FigureScene scene(false, &now);
-        // A parent between the owner and the window, as a scrolled area's.
-        auto* panel = new QWidget(&scene.window);
-        panel->setGeometry(0, 0, 260, 70);
-        scene.owner->setParent(panel);
-        KeptFrames* frames = nullptr;
-        scene.owner->figures->setWindowMaker([&](QWidget* owner) {
-            frames = new KeptFrames(owner, &log);
-            return frames;
-        });
-        scene.owner->text = "2,145";
-        ASSERT_TRUE(test::showPainted(scene.window));
-        scene.owner->text = "2,161";
-        scene.owner->figures->setText(0, scene.owner->text);
-        now += RollingFigures::defaultSeconds / 8;
-        scene.owner->figures->tick();
-        ASSERT_TRUE(frames != nullptr && frames->isShown());
-        c.change(scene);
-        EXPECT_EQ(frames->isShown(), c.stays);
-        if (c.stays) {
-            const QRect place = frames->place.translated(scene.owner->mapTo(&scene.window, QPoint()));
-            EXPECT_EQ(frames->last, scene.window.grab(place).toImage().convertToFormat(QImage::Format_RGB32));
-        }
-        test::deliverPending();
-        now += RollingFigures::defaultSeconds / 8;
-        scene.owner->figures->tick();
-        EXPECT_EQ(frames->isShown(), c.showsAgain);
-        now += RollingFigures::defaultSeconds;
-        scene.owner->figures->tick();
-        test::deliverPending();
-        EXPECT_FALSE(frames->isShown());
-        if (scene.owner->isVisible()) {
-            const QImage fresh = scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            EXPECT_EQ(scene.shown(), fresh) << "at rest";
+    for (const bool onChild : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (onChild ? ", drawn on an opaque child" : ""));
+            double now = 100;
+            std::vector<std::string> log;
+            FigureScene scene(onChild, &now);
+            // A parent between the owner and the window, as a scrolled area's.
+            auto* panel = new QWidget(&scene.window);
+            panel->setGeometry(0, 0, 260, 70);
+            scene.owner->setParent(panel);
+            auto* cover = new QWidget(panel);
+            cover->setGeometry(scene.owner->geometry());
+            cover->stackUnder(scene.owner);
+            KeptFrames* frames = nullptr;
+            scene.owner->figures->setWindowMaker([&](QWidget* owner) {
+                frames = new KeptFrames(owner, &log);
+                return frames;
+            });
+            auto checks = [&] {
+                int n = 0;
+                for (const WholeSight* sight : frames->findChildren<WholeSight*>()) {
+                    n += sight->checks();
+                }
+                return n;
+            };
+            scene.owner->text = "2,145";
+            ASSERT_TRUE(test::showPainted(scene.window));
+            scene.owner->text = "2,161";
+            scene.owner->figures->setText(0, scene.owner->text);
+            now += RollingFigures::defaultSeconds / 16;
+            scene.owner->figures->tick();
+            ASSERT_TRUE(frames != nullptr && frames->isShown());
+            now += RollingFigures::defaultSeconds / 16;
+            scene.owner->figures->tick();
+            const int checked = checks();
+            for (int beat = 0; beat < 2; ++beat) {
+                now += RollingFigures::defaultSeconds / 16;
+                scene.owner->figures->tick();
+            }
+            ASSERT_TRUE(frames->isShown());
+            EXPECT_EQ(checks(), checked) << "beats with nothing changed";
+            c.change(scene, *cover);
+            EXPECT_EQ(frames->isShown(), c.stays);
+            if (c.stays && c.showsAgain) {
+                const QRect place = frames->place.translated(scene.owner->mapTo(&scene.window, QPoint()));
+                EXPECT_EQ(frames->last,
+                          scene.window.grab(place).toImage().convertToFormat(QImage::Format_RGB32));
+            }
+            test::deliverPending();
+            now += RollingFigures::defaultSeconds / 16;
+            scene.owner->figures->tick();
+            test::deliverPending(); // a window that goes waits for the owner's repaint there
+            EXPECT_EQ(frames->isShown(), c.showsAgain);
+            if (scene.owner->isVisible()) {
+                EXPECT_GT(checks(), checked) << "checked again after the change";
+            }
+            now += RollingFigures::defaultSeconds;
+            scene.owner->figures->tick();
+            test::deliverPending();
+            EXPECT_FALSE(frames->isShown());
+            if (scene.owner->isVisible()) {
+                const QImage fresh = scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                EXPECT_EQ(scene.shown(), fresh) << "at rest";
+            }
         }
     }
 }

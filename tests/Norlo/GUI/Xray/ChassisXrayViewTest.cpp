@@ -27,6 +27,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/WholeSight.h"
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
@@ -987,7 +988,8 @@ public:
     explicit KeptAirWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory), owner_(owner) {}
 
     bool show(const QImage& frame, QPoint /*at*/, bool childrenClear) override {
-        if (!showsWhole(owner_, childrenClear)) {
+        // Asked as the window asks: the owner's kept answer.
+        if (!ownerSight().showsWhole(childrenClear)) {
             hide();
             return false;
         }
@@ -1186,6 +1188,70 @@ TEST(ChassisXrayViewTest, AFrameComposedBeforeANewReadingIsComposedAgainWhereItC
                   2);
     }
     EXPECT_GT(f.view->airCompositions().partlyRedone, 0) << "no frame was composed from older pictures";
+}
+
+// Whether the view is seen whole is checked for the air's first frame and again only after something
+// around it changed, not at each frame: a sibling raised or added over it, or the view pushed partly out of
+// its parent, takes the window away by the next frame, and it comes back once that is undone.
+TEST(ChassisXrayViewTest, TheAirsWindowGoesAtTheFrameAfterTheViewIsCoveredOrCutOff) {
+    const ReduceMotionOverride motion(false);
+    struct Case {
+        const char* what;
+        // `cover`: a sibling of the view over its whole area, stacked beneath it.
+        std::function<void(ChassisXrayView&, QWidget& cover)> change;
+        std::function<void(ChassisXrayView&, QWidget& cover)> undo;
+    };
+    const Case cases[] = {
+        {"a sibling raised over it", [](ChassisXrayView&, QWidget& cover) { cover.raise(); },
+         [](ChassisXrayView& view, QWidget& cover) { cover.stackUnder(&view); }},
+        {"a hidden sibling shown over it",
+         [](ChassisXrayView&, QWidget& cover) {
+             cover.hide();
+             cover.raise();
+             cover.show();
+         },
+         [](ChassisXrayView&, QWidget& cover) { cover.hide(); }},
+        {"pushed partly out of its parent",
+         [](ChassisXrayView& view, QWidget&) { view.move(view.parentWidget()->width() / 2, view.y()); },
+         [](ChassisXrayView& view, QWidget& cover) { view.move(cover.pos()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FramedAir f(false);
+        auto* cover = new QWidget(&f.frame);
+        ASSERT_TRUE(f.showFramed());
+        cover->setGeometry(f.view->geometry());
+        cover->stackUnder(f.view);
+        cover->show();
+        auto checks = [&] {
+            int n = 0;
+            for (const WholeSight* sight : f.window->findChildren<WholeSight*>()) {
+                n += sight->checks();
+            }
+            return n;
+        };
+        ASSERT_TRUE(f.window->waitForLentFrames(2));
+        const int checked = checks();
+        ASSERT_TRUE(f.window->waitForLentFrames(3));
+        EXPECT_EQ(checks(), checked) << "frames with nothing changed";
+        const QRect air = f.view->airWindowArea();
+        test::PaintRegions paints(*f.view);
+        c.change(*f.view, *cover);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->shown; }, 3000)); // a hang guard
+        // The view paints the air itself from then on, and the window stays away.
+        paints.take();
+        int painted = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                painted += paints.take().intersects(air) ? 1 : 0;
+                return painted >= 3 || f.window->shown;
+            },
+            3000);
+        EXPECT_FALSE(f.window->shown) << "shown again while covered or cut off";
+        c.undo(*f.view, *cover);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->shown; }, 3000)) << "back once undone";
+        EXPECT_GT(checks(), checked) << "checked again after the change";
+    }
 }
 
 // New readings under the air's window repaint none of the widget there: the window's next frame shows them.
