@@ -33,6 +33,7 @@ struct BlurScratch {
     std::vector<std::uint32_t> whole;
     std::vector<std::uint32_t> wholeOther;
     std::vector<std::uint32_t> windows;
+    std::vector<std::uint32_t> rings;       // the fused column passes' sums and rows between passes
     std::vector<std::pair<int, int>> spans; // each row's covered columns
     std::vector<quint16> weighed;           // a scaled layer's two rows weighed into one
 };
@@ -46,7 +47,8 @@ std::size_t bytesOf(const BlurScratch& scratch) {
     return ((scratch.pixels.capacity() + scratch.other.capacity() + scratch.row.capacity() +
              scratch.sums.capacity()) *
             sizeof(float)) +
-           ((scratch.whole.capacity() + scratch.wholeOther.capacity() + scratch.windows.capacity()) *
+           ((scratch.whole.capacity() + scratch.wholeOther.capacity() + scratch.windows.capacity() +
+             scratch.rings.capacity()) *
             sizeof(std::uint32_t)) +
            (scratch.spans.capacity() * sizeof(std::pair<int, int>)) +
            (scratch.weighed.capacity() * sizeof(quint16));
@@ -491,61 +493,93 @@ inline void storeWhole8(std::uint32_t* p, const Whole8& v) {
 #define NORLO_COLUMN_PASS_BUILDS __attribute__((target_clones("avx2", "default")))
 #endif
 
-// One box pass of odd width down the columns from `column`, `count` of them (a multiple of eight), of
-// `height` rows `stride` apart, zero above and below, into the same columns of `out`: each row's sums are
-// the last row's with the row entering added and the row leaving taken away, eight columns at a time.
-NORLO_COLUMN_PASS_BUILDS void wholeColumnPass(const std::uint32_t* data, std::uint32_t* out,
-                                              std::size_t column, std::size_t count, std::size_t stride,
-                                              int height, int box) {
-    const int half = box / 2;
-    auto line = [&](auto* base, int i) { return base + (static_cast<std::size_t>(i) * stride) + column; };
-    std::uint32_t* first = line(out, 0);
-    std::copy(line(data, 0), line(data, 0) + count, first);
-    for (int i = 1; i <= std::min(half, height - 1); ++i) {
-        const std::uint32_t* in = line(data, i);
-        for (std::size_t k = 0; k < count; k += 8) {
-            Whole8 sum;
-            Whole8 enter;
-            loadWhole8(sum, first + k);
-            loadWhole8(enter, in + k);
-            storeWhole8(first + k, sum + enter);
+constexpr int maxColumnPasses = 3;
+
+// The rows a ring holds for a pass of width `box`: from the row leaving its box to the one entering, in a
+// power of two.
+std::size_t ringRows(int box) {
+    return std::bit_ceil(static_cast<std::size_t>(((box / 2) * 2) + 2));
+}
+
+// The values wholeColumnPasses needs beside its input and output, for `count` columns.
+std::size_t wholeColumnRingValues(const std::vector<int>& boxes, std::size_t count) {
+    std::size_t rows = 1 + boxes.size(); // the clear row and the passes' sums
+    for (std::size_t k = 1; k < boxes.size(); ++k) {
+        rows += ringRows(boxes[k]);
+    }
+    return rows * count;
+}
+
+// The column passes (`passes` of them, box widths `boxes`) in one sweep down the columns from `column`,
+// `count` of them (a multiple of eight), of `height` rows `stride` apart, zero above and below, into the
+// same columns of `out`. Each pass keeps its running sums in a row of its own: the row entering its box is
+// added and the row leaving taken away, and it takes each row of the pass before as soon as that one is
+// made. The rows between passes wait in rings of a few rows (`rings`: the sums, the rings and a clear row,
+// sized by wholeColumnRingValues), so the passes' rows stay in the cache instead of going through a whole
+// buffer each. A row's sums are the row before's, changed: a pass's own sums row stands in for those
+// outside the height. The sums are whole, so they come out as the passes one after the other make them.
+NORLO_COLUMN_PASS_BUILDS void wholeColumnPasses(const std::uint32_t* data, std::uint32_t* out,
+                                                std::uint32_t* rings, std::size_t column, std::size_t count,
+                                                std::size_t stride, int height, const int* boxes,
+                                                int passes) {
+    std::array<int, maxColumnPasses> half{};
+    std::array<int, maxColumnPasses> lag{}; // how many rows a pass's entering row trails the sweep's
+    std::array<std::size_t, maxColumnPasses> ringMask{};
+    std::array<std::uint32_t*, maxColumnPasses> ring{};
+    std::array<std::uint32_t*, maxColumnPasses> sums{};
+    std::uint32_t* next = rings;
+    const std::uint32_t* clear = next; // rows outside the columns' height count as this one
+    next += count;
+    std::fill(rings, next, 0U);
+    for (int k = 0; k < passes; ++k) {
+        half[k] = boxes[k] / 2;
+        lag[k] = k == 0 ? 0 : lag[k - 1] + half[k - 1];
+        sums[k] = next;
+        next += count;
+        std::fill(sums[k], sums[k] + count, 0U);
+        if (k > 0) {
+            // The pass before's rows, from the one leaving this pass's box to the one entering it.
+            const std::size_t rows = ringRows(boxes[k]);
+            ringMask[k - 1] = rows - 1;
+            ring[k - 1] = next;
+            next += rows * count;
         }
     }
-    for (int i = 1; i < height; ++i) {
-        const std::uint32_t* previous = line(out, i - 1);
-        std::uint32_t* to = line(out, i);
-        const int enter = i + half;
-        const int leave = i - half - 1;
-        const std::uint32_t* in = enter < height ? line(data, enter) : nullptr;
-        const std::uint32_t* gone = leave >= 0 ? line(data, leave) : nullptr;
-        if (in != nullptr && gone != nullptr) {
-            for (std::size_t k = 0; k < count; k += 8) {
-                Whole8 sum;
-                Whole8 enter;
-                Whole8 leave;
-                loadWhole8(sum, previous + k);
-                loadWhole8(enter, in + k);
-                loadWhole8(leave, gone + k);
-                storeWhole8(to + k, sum + enter - leave);
+    auto rowOf = [&](int k, int y) -> const std::uint32_t* {
+        if (y < 0 || y >= height) {
+            return clear;
+        }
+        if (k == 0) {
+            return data + (static_cast<std::size_t>(y) * stride) + column;
+        }
+        return ring[k - 1] + ((static_cast<std::size_t>(y) & ringMask[k - 1]) * count);
+    };
+    // Where a pass's row `y` goes: the output, the next pass's ring, or (outside the height) its sums row.
+    auto madeRow = [&](int k, int y) -> std::uint32_t* {
+        if (y < 0 || y >= height) {
+            return sums[k];
+        }
+        return k == passes - 1 ? out + (static_cast<std::size_t>(y) * stride) + column
+                               : ring[k] + ((static_cast<std::size_t>(y) & ringMask[k]) * count);
+    };
+    const int steps = height + lag[passes - 1] + half[passes - 1];
+    for (int step = 0; step < steps; ++step) {
+        for (int k = 0; k < passes; ++k) {
+            const int enter = step - lag[k];
+            const int made = enter - half[k];
+            const std::uint32_t* in = rowOf(k, enter);
+            const std::uint32_t* gone = rowOf(k, made - half[k] - 1);
+            const std::uint32_t* previous = madeRow(k, made - 1);
+            std::uint32_t* to = madeRow(k, made);
+            for (std::size_t v = 0; v < count; v += 8) {
+                Whole8 s;
+                Whole8 a;
+                Whole8 b;
+                loadWhole8(s, previous + v);
+                loadWhole8(a, in + v);
+                loadWhole8(b, gone + v);
+                storeWhole8(to + v, s + a - b);
             }
-        } else if (in != nullptr) {
-            for (std::size_t k = 0; k < count; k += 8) {
-                Whole8 sum;
-                Whole8 enter;
-                loadWhole8(sum, previous + k);
-                loadWhole8(enter, in + k);
-                storeWhole8(to + k, sum + enter);
-            }
-        } else if (gone != nullptr) {
-            for (std::size_t k = 0; k < count; k += 8) {
-                Whole8 sum;
-                Whole8 leave;
-                loadWhole8(sum, previous + k);
-                loadWhole8(leave, gone + k);
-                storeWhole8(to + k, sum - leave);
-            }
-        } else {
-            std::copy(previous, previous + count, to);
         }
     }
 }
@@ -657,8 +691,10 @@ bool Blur::blurWhole(const uchar* bits, qsizetype stride, int width, int height,
     const auto column = static_cast<std::size_t>(std::max(0, first - spread));
     const auto columnEnd = static_cast<std::size_t>(std::min(width, end + spread));
     const std::size_t count = (columnEnd - column + 7) / 8 * 8;
-    for (const int box : boxes) {
-        wholeColumnPass(current + pad, spare + pad, column, count, rowStride, height, box);
+    if (!boxes.empty()) {
+        scratch.rings.resize(wholeColumnRingValues(boxes, count));
+        wholeColumnPasses(current + pad, spare + pad, scratch.rings.data(), column, count, rowStride, height,
+                          boxes.data(), static_cast<int>(boxes.size()));
         std::swap(current, spare);
     }
     const float scale = static_cast<float>(1 / divisor);

@@ -69,11 +69,29 @@ TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
         int width;
         int height;
         double sigma;
-        int pattern; // 0 dense, 1 sparse dashes, 2 one pixel at each corner, 3 clear, 4 full
+        int pattern; // 0 dense, 1 sparse dashes, 2 one pixel at each corner, 3 clear, 4 full, 5 a blob off
+                     // the middle (the columns swept start past the first)
     };
-    const std::vector<Case> cases{{1, 1, 2, 0},      {3, 2, 0.6, 0},   {7, 5, 1.5, 2},   {37, 23, 2.2, 0},
-                                  {64, 48, 3, 1},    {61, 70, 4.1, 1}, {200, 9, 5.9, 2}, {9, 200, 5.9, 2},
-                                  {131, 97, 3.4, 3}, {250, 180, 6, 1}, {40, 30, 2.5, 4}};
+    const std::vector<Case> cases{{1, 1, 2, 0},
+                                  {3, 2, 0.6, 0},
+                                  {7, 5, 1.5, 2},
+                                  {37, 23, 2.2, 0},
+                                  {64, 48, 3, 1},
+                                  {61, 70, 4.1, 1},
+                                  {200, 9, 5.9, 2},
+                                  {9, 200, 5.9, 2},
+                                  {131, 97, 3.4, 3},
+                                  {250, 180, 6, 1},
+                                  {40, 30, 2.5, 4},
+                                  // The box wider than the picture, one row or column, sweeps ending in
+                                  // eight columns.
+                                  {1, 40, 5, 0},
+                                  {40, 1, 5, 0},
+                                  {2, 3, 6, 4},
+                                  {5, 300, 2, 1},
+                                  {20, 7, 1.2, 0},
+                                  {100, 50, 3, 5},
+                                  {300, 40, 6, 5}};
     for (const Case& c : cases) {
         const int margin = 5; // the image around the blurred part
         const int stride = c.width + (2 * margin) + 3;
@@ -99,6 +117,10 @@ TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
                     break;
                 case 4:
                     at(x, y) = 255;
+                    break;
+                case 5:
+                    at(x, y) =
+                        std::abs(x - (2 * c.width / 3)) < 3 && std::abs(y - (c.height / 3)) < 4 ? random : 0;
                     break;
                 default:
                     at(x, y) = 0;
@@ -142,9 +164,9 @@ TEST(BlurTest, CoverageBlurIsTheExactBoxSum) {
         double worst = 0;
         for (std::size_t i = 0; i < exact.size(); ++i) {
             worst = std::max(worst, std::abs(blurred[i] - (static_cast<double>(exact[i]) / divisor)));
-            if (exact[i] == 0) {
-                ASSERT_EQ(blurred[i], 0.0F) << c.width << "x" << c.height << " at " << i;
-            }
+            // The sums are whole and scaled once: exactly the float of the exact sum, scaled.
+            ASSERT_EQ(blurred[i], static_cast<float>(exact[i]) * static_cast<float>(1 / divisor))
+                << c.width << "x" << c.height << " sigma " << c.sigma << " at " << i;
         }
         EXPECT_LT(worst, 1e-4) << c.width << "x" << c.height << " sigma " << c.sigma;
         // Into bytes: each float rounded half up, held at 255.
