@@ -72,34 +72,38 @@ struct GlowScene {
     }
 };
 
-enum Step { blur, tint, scale };
+enum class GlowStep : int { blur, tint, scale };
 
 void BM_XrayGlowStep(benchmark::State& state) {
-    const auto step = static_cast<Step>(state.range(0));
+    const auto step = static_cast<GlowStep>(state.range(0));
     GlowScene scene;
     scene.tint();
     for (auto _ : state) {
         switch (step) {
-        case blur:
+        case GlowStep::blur:
             norlo::Blur::blurCoverage(scene.cover.constScanLine(seatStretch.y()) + seatStretch.x(),
                                       scene.cover.bytesPerLine(), seatStretch.width(), seatStretch.height(),
                                       sigma, scene.blurred);
             benchmark::DoNotOptimize(scene.blurred.data());
             break;
-        case tint:
+        case GlowStep::tint:
             // Added over the last pass's pixels: the sums held at 255 cost what they do over clear ones.
             scene.tint();
             benchmark::DoNotOptimize(scene.layer.constBits());
             break;
-        case scale:
+        case GlowStep::scale:
             norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), 2, glowOpacity,
                                              seatStretch, true);
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
         }
     }
-    state.SetLabel(step == blur ? "blur" : step == tint ? "tint" : "scale");
+    state.SetLabel(step == GlowStep::blur ? "blur" : step == GlowStep::tint ? "tint" : "scale");
 }
-BENCHMARK(BM_XrayGlowStep)->Arg(blur)->Arg(tint)->Arg(scale)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XrayGlowStep)
+    ->Arg(int(GlowStep::blur))
+    ->Arg(int(GlowStep::tint))
+    ->Arg(int(GlowStep::scale))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
