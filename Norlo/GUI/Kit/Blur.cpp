@@ -498,7 +498,8 @@ constexpr int maxColumnPasses = 3;
 // The rows a ring holds for a pass of width `box`: from the row leaving its box to the one entering, in a
 // power of two.
 std::size_t ringRows(int box) {
-    return std::bit_ceil(static_cast<std::size_t>(((box / 2) * 2) + 2));
+    const int span = ((box / 2) * 2) + 2;
+    return std::bit_ceil(static_cast<std::size_t>(span));
 }
 
 // The values wholeColumnPasses needs beside its input and output, for `count` columns.
