@@ -790,6 +790,20 @@ struct FigureScene {
     Owner* owner = nullptr;
 };
 
+// One beat of the same roll in both scenes: the windowed scene's frame (its window made by the beat, if
+// not before) is what the painted one shows there.
+void beatBoth(FigureScene& windowed, FigureScene& painted, double& now, KeptFrames* const& frames,
+              int frame) {
+    now += RollingFigures::defaultSeconds / 8;
+    windowed.owner->figures->tick();
+    painted.owner->figures->tick();
+    test::deliverPending();
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(frames->isShown()) << "frame " << frame;
+    const QRect place = frames->place.translated(windowed.owner->pos());
+    EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
+}
+
 // Where a window shows a roll's frames, each frame it is handed is what the owner, painting as before,
 // puts on the screen at that moment over the same place (its parent's background and its other drawing
 // with it); the backing store is left alone meanwhile. When the roll settles the place is repainted
@@ -837,14 +851,8 @@ TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaint
             }
             const QImage before = windowed.shown();
             for (int frame = 1; frame <= 6; ++frame) {
-                now += RollingFigures::defaultSeconds / 8;
-                windowed.owner->figures->tick();
-                painted.owner->figures->tick();
-                test::deliverPending();
-                ASSERT_NE(frames, nullptr);
-                ASSERT_TRUE(frames->isShown()) << "frame " << frame;
+                ASSERT_NO_FATAL_FAILURE(beatBoth(windowed, painted, now, frames, frame));
                 const QRect place = frames->place.translated(windowed.owner->pos());
-                EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
                 EXPECT_NE(frames->last, before.copy(place)) << "frame " << frame << " shows the roll";
             }
             EXPECT_EQ(std::count(log.begin(), log.end(), "paint"), 0)
@@ -941,14 +949,7 @@ TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) 
                 }
                 test::deliverPending();
             }
-            now += RollingFigures::defaultSeconds / 8;
-            windowed.owner->figures->tick();
-            painted.owner->figures->tick();
-            test::deliverPending();
-            ASSERT_NE(frames, nullptr);
-            ASSERT_TRUE(frames->isShown()) << "frame " << frame;
-            const QRect place = frames->place.translated(windowed.owner->pos());
-            EXPECT_EQ(frames->last, painted.shown().copy(place)) << "frame " << frame;
+            ASSERT_NO_FATAL_FAILURE(beatBoth(windowed, painted, now, frames, frame));
         }
         EXPECT_EQ(windowed.owner->drawnForFrames, c.drawings);
     }
