@@ -271,8 +271,15 @@ TEST(X11FrameWindowTest, OnX11OnlyAnExposureAfterTheLastFrameShowsItAgain) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return exposures > 0; }, boundMs));
         X11FrameWindow::sync();
         test::deliverPending();
-        // Exposures come in the order the server sent them: the maps' came before the one counted.
-        EXPECT_EQ(exposures, 1) << "the maps' exposures asked for nothing";
+        // Exposures come in the order the server sent them: the maps' came before the one counted. Through
+        // shared memory a map's exposure is told apart by its twin on the window's own connection; when Qt
+        // hears it first (a loaded machine), the frame is put again to be safe, so at most one more a map.
+        if (transport == X11FrameWindow::Transport::put) {
+            EXPECT_EQ(exposures, 1) << "the maps' exposures asked for nothing";
+        } else {
+            EXPECT_GE(exposures, 1);
+            EXPECT_LE(exposures, 1 + 4) << "more than the maps' exposures asked for a frame";
+        }
         const QImage shown = l.window.screen()
                                  ->grabWindow(l.window.winId())
                                  .toImage()
