@@ -31,6 +31,9 @@ constexpr bool trimsGlibcHeap = NORLO_ANY_SANITIZER == 0;
 std::mutex filesBeforeDriverMutex;
 std::optional<FileSet> filesBeforeDriver;
 
+// Keeps the driver's loading and unloading out of a release's read and advice (see holdMappings).
+std::mutex mappingsMutex;
+
 std::atomic<std::size_t> asked{0};
 
 std::string readProcFile(const char* path) {
@@ -140,6 +143,7 @@ void releaseNow(Scope scope) {
     if (scope != Scope::glDriver) {
         return;
     }
+    const std::lock_guard held(mappingsMutex);
     const std::string smaps = readProcFile("/proc/self/smaps");
     std::optional<FileSet> before;
     {
@@ -154,6 +158,10 @@ void releaseNow(Scope scope) {
             range.start);
         ::madvise(address, range.length, range.fileOnly ? MADV_DONTNEED : MADV_PAGEOUT);
     }
+}
+
+std::unique_lock<std::mutex> holdMappings() {
+    return std::unique_lock(mappingsMutex);
 }
 
 void noteFilesBeforeDriver() {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ std::vector<Range> driverRanges(std::string_view smaps, const FileSet* before = 
 // Notes the files mapped now, the first time it is called: called before the GL driver is first loaded,
 // so that the libraries it brings with it are released with it.
 void noteFilesBeforeDriver();
+
+// Held while the GL driver's libraries are loaded or unloaded (its display started or terminated). The
+// driver's release reads the process's mappings and advises them under it: advice read before the driver
+// came or went could fall on pages written since (relocated pointers, a thread's stack) and drop them to
+// the file's bytes. A layer coming back during a release waits for it (tens of milliseconds).
+[[nodiscard]] std::unique_lock<std::mutex> holdMappings();
 
 // Releases now: the allocator's walk of its free lists, and the kernel's unmapping (some 60 ms of CPU after
 // the GPU layer, mostly in the kernel).

@@ -33,6 +33,7 @@ EGLDisplay layerDisplay() {
 // joins its threads, and drops this thread's binding to it.
 void releaseDisplay(EGLDisplay display) {
     if (--contextsOnDisplay == 0) {
+        const auto held = MemoryRelease::holdMappings(); // the driver unloads
         eglTerminate(display);
         eglReleaseThread();
     }
@@ -46,9 +47,13 @@ std::unique_ptr<AirflowContext> AirflowContext::create() {
     }
     // The driver loads with the display's first start: what it brings is released with it.
     MemoryRelease::noteFilesBeforeDriver();
-    const EGLDisplay display = layerDisplay();
-    if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) == EGL_FALSE) {
-        return nullptr; // no EGL, or no driver for the surfaceless platform
+    EGLDisplay display = EGL_NO_DISPLAY;
+    {
+        const auto held = MemoryRelease::holdMappings(); // the driver loads with the display's start
+        display = layerDisplay();
+        if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) == EGL_FALSE) {
+            return nullptr; // no EGL, or no driver for the surfaceless platform
+        }
     }
     if (contextsOnDisplay++ == 0) {
         ++startsOfDisplay;

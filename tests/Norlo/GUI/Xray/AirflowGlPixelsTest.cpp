@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Xray/AirflowContext.h"
 #include "Norlo/GUI/Xray/AirflowShading.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
@@ -280,6 +283,56 @@ TEST(AirflowGlPixelsTest, AProgramThatDoesNotBuildLogsAndDrawsNothing) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(gl.layer->isReady());
     EXPECT_EQ(alphaSum(image, QRect(0, 0, viewWidth, viewHeight)), 0);
+}
+
+// The driver's release reads the process's mappings and advises them on another thread, while layers
+// come and go here, loading and unloading the driver. Advice read from mappings that changed since
+// would reset pages written since (relocated pointers, a thread's stack) to the file's bytes: the driver
+// then jumps to nowhere, or draws something else.
+TEST(AirflowGlPixelsTest, TheDriverComesAndGoesBesideItsRelease) {
+    if (!onAnXServer()) {
+        GTEST_SKIP() << skipText;
+    }
+    constexpr int layers = 12;
+    // A release starts as each layer is made and as it goes: one at a time, so that a release that waits
+    // for the driver does not keep the driver waiting in turn. A negative turn ends the releases.
+    std::atomic<int> turns{0};
+    const auto turn = [&turns](int next) {
+        turns = next;
+        turns.notify_one();
+    };
+    std::thread releases([&turns] {
+        for (int seen = 0;;) {
+            turns.wait(seen);
+            seen = turns.load();
+            if (seen < 0) {
+                return;
+            }
+            MemoryRelease::releaseNow(MemoryRelease::Scope::glDriver);
+        }
+    });
+    const QRect all(0, 0, viewWidth, viewHeight);
+    double first = -1;
+    for (int i = 0; i < layers; ++i) {
+        turn(2 * i + 1);
+        GlWindow gl;
+        gl.set(false);
+        const QImage frame = gl.grab();
+        if (!gl.layer->isReady()) {
+            break; // no OpenGL 3.3 core context: nothing loads
+        }
+        const double alpha = alphaSum(frame, all);
+        if (first < 0) {
+            first = alpha;
+        }
+        EXPECT_DOUBLE_EQ(alpha, first) << "layer " << i;
+        turn(2 * i + 2);
+    }
+    turn(-1);
+    releases.join();
+    if (first < 0) {
+        GTEST_SKIP() << "no OpenGL 3.3 core context could be made";
+    }
 }
 
 // The layer's context lives on a display of its own: once the layer is gone, the display is closed and
