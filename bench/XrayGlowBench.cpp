@@ -1,7 +1,8 @@
 // The moving lanes' glow, step by step, as a frame of the overview's Simple air works it for one seat at the
 // size the 1200 × 820 window gives it (the glow's layer at half the lanes' pixels): the seat's dashes'
 // coverage blurred, the blurred coverage tinted with the seat's shading, and the layer scaled up onto the
-// frame's clear pixels.
+// frame's pixels (one seat's stretch onto a clear frame, and the two seats' onto a frame left from an
+// earlier one, which the scale writes whole, as the window's frames are written).
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,8 @@ namespace {
 constexpr int layerWidth = 440;
 constexpr int layerHeight = 300;
 const QRect seatStretch(20, 16, 260, 240);
+// The other seat's, overlapping the first's as the two fans' glows do.
+const QRect otherStretch = seatStretch.translated(160, 44);
 // The dark printing's glow at this size, in the layer's pixels.
 constexpr double sigma = 3.4;
 constexpr double glowOpacity = 0.34;
@@ -60,24 +63,28 @@ struct GlowScene {
                                   blurred);
     }
 
-    void tint() {
-        const auto w = static_cast<std::size_t>(seatStretch.width());
-        for (int y = 0; y < seatStretch.height(); ++y) {
-            const auto* s =
-                reinterpret_cast<const QRgb*>(shade.constScanLine(seatStretch.y() + y)) + seatStretch.x();
-            auto* o = reinterpret_cast<QRgb*>(layer.scanLine(seatStretch.y() + y)) + seatStretch.x();
+    void tint(QRect stretch = seatStretch) {
+        const auto w = static_cast<std::size_t>(stretch.width());
+        for (int y = 0; y < stretch.height(); ++y) {
+            const auto* s = reinterpret_cast<const QRgb*>(shade.constScanLine(stretch.y() + y)) + stretch.x();
+            auto* o = reinterpret_cast<QRgb*>(layer.scanLine(stretch.y() + y)) + stretch.x();
             norlo::XrayCoverage::addTinted(o, s, blurred.data() + (w * static_cast<std::size_t>(y)),
-                                           seatStretch.width());
+                                           stretch.width());
         }
     }
 };
 
-enum class GlowStep : int { blur, tint, scale };
+enum class GlowStep : int { blur, tint, scale, scaleTwoSeats };
 
 void BM_XrayGlowStep(benchmark::State& state) {
     const auto step = static_cast<GlowStep>(state.range(0));
     GlowScene scene;
     scene.tint();
+    if (step == GlowStep::scaleTwoSeats) {
+        scene.tint(otherStretch);
+        // Left from an earlier frame: the scale writes every pixel its layer covers.
+        scene.frame.fill(0x40302010);
+    }
     for (auto _ : state) {
         switch (step) {
         case GlowStep::blur:
@@ -96,14 +103,23 @@ void BM_XrayGlowStep(benchmark::State& state) {
                                              seatStretch, true);
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
+        case GlowStep::scaleTwoSeats:
+            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), 2, glowOpacity,
+                                             seatStretch | otherStretch, true);
+            benchmark::DoNotOptimize(scene.frame.constBits());
+            break;
         }
     }
-    state.SetLabel(step == GlowStep::blur ? "blur" : step == GlowStep::tint ? "tint" : "scale");
+    state.SetLabel(step == GlowStep::blur    ? "blur"
+                   : step == GlowStep::tint  ? "tint"
+                   : step == GlowStep::scale ? "scale"
+                                             : "scale, two seats");
 }
 BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::blur))
     ->Arg(int(GlowStep::tint))
     ->Arg(int(GlowStep::scale))
+    ->Arg(int(GlowStep::scaleTwoSeats))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

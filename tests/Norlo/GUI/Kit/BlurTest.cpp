@@ -404,6 +404,94 @@ TEST(XrayLayerTest, ALayerWrittenWholeOverStalePixelsIsAsOntoClear) {
     }
 }
 
+// One output pixel of a layer scaled up `scale` times and smoothed as Qt's raster engine smooths it
+// (16.16 fixed point, moved back by a 65536th; rows weighed, then columns, each truncated to 8 bits; edge
+// pixels repeated), times the opacity in 255ths: worked pixel by pixel, with nothing skipped.
+QRgb smoothedPixel(const QImage& layer, int x, int y, int scale, uint alpha) {
+    auto tap = [scale](int outputPixel) {
+        if (scale == 1) {
+            return std::pair{outputPixel, 0};
+        }
+        const int place = ((2 * (outputPixel % scale) + 1) * 65536 / (2 * scale)) - 32768 - 1;
+        const int source = (outputPixel / scale) - (place < 0 ? 1 : 0);
+        return std::pair{source, ((place + 65536) & 0xffff) >> 8};
+    };
+    const auto [row, wy] = tap(y);
+    const auto [column, wx] = tap(x);
+    auto channel = [&](int c, int col) {
+        const int cx = std::clamp(col, 0, layer.width() - 1);
+        const uint a = (layer.pixel(cx, std::clamp(row, 0, layer.height() - 1)) >> (8 * c)) & 0xff;
+        const uint b = (layer.pixel(cx, std::clamp(row + 1, 0, layer.height() - 1)) >> (8 * c)) & 0xff;
+        return ((a * (256 - wy)) + (b * wy)) >> 8;
+    };
+    QRgb out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint t = (((channel(c, column) * (256 - wx)) + (channel(c, column + 1) * wx)) >> 8) * alpha;
+        out |= ((t + (t >> 8) + 0x80) >> 8) << (8 * c);
+    }
+    return out;
+}
+
+// A glow's layer is mostly clear between its dashes, and only the pixels near what is not clear are
+// worked: every output pixel is still the smoothing of the whole layer, next to lone pixels on either side
+// of a block's edge, on the layer's edges, between inked stretches with clear gaps of one pixel to many,
+// in the first and last rows; at every scale, over a clear target and written whole over a stale one.
+TEST(XrayLayerTest, ASparseLayerScaledIsEveryPixelSmoothed) {
+    const int w = 61; // not in fours
+    const int h = 13;
+    struct Layout {
+        const char* name;
+        std::vector<QRect> ink;
+    };
+    const std::vector<Layout> layouts{
+        {"lone pixels by block edges", {QRect(3, 2, 1, 1), QRect(8, 5, 1, 1), QRect(23, 8, 1, 1)}},
+        {"the layer's edges", {QRect(0, 0, 1, 1), QRect(w - 1, h - 1, 1, 1), QRect(0, h - 1, 2, 1)}},
+        {"gaps of 1 to 30 pixels",
+         {QRect(1, 4, 5, 3), QRect(7, 4, 3, 3), QRect(14, 4, 2, 3), QRect(25, 4, 4, 3), QRect(59, 4, 2, 3)}},
+        {"rows apart", {QRect(10, 0, 30, 1), QRect(30, 6, 1, 1), QRect(5, 12, 50, 1)}},
+        {"clear", {}},
+    };
+    for (const Layout& layout : layouts) {
+        QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QRect painted;
+        for (const QRect& r : layout.ink) {
+            painted |= r;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const int a = 120 + ((x * 7 + y * 13) % 136);
+                    layer.setPixel(x, y, qRgba(a * x / w, a * y / h, a / 2, a));
+                }
+            }
+        }
+        for (int scale = 1; scale <= 6; ++scale) {
+            for (const QPoint at : {QPoint(0, 0), QPoint(-7, 3), QPoint(5, -2)}) {
+                const double opacity = 0.34;
+                const uint alpha = (255U * 87U) >> 8; // 0.34 in 256ths, as the engine keeps it
+                QImage clear((w * scale) - 3, (h * scale) + 4, QImage::Format_ARGB32_Premultiplied);
+                clear.fill(Qt::transparent);
+                QImage stale(clear.size(), QImage::Format_ARGB32_Premultiplied);
+                stale.fill(0x80402010);
+                GlowLayer::scaleOntoClear(layer, clear, at, scale, opacity, painted);
+                GlowLayer::scaleOntoClear(layer, stale, at, scale, opacity, painted, true);
+                const QRect covered = QRect(at, QSize(w * scale, h * scale)) & stale.rect();
+                for (int y = 0; y < clear.height(); ++y) {
+                    for (int x = 0; x < clear.width(); ++x) {
+                        const QRgb want = covered.contains(x, y)
+                                              ? smoothedPixel(layer, x - at.x(), y - at.y(), scale, alpha)
+                                              : 0;
+                        ASSERT_EQ(clear.pixel(x, y), want)
+                            << layout.name << " scale " << scale << " at " << at.x() << "," << at.y()
+                            << " pixel " << x << "," << y;
+                        ASSERT_EQ(stale.pixel(x, y), covered.contains(x, y) ? want : 0x80402010)
+                            << layout.name << " written whole, scale " << scale << " pixel " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Stale pixels are cleared but for what the caller keeps, however that lies over them, and only once.
 TEST(XrayLayerTest, StalePixelsClearButWhatIsKept) {
     const QRect staleRect(4, 3, 20, 14);
