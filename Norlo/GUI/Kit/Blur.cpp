@@ -36,7 +36,6 @@ struct BlurScratch {
     std::vector<std::uint32_t> rings;       // the fused column passes' sums and rows between passes
     std::vector<std::pair<int, int>> spans; // each row's covered columns
     std::vector<quint16> weighed;           // a scaled layer's two rows weighed into one
-    std::vector<quint64> inked;             // a scaled layer's blocks that are not clear, row by row
 };
 
 BlurScratch& scratchOfThisThread() {
@@ -52,7 +51,7 @@ std::size_t bytesOf(const BlurScratch& scratch) {
              scratch.rings.capacity()) *
             sizeof(std::uint32_t)) +
            (scratch.spans.capacity() * sizeof(std::pair<int, int>)) +
-           (scratch.weighed.capacity() * sizeof(quint16)) + (scratch.inked.capacity() * sizeof(quint64));
+           (scratch.weighed.capacity() * sizeof(quint16));
 }
 
 // Four floats worked as one (GCC's and Clang's vector extension): the four channels of a pixel, or four
@@ -834,12 +833,6 @@ namespace {
 // pixel itself, and a routine that knows the scale is whole does it in half the work. Within one level
 // of Qt's own pixels (a test compares).
 
-// The layer's pixels are told clear or not in blocks this wide (the step of the scale's fast path).
-constexpr int inkBlock = 4;
-static_assert(inkBlock % 2 == 0, "read as pairs of pixels");
-// Clear blocks between two runs of a row that are worked as one run all the same.
-constexpr int shortGapBlocks = 4;
-
 // Four pixels as sixteen 16-bit channels, and their bytes.
 using Wide4 = quint16 __attribute__((vector_size(32)));
 using PixelBytes4 = quint8 __attribute__((vector_size(16)));
@@ -1107,8 +1100,14 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
         return;
     }
     // Output pixels that sample a painted pixel, clipped by the target, relative to `at`.
-    const int c0 = std::max(0, painted.left() - 1);
-    const int c1 = std::min(w, painted.right() + 2);
+    int c0 = std::max(0, painted.left() - 1);
+    int c1 = std::min(w, painted.right() + 2);
+    // Widened to whole fours where the layer allows: the columns added sample only clear pixels and come
+    // out as zeros, and every pixel is worked four at a time rather than one by one at the ends.
+    const int pad = (4 - ((c1 - c0) % 4)) % 4;
+    const int right = std::min(pad, w - c1);
+    c1 += right;
+    c0 -= std::min(pad - right, c0);
     const int r0 = std::max(0, painted.top() - 1);
     const int r1 = std::min(h, painted.bottom() + 2);
     const int xlo = std::max(c0 * scale, -at.x());
@@ -1121,54 +1120,11 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
     }
     // Each of these pixels is written below.
     rest.clearBut(QRect(QPoint(xlo, ylo), QPoint(xhi - 1, yhi - 1)).translated(at));
-    // A glow's layer is mostly clear between its dashes: each layer row's blocks of `inkBlock` pixels
-    // that are not, one bit each, so that an output row weighs and works only the blocks near them (a
-    // block's output pixels sample its neighbours' edge pixels too) and writes the rest as zeros.
-    const int blocks = (w + inkBlock - 1) / inkBlock;
-    const int words = (blocks / 64) + 1; // a spare bit past the last block, for the spread to the right
-    const int rows = r1 - r0;
-    BlurScratch& scratch = scratchOfThisThread();
-    std::vector<quint64>& inked = scratch.inked;
-    inked.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(rows + 2), 0);
-    for (int j = painted.top(); j <= painted.bottom(); ++j) {
-        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(j));
-        quint64* bits = inked.data() + (static_cast<std::size_t>(words) * static_cast<std::size_t>(j - r0));
-        const int k0 = painted.left() / inkBlock;
-        const int k1 = painted.right() / inkBlock;
-        auto partAny = [&](int k) {
-            bool any = false;
-            for (int x = std::max(k * inkBlock, painted.left());
-                 x < std::min((k + 1) * inkBlock, painted.right() + 1); ++x) {
-                any = any || row[x] != 0;
-            }
-            return any;
-        };
-        bits[k0 / 64] |= quint64{partAny(k0)} << (k0 % 64);
-        // The whole blocks between, a word of bits at a time in a register, without a branch: half of
-        // them are clear, in no order a predictor follows.
-        for (int k = k0 + 1; k < k1;) {
-            const int end = std::min(k1, ((k / 64) + 1) * 64);
-            quint64 word = 0;
-            for (; k < end; ++k) {
-                std::array<quint64, inkBlock / 2> pairs{};
-                std::memcpy(pairs.data(), row + (k * inkBlock), sizeof pairs);
-                word |= quint64{(pairs[0] | pairs[1]) != 0} << (k % 64);
-            }
-            bits[(end - 1) / 64] |= word;
-        }
-        bits[k1 / 64] |= quint64{partAny(k1)} << (k1 % 64);
-    }
-    // The rows beyond [r0, r1) are clear: one spare row of zero bits stands for them.
-    const quint64* clearRow =
-        inked.data() + (static_cast<std::size_t>(words) * static_cast<std::size_t>(rows));
-    auto inkOf = [&](int j) {
-        return j >= r0 && j < r1
-                   ? inked.data() + (static_cast<std::size_t>(words) * static_cast<std::size_t>(j - r0))
-                   : clearRow;
-    };
-    quint64* near = inked.data() + (static_cast<std::size_t>(words) * static_cast<std::size_t>(rows + 1));
     // The columns weighed: those output pixels reach, and one more either side (clear, or the edge's own).
-    std::vector<quint16>& weighed = scratch.weighed;
+    const int v0 = std::max(0, c0 - 1);
+    // Weighed in fours too (a few clear columns more), but at the layer's right edge.
+    const int v1 = std::min(w, v0 + ((c1 + 1 - v0 + 3) / 4 * 4));
+    std::vector<quint16>& weighed = scratchOfThisThread().weighed;
     weighed.assign(static_cast<std::size_t>(4) * static_cast<std::size_t>(w + 8), 0);
     quint16* v = weighed.data();
     std::array<Tap, 6> taps{};
@@ -1178,90 +1134,35 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
     for (int y = ylo; y < yhi; ++y) {
         const Tap ty = taps[static_cast<std::size_t>(y % scale)];
         const int j = (y / scale) - ty.before;
-        const int ja = std::clamp(j, 0, h - 1);
-        const int jb = std::clamp(j + 1, 0, h - 1);
-        const auto* a = reinterpret_cast<const QRgb*>(layer.constScanLine(ja));
-        const auto* b = reinterpret_cast<const QRgb*>(layer.constScanLine(jb));
+        const auto* a = reinterpret_cast<const QRgb*>(layer.constScanLine(std::clamp(j, 0, h - 1)));
+        const auto* b = reinterpret_cast<const QRgb*>(layer.constScanLine(std::clamp(j + 1, 0, h - 1)));
+        weighRows(v + (4 * (v0 + 1)), a + v0, b + v0, ty.weight, v1 - v0);
+        // Beyond the layer its edge pixels repeat; beyond the weighed columns it is clear.
+        if (v0 == 0) {
+            std::memcpy(v, v + 4, 4 * sizeof(quint16));
+        }
+        if (v1 == w) {
+            std::memcpy(v + (4 * (w + 1)), v + (4 * w), 4 * sizeof(quint16));
+        }
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x();
-        // The blocks whose output pixels sample a block that is not clear in either row.
-        const quint64* inA = inkOf(ja);
-        const quint64* inB = inkOf(jb);
-        for (int i = 0; i < words; ++i) {
-            const quint64 both = inA[i] | inB[i];
-            const quint64 before = i > 0 ? (inA[i - 1] | inB[i - 1]) >> 63 : 0;
-            const quint64 after = i + 1 < words ? (inA[i + 1] | inB[i + 1]) << 63 : 0;
-            near[i] = both | (both << 1) | (both >> 1) | before | after;
+        int middle0 = 0;
+        int middle1 = 0;
+        if (scale == 2) {
+            middle0 = (xlo + 1) / 2;
+            middle1 = middle0 + std::max(0, ((xhi / 2) - middle0) / 4 * 4);
+            weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
         }
-        // Each run of such blocks as its own stretch of columns; zeros between, where asked to.
-        int written = xlo;
-        auto zeros = [&](int from, int to) {
-            if (whole && to > from) {
-                std::memset(out + from, 0, static_cast<std::size_t>(to - from) * sizeof(QRgb));
-            }
-        };
-        // The next block at or after `from` whose bit is `set`, or `blocks`.
-        auto nextBlock = [&](int from, bool set) {
-            while (from < blocks) {
-                const quint64 word = (set ? near[from / 64] : ~near[from / 64]) >> (from % 64);
-                if (word != 0) {
-                    return std::min(blocks, from + std::countr_zero(word));
-                }
-                from = ((from / 64) + 1) * 64;
-            }
-            return blocks;
-        };
-        for (int k = nextBlock(0, true); k < blocks;) {
-            // A short gap is worked with the runs either side: it costs less than a run's start.
-            int end = nextBlock(k, false);
-            for (int next = nextBlock(end, true); next < blocks && next - end < shortGapBlocks;
-                 next = nextBlock(end, true)) {
-                end = nextBlock(next, false);
-            }
-            const int cs = k * inkBlock;
-            const int ce = std::min(w, end * inkBlock);
-            const int runLo = std::max(xlo, cs * scale);
-            const int runHi = std::min(xhi, ce * scale);
-            k = nextBlock(end, true);
-            if (runLo >= runHi) {
-                continue;
-            }
-            zeros(written, runLo);
-            written = runHi;
-            // Weighed in fours (no tail of single pixels but at the layer's edge).
-            const int v0 = std::max(0, cs - 1);
-            const int v1 = std::min(w, v0 + ((ce + 1 - v0 + 3) / 4 * 4));
-            weighRows(v + (4 * (v0 + 1)), a + v0, b + v0, ty.weight, v1 - v0);
-            // Beyond the layer its edge pixels repeat.
-            if (v0 == 0) {
-                std::memcpy(v, v + 4, 4 * sizeof(quint16));
-            }
-            if (v1 == w) {
-                std::memcpy(v + (4 * (w + 1)), v + (4 * w), 4 * sizeof(quint16));
-            }
-            int middle0 = 0;
-            int middle1 = 0;
-            if (scale == 2) {
-                middle0 = (runLo + 1) / 2;
-                middle1 = middle0 + std::max(0, ((runHi / 2) - middle0) / 4 * 4);
-                weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
-            }
-            for (int p = 0; p < scale; ++p) {
-                const Tap tap = taps[static_cast<std::size_t>(p)];
-                const int m0 = std::max(0, (runLo - p + scale - 1) / scale);
-                const int m1 = (runHi - p + scale - 1) / scale;
-                if (middle1 > middle0) {
-                    if (m0 < middle0) {
-                        weighColumns(out, v, scale, p, tap, m0, middle0, alpha);
-                    }
-                    if (middle1 < m1) {
-                        weighColumns(out, v, scale, p, tap, middle1, m1, alpha);
-                    }
-                } else if (m0 < m1) {
-                    weighColumns(out, v, scale, p, tap, m0, m1, alpha);
-                }
+        for (int p = 0; p < scale; ++p) {
+            const Tap tap = taps[static_cast<std::size_t>(p)];
+            const int m0 = std::max(0, (xlo - p + scale - 1) / scale);
+            const int m1 = (xhi - p + scale - 1) / scale;
+            if (middle1 > middle0) {
+                weighColumns(out, v, scale, p, tap, m0, middle0, alpha);
+                weighColumns(out, v, scale, p, tap, middle1, m1, alpha);
+            } else {
+                weighColumns(out, v, scale, p, tap, m0, m1, alpha);
             }
         }
-        zeros(written, xhi);
     }
 }
 
