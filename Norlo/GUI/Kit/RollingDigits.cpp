@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QWindow>
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -720,18 +721,18 @@ void RollingFigures::tick() {
         // shrank, while beneath the window the backing store still holds the wider text the roll began
         // from.
         const QRectF rolled = figure.area;
-        if (!rolling && wasShown) {
-            // The figure at rest in the window too: when the window goes the server leaves its pixels
-            // there until Qt puts the backing store again.
-            showFrame(index, figure);
-        }
+        // The figure at rest in the window too, which stays there until the next roll: the repaint below
+        // puts the same into the backing store beneath it.
+        const bool rests = !rolling && wasShown && showFrame(index, figure);
         // At the end one repaint of the whole place, so the figure comes to rest as its plain text; the
         // same where a window stood over the place, beneath which it is still as the roll began.
         const QRectF place = rolling && !wasShown && !figure.movingArea.isEmpty() ? figure.movingArea
                              : wasShown                                           ? figure.area.united(rolled)
                                                                                   : figure.area;
         repaint(figure, place);
-        if (wasShown) {
+        if (rests) {
+            shown->second.resting = true;
+        } else if (wasShown) {
             leave(index);
         }
     }
@@ -772,7 +773,14 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
     // A pixel ratio that is not whole puts the places between device pixels, where the window's frame and
     // the backing store's drawing could differ by a pixel: the owner paints there.
     const double dpr = owner_->devicePixelRatioF();
-    const QRect place = figure.area.toAlignedRect() & owner_->rect();
+    QRect place = figure.area.toAlignedRect() & owner_->rect();
+    // A window on the screen keeps its place where that holds the figure's: moved or resized, it would be
+    // exposed (and the parent where it left), as a map exposes it.
+    if (const auto kept = shown_.find(index); kept != shown_.end() && kept->second.window &&
+                                              kept->second.window->isShown() &&
+                                              kept->second.place.contains(place)) {
+        place = kept->second.place;
+    }
     // The figure is drawn on the owner or on an opaque child of it, its place seen whole with nothing
     // over it (widgets beside the place may stand above the owner).
     QWidget* drawnOn = figure.surface && figure.surface->isVisible() && owner_->isAncestorOf(figure.surface)
@@ -797,15 +805,25 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
                 it->second.window->show(it->second.frame, it->second.at, true);
             }
         });
+        // No frame of a resting window asks the kept answer again: it is asked once the change is done.
+        connect(&window->ownerSight(), &WholeSight::changed, this, [this, index] {
+            auto it = shown_.find(index);
+            if (it != shown_.end() && it->second.resting) {
+                queueRestCheck();
+            }
+        });
     }
     // The window's own drawing of the place: what a paint would put in the backing store there.
     shown.frame = framedPlace(index, figure, drawnOn, place);
     shown.at = QPoint(int(std::lround(place.x() * dpr)), int(std::lround(place.y() * dpr)));
     shown.leaving = false;
     shown.repainted = false;
+    shown.resting = false;
     if (!shown.window->show(shown.frame, shown.at, true)) {
         return false;
     }
+    shown.origin = shown.window->ownerSight().origin();
+    shown.place = place;
     watchAncestors();
     return true;
 }
@@ -952,6 +970,7 @@ void RollingFigures::leave(int index) {
     }
     it->second.leaving = true;
     it->second.repainted = false;
+    it->second.resting = false;
     restWait_->start();
 }
 
@@ -977,6 +996,73 @@ void RollingFigures::hideLeaving(bool all) {
     }
 }
 
+void RollingFigures::queueRestCheck() {
+    if (restCheckQueued_) {
+        return;
+    }
+    restCheckQueued_ = true;
+    // Queued behind the paint (or the change) under way, in the same pass of the event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { checkResting(); }, Qt::QueuedConnection);
+}
+
+void RollingFigures::checkResting() {
+    restCheckQueued_ = false;
+    QWidget* top = owner_ ? owner_->window() : nullptr;
+    const QWindow* handle = top != nullptr ? top->windowHandle() : nullptr;
+    // A window minimised or not on the screen: its pixels come back with an exposure, of whatever the
+    // backing store then holds, and the resting window's with it.
+    const bool onScreen =
+        top != nullptr && top == top_ && handle != nullptr && handle->isExposed() && !top->isMinimized();
+    const double dpr = owner_ ? owner_->devicePixelRatioF() : 1;
+    for (auto& [index, shown] : shown_) {
+        if (!shown.resting || !shown.window || !shown.window->isShown()) {
+            continue;
+        }
+        const QImage& frame = shown.frame;
+        const QRect part = QRectF(QPointF(shown.at) / dpr, QSizeF(frame.size()) / dpr).toAlignedRect();
+        WholeSight& sight = shown.window->ownerSight();
+        bool stays = onScreen && !frame.isNull() && frame.devicePixelRatio() == dpr &&
+                     sight.showsWhole(true, part) && sight.origin() == shown.origin;
+        if (stays) {
+            const QPoint corner(int(std::lround(shown.origin.x() * dpr)),
+                                int(std::lround(shown.origin.y() * dpr)));
+            QImage stored = storedAt(top, QRect(corner + shown.at, frame.size()));
+            if (stored.isNull()) {
+                stays = false;
+            } else if (stored != frame) {
+                // What Qt's flush there would show, beneath the window.
+                stored.setDevicePixelRatio(dpr);
+                shown.frame = stored;
+                stays = shown.window->show(shown.frame, shown.at, true);
+            }
+        }
+        if (!stays) {
+            // The backing store beneath was painted as the owner draws now: its flush at the window's
+            // exposure of the place shows it.
+            shown.resting = false;
+            shown.frame = QImage();
+            shown.window->hide();
+        }
+    }
+}
+
+QImage RollingFigures::storedAt(QWidget* top, const QRect& place) {
+    QBackingStore* store = top->backingStore();
+    const QWindow* handle = top->windowHandle();
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    // A window composed otherwise (OpenGL content) is not its backing store on the screen.
+    if (device == nullptr || device->devType() != QInternal::Image || handle == nullptr ||
+        handle->surfaceType() != QSurface::RasterSurface) {
+        return {};
+    }
+    const QImage& image = *static_cast<QImage*>(device);
+    if (!image.rect().contains(place)) {
+        return {};
+    }
+    return image.copy(place).convertToFormat(QImage::Format_RGB32);
+}
+
 bool RollingFigures::toBackingStore(const QPainter& painter) {
     const auto* widget = dynamic_cast<const QWidget*>(painter.device());
     QBackingStore* store = widget != nullptr ? widget->backingStore() : nullptr;
@@ -991,7 +1077,17 @@ bool RollingFigures::anyShown() const {
 }
 
 void RollingFigures::watchAncestors() {
-    if (!watched_.empty() || !owner_) {
+    if (!owner_) {
+        return;
+    }
+    if (QWidget* top = owner_->window(); top != top_) {
+        if (top_) {
+            top_->removeEventFilter(this);
+        }
+        top_ = top;
+        top_->installEventFilter(this);
+    }
+    if (!watched_.empty()) {
         return;
     }
     // A parent's move (a scroll) moves the figures without a move of the owner's own.
@@ -1018,6 +1114,7 @@ void RollingFigures::follow() {
         // Off its place now: the backing store shows the figure, repainted where it went.
         shown.window->hide();
         shown.leaving = false;
+        shown.resting = false;
         shown.frame = QImage();
         if (it != figures_.end()) {
             repaint(it->second, it->second.area);
@@ -1026,13 +1123,32 @@ void RollingFigures::follow() {
 }
 
 bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
-    // A parent narrowed may cut the place off, where no repaint would reach it to let the window go.
-    if (watched != owner_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        anyShown()) {
+    if (watched == top_ && event->type() == QEvent::UpdateRequest &&
+        std::any_of(shown_.begin(), shown_.end(), [](const auto& entry) { return entry.second.resting; })) {
+        // The window is about to paint: a resting window's place may look otherwise after it.
+        queueRestCheck();
+    }
+    // A parent narrowed may cut the place off, where no repaint would reach it to let the window go. (The
+    // top-level moves its child windows with it.)
+    if (watched != owner_ && watched != top_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && anyShown()) {
         follow();
     }
     if (watched == owner_ && event->type() == QEvent::Hide && isTicking()) {
         finishAll();
+    }
+    if (watched == owner_ && event->type() == QEvent::ScreenChangeInternal) {
+        // Another screen, perhaps another pixel ratio or the top-level's window made anew: the owner
+        // paints until the next roll.
+        for (auto& [index, shown] : shown_) {
+            if (shown.window && shown.window->isShown()) {
+                shown.resting = false;
+                shown.leaving = false;
+                shown.frame = QImage();
+                shown.window->hide();
+                owner_->update();
+            }
+        }
     }
     if (watched == owner_ && event->type() == QEvent::Paint) {
         painting_ = static_cast<QPaintEvent*>(event)->region();

@@ -127,9 +127,17 @@ private:
 // other drawing with it) and put into a small X window of the figure's own over that place, sent without
 // waiting on the server. A paint cycle costs a round trip to the server before it draws, its flush and the
 // X event reader's wake-up, at each of a roll's 30 frames a second. The backing store beneath keeps the
-// figure as it was; when the roll settles the place is repainted there once, and the small window goes
-// only after that paint was flushed, so no frame of the old figure shows between. It is only taken off
-// the screen, kept for the figure's next roll with the shared memory its frames go through.
+// figure as it was; when the roll settles the window shows the figure at rest and the place is repainted
+// there once.
+//
+// The window then stays on the screen until the figure's next roll, which needs no map: mapping it brought
+// the server's exposure of it, and taking it off the parent's exposure of the place and Qt's flush there,
+// each heard on Qt's X event reader and then on the interface thread. While it rests it shows what the
+// backing store holds at its place: after each paint of the window that place is compared with its frame
+// and, where they differ (the owner drew otherwise there: a colour, a scheme, a text set without a roll),
+// the backing store's pixels are put in its stead. It goes when the owner or a parent moves, is hidden or
+// covered, the window is minimised or switches screens, or anything else its kept answer (`WholeSight`)
+// hears of leaves the place not seen whole where it stood.
 //
 // Only the digits move in a roll, so its place is drawn once without the figure (and kept until the owner
 // paints there again) and each frame is the digits drawn over a copy of it with the painter's state the
@@ -288,6 +296,11 @@ private:
         // once that paint is flushed.
         bool leaving = false;
         bool repainted = false; // the place was painted into the backing store since
+        // The roll has settled and the window stays, showing the figure at rest (what the backing store
+        // holds there) until the next roll.
+        bool resting = false;
+        QPoint origin; // the owner's place in its window when the frame was shown
+        QRect place;   // the frame's, owner's coordinates
     };
     // Shows the figure's frame now in its window; false where it cannot (the owner paints it).
     bool showFrame(int index, Figure& figure);
@@ -319,8 +332,18 @@ private:
     // The owner or a parent moved while windows show: each follows its figure, or goes.
     void follow();
     bool anyShown() const;
-    // Follows the owner's parents' moves (a scroll) while a window shows.
+    // Follows the owner's parents' moves (a scroll) while a window shows, and the paints of its window
+    // while one rests.
     void watchAncestors();
+    // After the pass under way (a paint of the window, a change around the owner): checks the resting
+    // windows.
+    void queueRestCheck();
+    // Each resting window goes where its place is no longer seen whole where it stands, or shows what the
+    // backing store now holds there.
+    void checkResting();
+    // The window's top-level's backing store at `place` (its device pixels), or a null image where it
+    // cannot be read as the screen would show it.
+    static QImage storedAt(QWidget* top, const QRect& place);
 
     // A small number for each font the figures are drawn in, the same for fonts that draw alike (their
     // keys are equal), never reused: a figure's measure keeps the id it was made in. The last font is
@@ -368,6 +391,8 @@ private:
     std::map<int, Shown> shown_;
     std::vector<QPointer<QWidget>> watched_; // the owner's parents, once a window showed
     bool hideQueued_ = false;
+    bool restCheckQueued_ = false;
+    QPointer<QWidget> top_; // the owner's top-level, whose paints a resting window follows
     Capture capture_;
     bool rendering_ = false;     // a place is being drawn for a frame (its paint events are not the owner's)
     QTimer* restWait_ = nullptr; // for the leaving windows whose repaint never comes

@@ -86,6 +86,7 @@ bool WholeSight::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ChildRemoved:
     case QEvent::WindowStateChange:
         stale_ = true;
+        emit changed();
         break;
     default:
         break;

@@ -39,6 +39,11 @@ public:
     // How many times the answer was checked afresh (for tests that it is not checked at every frame).
     int checks() const { return checks_; }
 
+signals:
+    // Something the answer depends on changed (sent as it is heard, before the change is done with): for a
+    // holder of a window that stays between frames, which no frame would check again.
+    void changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

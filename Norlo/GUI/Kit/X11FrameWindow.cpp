@@ -574,8 +574,9 @@ void X11FrameWindow::hide() {
         return;
     }
     if (mapped_) {
-        // Off the screen at once: the owner paints the place from now on.
-        xcb_unmap_window(c, window_);
+        // Off the screen at once: the owner paints the place from now on. (Its parent may have gone with
+        // the top-level's window made anew, taking it along.)
+        discard(c, xcb_unmap_window_checked(c, window_));
         xcb_flush(c);
         mapped_ = false;
     }
@@ -631,6 +632,12 @@ bool X11FrameWindow::nativeEventFilter(const QByteArray& eventType, void* messag
 }
 
 bool X11FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && event->type() == QEvent::ScreenChangeInternal && window_ != 0) {
+        // Another screen may mean another pixel ratio, or the top-level's window made anew (and this one
+        // gone with it): made again at the next frame.
+        destroyWindow();
+        owner_->update();
+    }
     if (watched == owner_ &&
         (event->type() == QEvent::Hide || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         // Until the next frame the owner paints itself where it now is.

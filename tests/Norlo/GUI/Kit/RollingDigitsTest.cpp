@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QBackingStore>
@@ -12,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
@@ -806,9 +809,9 @@ void beatBoth(FigureScene& windowed, FigureScene& painted, double& now, KeptFram
 
 // Where a window shows a roll's frames, each frame it is handed is what the owner, painting as before,
 // puts on the screen at that moment over the same place (its parent's background and its other drawing
-// with it); the backing store is left alone meanwhile. When the roll settles the place is repainted
-// through the backing store, and the window goes only after that paint. The next roll shows in the same
-// window.
+// with it); the backing store is left alone meanwhile. When the roll settles the window shows the figure
+// at rest and stays, the place repainted through the backing store beneath it to the same pixels (no
+// second frame put for it). The next roll shows in the same window.
 TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaints) {
     ReduceMotionOverride motion(false);
     const test::HeldPulse held;
@@ -862,13 +865,15 @@ TEST(RollingDigitsTest, ARollsFramesShownInAWindowOfTheirOwnAreWhatTheOwnerPaint
             now += RollingFigures::defaultSeconds;
             windowed.owner->figures->tick();
             painted.owner->figures->tick();
-            EXPECT_TRUE(frames->isShown()) << "the window waits for the place's repaint";
             test::deliverPending();
-            EXPECT_FALSE(frames->isShown());
-            const auto paint = std::find(log.begin(), log.end(), "paint");
-            EXPECT_LT(paint - log.begin(), std::find(log.begin(), log.end(), "hide") - log.begin())
-                << "the window went before the place was repainted";
-            EXPECT_EQ(windowed.shown(), painted.shown()) << "at rest";
+            EXPECT_TRUE(frames->isShown()) << "the window stays at rest";
+            const QRect place = frames->place.translated(windowed.owner->pos());
+            EXPECT_EQ(frames->last, painted.shown().copy(place)) << "the figure at rest";
+            EXPECT_EQ(std::count(log.begin(), log.end(), "paint"), 1) << "the place repainted beneath";
+            EXPECT_EQ(std::count(log.begin(), log.end(), "frame"), 7)
+                << "a frame put again after the repaint";
+            EXPECT_EQ(std::count(log.begin(), log.end(), "hide"), 0);
+            EXPECT_EQ(windowed.shown(), painted.shown()) << "the backing store at rest";
         }
         EXPECT_EQ(made, 1) << "each roll made a window of its own";
     }
@@ -1049,85 +1054,372 @@ TEST(RollingDigitsTest, AWindowOfARollGoesOrFollowsWhenItsOwnerIsHiddenOrMoved) 
             now += RollingFigures::defaultSeconds;
             scene.owner->figures->tick();
             test::deliverPending();
-            EXPECT_FALSE(frames->isShown());
+            // A window still showing the roll stays at rest, showing the figure there.
+            EXPECT_EQ(frames->isShown(), c.showsAgain);
             if (scene.owner->isVisible()) {
                 const QImage fresh = scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
                 EXPECT_EQ(scene.shown(), fresh) << "at rest";
+                if (frames->isShown()) {
+                    const QRect place = frames->place.translated(scene.owner->mapTo(&scene.window, QPoint()));
+                    EXPECT_EQ(frames->last, fresh.copy(place)) << "the window at rest";
+                }
             }
         }
     }
 }
 
+// A figure's scene for the changes made while its window rests: the owner in a parent that can scroll, a
+// sibling of the owner stacked beneath it that can be raised over it (and shows when it is).
+struct RestingScene : FigureScene {
+    RestingScene(bool onOpaqueChild, double* now) : FigureScene(onOpaqueChild, now) {
+        panel = new QWidget(&window);
+        panel->setGeometry(0, 0, 260, 70);
+        owner->setParent(panel);
+        cover = new QWidget(panel);
+        cover->setAutoFillBackground(true);
+        QPalette palette = cover->palette();
+        palette.setColor(QPalette::Window, QColor(200, 40, 120));
+        cover->setPalette(palette);
+        cover->setGeometry(owner->geometry());
+        cover->stackUnder(owner);
+    }
+    // Rolls the figure to `to` and brings it to rest.
+    void roll(const QString& to, double& now) {
+        owner->text = to;
+        owner->figures->setText(0, to);
+        for (int beat = 0; beat < 3; ++beat) {
+            now += RollingFigures::defaultSeconds / 8;
+            owner->figures->tick();
+            test::deliverPending();
+        }
+        now += RollingFigures::defaultSeconds;
+        owner->figures->tick();
+        test::deliverPending();
+    }
+    QImage fresh() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QWidget* panel = nullptr;
+    QWidget* cover = nullptr;
+};
+
+// What changes around a figure whose window rests between two rolls, and whether the window stays (showing
+// what the backing store holds there) or goes.
+struct RestingChange {
+    const char* what;
+    std::function<void(RestingScene&)> change;
+    bool stays;
+};
+
+std::vector<RestingChange> restingChanges() {
+    auto colour = [](QWidget* w, QPalette::ColorRole role, QColor c) {
+        QPalette palette = w->palette();
+        palette.setColor(role, c);
+        w->setPalette(palette);
+    };
+    return {
+        {"nothing", [](RestingScene&) {}, true},
+        {"the figure's colour, its text the same",
+         [colour](RestingScene& s) { colour(s.owner, QPalette::Link, QColor(220, 60, 20)); }, true},
+        {"the scheme",
+         [colour](RestingScene& s) {
+             colour(&s.window, QPalette::Window, QColor(30, 34, 40));
+             colour(&s.window, QPalette::Link, QColor(255, 214, 10));
+         },
+         true},
+        {"a text set without a roll",
+         [](RestingScene& s) {
+             s.owner->text = "1,207 rpm";
+             s.owner->figures->setText(0, s.owner->text, false);
+             // Where the figure is drawn: the owner, or the opaque child over it.
+             s.owner->update();
+             for (QWidget* child : s.owner->findChildren<QWidget*>()) {
+                 child->update();
+             }
+         },
+         true},
+        {"the drawing beneath the figure",
+         [](RestingScene& s) {
+             s.owner->under = QColor(180, 90, 20);
+             s.owner->update();
+         },
+         true},
+        {"a sibling raised over it", [](RestingScene& s) { s.cover->raise(); }, false},
+        {"its parent scrolled", [](RestingScene& s) { s.panel->move(0, -6); }, false},
+        {"the owner hidden", [](RestingScene& s) { s.owner->hide(); }, false},
+        {"the window minimised", [](RestingScene& s) { s.window.showMinimized(); }, false},
+        {"the screen switched",
+         [](RestingScene& s) {
+             // As Qt tells the widgets of a window moved to another screen.
+             QEvent changed(QEvent::ScreenChangeInternal);
+             QCoreApplication::sendEvent(&s.window, &changed);
+             for (QWidget* w : s.window.findChildren<QWidget*>()) {
+                 QCoreApplication::sendEvent(w, &changed);
+             }
+         },
+         false},
+    };
+}
+
+// A figure at rest keeps its roll's window, showing the figure as the owner paints it there, with no frame
+// put again once the place's repaint gives the same pixels. Whatever changes before the next roll leaves
+// what one sees (the backing store, and the window's frame over it while it shows) equal to a fresh drawing
+// of the window: a change of the owner's drawing there is followed by the window, and a change of where or
+// whether the place is seen takes the window away. The next roll shows in the same window again where the
+// place is seen whole, and rests there.
+TEST(RollingDigitsTest, AFiguresWindowRestsBetweenRollsShowingWhatTheOwnerPaintsThere) {
+    ReduceMotionOverride motion(false);
+    const test::HeldPulse held;
+    for (const bool onChild : {false, true}) {
+        for (const RestingChange& c : restingChanges()) {
+            SCOPED_TRACE(testing::Message() << c.what << (onChild ? ", drawn on an opaque child" : ""));
+            double now = 100;
+            std::vector<std::string> log;
+            RestingScene scene(onChild, &now);
+            KeptFrames* frames = nullptr;
+            int made = 0;
+            scene.owner->figures->setWindowMaker([&](QWidget* owner) {
+                ++made;
+                frames = new KeptFrames(owner, &log);
+                return frames;
+            });
+            // What one sees: the backing store, and over it the window's frame while it shows.
+            auto seen = [&] {
+                QImage image = scene.shown();
+                if (frames != nullptr && frames->isShown()) {
+                    QPainter p(&image);
+                    p.drawImage(frames->place.topLeft() + scene.owner->mapTo(&scene.window, QPoint()),
+                                frames->last);
+                }
+                return image;
+            };
+            scene.owner->text = "1,180 rpm";
+            ASSERT_TRUE(test::showPainted(scene.window));
+            scene.roll("1,195 rpm", now);
+            ASSERT_TRUE(frames != nullptr && frames->isShown()) << "the window rests";
+            EXPECT_LE(test::largestDifference(seen(), scene.fresh()), 2) << "at rest";
+
+            log.clear();
+            c.change(scene);
+            test::deliverPending();
+            EXPECT_EQ(frames->isShown(), c.stays);
+            EXPECT_LE(test::largestDifference(seen(), scene.fresh()), 2) << "after the change";
+            if (std::string(c.what) == "nothing") {
+                EXPECT_TRUE(log.empty()) << "a frame put or the window taken with nothing changed";
+            }
+
+            if (scene.window.isMinimized()) {
+                scene.window.showNormal();
+                test::deliverPending();
+            }
+            if (!scene.owner->isVisible()) {
+                continue;
+            }
+            scene.roll("1,212 rpm", now);
+            const bool seenWhole = X11FrameWindow::showsWhole(scene.owner, true);
+            EXPECT_EQ(frames->isShown(), seenWhole) << "the next roll rests in its window";
+            EXPECT_LE(test::largestDifference(seen(), scene.fresh()), 2) << "at rest again";
+            EXPECT_EQ(made, 1);
+        }
+    }
+}
+
+// The top-level's child windows (the figures'), and how many of them are on the screen.
+struct ChildWindows {
+    std::vector<xcb_window_t> all;
+    int viewable = 0;
+};
+
+ChildWindows childWindows(const QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    ChildWindows out;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window.winId())), nullptr), &std::free);
+    if (!tree) {
+        return out;
+    }
+    const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+    out.all.assign(ids, ids + tree->children_len);
+    for (const xcb_window_t id : out.all) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
+        out.viewable += attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1 : 0;
+    }
+    return out;
+}
+
+// What the X server tells a connection of the test's own about a top-level and the windows in it: the
+// children mapped and unmapped, and the exposures of any of them (each client hears the events it asks for).
+class ServerEvents {
+public:
+    struct Counts {
+        int maps = 0;
+        int unmaps = 0;
+        int exposures = 0;
+    };
+    explicit ServerEvents(xcb_window_t top) : c_(xcb_connect(nullptr, nullptr)) {
+        listen(top, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    }
+    ~ServerEvents() { xcb_disconnect(c_); }
+    ServerEvents(const ServerEvents&) = delete;
+    ServerEvents& operator=(const ServerEvents&) = delete;
+    void listen(xcb_window_t window, std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE) {
+        xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
+        take();
+    }
+    // What was heard since the last call, up to all the application has sent the server.
+    Counts take() {
+        X11FrameWindow::sync();
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        Counts counts;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            switch (event->response_type & ~0x80) {
+            case XCB_MAP_NOTIFY:
+                ++counts.maps;
+                break;
+            case XCB_UNMAP_NOTIFY:
+                ++counts.unmaps;
+                break;
+            case XCB_EXPOSE:
+                counts.exposures += reinterpret_cast<xcb_expose_event_t*>(event)->count == 0 ? 1 : 0;
+                break;
+            default:
+                break;
+            }
+            std::free(event);
+        }
+        return counts;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// A figure's window through either transport, kept between rolls as the application's are.
+RollingFigures::WindowMaker windowsThrough(X11FrameWindow::Transport transport) {
+    return [transport](QWidget* owner) {
+        return new X11FrameWindow(owner, transport, X11FrameWindow::WhenHidden::unmap);
+    };
+}
+
+const char* transportName(X11FrameWindow::Transport transport) {
+    return transport == X11FrameWindow::Transport::put ? "put" : "shared memory";
+}
+
 // On an X server (the test's own Xvfb; skipped elsewhere): what the screen shows over a rolling figure at
 // each frame is what the window would paint there at that moment, and once the roll settled the figure's
-// window is off the screen with the screen showing the figure at rest. The next roll shows its frames in
-// the same window, taken out again, also where the figure narrows.
+// window stays on the screen showing the figure at rest. The next rolls show their frames in the same
+// window, also where the figure narrows, without mapping or unmapping it: the server exposes nothing.
 TEST(RollingDigitsTest, OnX11TheScreenShowsEachFrameOfARollAndTheFigureAtRest) {
     if (!X11FrameWindow::isAvailable()) {
         GTEST_SKIP() << "needs an X server";
     }
     ReduceMotionOverride motion(false);
     const test::HeldPulse held;
-    for (const bool onOpaqueChild : {false, true}) {
-        SCOPED_TRACE(onOpaqueChild ? "on an opaque child" : "on the owner");
-        double now = 100;
-        FigureScene scene(onOpaqueChild, &now);
-        scene.owner->text = "1,180 rpm";
-        ASSERT_TRUE(test::showPainted(scene.window));
-        // The top-level's child windows: the figure's, and how many of them are on the screen.
-        struct Children {
-            std::vector<xcb_window_t> all;
-            int viewable = 0;
-        };
-        auto children = [&scene] {
-            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            xcb_connection_t* c = x11->connection();
-            Children out;
-            std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-                xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(scene.window.winId())), nullptr),
-                &std::free);
-            if (!tree) {
-                return out;
-            }
-            const xcb_window_t* ids = xcb_query_tree_children(tree.get());
-            out.all.assign(ids, ids + tree->children_len);
-            for (const xcb_window_t id : out.all) {
-                std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr),
-                    &std::free);
-                out.viewable += attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1 : 0;
-            }
-            return out;
-        };
-        auto fresh = [&scene] { return scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
-        std::vector<xcb_window_t> kept;
-        for (const QString& to : {QStringLiteral("1,195 rpm"), QStringLiteral("987 rpm")}) {
-            SCOPED_TRACE(to.toStdString());
-            scene.owner->text = to;
-            scene.owner->figures->setText(0, scene.owner->text);
-            for (int frame = 1; frame <= 6; ++frame) {
-                now += RollingFigures::defaultSeconds / 8;
+    for (const auto transport : {X11FrameWindow::Transport::put, X11FrameWindow::Transport::sharedMemory}) {
+        for (const bool onOpaqueChild : {false, true}) {
+            SCOPED_TRACE(testing::Message() << transportName(transport)
+                                            << (onOpaqueChild ? ", on an opaque child" : ", on the owner"));
+            double now = 100;
+            FigureScene scene(onOpaqueChild, &now);
+            scene.owner->figures->setWindowMaker(windowsThrough(transport));
+            scene.owner->text = "1,180 rpm";
+            ASSERT_TRUE(test::showPainted(scene.window));
+            ServerEvents events(xcb_window_t(scene.window.winId()));
+            auto fresh = [&scene] {
+                return scene.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            std::vector<xcb_window_t> kept;
+            for (const QString& to :
+                 {QStringLiteral("1,195 rpm"), QStringLiteral("987 rpm"), QStringLiteral("1,002 rpm")}) {
+                SCOPED_TRACE(to.toStdString());
+                scene.owner->text = to;
+                scene.owner->figures->setText(0, scene.owner->text);
+                for (int frame = 1; frame <= 6; ++frame) {
+                    now += RollingFigures::defaultSeconds / 8;
+                    scene.owner->figures->tick();
+                    test::deliverPending();
+                    X11FrameWindow::sync();
+                    const ChildWindows shown = childWindows(scene.window);
+                    EXPECT_EQ(shown.all.size(), 1U) << "frame " << frame << ": the figure's window";
+                    EXPECT_EQ(shown.viewable, 1) << "frame " << frame;
+                    EXPECT_EQ(scene.shown(), fresh()) << "frame " << frame;
+                }
+                now += RollingFigures::defaultSeconds;
                 scene.owner->figures->tick();
                 test::deliverPending();
                 X11FrameWindow::sync();
-                const Children shown = children();
-                EXPECT_EQ(shown.all.size(), 1U) << "frame " << frame << ": the figure's window";
-                EXPECT_EQ(shown.viewable, 1) << "frame " << frame;
-                EXPECT_EQ(scene.shown(), fresh()) << "frame " << frame;
+                const ChildWindows rest = childWindows(scene.window);
+                EXPECT_EQ(rest.viewable, 1) << "at rest the window stays";
+                EXPECT_EQ(scene.shown(), fresh()) << "at rest";
+                const ServerEvents::Counts heard = events.take();
+                if (kept.empty()) {
+                    kept = rest.all;
+                    ASSERT_EQ(kept.size(), 1U);
+                    events.listen(kept.front());
+                    EXPECT_EQ(heard.maps, 1) << "the first roll's window";
+                    EXPECT_EQ(heard.unmaps, 0);
+                } else {
+                    EXPECT_EQ(rest.all, kept) << "the next roll showed in the window kept";
+                    EXPECT_EQ(heard.maps, 0) << "a roll that found its window on the screen";
+                    EXPECT_EQ(heard.unmaps, 0);
+                    EXPECT_EQ(heard.exposures, 0);
+                }
             }
-            now += RollingFigures::defaultSeconds;
-            scene.owner->figures->tick();
+        }
+    }
+}
+
+// On an X server: whatever changes around a figure whose window rests between two rolls (each change of the
+// table above), the screen then shows what the window paints, with the figure's window over it where it
+// stays; the next roll rests equal to a fresh drawing again. Both transports.
+TEST(RollingDigitsTest, OnX11AChangeBetweenRollsLeavesTheScreenAsTheWindowPaints) {
+    if (!X11FrameWindow::isAvailable()) {
+        GTEST_SKIP() << "needs an X server";
+    }
+    ReduceMotionOverride motion(false);
+    const test::HeldPulse held;
+    constexpr int boundMs = 20000; // a guard against a hang, not a timing check
+    auto settlesToFresh = [](RestingScene& scene) {
+        return QTest::qWaitFor(
+            [&] {
+                X11FrameWindow::sync();
+                return test::largestDifference(scene.shown(), scene.fresh()) <= 2;
+            },
+            boundMs);
+    };
+    for (const auto transport : {X11FrameWindow::Transport::put, X11FrameWindow::Transport::sharedMemory}) {
+        for (const RestingChange& c : restingChanges()) {
+            SCOPED_TRACE(testing::Message() << transportName(transport) << ", " << c.what);
+            double now = 100;
+            RestingScene scene(false, &now);
+            scene.owner->figures->setWindowMaker(windowsThrough(transport));
+            scene.owner->text = "1,180 rpm";
+            ASSERT_TRUE(test::showPainted(scene.window));
+            scene.roll("1,195 rpm", now);
+            X11FrameWindow::sync();
+            ASSERT_EQ(childWindows(scene.window).viewable, 1) << "the window rests";
+            ASSERT_EQ(scene.shown(), scene.fresh()) << "at rest";
+
+            c.change(scene);
             test::deliverPending();
             X11FrameWindow::sync();
-            const Children rest = children();
-            EXPECT_EQ(rest.viewable, 0) << "at rest the window is off the screen";
-            if (kept.empty()) {
-                kept = rest.all;
+            EXPECT_EQ(childWindows(scene.window).viewable, c.stays ? 1 : 0);
+            if (c.stays) {
+                // The window's frame follows in the same pass as the paint beneath it.
+                EXPECT_LE(test::largestDifference(scene.shown(), scene.fresh()), 2) << "after the change";
             } else {
-                EXPECT_EQ(rest.all, kept) << "the next roll showed in the window kept";
+                // Qt puts its backing store there again once it hears the place exposed.
+                EXPECT_TRUE(settlesToFresh(scene)) << "after the change";
             }
-            // What the window showed last stays on the screen until Qt puts its backing store there again.
-            EXPECT_EQ(scene.shown(), fresh()) << "at rest";
+            if (scene.window.isMinimized()) {
+                scene.window.showNormal();
+                test::deliverPending();
+            }
+            if (!scene.owner->isVisible()) {
+                continue;
+            }
+            scene.roll("1,212 rpm", now);
+            EXPECT_TRUE(settlesToFresh(scene)) << "at rest after the next roll";
         }
     }
 }
