@@ -762,6 +762,13 @@ void RollingFigures::finishAll() {
         }
     }
     for (auto& [index, shown] : shown_) {
+        if (shown.resting && shown.window) {
+            // Its place was repainted at the roll's end: the backing store beneath shows what it showed.
+            shown.resting = false;
+            shown.frame = QImage();
+            shown.window->hide();
+            continue;
+        }
         leave(index);
     }
 }

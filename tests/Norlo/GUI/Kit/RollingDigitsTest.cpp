@@ -1142,6 +1142,16 @@ std::vector<RestingChange> restingChanges() {
              s.owner->update();
          },
          true},
+        {"the figures forgotten, the owner drawing another text there",
+         [](RestingScene& s) {
+             s.owner->figures->clear();
+             s.owner->text = "n/a";
+             s.owner->update();
+             for (QWidget* child : s.owner->findChildren<QWidget*>()) {
+                 child->update();
+             }
+         },
+         false},
         {"a sibling raised over it", [](RestingScene& s) { s.cover->raise(); }, false},
         {"its parent scrolled", [](RestingScene& s) { s.panel->move(0, -6); }, false},
         {"the owner hidden", [](RestingScene& s) { s.owner->hide(); }, false},
