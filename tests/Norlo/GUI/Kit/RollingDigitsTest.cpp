@@ -1109,6 +1109,15 @@ struct RestingChange {
     bool stays;
 };
 
+// After a change, the window shown normally again; false when the figure is hidden for good.
+bool restoredForNextRoll(RestingScene& scene) {
+    if (scene.window.isMinimized()) {
+        scene.window.showNormal();
+        test::deliverPending();
+    }
+    return scene.owner->isVisible();
+}
+
 std::vector<RestingChange> restingChanges() {
     auto colour = [](QWidget* w, QPalette::ColorRole role, QColor c) {
         QPalette palette = w->palette();
@@ -1216,11 +1225,7 @@ TEST(RollingDigitsTest, AFiguresWindowRestsBetweenRollsShowingWhatTheOwnerPaints
                 EXPECT_TRUE(log.empty()) << "a frame put or the window taken with nothing changed";
             }
 
-            if (scene.window.isMinimized()) {
-                scene.window.showNormal();
-                test::deliverPending();
-            }
-            if (!scene.owner->isVisible()) {
+            if (!restoredForNextRoll(scene)) {
                 continue;
             }
             scene.roll("1,212 rpm", now);
@@ -1421,11 +1426,7 @@ TEST(RollingDigitsTest, OnX11AChangeBetweenRollsLeavesTheScreenAsTheWindowPaints
                 // Qt puts its backing store there again once it hears the place exposed.
                 EXPECT_TRUE(settlesToFresh(scene)) << "after the change";
             }
-            if (scene.window.isMinimized()) {
-                scene.window.showNormal();
-                test::deliverPending();
-            }
-            if (!scene.owner->isVisible()) {
+            if (!restoredForNextRoll(scene)) {
                 continue;
             }
             scene.roll("1,212 rpm", now);
