@@ -985,7 +985,7 @@ class KeptAirWindow : public X11FrameWindow {
     using Memory = std::shared_ptr<std::vector<uchar>>;
 
 public:
-    explicit KeptAirWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory), owner_(owner) {}
+    explicit KeptAirWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory) {}
 
     bool show(const QImage& frame, QPoint /*at*/, bool childrenClear) override {
         // Asked as the window asks: the owner's kept answer.
@@ -1046,7 +1046,6 @@ public:
     int lentShown = 0;
 
 private:
-    QWidget* owner_;
     std::array<Memory, 4> memory_;
     std::size_t next_ = 0;
 };
