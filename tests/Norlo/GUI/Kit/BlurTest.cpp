@@ -416,8 +416,13 @@ QRgb smoothedPixel(const QImage& layer, int x, int y, int scale, uint alpha) {
         const int source = (outputPixel / scale) - (place < 0 ? 1 : 0);
         return std::pair{source, ((place + 65536) & 0xffff) >> 8};
     };
-    const auto [row, wy] = tap(y);
-    const auto [column, wx] = tap(x);
+    // Plain names: a lambda below uses them, and older compilers cannot capture structured bindings.
+    const std::pair<int, int> down = tap(y);
+    const std::pair<int, int> across = tap(x);
+    const int row = down.first;
+    const int wy = down.second;
+    const int column = across.first;
+    const int wx = across.second;
     auto channel = [&](int c, int col) {
         const int cx = std::clamp(col, 0, layer.width() - 1);
         const uint a = (layer.pixel(cx, std::clamp(row, 0, layer.height() - 1)) >> (8 * c)) & 0xff;
