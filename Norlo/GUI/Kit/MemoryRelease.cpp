@@ -26,13 +26,10 @@ namespace {
 // exit. There is nothing of glibc's to hand back then.
 constexpr bool trimsGlibcHeap = NORLO_ANY_SANITIZER == 0;
 
-// The files mapped before the GL driver was first loaded; noted on the interface thread, read by the
-// pooled release.
-std::mutex filesBeforeDriverMutex;
-std::optional<FileSet> filesBeforeDriver;
-
-// Keeps the driver's loading and unloading out of a release's read and advice (see holdMappings).
+// Keeps the driver's loading and unloading out of a release's read and advice (see holdMappings), and
+// guards what the driver's starts mapped.
 std::mutex mappingsMutex;
+FileSet broughtByDriver;
 
 std::atomic<std::size_t> asked{0};
 
@@ -101,7 +98,17 @@ FileSet mappedFiles(std::string_view maps) {
     return files;
 }
 
-std::vector<Range> driverRanges(std::string_view smaps, const FileSet* before) {
+FileSet librariesMapped(const FileSet& before, const FileSet& after) {
+    FileSet mapped;
+    for (const std::string& path : after) {
+        if (isSharedLibrary(path) && !before.contains(path)) {
+            mapped.insert(path);
+        }
+    }
+    return mapped;
+}
+
+std::vector<Range> driverRanges(std::string_view smaps, const FileSet* brought) {
     // A mapping's header, "start-end perms offset dev inode   path", then lines "Field:   value kB".
     std::vector<Range> ranges;
     bool inDriver = false;
@@ -112,10 +119,8 @@ std::vector<Range> driverRanges(std::string_view smaps, const FileSet* before) {
         if (const auto header = readHeader(line)) {
             // The field lines that follow belong to this mapping.
             const std::string_view path = header->path;
-            const bool broughtByDriver =
-                before != nullptr && isSharedLibrary(path) && before->find(path) == before->end();
-            inDriver =
-                header->rangeEnd != nullptr && !path.empty() && (isGLDriverFile(path) || broughtByDriver);
+            const bool brings = brought != nullptr && brought->find(path) != brought->end();
+            inDriver = header->rangeEnd != nullptr && !path.empty() && (isGLDriverFile(path) || brings);
             if (inDriver) {
                 // The permissions follow the range after one space: "rw-p".
                 const auto permsAt = static_cast<std::size_t>(header->rangeEnd - line.data()) + 1;
@@ -145,12 +150,7 @@ void releaseNow(Scope scope) {
     }
     const std::lock_guard held(mappingsMutex);
     const std::string smaps = readProcFile("/proc/self/smaps");
-    std::optional<FileSet> before;
-    {
-        const std::lock_guard lock(filesBeforeDriverMutex);
-        before = filesBeforeDriver;
-    }
-    for (const Range& range : driverRanges(smaps, before ? &*before : nullptr)) {
+    for (const Range& range : driverRanges(smaps, &broughtByDriver)) {
         // A read-only mapping of the file's own pages loses nothing when they are dropped, even pages
         // the X server or another program maps too; elsewhere the kernel reclaims what no other process
         // maps and keeps what was written.
@@ -164,11 +164,15 @@ std::unique_lock<std::mutex> holdMappings() {
     return std::unique_lock(mappingsMutex);
 }
 
-void noteFilesBeforeDriver() {
-    const std::lock_guard lock(filesBeforeDriverMutex);
-    if (!filesBeforeDriver) {
-        filesBeforeDriver = mappedFiles(readProcFile("/proc/self/maps"));
-    }
+DriverStart::DriverStart() : held_(mappingsMutex), before_(mappedFiles(readProcFile("/proc/self/maps"))) {}
+
+DriverStart::~DriverStart() {
+    broughtByDriver.merge(librariesMapped(before_, mappedFiles(readProcFile("/proc/self/maps"))));
+}
+
+FileSet librariesBroughtByDriver() {
+    const std::lock_guard held(mappingsMutex);
+    return broughtByDriver;
 }
 
 void releaseSoon(Scope scope) {

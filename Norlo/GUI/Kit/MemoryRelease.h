@@ -38,19 +38,36 @@ using FileSet = std::set<std::string, std::less<>>;
 bool isGLDriverFile(std::string_view path);
 // The files mapped in the text of /proc/self/maps (or smaps).
 FileSet mappedFiles(std::string_view maps);
-// The mappings of the GL driver's files in the text of /proc/self/smaps; with the files mapped before
-// the driver was first loaded, also those of every shared library mapped since (what the driver needed).
-std::vector<Range> driverRanges(std::string_view smaps, const FileSet* before = nullptr);
+// The shared libraries in `after` that are not in `before`: those a start of the driver mapped.
+FileSet librariesMapped(const FileSet& before, const FileSet& after);
+// The mappings of the GL driver's files in the text of /proc/self/smaps, and those of the libraries in
+// `brought` (what the driver's starts mapped with it).
+std::vector<Range> driverRanges(std::string_view smaps, const FileSet* brought = nullptr);
 
-// Notes the files mapped now, the first time it is called: called before the GL driver is first loaded,
-// so that the libraries it brings with it are released with it.
-void noteFilesBeforeDriver();
-
-// Held while the GL driver's libraries are loaded or unloaded (its display started or terminated). The
-// driver's release reads the process's mappings and advises them under it: advice read before the driver
-// came or went could fall on pages written since (relocated pointers, a thread's stack) and drop them to
-// the file's bytes. A layer coming back during a release waits for it (tens of milliseconds).
+// Held while the GL driver's libraries are unloaded (its display terminated). The driver's release reads
+// the process's mappings and advises them under it: advice read before the driver came or went could fall
+// on pages written since (relocated pointers, a thread's stack) and drop them to the file's bytes. A layer
+// coming back during a release waits for it (tens of milliseconds).
 [[nodiscard]] std::unique_lock<std::mutex> holdMappings();
+
+// Held while the driver's display starts, which loads the driver: the mappings are held as above, and the
+// libraries mapped meanwhile are noted as the driver's, to be released with it. No other library is ever
+// released: one that something else loads (a plugin of the toolkit's) may be half loaded while a release
+// reads the mappings, its pages about to be rewritten by its loader.
+class DriverStart {
+public:
+    DriverStart();
+    ~DriverStart();
+    DriverStart(const DriverStart&) = delete;
+    DriverStart& operator=(const DriverStart&) = delete;
+
+private:
+    std::unique_lock<std::mutex> held_;
+    FileSet before_;
+};
+
+// The libraries the driver's starts have mapped so far.
+FileSet librariesBroughtByDriver();
 
 // Releases now: the allocator's walk of its free lists, and the kernel's unmapping (some 60 ms of CPU after
 // the GPU layer, mostly in the kernel).

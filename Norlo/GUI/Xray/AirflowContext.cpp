@@ -45,11 +45,10 @@ std::unique_ptr<AirflowContext> AirflowContext::create() {
     if (heldTrial != nullptr) {
         return std::unique_ptr<AirflowContext>(std::exchange(heldTrial, nullptr));
     }
-    // The driver loads with the display's first start: what it brings is released with it.
-    MemoryRelease::noteFilesBeforeDriver();
     EGLDisplay display = EGL_NO_DISPLAY;
     {
-        const auto held = MemoryRelease::holdMappings(); // the driver loads with the display's start
+        // The driver loads with the display's start: what it maps is released with it.
+        const MemoryRelease::DriverStart start;
         display = layerDisplay();
         if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) == EGL_FALSE) {
             return nullptr; // no EGL, or no driver for the surfaceless platform

@@ -1,5 +1,12 @@
+#include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -63,20 +70,29 @@ TEST(MemoryReleaseTest, DriverRangesAreReadFromTheMaps) {
     EXPECT_TRUE(MemoryRelease::driverRanges("").empty());
 }
 
-// The libraries the driver brought with it (its compiler's own) are released with it: a shared library
-// that was not mapped before the driver first loaded counts, one that was does not, nor does a data file
-// mapped since; the driver's own files count by name either way.
+// The libraries the driver brought with it (its compiler's own) are released with it: the shared libraries
+// mapped while its display started, and its own files by name; nothing else, not even a library mapped
+// since (one something else loads may be half loaded when a release reads the mappings).
 TEST(MemoryReleaseTest, LibrariesTheDriverBroughtGoWithIt) {
     const std::string before = "55d0c0000000-55d0c0001000 r--p 00000000 08:01 12 /opt/norlo/norlo\n"
                                "7e0000000000-7e0000001000 r--p 00000000 08:01 20 "
                                "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2\n"
-                               "7e0000100000-7e0000101000 rw-p 00000000 00:00 0 [heap]\n"
-                               "7e0000200000-7e0000201000 r--p 00000000 08:01 34 "
-                               "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n";
-    const MemoryRelease::FileSet files = MemoryRelease::mappedFiles(before);
-    EXPECT_EQ(files,
-              (MemoryRelease::FileSet{"/opt/norlo/norlo", "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2",
-                                      "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1"}));
+                               "7e0000100000-7e0000101000 rw-p 00000000 00:00 0 [heap]\n";
+    const std::string after = before + "7e0000200000-7e0000201000 r--p 00000000 08:01 34 "
+                                       "/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n"
+                                       "7e0000300000-7e0000301000 r--p 00000000 08:01 35 "
+                                       "/usr/lib/x86_64-linux-gnu/libz3.so.4\n"
+                                       "7e0000400000-7e0000401000 r--p 00000000 08:01 36 "
+                                       "/usr/lib/x86_64-linux-gnu/libxml2.so.2.9.14\n"
+                                       "7e0000500000-7e0000501000 r--p 00000000 08:01 37 "
+                                       "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf\n";
+    EXPECT_EQ(MemoryRelease::mappedFiles(before),
+              (MemoryRelease::FileSet{"/opt/norlo/norlo", "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2"}));
+    const MemoryRelease::FileSet brought =
+        MemoryRelease::librariesMapped(MemoryRelease::mappedFiles(before), MemoryRelease::mappedFiles(after));
+    EXPECT_EQ(brought, (MemoryRelease::FileSet{"/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1",
+                                               "/usr/lib/x86_64-linux-gnu/libz3.so.4",
+                                               "/usr/lib/x86_64-linux-gnu/libxml2.so.2.9.14"}));
     struct Case {
         const char* path;
         bool released;
@@ -85,14 +101,16 @@ TEST(MemoryReleaseTest, LibrariesTheDriverBroughtGoWithIt) {
              Case{"/usr/lib/x86_64-linux-gnu/libz3.so.4", true},
              Case{"/usr/lib/x86_64-linux-gnu/libxml2.so.2.9.14", true},
              Case{"/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2", false},
-             Case{"/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", true},
+             Case{"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", true},
+             // Mapped after the driver's start: a plugin the toolkit loaded later.
+             Case{"/usr/lib/x86_64-linux-gnu/qt6/plugins/imageformats/libqsvg.so", false},
              Case{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf", false},
          }) {
         const std::string smaps = std::string("7f0000000000-7f0000001000 r--p 00000000 08:01 40 ") + c.path +
                                   "\nAnonymous:             0 kB\n";
-        EXPECT_EQ(MemoryRelease::driverRanges(smaps, &files).size(), c.released ? 1u : 0u) << c.path;
+        EXPECT_EQ(MemoryRelease::driverRanges(smaps, &brought).size(), c.released ? 1u : 0u) << c.path;
     }
-    // Without a record of what was there before, only the driver's own files count.
+    // Before the driver ever started, only its own files count.
     const std::string z3 =
         "7f0000000000-7f0000001000 r--p 00000000 08:01 40 /usr/lib/x86_64-linux-gnu/libz3.so.4\n";
     EXPECT_TRUE(MemoryRelease::driverRanges(z3).empty());
@@ -109,4 +127,77 @@ TEST(MemoryReleaseTest, ReleasingKeepsWhatIsInUse) {
     EXPECT_EQ(kept.find_first_not_of('k'), std::string::npos);
     std::string again(8 << 20, 'a');
     EXPECT_EQ(again.back(), 'a');
+}
+
+namespace {
+
+// A loaded copy of the relocated table and its checks.
+class RelocatedTable {
+public:
+    explicit RelocatedTable(const char* path) : library_(::dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+    ~RelocatedTable() {
+        if (library_ != nullptr) {
+            ::dlclose(library_);
+        }
+    }
+    RelocatedTable(const RelocatedTable&) = delete;
+    RelocatedTable& operator=(const RelocatedTable&) = delete;
+
+    bool loaded() const { return library_ != nullptr; }
+    // Every pointer the loader wrote still in place.
+    bool whole() const {
+        using Count = std::size_t (*)();
+        const auto intact = reinterpret_cast<Count>(::dlsym(library_, "norloRelocatedEntriesIntact"));
+        const auto entries = reinterpret_cast<Count>(::dlsym(library_, "norloRelocatedEntries"));
+        return intact != nullptr && entries != nullptr && intact() == entries();
+    }
+
+private:
+    void* library_;
+};
+
+} // namespace
+
+// A library the driver's start mapped is released with the driver, and stays whole: its relocated
+// pointers are only advised out, never dropped.
+TEST(MemoryReleaseTest, TheDriversLibrariesAreReleasedWhole) {
+    std::unique_ptr<RelocatedTable> table;
+    {
+        const MemoryRelease::DriverStart started;
+        table = std::make_unique<RelocatedTable>(NORLO_DRIVER_RELOCATED_TABLE);
+    }
+    ASSERT_TRUE(table->loaded()) << ::dlerror();
+    const std::string path = std::filesystem::canonical(NORLO_DRIVER_RELOCATED_TABLE).string();
+    EXPECT_TRUE(MemoryRelease::librariesBroughtByDriver().contains(path)) << path;
+    MemoryRelease::releaseNow(MemoryRelease::Scope::glDriver);
+    EXPECT_TRUE(table->whole());
+}
+
+// A library that another part of the process loads while releases run (one of the toolkit's plugins,
+// say) comes out whole: no release may advise away the pointers its loader writes.
+TEST(MemoryReleaseTest, ALibraryLoadedBesideReleasesKeepsItsPointers) {
+    { const MemoryRelease::DriverStart started; } // as after a first start of the driver
+    constexpr int releasesToSee = 400;
+    std::atomic<int> releases{0};
+    std::atomic<bool> done{false};
+    std::thread releasing([&] {
+        while (!done.load()) {
+            MemoryRelease::releaseNow(MemoryRelease::Scope::glDriver);
+            releases.fetch_add(1);
+        }
+    });
+    int loads = 0;
+    int broken = 0;
+    while (releases.load() < releasesToSee) {
+        const RelocatedTable table(NORLO_RELOCATED_TABLE);
+        if (!table.loaded()) {
+            break;
+        }
+        broken += table.whole() ? 0 : 1;
+        ++loads;
+    }
+    done = true;
+    releasing.join();
+    EXPECT_GT(loads, 0) << ::dlerror();
+    EXPECT_EQ(broken, 0) << "of " << loads << " loads";
 }

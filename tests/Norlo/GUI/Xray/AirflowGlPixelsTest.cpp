@@ -359,6 +359,32 @@ TEST(AirflowGlPixelsTest, TheDriverLeavesTheProcessWithTheLayer) {
     EXPECT_FALSE(driverMapped());
 }
 
+// The driver maps its libraries while its display starts, where releases are held off, and they are noted
+// there to be released with it: none maps later, while a release may be reading the mappings.
+TEST(AirflowGlPixelsTest, TheDriverMapsItsLibrariesWhileItsDisplayStarts) {
+    if (!onAnXServer()) {
+        GTEST_SKIP() << skipText;
+    }
+    const auto mapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) ? MemoryRelease::mappedFiles(maps.readAll().toStdString())
+                                              : MemoryRelease::FileSet();
+    };
+    const MemoryRelease::FileSet before = mapped();
+    GlWindow gl;
+    gl.set(false);
+    gl.grab();
+    if (!gl.layer->isReady()) {
+        GTEST_SKIP() << "no OpenGL 3.3 core context could be made";
+    }
+    const MemoryRelease::FileSet brought = MemoryRelease::librariesBroughtByDriver();
+    const MemoryRelease::FileSet since = MemoryRelease::librariesMapped(before, mapped());
+    EXPECT_FALSE(since.empty()) << "the driver was already loaded";
+    for (const std::string& library : since) {
+        EXPECT_TRUE(brought.contains(library)) << library << " was mapped after the driver's start";
+    }
+}
+
 // Whether the layer can draw is found out with a context; the layer asked for next draws with that same
 // context, so the driver loads once, and a trial no layer asks for is closed again.
 TEST(AirflowGlPixelsTest, TheTrialsContextGoesToTheNextLayerOrCloses) {
