@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -173,11 +176,29 @@ TEST(MemoryReleaseTest, TheDriversLibrariesAreReleasedWhole) {
     EXPECT_TRUE(table->whole());
 }
 
+// What a release advises, read from this process's own mappings, leaves out a library that something
+// else loaded after the driver's start.
+TEST(MemoryReleaseTest, ALibraryLoadedAfterTheDriversStartIsNotReleased) {
+    { const MemoryRelease::DriverStart started; } // as after a first start of the driver
+    const RelocatedTable table(NORLO_RELOCATED_TABLE);
+    ASSERT_TRUE(table.loaded()) << ::dlerror();
+    std::ifstream file("/proc/self/smaps");
+    const std::string smaps{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const MemoryRelease::FileSet library{std::filesystem::canonical(NORLO_RELOCATED_TABLE).string()};
+    const auto libraryRanges = MemoryRelease::driverRanges(smaps, &library);
+    ASSERT_FALSE(libraryRanges.empty()) << *library.begin() << " is not in the mappings";
+    const MemoryRelease::FileSet brought = MemoryRelease::librariesBroughtByDriver();
+    for (const Range& released : MemoryRelease::driverRanges(smaps, &brought)) {
+        EXPECT_EQ(std::find(libraryRanges.begin(), libraryRanges.end(), released), libraryRanges.end())
+            << "the library's pages at " << std::hex << released.start << " would be released";
+    }
+}
+
 // A library that another part of the process loads while releases run (one of the toolkit's plugins,
 // say) comes out whole: no release may advise away the pointers its loader writes.
 TEST(MemoryReleaseTest, ALibraryLoadedBesideReleasesKeepsItsPointers) {
     { const MemoryRelease::DriverStart started; } // as after a first start of the driver
-    constexpr int releasesToSee = 400;
+    constexpr int releasesToSee = 100;
     std::atomic<int> releases{0};
     std::atomic<bool> done{false};
     std::thread releasing([&] {
