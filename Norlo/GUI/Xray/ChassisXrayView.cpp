@@ -545,8 +545,8 @@ void ChassisXrayView::tick() {
     motion_ = ChassisXrayRules::sample(clock_, now, telemetry(), layout(), reduceMotion());
     if (air_->isActive()) {
         restingAir_ = QImage(); // the air moves: its resting picture's memory back
-        // The frame is drawn off the main thread and shown at the next tick (one wake-up a frame); while
-        // it is still being drawn the next one is dropped (the clock keeps time).
+        // The frame is shown at the next tick; while it is still being drawn the next one is dropped (the
+        // clock keeps time).
         airWorker_->collect();
         const ChassisLayout l = layout();
         const XrayInk& ink = XrayInk::of(light_);
@@ -560,11 +560,26 @@ void ChassisXrayView::tick() {
         in.sprites = sprites_;
         in.canvases = canvases_;
         composeWithFrame(in);
-        airWorker_->request(std::move(in));
+        const FramePlace place = airFramePlace(in);
+        if (airWorker_->request(std::move(in), place)) {
+            ++(place == FramePlace::here ? airPlaces_.here : airPlaces_.pool);
+        }
         return;
     }
     dropLanePictures(); // the air stands still: the pictures' memory back
     update();
+}
+
+FramePlace ChassisXrayView::airFramePlace(const ChassisAirInputs& in) {
+    // A frame under way is dropped anyway, and the pictures are its own until it is done.
+    if (airWorker_->isBusy() || in.sprites == nullptr) {
+        return FramePlace::pool;
+    }
+    const ChassisAirInputs& last = airWorker_->frameInputs();
+    const bool sameCanvas = airWorker_->hasFrame() && placedWith_ == in.sprites.get() &&
+                            in.sameCanvas(last) && in.lanesKey == last.lanesKey;
+    placedWith_ = in.sprites.get();
+    return airPlacing_.next(sameCanvas, in.sprites->picturesMade(), airWorker_->waitsHere());
 }
 
 ChassisAirInputs ChassisXrayView::airInputs(const ChassisHostLayers& layers, const ChassisLayout& l,

@@ -189,6 +189,12 @@ public:
         int withCorners = 0; // of the first two, those with the corners blended there too
     };
     AirCompositions airCompositions() const { return airCompositions_; }
+    // Where the air's frames were drawn: here, on the main thread, or on the pool (see XrayFramePlacing).
+    struct AirPlaces {
+        int here = 0;
+        int pool = 0;
+    };
+    AirPlaces airPlaces() const { return airPlaces_; }
     const XrayGlowCache& glowShapes() const { return *stills_.glows; }
     // Whether the view holds the picture the heated parts are drawn again on (about the size of the view).
     bool holdsHeatScratch() const { return !stills_.scratch->isNull(); }
@@ -386,6 +392,8 @@ private:
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     ChassisAirInputs airInputs(const ChassisHostLayers& layers, const ChassisLayout& layout,
                                const XrayInk& ink) const;
+    // Where the next frame is drawn (see XrayFramePlacing).
+    FramePlace airFramePlace(const ChassisAirInputs& in);
     // The lanes at the inputs' motion (made on the main thread: they ask the renderer).
     void addLanes(ChassisAirInputs& in, const ChassisLayout& layout, const XrayInk& ink) const;
 
@@ -408,7 +416,10 @@ private:
     // frame under way keeps its own until it is done.
     std::shared_ptr<XrayLaneSprites> sprites_;
     std::shared_ptr<XrayCanvasPool> canvases_;
-    QRect shownAir_; // where the frame on screen painted
+    AirPlaces airPlaces_;
+    XrayFramePlacing airPlacing_;
+    const XrayLaneSprites* placedWith_ = nullptr; // the pictures the last frame placed blended
+    QRect shownAir_;                              // where the frame on screen painted
     QElapsedTimer time_;
     StillLayers stills_;
     QImage below_;             // the underlay's fills and the back layer, one opaque picture

@@ -12,6 +12,7 @@
 
 #include <QThreadPool>
 
+#include "Norlo/AppCore/Platform/ThreadSleeps.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/GUI/Kit/PooledJob.h"
 #include "NorloCore/SaturatingInt.h"
@@ -160,6 +161,23 @@ QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints, QRect* stale)
     return images_[slot];
 }
 
+FramePlace XrayFramePlacing::next(bool sameCanvas, int picturesMade, int waitsHere) {
+    if (!sameCanvas) {
+        settled_ = 0;
+        needed_ = settledFrames;
+    } else if (waitsHere != waitsHere_) {
+        settled_ = 0;
+        needed_ = std::min(needed_ * 2, mostSettledFrames);
+    } else if (picturesMade != picturesMade_) {
+        settled_ = 0;
+    } else {
+        ++settled_;
+    }
+    picturesMade_ = picturesMade;
+    waitsHere_ = waitsHere;
+    return settled_ >= needed_ ? FramePlace::here : FramePlace::pool;
+}
+
 // Shared by the worker and its jobs: a job leaves its frame here only while the worker is alive, and the
 // worker's end waits for no job, only for a hand-over that is under way. The frame travels under the mutex
 // and the wake only says "look now", so the thread sanitizer sees the whole hand-over.
@@ -186,26 +204,36 @@ XrayFrameWorker::~XrayFrameWorker() {
     mailbox_->wake = nullptr;
 }
 
-bool XrayFrameWorker::start(std::function<QImage()> draw) {
+bool XrayFrameWorker::start(std::function<QImage()> draw, FramePlace where) {
     if (busy_) {
         return false;
     }
     busy_ = true;
-    frames().post([box = mailbox_, draw = std::move(draw), generation = generation_] {
+    if (where == FramePlace::here) {
+        const long sleeps = threadSleeps();
         QImage image = draw();
-        const std::lock_guard lock(box->mutex);
-        if (box->receiver != nullptr) {
-            // A frame drawn for what was cleared since is not kept: a view whose air stopped would hold
-            // its pixels (and the canvas they share) until its air moved again. Its empty place still
-            // tells the worker that the job is over.
-            box->ready = generation == box->generation ? std::move(image) : QImage();
-            box->readyGeneration = generation;
-            if (!box->collected) {
-                box->wake->notify();
-            }
-        }
+        waitsHere_ += threadSleeps() != sleeps ? 1 : 0;
+        leave(*mailbox_, std::move(image), generation_);
+        return true;
+    }
+    frames().post([box = mailbox_, draw = std::move(draw), generation = generation_] {
+        leave(*box, draw(), generation);
     });
     return true;
+}
+
+void XrayFrameWorker::leave(Mailbox& box, QImage image, unsigned generation) {
+    const std::lock_guard lock(box.mutex);
+    if (box.receiver != nullptr) {
+        // A frame drawn for what was cleared since is not kept: a view whose air stopped would hold its
+        // pixels (and the canvas they share) until its air moved again. Its empty place still tells the
+        // worker that the job is over.
+        box.ready = generation == box.generation ? std::move(image) : QImage();
+        box.readyGeneration = generation;
+        if (!box.collected) {
+            box.wake->notify();
+        }
+    }
 }
 
 void XrayFrameWorker::clear() {

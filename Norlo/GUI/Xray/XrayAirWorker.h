@@ -1,9 +1,10 @@
 #pragma once
-// Draws the X-ray views' moving air on the shared thread pool, one frame at a time, and delivers the
-// frames on the main thread, so the main thread only composes finished frames: Qt's raster engine does
-// not split a pool thread's strokes over further threads, which under load cost more in waking and
+// Draws the X-ray views' moving air one frame at a time, on the shared thread pool or, once a frame only
+// blends pictures drawn before, on the thread that asks for it (see XrayFramePlacing), and delivers the
+// frames on the main thread. Frames that stroke with Qt's painter stay on the pool: Qt's raster engine
+// does not split a pool thread's strokes over further threads, which under load cost more in waking and
 // waiting than the strokes themselves. While frames keep coming one pool thread draws them all, woken
-// once a frame.
+// once a frame; a frame drawn where it is asked for costs no wake-up at all.
 
 #include <array>
 #include <functional>
@@ -42,6 +43,38 @@ private:
     std::array<QRect, 3> painted_; // by image: its pixels that may not be clear
 };
 
+// Where a frame is drawn. `pool`: on a pool thread. `here`: on the calling thread, before start()
+// returns, for a frame that only blends pictures drawn before (the calling thread is the main thread,
+// where Qt's raster engine would split a large stroke or fill over its own pool and wait for it). Either
+// way the frame is handed over as a pooled one is: collected, or delivered at the event loop's next pass.
+enum class FramePlace { pool, here };
+
+// Where a view's next air frame is drawn, from how the frames before it went. A frame on the pool costs the
+// pool's thread a wake-up; drawn on the main thread, in the tick that thread is awake for anyway, it costs
+// none. But Qt's raster engine splits a large stroke or fill drawn from the main thread over its own pool
+// and waits for it, which costs more. So a frame is drawn here only once the pictures it blends have
+// settled (the frames before it on the same canvas made none: making one strokes), and a canvas where a
+// frame drawn here waited all the same (something else it draws each frame was split) is tried again
+// only after twice as many settled frames as before.
+class XrayFramePlacing {
+public:
+    // Settled frames in a row on one canvas before one is drawn here.
+    static constexpr int settledFrames = 20;
+    // The most settled frames asked for after frames drawn here waited (about a minute of frames).
+    static constexpr int mostSettledFrames = 1280;
+
+    // For each frame, before it is drawn: `sameCanvas`, whether it is drawn on the canvas the frame
+    // before it was (the same size, zoom, scheme, lanes and stored pictures); `picturesMade`, how many
+    // pictures the store has made, ever; `waitsHere`, the worker's count of frames drawn here that waited.
+    FramePlace next(bool sameCanvas, int picturesMade, int waitsHere);
+
+private:
+    int picturesMade_ = 0;
+    int waitsHere_ = 0;
+    int settled_ = 0;
+    int needed_ = settledFrames;
+};
+
 // Runs one drawing job at a time and keeps the last finished frame.
 class XrayFrameWorker : public QObject {
     Q_OBJECT
@@ -49,10 +82,13 @@ public:
     explicit XrayFrameWorker(QObject* parent = nullptr);
     ~XrayFrameWorker() override;
 
-    // Starts `draw` on the pool unless a frame is being drawn (then false: the caller's frame is dropped).
-    // `draw` runs on a pool thread: it must read only what it was given.
-    bool start(std::function<QImage()> draw);
+    // Starts `draw` unless a frame is being drawn (then false: the caller's frame is dropped). `draw` runs
+    // on a pool thread unless `where` is `here`: it must read only what it was given.
+    bool start(std::function<QImage()> draw, FramePlace where = FramePlace::pool);
     bool isBusy() const { return busy_; }
+    // How many frames drawn here waited for another thread meanwhile (Qt's raster engine splitting a large
+    // stroke or fill over its pool, say), ever.
+    int waitsHere() const { return waitsHere_; }
     bool hasFrame() const { return !image_.isNull(); }
     const QImage& frame() const { return image_; }
     // Forgets the last frame (its view changed in a way the next frame will show), and a frame still being
@@ -75,12 +111,15 @@ protected:
 
 private:
     struct Mailbox;
+    // Leaves a finished frame in the mailbox for the worker, as a drawing started at `generation`.
+    static void leave(Mailbox& box, QImage image, unsigned generation);
     bool takeFrame();
     void deliver(QImage image);
 
     std::shared_ptr<Mailbox> mailbox_;
     std::unique_ptr<ThreadWake> wake_;
     bool busy_ = false;
+    int waitsHere_ = 0;
     // Counts clear(): a frame started before the last clear() is let go unseen.
     unsigned generation_ = 0;
     QImage image_;
@@ -97,12 +136,12 @@ public:
 
     // Starts a frame unless one is being drawn (then false: the caller's frame is dropped). The drawing
     // and the view share one copy of the inputs.
-    bool request(Inputs in) {
+    bool request(Inputs in, FramePlace where = FramePlace::pool) {
         if (isBusy()) {
             return false;
         }
         auto shared = std::make_shared<const Inputs>(std::move(in));
-        if (!start([render = render_, shared] { return render(*shared); })) {
+        if (!start([render = render_, shared] { return render(*shared); }, where)) {
             return false;
         }
         pending_ = std::move(shared);

@@ -128,6 +128,7 @@ bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double
     const int step = stepOf(XrayFan::rotation(seat, phase), spacing, s.steps);
     std::vector<Picture>& pictures = s.pictures[static_cast<std::size_t>(step)];
     if (pictures.empty()) {
+        ++picturesMade_;
         pictures = picture(seat, step * (spacing / s.steps), ink, transform, image->size());
         for (const Picture& p : pictures) {
             bytes_ += static_cast<std::size_t>(p.coverage.sizeInBytes());

@@ -36,6 +36,8 @@ public:
     // Lets the pictures go.
     void clear();
     std::size_t bytes() const { return bytes_; }
+    // How many pictures were drawn, ever (clear() leaves it).
+    int picturesMade() const { return picturesMade_; }
     // How many steps a seat's turn of one blade's spacing is cut into, at `pixelsPerUnit` device pixels to
     // a drawing unit.
     static int steps(const XrayFan::Seat& seat, double pixelsPerUnit);
@@ -66,6 +68,7 @@ private:
     std::vector<Seat> seats_;
     std::size_t bytes_ = 0;
     bool overLimit_ = false;
+    int picturesMade_ = 0;
 };
 
 } // namespace norlo

@@ -282,6 +282,7 @@ XrayShadeStrip XrayLaneSprites::stripOf(const Lane& lane, const QImage& shade, c
 const QImage& XrayLaneSprites::wholeShade(std::size_t group) {
     Group& g = groups_[group];
     if (g.shade.isNull()) {
+        ++picturesMade_;
         g.shade = spriteShade(canvas_.layer, canvas_.layerSize, shadings_[group]);
         bytes_ += static_cast<std::size_t>(g.shade.sizeInBytes());
     }
@@ -446,6 +447,7 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
             }
             bytes_ += m.stored;
             ++masksDrawn_;
+            ++picturesMade_;
             if (bytes_ > byteLimit) {
                 return false;
             }
@@ -708,6 +710,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
     const Canvas canvas{p.combinedTransform(), layer.image().size(), glowLayer.painter().combinedTransform(),
                         glowLayer.image().size()};
     if (!same || !fits(canvas, ink)) {
+        ++picturesMade_;
         rebuild(canvas, groups, ink);
         lanesBounds_ = bounds;
         lanesKey_ = lanesKey;
@@ -794,6 +797,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
             if (!light) {
                 if (!lane.ghost.made) {
                     lane.ghost.made = true;
+                    ++picturesMade_;
                     const double pad = s.ghostW * pixelsPerUnit(canvas.layer) + 3;
                     const QRect box =
                         canvas.layer.map(QPolygonF(QList<QPointF>(lane.points.begin(), lane.points.end())))
@@ -840,6 +844,7 @@ bool XrayLaneSprites::draw(QPainter& painter, const std::vector<XrayLaneGroup>& 
 
     // The fades from their stored shares, as their fills under destination-out would erase.
     if (fades != fadesOf_) {
+        ++picturesMade_;
         fadesOf_ = fades;
         fades_.clear();
         fadeBytes_ = 0;

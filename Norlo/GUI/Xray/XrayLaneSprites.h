@@ -69,6 +69,9 @@ public:
     // How many dash pictures were drawn since the pictures were last let go (tests check that a frame at
     // a phase already shown draws none).
     int masksDrawn() const { return masksDrawn_; }
+    // How many pictures were drawn (dashes, ghosts, shadings, fades, the blades') and how often they were
+    // started again, ever (clear() leaves it): a frame that leaves it as it was drew none.
+    int picturesMade() const { return picturesMade_ + blades_.picturesMade(); }
     // Whether the last frame's glow was blurred from its coverage alone (else as tinted colours).
     bool glowFromCoverage() const { return glowFromCoverage_; }
     // How many shaded dash pictures reach past their lane's strip of the shading, and so are blended from
@@ -219,6 +222,7 @@ private:
     std::size_t bytes_ = 0;
     int masksDrawn_ = 0;
     int masksOffStrip_ = 0;
+    int picturesMade_ = 0;
     bool overLimit_ = false;
     bool glowFromCoverage_ = false;
     XrayBladeSprites blades_;

@@ -1,9 +1,11 @@
-// The host's moving air as an image drawn off the main thread: the image composes to the air drawn in
-// place (its lanes drawn straight or from stored pictures), a frame paints only within its extent, frames
-// fit only the canvas they were drawn for, and a shown host takes its frames from the pool.
+// The host's moving air as an image drawn off the main thread, or on it once its pictures have settled:
+// the image composes to the air drawn in place (its lanes drawn straight or from stored pictures), a frame
+// paints only within its extent, frames fit only the canvas they were drawn for, a shown host takes its
+// frames from the pool, and where each frame is drawn follows how the frames before it went.
 #include "Norlo/GUI/Xray/ChassisXrayView.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -320,6 +322,118 @@ TEST(ChassisXrayAirTest, FramesAreDrawnOnAPoolThreadThatIsGivenBack) {
     ASSERT_TRUE(first.collect());
     EXPECT_EQ(first.frame().pixel(3, 3), QColor(Qt::green).rgb());
     EXPECT_EQ(offPool, 0);
+}
+
+// A frame drawn here is drawn before start() returns, on the calling thread, and handed over as a pooled
+// one is: taken at collect(), or delivered at the event loop's next pass; one cleared meanwhile is let go.
+// A frame that sleeps as it is drawn here counts as one that waited; one that does not, does not.
+TEST(ChassisXrayAirTest, AFrameDrawnHereIsHandedOverAsAPooledOneIs) {
+    for (const bool collected : {true, false}) {
+        XrayFrameWorker worker;
+        worker.setCollected(collected);
+        int delivered = 0;
+        QObject::connect(&worker, &XrayFrameWorker::frameReady, [&] { ++delivered; });
+        bool drawn = false;
+        auto frame = [&](QColor colour) {
+            return [&drawn, colour] {
+                drawn = QThread::currentThread() == QCoreApplication::instance()->thread();
+                QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+                image.fill(colour);
+                return image;
+            };
+        };
+        ASSERT_TRUE(worker.start(frame(Qt::red), FramePlace::here)) << collected;
+        EXPECT_TRUE(drawn) << collected;
+        EXPECT_TRUE(worker.isBusy()) << collected; // one frame at a time, until it is handed over
+        EXPECT_FALSE(worker.start(frame(Qt::blue), FramePlace::here)) << collected;
+        EXPECT_EQ(delivered, 0) << collected; // not from within start()
+        QApplication::processEvents();
+        if (collected) {
+            EXPECT_EQ(delivered, 0);
+            EXPECT_TRUE(worker.collect());
+        }
+        EXPECT_EQ(delivered, 1) << collected;
+        EXPECT_FALSE(worker.isBusy()) << collected;
+        EXPECT_EQ(worker.frame().pixel(3, 3), QColor(Qt::red).rgb()) << collected;
+        EXPECT_EQ(worker.waitsHere(), 0) << collected;
+
+        ASSERT_TRUE(worker.start(frame(Qt::green), FramePlace::here)) << collected;
+        worker.clear();
+        QApplication::processEvents();
+        EXPECT_FALSE(worker.collect()) << collected;
+        EXPECT_FALSE(worker.hasFrame()) << collected;
+        EXPECT_FALSE(worker.isBusy()) << collected;
+
+        ASSERT_TRUE(worker.start(
+            [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+            },
+            FramePlace::here))
+            << collected;
+        EXPECT_EQ(worker.waitsHere(), 1) << collected;
+    }
+}
+
+// Where each frame goes, frame by frame: on the pool until the frames on one canvas made no picture for a
+// while, here from then on; back to the pool for a while after one that made a picture; after a frame drawn
+// here waited, here again only after twice as many settled frames (up to a limit); and on a new canvas
+// after as many settled frames as at first.
+TEST(ChassisXrayAirTest, FramesGoWhereTheFramesBeforeThemSay) {
+    XrayFramePlacing placing;
+    int made = 0;
+    int waits = 0;
+    // How many frames on the same canvas, from the next one on, go to the pool before one is drawn here.
+    auto poolFramesBeforeHere = [&] {
+        for (int n = 0; n < 10 * XrayFramePlacing::mostSettledFrames; ++n) {
+            if (placing.next(true, made, waits) == FramePlace::here) {
+                return n;
+            }
+        }
+        return -1;
+    };
+    constexpr int settled = XrayFramePlacing::settledFrames;
+    EXPECT_EQ(placing.next(false, made, waits), FramePlace::pool); // the first frame: a new canvas
+    EXPECT_EQ(poolFramesBeforeHere(), settled - 1);
+    EXPECT_EQ(placing.next(true, made, waits), FramePlace::here);
+
+    ++made; // the frame before made a picture (a new place of a dash's)
+    EXPECT_EQ(placing.next(true, made, waits), FramePlace::pool);
+    EXPECT_EQ(poolFramesBeforeHere(), settled - 1);
+
+    ++waits; // a frame drawn here waited
+    EXPECT_EQ(placing.next(true, made, waits), FramePlace::pool);
+    EXPECT_EQ(poolFramesBeforeHere(), 2 * settled - 1);
+    ++waits;
+    EXPECT_EQ(placing.next(true, made, waits), FramePlace::pool);
+    EXPECT_EQ(poolFramesBeforeHere(), 4 * settled - 1);
+    for (int i = 0; i < 12; ++i) {
+        ++waits;
+        EXPECT_EQ(placing.next(true, made, waits), FramePlace::pool);
+    }
+    EXPECT_EQ(poolFramesBeforeHere(), XrayFramePlacing::mostSettledFrames - 1);
+
+    // A new canvas (a new size, say) starts over, whatever its first frame's counts.
+    ++made;
+    ++waits;
+    EXPECT_EQ(placing.next(false, made, waits), FramePlace::pool);
+    EXPECT_EQ(poolFramesBeforeHere(), settled - 1);
+}
+
+// A shown host's frames go to the pool while its pictures are made, and are drawn here once they have
+// settled; a new size sends them to the pool again.
+TEST(ChassisXrayAirTest, AShownHostDrawsItsSettledFramesItself) {
+    ShownAirHost host;
+    ChassisXrayView& view = host.view;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airPlaces().here > 0; }, 60000));
+    EXPECT_GT(view.airPlaces().pool, XrayFramePlacing::settledFrames);
+    view.resize(640, 330);
+    const ChassisXrayView::AirPlaces before = view.airPlaces();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.airPlaces().pool - before.pool >= XrayFramePlacing::settledFrames; }, 20000));
+    EXPECT_EQ(view.airPlaces().here, before.here);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airPlaces().here > before.here; }, 60000));
+    EXPECT_EQ(view.airWorker().frameInputs().size, QSize(640, 330));
 }
 
 } // namespace
