@@ -779,6 +779,10 @@ std::size_t Blur::scratchBytesOfThisThread() {
     return bytesOf(scratchOfThisThread());
 }
 
+void Blur::releaseScratchOfThisThread() {
+    scratchOfThisThread() = BlurScratch();
+}
+
 void Blur::blur(QImage& image, double sigma, Scratch scratchUse) {
     if (image.isNull() || !(sigma > 0)) {
         return;

@@ -43,6 +43,9 @@ struct Blur {
     static void blur(QImage& image, double sigma, Scratch scratch = Scratch::letGo);
     // The bytes of scratch the calling thread holds between blurs.
     static std::size_t scratchBytesOfThisThread();
+    // Lets go of the calling thread's scratch, kept by blurs many times a second that have stopped (a
+    // pool thread's goes with the thread; the main thread lives as long as the application).
+    static void releaseScratchOfThisThread();
     // The three box widths (odd) whose passes approximate the Gaussian.
     static std::vector<int> boxWidths(double sigma);
 

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/ChangedPixels.h"
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -639,6 +640,10 @@ void ChassisXrayView::dropLanePictures() {
     shownAir_ = QRect();
     // The last frame's inputs share them too.
     airWorker_->forget();
+    // So does the glow's blur scratch, kept by the frames drawn on this thread.
+    if (airPlaces_.here > 0) {
+        Blur::releaseScratchOfThisThread();
+    }
 }
 
 void ChassisXrayView::hideEvent(QHideEvent* event) {

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
@@ -421,12 +422,14 @@ TEST(ChassisXrayAirTest, FramesGoWhereTheFramesBeforeThemSay) {
 }
 
 // A shown host's frames go to the pool while its pictures are made, and are drawn here once they have
-// settled; a new size sends them to the pool again.
+// settled; a new size sends them to the pool again. The glow's blur scratch the frames drawn here keep on
+// this thread goes when the air stops.
 TEST(ChassisXrayAirTest, AShownHostDrawsItsSettledFramesItself) {
     ShownAirHost host;
     ChassisXrayView& view = host.view;
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.airPlaces().here > 0; }, 60000));
     EXPECT_GT(view.airPlaces().pool, XrayFramePlacing::settledFrames);
+    EXPECT_GT(Blur::scratchBytesOfThisThread(), Blur::keptScratchBytes);
     view.resize(640, 330);
     const ChassisXrayView::AirPlaces before = view.airPlaces();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -434,6 +437,10 @@ TEST(ChassisXrayAirTest, AShownHostDrawsItsSettledFramesItself) {
     EXPECT_EQ(view.airPlaces().here, before.here);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.airPlaces().here > before.here; }, 60000));
     EXPECT_EQ(view.airWorker().frameInputs().size, QSize(640, 330));
+    host.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    QApplication::processEvents();
+    ASSERT_FALSE(view.isAirRunning());
+    EXPECT_EQ(Blur::scratchBytesOfThisThread(), 0U);
 }
 
 } // namespace
