@@ -152,8 +152,7 @@ void WindLines::advance(double date) {
     const double flow = clock_.frame().flow;
     // Compared at the size and pixel scale the last frame was drawn at (a change of either repaints
     // anyway): asking the window for its scale at every tick cost more than the comparison.
-    if (flow == before || (shownSteps_ && stepsSize_ == size() &&
-                           *shownSteps_ == stepsAt(flow, stepsSize_.width(), stepsScale_))) {
+    if (flow == before || (shownSteps_ && stepsSize_ == size() && *shownSteps_ == stepsAt(flow))) {
         return;
     }
     showFrame();
@@ -217,16 +216,43 @@ WindLines::Canvas& WindLines::canvasFor(QImage canvas, double dpr) {
     return *into;
 }
 
-std::array<int, 3> WindLines::stepsAt(double flow, int width, double dpr) {
+QRect WindLines::bandOf(std::size_t index, QSize size, double dpr) {
+    const WindLine& line = WindLinesPainter::lines()[index];
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
+    const QRectF band = WindLinesPainter::path(line, whole)
+                            .controlPointRect()
+                            .adjusted(-line.width, -line.width, line.width, line.width) &
+                        whole;
+    return QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr).toAlignedRect();
+}
+
+int WindLines::stepCount(std::size_t index, QSize size, double dpr) {
+    const WindLine& line = WindLinesPainter::lines()[index];
+    const double period = WindLinesPainter::period(line, size.width() / WindLinesPainter::designWidth);
+    if (!(period > 0)) {
+        return 0;
+    }
+    const int fine = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
+    const QRect band = bandOf(index, size, dpr);
+    const double pictureBytes = 4.0 * band.width() * band.height();
+    if (!(pictureBytes > 0)) {
+        return fine;
+    }
+    // Each line an equal share of the limit.
+    const double lineBytes = static_cast<double>(pictureBytesLimit) / WindLinesPainter::lines().size();
+    return static_cast<int>(std::clamp(std::floor(lineBytes / pictureBytes), 1.0, static_cast<double>(fine)));
+}
+
+std::array<int, 3> WindLines::stepsAt(double flow) const {
     std::array<int, 3> steps{-1, -1, -1};
-    const double s = width / WindLinesPainter::designWidth;
+    const double s = stepsSize_.width() / WindLinesPainter::designWidth;
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
         const WindLine& line = WindLinesPainter::lines()[i];
         const double period = WindLinesPainter::period(line, s);
-        if (!(period > 0)) {
+        const int count = stepCounts_[i];
+        if (count <= 0 || !(period > 0)) {
             continue;
         }
-        const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
         // The phase as a step of the period, wrapped into it.
         const double turns = WindLinesPainter::dashPhase(line, flow, s) / period;
         steps[i] = static_cast<int>(std::lround((turns - std::floor(turns)) * count)) % count;
@@ -248,13 +274,8 @@ void WindLines::fitSteps(double dpr) {
     stepsWheat_ = theme_->wheat;
     // Each picture covers its line's band only, in whole device pixels.
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
-        const WindLine& line = WindLinesPainter::lines()[i];
-        const QRectF band = WindLinesPainter::path(line, rect())
-                                .controlPointRect()
-                                .adjusted(-line.width, -line.width, line.width, line.width) &
-                            QRectF(rect());
-        bands_[i] =
-            QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr).toAlignedRect();
+        bands_[i] = bandOf(i, size(), dpr);
+        stepCounts_[i] = stepCount(i, size(), dpr);
     }
 }
 
@@ -262,7 +283,7 @@ const QImage* WindLines::stepPicture(std::size_t index, int step, QRect* pixels)
     const WindLine& line = WindLinesPainter::lines()[index];
     const double dpr = stepsScale_;
     const double period = WindLinesPainter::period(line, width() / WindLinesPainter::designWidth);
-    const int count = std::max(1, static_cast<int>(std::lround(period * dpr * stepsPerPixel)));
+    const int count = stepCounts_[index];
     *pixels = bands_[index];
     if (pixels->isEmpty() || step < 0 || step >= count) {
         return nullptr;
@@ -289,7 +310,7 @@ void WindLines::paintMoving(QPainter& p, double flow, double dpr) {
     if (background_) {
         p.fillRect(rect(), *background_);
     }
-    const std::array<int, 3> steps = stepsAt(flow, width(), dpr);
+    const std::array<int, 3> steps = stepsAt(flow);
     shownSteps_ = steps;
     for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
         QRect pixels;
@@ -346,6 +367,16 @@ void WindLines::letGoOfPictures() {
 
 bool WindLines::holdsMovingPictures() const {
     return std::any_of(steps_.begin(), steps_.end(), [](const auto& line) { return !line.empty(); });
+}
+
+std::size_t WindLines::movingPictureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& line : steps_) {
+        for (const QImage& picture : line) {
+            bytes += static_cast<std::size_t>(picture.sizeInBytes());
+        }
+    }
+    return bytes;
 }
 
 } // namespace norlo

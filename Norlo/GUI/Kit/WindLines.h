@@ -87,6 +87,19 @@ public:
 
     // Whether pictures of the moving lines are kept (tests check that a closed window lets go of them).
     bool holdsMovingPictures() const;
+    // The bytes of the pictures of the moving lines kept now.
+    std::size_t movingPictureBytes() const;
+
+    // The moving lines' pictures are kept at most this large. The compact window's rail draws the lines
+    // across its width, where half-pixel steps of their long dash periods took some 1,500 pictures of
+    // 60 KB; past it a line keeps fewer steps, a few device pixels of its dashes' travel apart, which
+    // there is tens of pixels a frame.
+    static constexpr std::size_t pictureBytesLimit = std::size_t{8} << 20;
+    // How many pictures line `index` keeps through its dash period for a widget of `size` at `dpr` (0:
+    // none, a line too short to draw).
+    static int stepCount(std::size_t index, QSize size, double dpr);
+    // Where line `index`'s pictures go for a widget of `size` at `dpr`, in device pixels.
+    static QRect bandOf(std::size_t index, QSize size, double dpr);
     // Puts the frames on `window` (owned from now on) in place of the one made on X11: a test's window
     // that keeps what it is shown.
     void useFrameWindow(X11FrameWindow* window);
@@ -122,9 +135,10 @@ private:
     // (null: the line is too short to draw).
     const QImage* stepPicture(std::size_t index, int step, QRect* pixels);
     std::array<QRect, 3> bands_; // each line's pictures' place, in device pixels, for the present size
-    // The stored picture each line shows at a flow phase, for a width and pixel scale (-1: a line too short
-    // to draw).
-    static std::array<int, 3> stepsAt(double flow, int width, double dpr);
+    // The stored picture each line shows at a flow phase, for the size and pixel scale the pictures are
+    // kept for (-1: a line too short to draw).
+    std::array<int, 3> stepsAt(double flow) const;
+    std::array<int, 3> stepCounts_{}; // stepCount of each line, for the present size
     // What the last moving frame showed: a tick that would show the same pictures repaints nothing.
     std::optional<std::array<int, 3>> shownSteps_;
     Input input_;

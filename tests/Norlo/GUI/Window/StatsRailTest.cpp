@@ -78,6 +78,21 @@ QImage freshDrawing(test::WindowFixture& f, const StatsRail& rail) {
     return fresh.grab().toImage();
 }
 
+// Wind lines of `size` on a shown window over the dark card, moving at `rpm`, with time standing still (the
+// flow stays 0 until the test ticks them on).
+struct ShownWind {
+    ShownWind(QSize size, double rpm) {
+        wind.resize(size);
+        wind.setBackground(Theme::dark().card);
+        wind.timeline().setClock([] { return 1000.0; });
+        wind.setInput({rpm, rpm, 6000, true, true});
+        window.show();
+        test::WindowFixture::settle();
+    }
+    QWidget window;
+    WindLines wind{Theme::dark(), &window};
+};
+
 } // namespace
 
 TEST(StatsRailTest, SegmentsColoursAndLayouts) {
@@ -182,14 +197,9 @@ TEST(StatsRailTest, MovingWindLinesShowTheDrawingOfTheirPhase) {
 TEST(StatsRailTest, WindLinesLetGoOfTheirPicturesAtRestAndWhenClosed) {
     test::WindowFixture f;
     ReduceMotionOverride motion(false);
-    QWidget window;
-    WindLines wind(Theme::dark(), &window);
-    wind.resize(120, 24);
-    wind.setBackground(Theme::dark().card);
-    wind.timeline().setClock([] { return 1000.0; });
-    wind.setInput({2000, 2000, 6000, true, true});
-    window.show();
-    test::WindowFixture::settle();
+    ShownWind shown({120, 24}, 2000);
+    WindLines& wind = shown.wind;
+    QWidget& window = shown.window;
     const QImage moving = wind.grab().toImage();
     EXPECT_TRUE(wind.holdsMovingPictures());
     wind.setInput({2000, 2000, 6000, true, false});
@@ -240,6 +250,46 @@ TEST(StatsRailTest, WindLinesRepaintOnlyWhenAPictureChanges) {
         test::WindowFixture::settle();
         EXPECT_EQ(counter.paints, c.paints) << c.what;
     }
+}
+
+// The rail's own lines keep a picture every half device pixel of their dashes' travel; lines drawn much
+// wider (the compact window's, across its rail) or at twice the pixels keep fewer, within the limit.
+// Moving at full speed for a while keeps the wide lines' pictures within it.
+TEST(StatsRailTest, WideWindLinesKeepTheirPicturesWithinTheLimit) {
+    struct Case {
+        QSize size;
+        double dpr;
+        bool fine; // every line a picture every half device pixel
+    };
+    for (const Case& c : {Case{{120, 24}, 1, true}, Case{{120, 24}, 2, false}, Case{{640, 24}, 1, false},
+                          Case{{1400, 24}, 2, false}}) {
+        std::size_t bytes = 0;
+        bool allFine = true;
+        for (std::size_t i = 0; i < WindLinesPainter::lines().size(); ++i) {
+            const WindLine& line = WindLinesPainter::lines()[i];
+            const double period =
+                WindLinesPainter::period(line, c.size.width() / WindLinesPainter::designWidth);
+            const int count = WindLines::stepCount(i, c.size, c.dpr);
+            EXPECT_GE(count, 1) << c.size.width() << " at " << c.dpr;
+            allFine = allFine && count == static_cast<int>(std::lround(period * c.dpr * 2));
+            const QRect band = WindLines::bandOf(i, c.size, c.dpr);
+            bytes += static_cast<std::size_t>(count) * 4 * band.width() * band.height();
+        }
+        EXPECT_EQ(allFine, c.fine) << c.size.width() << " at " << c.dpr;
+        EXPECT_LE(bytes, WindLines::pictureBytesLimit) << c.size.width() << " at " << c.dpr;
+    }
+
+    test::WindowFixture f;
+    ReduceMotionOverride motion(false);
+    ShownWind shown({640, 24}, 6000);
+    WindLines& wind = shown.wind;
+    ASSERT_TRUE(wind.timeline().isActive());
+    for (int frame = 1; frame <= 900; ++frame) {
+        emit wind.timeline().tick(1000 + frame / 30.0);
+        wind.movingFrame();
+    }
+    EXPECT_TRUE(wind.holdsMovingPictures());
+    EXPECT_LE(wind.movingPictureBytes(), WindLines::pictureBytesLimit);
 }
 
 TEST(StatsRailTest, WindLineDashPhaseFollowsTheFlow) {
