@@ -2,7 +2,8 @@
 // size the 1200 × 820 window gives it (the glow's layer at half the lanes' pixels): the seat's dashes'
 // coverage blurred, the blurred coverage tinted with the seat's shading, and the layer scaled up onto the
 // frame's pixels (one seat's stretch onto a clear frame, and the two seats' onto a frame left from an
-// earlier one, which the scale writes whole, as the window's frames are written).
+// earlier one, which the scale writes whole, as the window's frames are written). A window a little smaller
+// (the compact one) lays the glow at the lanes' own pixels: the same layer written unscaled.
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -74,13 +75,13 @@ struct GlowScene {
     }
 };
 
-enum class GlowStep : int { blur, tint, scale, scaleTwoSeats };
+enum class GlowStep : int { blur, tint, scale, scaleTwoSeats, unscaledTwoSeats };
 
 void BM_XrayGlowStep(benchmark::State& state) {
     const auto step = static_cast<GlowStep>(state.range(0));
     GlowScene scene;
     scene.tint();
-    if (step == GlowStep::scaleTwoSeats) {
+    if (step == GlowStep::scaleTwoSeats || step == GlowStep::unscaledTwoSeats) {
         scene.tint(otherStretch);
         // Left from an earlier frame: the scale writes every pixel its layer covers.
         scene.frame.fill(0x40302010);
@@ -108,18 +109,25 @@ void BM_XrayGlowStep(benchmark::State& state) {
                                              seatStretch | otherStretch, true);
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
+        case GlowStep::unscaledTwoSeats:
+            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), 1, glowOpacity,
+                                             seatStretch | otherStretch, true);
+            benchmark::DoNotOptimize(scene.frame.constBits());
+            break;
         }
     }
-    state.SetLabel(step == GlowStep::blur    ? "blur"
-                   : step == GlowStep::tint  ? "tint"
-                   : step == GlowStep::scale ? "scale"
-                                             : "scale, two seats");
+    state.SetLabel(step == GlowStep::blur            ? "blur"
+                   : step == GlowStep::tint          ? "tint"
+                   : step == GlowStep::scale         ? "scale"
+                   : step == GlowStep::scaleTwoSeats ? "scale, two seats"
+                                                     : "unscaled, two seats");
 }
 BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::blur))
     ->Arg(int(GlowStep::tint))
     ->Arg(int(GlowStep::scale))
     ->Arg(int(GlowStep::scaleTwoSeats))
+    ->Arg(int(GlowStep::unscaledTwoSeats))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1053,6 +1053,73 @@ void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int f
     weighColumnsTwicePlain(out, v, first, second, from, to, alpha, clear);
 }
 
+// A layer not scaled: each pixel times `alpha` (of 255, rounded), `n` pixels; what the scaled rows come to
+// when every tap weighs its own pixel alone, in one pass rather than two. `clear`: the target is clear there
+// already (else clear pixels are written as zeros).
+void opacityRowPlain(QRgb* out, const QRgb* in, int n, quint16 alpha, bool clear) {
+    for (int i = 0; i < n; ++i) {
+        const QRgb pixel = in[i];
+        if (pixel == 0 || alpha == 255) {
+            if (pixel != 0 || !clear) {
+                out[i] = pixel;
+            }
+            continue;
+        }
+        QRgb written = 0;
+        for (int c = 0; c < 4; ++c) {
+            const uint t = ((pixel >> (8 * c)) & 0xff) * alpha;
+            written |= ((t + (t >> 8) + 0x80) >> 8) << (8 * c);
+        }
+        out[i] = written;
+    }
+}
+
+#if !NORLO_THREAD_SANITIZER
+// opacityRowPlain in AVX2 instructions, eight pixels at a time.
+__attribute__((target("avx2"))) void opacityRowAvx2(QRgb* out, const QRgb* in, int n, quint16 alpha,
+                                                    bool clear) {
+    const __m256i times = _mm256_set1_epi16(static_cast<short>(alpha));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        if (_mm256_testz_si256(pixels, pixels) != 0) {
+            if (!clear) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+            }
+            continue;
+        }
+        if (alpha == 255) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+            continue;
+        }
+        // Widened and narrowed within each 128-bit lane alike, so the pixels keep their order.
+        __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), times);
+        __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), times);
+        low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), half), 8);
+        high =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    if (i < n) {
+        opacityRowPlain(out + i, in + i, n - i, alpha, clear);
+    }
+}
+#endif
+
+// The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
+void opacityRow(QRgb* out, const QRgb* in, int n, quint16 alpha, bool clear) {
+#if !NORLO_THREAD_SANITIZER
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        opacityRowAvx2(out, in, n, alpha, clear);
+        return;
+    }
+#endif
+    opacityRowPlain(out, in, n, alpha, clear);
+}
+
 } // namespace
 
 void StalePixels::clearBut(QRect keep) {
@@ -1124,6 +1191,14 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
     }
     // Each of these pixels is written below.
     rest.clearBut(QRect(QPoint(xlo, ylo), QPoint(xhi - 1, yhi - 1)).translated(at));
+    if (scale == 1) {
+        // Every output pixel samples its own layer pixel alone.
+        for (int y = ylo; y < yhi; ++y) {
+            opacityRow(reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x() + xlo,
+                       reinterpret_cast<const QRgb*>(layer.constScanLine(y)) + xlo, xhi - xlo, alpha, !whole);
+        }
+        return;
+    }
     // The columns weighed: those output pixels reach, and one more either side (clear, or the edge's own).
     const int v0 = std::max(0, c0 - 1);
     // Weighed in fours too (a few clear columns more), but at the layer's right edge.
