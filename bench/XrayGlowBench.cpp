@@ -75,13 +75,17 @@ struct GlowScene {
     }
 };
 
-enum class GlowStep : int { blur, tint, scale, scaleTwoSeats, unscaledTwoSeats };
+enum class GlowStep : int { blur, tint, scale, scaleTwoSeats, unscaledTwoSeats, thriceTwoSeats };
 
 void BM_XrayGlowStep(benchmark::State& state) {
     const auto step = static_cast<GlowStep>(state.range(0));
     GlowScene scene;
     scene.tint();
-    if (step == GlowStep::scaleTwoSeats || step == GlowStep::unscaledTwoSeats) {
+    if (step == GlowStep::thriceTwoSeats) {
+        scene.frame = QImage(layerWidth * 3, layerHeight * 3, QImage::Format_ARGB32_Premultiplied);
+    }
+    if (step == GlowStep::scaleTwoSeats || step == GlowStep::unscaledTwoSeats ||
+        step == GlowStep::thriceTwoSeats) {
         scene.tint(otherStretch);
         // Left from an earlier frame: the scale writes every pixel its layer covers.
         scene.frame.fill(0x40302010);
@@ -110,17 +114,20 @@ void BM_XrayGlowStep(benchmark::State& state) {
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
         case GlowStep::unscaledTwoSeats:
-            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), 1, glowOpacity,
+        case GlowStep::thriceTwoSeats:
+            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0),
+                                             step == GlowStep::thriceTwoSeats ? 3 : 1, glowOpacity,
                                              seatStretch | otherStretch, true);
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
         }
     }
-    state.SetLabel(step == GlowStep::blur            ? "blur"
-                   : step == GlowStep::tint          ? "tint"
-                   : step == GlowStep::scale         ? "scale"
-                   : step == GlowStep::scaleTwoSeats ? "scale, two seats"
-                                                     : "unscaled, two seats");
+    state.SetLabel(step == GlowStep::blur               ? "blur"
+                   : step == GlowStep::tint             ? "tint"
+                   : step == GlowStep::scale            ? "scale"
+                   : step == GlowStep::scaleTwoSeats    ? "scale, two seats"
+                   : step == GlowStep::unscaledTwoSeats ? "unscaled, two seats"
+                                                        : "three times, two seats");
 }
 BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::blur))
@@ -128,6 +135,7 @@ BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::scale))
     ->Arg(int(GlowStep::scaleTwoSeats))
     ->Arg(int(GlowStep::unscaledTwoSeats))
+    ->Arg(int(GlowStep::thriceTwoSeats))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

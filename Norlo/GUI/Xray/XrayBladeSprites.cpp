@@ -69,6 +69,23 @@ std::vector<XrayBladeSprites::Picture> XrayBladeSprites::picture(const XrayFan::
     return out;
 }
 
+double XrayBladeSprites::mostBytesAStep(const XrayFan::Seat& seat, const QTransform& transform) {
+    const double r = seat.radius;
+    const double hh = XrayFan::halfHeight(seat);
+    QRectF swept(seat.center.x - r, seat.center.y - hh, 2 * r, 2 * hh);
+    double strokes = 2;
+    if (seat.style == ChassisLayout::SeatStyle::disc) {
+        // A disc's blades stand in a ring about its hub: they sweep a square of their reach, their caps
+        // and pen beyond it, not the disc's whole outline.
+        const double reach = XrayFan::bladeReach(seat) + discBladePad;
+        swept = QRectF(seat.center.x - reach, seat.center.y - reach, 2 * reach, 2 * reach);
+        strokes = 1;
+    }
+    // As picture() pads a stroke's box: two device pixels each side, and the pen's width.
+    const QRectF box = transform.mapRect(swept);
+    return (box.width() + 8) * (box.height() + 8) * strokes;
+}
+
 bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double phase, const XrayInk& ink) {
     auto* image = painter.device() != nullptr && painter.device()->devType() == QInternal::Image
                       ? static_cast<QImage*>(painter.device())
@@ -102,15 +119,9 @@ bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double
     auto found = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.seat == seat; });
     if (found == seats_.end()) {
         const int count = steps(seat, std::sqrt(std::abs(transform.determinant())));
-        // The pictures' bytes at most: each stroke's within the seat's outline, at every step. Past the
-        // limit none are drawn, rather than drawing them until they pass it.
-        const double r = seat.radius;
-        const double hh = XrayFan::halfHeight(seat);
-        const QRectF outline =
-            transform.mapRect(QRectF(seat.center.x - r, seat.center.y - hh, 2 * r, 2 * hh));
-        const double strokes = seat.style == ChassisLayout::SeatStyle::disc ? 1 : 2;
-        const double most =
-            static_cast<double>(bytes_) + (outline.width() + 8) * (outline.height() + 8) * strokes * count;
+        // The pictures' bytes at most: each stroke's within the box the blades sweep, at every step. Past
+        // the limit none are drawn, rather than drawing them until they pass it.
+        const double most = static_cast<double>(bytes_) + (mostBytesAStep(seat, transform) * count);
         if (most > static_cast<double>(byteLimit)) {
             seats_.clear();
             bytes_ = 0;

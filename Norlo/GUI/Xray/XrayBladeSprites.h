@@ -25,8 +25,11 @@ public:
     // How far a blade's end moves between two steps at most, in device pixels.
     static constexpr double stepPixels = 1;
     // The pictures kept at most; a view so large or zoomed that they could need more strokes straight (the
-    // long rotors of the sections at large sizes).
-    static constexpr std::size_t byteLimit = std::size_t{4} << 20;
+    // long rotors of the sections at large sizes). Enough for two disc seats at the window's own size on a
+    // screen of two device pixels a point.
+    static constexpr std::size_t byteLimit = std::size_t{16} << 20;
+    // A disc blade's pen (5) and its box's padding past the blade's reach, in drawing units.
+    static constexpr double discBladePad = 5;
 
     // Paints as XrayFan::blades does, with the rotation rounded to the pictures' steps. Returns false,
     // painting nothing, when the painter is not one the pictures can be blended into (a rotating or shearing
@@ -43,6 +46,8 @@ public:
     static int steps(const XrayFan::Seat& seat, double pixelsPerUnit);
     // The rotation as the pictures round it: the nearest whole step of the spacing, in [0, spacing).
     static double roundedRotation(double rotation, double spacing, int steps);
+    // The most bytes one step's pictures of a seat can take under `transform` (to device pixels).
+    static double mostBytesAStep(const XrayFan::Seat& seat, const QTransform& transform);
 
 private:
     struct Picture {

@@ -78,6 +78,9 @@ const BladeScene scenes[] = {
     {"mini", &MiniSectionXray::shared(), 1, 0.88, 1, true},
     {"studio", &StudioSectionXray::shared(), 2, 0.88, 1, false},
     {"studio", &StudioSectionXray::shared(), 2, 0.3, 2, true},
+    // The window filling a 1600 × 1000 screen, and at its own size on a screen of two device pixels a point.
+    {"neutral", &NeutralXray::shared(), 2, 1.28, 1, true},
+    {"neutral", &NeutralXray::shared(), 2, 0.88, 2, false},
 };
 
 TEST(XrayBladeSpritesTest, ARotationOnAStepIsTheBladesStrokedStraight) {
@@ -99,6 +102,28 @@ TEST(XrayBladeSpritesTest, ARotationOnAStepIsTheBladesStrokedStraight) {
                 << (s.light ? " light" : " dark") << ", rotation " << rotation;
         }
         EXPECT_GT(sprites.bytes(), 0U);
+    }
+}
+
+// What a step's pictures may take, worked out before any is drawn, holds what they take.
+TEST(XrayBladeSpritesTest, AStepsPicturesTakeNoMoreThanTheirEstimate) {
+    for (const BladeScene& s : scenes) {
+        const ChassisLayout layout = s.renderer->layout(s.fans);
+        const QTransform transform = QTransform::fromScale(s.scale * s.dpr, s.scale * s.dpr);
+        for (const ChassisLayout::Seat& seat : layout.seats) {
+            for (const double rotation : {0.0, 7.0, 13.5}) {
+                QImage image = canvas(s, layout);
+                XrayBladeSprites sprites;
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.scale(s.scale, s.scale);
+                ASSERT_TRUE(sprites.draw(p, seat, phaseOf(seat, rotation), XrayInk::of(s.light))) << s.name;
+                EXPECT_LE(static_cast<double>(sprites.bytes()),
+                          XrayBladeSprites::mostBytesAStep(seat, transform))
+                    << s.name << " " << s.fans << " fans, scale " << s.scale << ", dpr " << s.dpr
+                    << ", rotation " << rotation;
+            }
+        }
     }
 }
 
