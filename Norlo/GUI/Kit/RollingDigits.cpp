@@ -443,6 +443,23 @@ void RollingFigures::drawRoll(QPainter& painter, const Figure& figure, const Mea
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     const double base = painter.opacity();
+    // A character's opacity goes into a solid pen's colour rather than the painter's opacity: under an
+    // opacity Qt's raster engine blends glyphs through its spans, and splits a tall run's spans (at two
+    // device pixels a point) over its thread pool and waits for them, at every frame of a roll.
+    const QPen pen = painter.pen();
+    const bool solid = pen.brush().style() == Qt::SolidPattern;
+    auto fade = [&](double opacity) {
+        if (!solid) {
+            painter.setOpacity(base * opacity);
+            return;
+        }
+        QColor colour = pen.color();
+        colour.setAlphaF(static_cast<float>(colour.alphaF() * base * opacity));
+        QPen faded = pen;
+        faded.setColor(colour);
+        painter.setPen(faded);
+        painter.setOpacity(1);
+    };
     const double line = measure.height;
     // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
     const double top = origin.y() - measure.ascent;
@@ -457,7 +474,7 @@ void RollingFigures::drawRoll(QPainter& painter, const Figure& figure, const Mea
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             if (shown(i)) {
                 const RollingGlyph& g = glyphs[i];
-                painter.setOpacity(base * g.opacity);
+                fade(g.opacity);
                 painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line),
                                        glyph(id, font, g.character));
             }
@@ -489,7 +506,7 @@ void RollingFigures::drawRoll(QPainter& painter, const Figure& figure, const Mea
         run.setRawFont(raw);
         run.setGlyphIndexes(ids);
         run.setPositions(places);
-        painter.setOpacity(base * opacity);
+        fade(opacity);
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
     painter.restore();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include "Norlo/AppCore/Platform/ThreadSleeps.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -490,6 +491,38 @@ TEST(RollingDigitsTest, AMidRollFrameIsEachGlyphDrawnAloneAtItsPlaceAndOpacity) 
         EXPECT_NE(frame, draw([&](QPainter& p) { p.drawText(origin, c.to); })) << "the roll shows";
         EXPECT_LE(largestDifference(frame, alone), 2);
     }
+}
+
+// Drawn under an opacity, Qt's raster engine blends a tall run of glyphs through spans it splits over its
+// thread pool and waits for. A roll's fading characters, at two device pixels a point in a large face, are
+// drawn without waiting for any other thread.
+TEST(RollingDigitsTest, AFadingRollAtTwicePixelsWaitsForNoOtherThread) {
+    ReduceMotionOverride motion(false);
+    QWidget owner;
+    owner.resize(240, 70);
+    owner.show();
+    double now = 0;
+    RollingFigures figures(&owner);
+    figures.setClock([&now] { return now; });
+    figures.setText(0, QStringLiteral("66.1°C"));
+    figures.setText(0, QStringLiteral("67.8°C"));
+    const QFont font = Fonts::number(26, QFont::Medium);
+    QImage image(480, 140, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    auto frame = [&](double progress) {
+        now = RollingFigures::defaultSeconds * progress;
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor(30, 40, 60, 230));
+        figures.paint(p, 0, QPointF(12.3, 50), QStringLiteral("67.8°C"));
+    };
+    frame(0.5); // the face and its glyphs loaded
+    const long before = threadSleeps();
+    for (int k = 0; k < 30; ++k) {
+        frame(0.2 + (0.02 * k));
+    }
+    EXPECT_EQ(threadSleeps() - before, 0);
 }
 
 // A figure at rest draws exactly as drawText does, whatever the widget laid out before: the same text in
