@@ -498,19 +498,16 @@ TEST(RollingDigitsTest, AMidRollFrameIsEachGlyphDrawnAloneAtItsPlaceAndOpacity) 
 // drawn without waiting for any other thread.
 TEST(RollingDigitsTest, AFadingRollAtTwicePixelsWaitsForNoOtherThread) {
     ReduceMotionOverride motion(false);
-    QWidget owner;
-    owner.resize(240, 70);
-    owner.show();
-    double now = 0;
-    RollingFigures figures(&owner);
-    figures.setClock([&now] { return now; });
+    OwnedFigures owned;
+    RollingFigures& figures = owned.figures;
     figures.setText(0, QStringLiteral("66.1°C"));
     figures.setText(0, QStringLiteral("67.8°C"));
+    const double start = owned.clock.now;
     const QFont font = Fonts::number(26, QFont::Medium);
     QImage image(480, 140, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     auto frame = [&](double progress) {
-        now = RollingFigures::defaultSeconds * progress;
+        owned.clock.now = start + (RollingFigures::defaultSeconds * progress);
         image.fill(Qt::white);
         QPainter p(&image);
         p.setFont(font);
