@@ -961,6 +961,15 @@ inline bool allZero(const Wide4& v) {
     return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
+// The weighed row's four source pixels from m, with the four before and after them; false when all are
+// clear (the output pixels they make are clear).
+inline bool loadAround(const quint16* v, int m, Wide4& before, Wide4& at, Wide4& after) {
+    std::memcpy(&before, v + (4 * m), sizeof before);
+    std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
+    std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
+    return !allZero(before | at | after);
+}
+
 // Both phases of a layer scaled twice: eight output pixels in a row from four source pixels, pixels 2·m
 // and 2·m + 1 for m in [from, to) (a multiple of four apart). `clear`: the target is clear there already
 // (else eight clear pixels are written as zeros).
@@ -974,11 +983,8 @@ void weighColumnsTwicePlain(QRgb* out, const quint16* v, Tap first, Tap second, 
         Wide4 before;
         Wide4 at;
         Wide4 after;
-        std::memcpy(&before, v + (4 * m), sizeof before);
-        std::memcpy(&at, v + (4 * (m + 1)), sizeof at);
-        std::memcpy(&after, v + (4 * (m + 2)), sizeof after);
         // Clear around the glow.
-        if (allZero(before | at | after)) {
+        if (!loadAround(v, m, before, at, after)) {
             if (!clear) {
                 std::memset(out + (2 * m), 0, 8 * sizeof(QRgb));
             }
@@ -1039,6 +1045,46 @@ __attribute__((target("avx2"))) void weighColumnsTwiceAvx2(QRgb* out, const quin
     }
 }
 #endif
+
+// Four pixels, eight and sixteen, as whole 32-bit values.
+using Pixels4 = quint32 __attribute__((vector_size(16)));
+using Pixels8 = quint32 __attribute__((vector_size(32)));
+using Pixels16 = quint32 __attribute__((vector_size(64)));
+
+// The three phases of a layer scaled three times: twelve output pixels in a row from four source pixels,
+// pixels 3·m to 3·m + 2 for m in [from, to) (a multiple of four apart), each phase weighed as weighColumns
+// weighs it and the three laid side by side in order. `clear`: as in weighColumnsTwice. The window filling
+// a large screen scales the glow three times.
+NORLO_SCALE_BUILDS void weighColumnsThrice(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps,
+                                           int from, int to, quint16 alpha, bool clear) {
+    for (int m = from; m < to; m += 4) {
+        Wide4 before;
+        Wide4 at;
+        Wide4 after;
+        QRgb* o = out + (3 * m);
+        // Clear around the glow.
+        if (!loadAround(v, m, before, at, after)) {
+            if (!clear) {
+                std::memset(o, 0, 12 * sizeof(QRgb));
+            }
+            continue;
+        }
+        std::array<Pixels4, 3> phase{};
+        for (std::size_t p = 0; p < 3; ++p) {
+            const Tap tap = taps[p];
+            const Wide4& a = tap.before != 0 ? before : at;
+            const Wide4& b = tap.before != 0 ? at : after;
+            const Wide4 t = (((a * static_cast<quint16>(256 - tap.weight)) + (b * tap.weight)) >> 8) * alpha;
+            const PixelBytes4 bytes = __builtin_convertvector((t + (t >> 8) + 0x80) >> 8, PixelBytes4);
+            std::memcpy(&phase[p], &bytes, sizeof bytes);
+        }
+        const Pixels8 firstTwo = __builtin_shufflevector(phase[0], phase[1], 0, 4, 1, 5, 2, 6, 3, 7);
+        const Pixels8 third = __builtin_shufflevector(phase[2], phase[2], 0, 1, 2, 3, 0, 1, 2, 3);
+        const Pixels16 laid =
+            __builtin_shufflevector(firstTwo, third, 0, 1, 8, 2, 3, 9, 4, 5, 10, 6, 7, 11, 0, 0, 0, 0);
+        std::memcpy(o, &laid, 12 * sizeof(QRgb));
+    }
+}
 
 // The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
 void weighColumnsTwice(QRgb* out, const quint16* v, Tap first, Tap second, int from, int to, quint16 alpha,
@@ -1224,12 +1270,18 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
             std::memcpy(v + (4 * (w + 1)), v + (4 * w), 4 * sizeof(quint16));
         }
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x();
+        // Twice and three times over, the source pixels whose every phase lands between xlo and xhi, in
+        // fours, are worked all phases at once; the ends, and larger scales, a phase at a time.
         int middle0 = 0;
         int middle1 = 0;
-        if (scale == 2) {
-            middle0 = (xlo + 1) / 2;
-            middle1 = middle0 + std::max(0, ((xhi / 2) - middle0) / 4 * 4);
-            weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
+        if (scale == 2 || scale == 3) {
+            middle0 = (xlo + scale - 1) / scale;
+            middle1 = middle0 + std::max(0, ((xhi / scale) - middle0) / 4 * 4);
+            if (scale == 2) {
+                weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
+            } else {
+                weighColumnsThrice(out, v, taps, middle0, middle1, alpha, !whole);
+            }
         }
         for (int p = 0; p < scale; ++p) {
             const Tap tap = taps[static_cast<std::size_t>(p)];
