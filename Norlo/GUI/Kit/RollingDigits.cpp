@@ -21,9 +21,7 @@ namespace norlo {
 
 namespace {
 
-// Laid-out glyphs kept.
-constexpr std::size_t maxGlyphs = 512;
-// Texts laid out and kept (the figures' recent readings in their fonts).
+// Texts laid out and kept (the figures' recent readings in their fonts, and the characters of rolls alone).
 constexpr std::size_t maxLaid = 512;
 // Fonts told apart (when the fonts keep changing, everything kept starts over).
 constexpr std::size_t maxFonts = 64;
@@ -207,7 +205,6 @@ std::vector<RollingGlyph> RollingText::glyphs(double now, const QFontMetricsF& m
 // ----- RollingFigures -----
 
 struct RollingFigures::Kept {
-    std::map<std::pair<int, QChar>, QStaticText> glyphs;
     std::map<std::pair<int, QString>, Laid> laid;
     std::map<int, QRawFont> rawFonts;
     std::map<QString, int> fontIds; // by QFont::key()
@@ -461,8 +458,6 @@ void RollingFigures::drawRoll(QPainter& painter, const Figure& figure, const Mea
         painter.setOpacity(1);
     };
     const double line = measure.height;
-    // A laid-out glyph is placed by the top of its line, the baseline one ascent below.
-    const double top = origin.y() - measure.ascent;
     const std::vector<RollingGlyph> glyphs = glyphsAt(measure.parts, progress, figure.text.direction);
     auto shown = [&](std::size_t i) {
         const RollingGlyph& g = glyphs[i];
@@ -475,8 +470,13 @@ void RollingFigures::drawRoll(QPainter& painter, const Figure& figure, const Mea
             if (shown(i)) {
                 const RollingGlyph& g = glyphs[i];
                 fade(g.opacity);
-                painter.drawStaticText(QPointF(anchor + g.x, top - g.rise * line),
-                                       glyph(id, font, g.character));
+                // Laid out alone, as the text at rest is: a character from another face sits on the
+                // baseline by that face's line, whose ascent may differ from the font's own.
+                const Laid& alone = laidOut(id, font, QString(g.character));
+                for (const QGlyphRun& run : alone.runs) {
+                    painter.drawGlyphRun(QPointF(anchor + g.x, origin.y() - g.rise * line - alone.ascent),
+                                         run);
+                }
             }
         }
         painter.restore();
@@ -520,7 +520,6 @@ int RollingFigures::fontId(const QFont& font) {
     if (k.fontIds.size() >= maxFonts) {
         // Ids are not reused, so a figure measured in a forgotten font is measured again.
         k.fontIds.clear();
-        k.glyphs.clear();
         k.laid.clear();
         k.rawFonts.clear();
     }
@@ -531,24 +530,6 @@ int RollingFigures::fontId(const QFont& font) {
     lastFont_ = font;
     lastFontId_ = it->second;
     return lastFontId_;
-}
-
-const QStaticText& RollingFigures::glyph(int fontId, const QFont& font, QChar character) {
-    const auto key = std::make_pair(fontId, character);
-    auto& glyphs = kept().glyphs;
-    auto it = glyphs.find(key);
-    if (it != glyphs.end()) {
-        return it->second;
-    }
-    // Figures use a handful of characters in a few fonts; fonts that keep changing start over.
-    if (glyphs.size() >= maxGlyphs) {
-        glyphs.clear();
-    }
-    QStaticText text{QString(character)};
-    text.setTextFormat(Qt::PlainText);
-    text.setPerformanceHint(QStaticText::AggressiveCaching);
-    text.prepare(QTransform(), font);
-    return glyphs.emplace(key, std::move(text)).first->second;
 }
 
 const RollingFigures::Laid& RollingFigures::laidOut(int fontId, const QFont& font, const QString& text) {

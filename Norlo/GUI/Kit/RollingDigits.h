@@ -21,7 +21,6 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QRegion>
-#include <QStaticText>
 #include <QString>
 #include <QTimer>
 #include <QTransform>
@@ -368,10 +367,6 @@ private:
     const Laid& laidOut(int fontId, const QFont& font, const QString& text);
     // The font's first face, for drawing a frame's glyphs in runs; invalid where there is none.
     const QRawFont& rawFont(int fontId, const QFont& font);
-
-    // One character laid out once per font: a roll draws the same few glyphs at every frame, and laying
-    // each out anew (text shaping) cost more than drawing it.
-    const QStaticText& glyph(int fontId, const QFont& font, QChar character);
 
     QPointer<QWidget> owner_;
     // The region of the owner's paint event under way (a painter on the owner exists only within one): a
