@@ -32,6 +32,7 @@
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
+#include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "Norlo/GUI/Xray/XrayFan.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlight.h"
@@ -60,6 +61,8 @@ constexpr int inkBandRows = 16;
 constexpr int textMargin = 3;
 // A repaint of more places than this is drawn at once (see paintEvent).
 constexpr int maxPaintRects = 8;
+// How far from a whole device pixel a frame's place may lie and still be composed one pixel on one.
+constexpr double wholePixel = 1e-6;
 
 // Composes the part `area` (view points) of a layer drawn at the view's size, in bands that Qt blends on
 // this thread.
@@ -73,6 +76,35 @@ void drawInBands(QPainter& p, const QImage& layer, QRect area) {
         p.drawImage(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr), layer,
                     band);
     }
+}
+
+// Writes `frame` (premultiplied) over the opaque `below`, both drawn at the view's size, into `target`, the
+// device pixels of `area` (view points), as drawInBands copies the one and blends the other there: in one
+// pass over each row, which reads each pixel once. False, and nothing written, unless the three share a
+// pixel ratio, `target`'s pixels lie on whole pixels of the layers and its format takes the layers' own.
+bool composeOver(QImage& target, const QImage& below, const QImage& frame, QRect area) {
+    const double dpr = target.devicePixelRatio();
+    const QPointF origin(area.x() * dpr, area.y() * dpr);
+    const QPoint at = origin.toPoint();
+    const bool formats =
+        below.format() == QImage::Format_ARGB32_Premultiplied &&
+        frame.format() == QImage::Format_ARGB32_Premultiplied &&
+        (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied);
+    if (!formats || below.size() != frame.size() || below.devicePixelRatio() != dpr ||
+        frame.devicePixelRatio() != dpr || std::abs(origin.x() - at.x()) > wholePixel ||
+        std::abs(origin.y() - at.y()) > wholePixel) {
+        return false;
+    }
+    const QRect pixels =
+        QRectF(origin.x(), origin.y(), area.width() * dpr, area.height() * dpr).toAlignedRect() &
+        below.rect() & target.rect().translated(at);
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        XrayCoverage::over(reinterpret_cast<QRgb*>(target.scanLine(y - at.y())) + (pixels.left() - at.x()),
+                           reinterpret_cast<const QRgb*>(below.constScanLine(y)) + pixels.left(),
+                           reinterpret_cast<const QRgb*>(frame.constScanLine(y)) + pixels.left(),
+                           pixels.width());
+    }
+    return true;
 }
 
 // Blends the parts of a layer kept as pieces (device pixels at `dpr`) over `area` (view points).
@@ -236,14 +268,18 @@ void ChassisAirComposition::compose(const QImage& frame) {
     if (target.isNull() || below.isNull()) {
         return;
     }
-    // As the view composes it: the picture below copied, the frame blended over it, in the same bands.
+    // As the view composes it: the picture below copied and the frame blended over it, in one pass where
+    // the pixels lie one on one, else by Qt in the same bands.
+    const bool composed = composeOver(target, below, frame, area);
     {
         QPainter p(&target);
         p.translate(-area.topLeft());
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        drawInBands(p, below, area);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        drawInBands(p, frame, area);
+        if (!composed) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            drawInBands(p, below, area);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            drawInBands(p, frame, area);
+        }
         if (withLabels) {
             drawPieces(p, labels, area, target.devicePixelRatio());
         }

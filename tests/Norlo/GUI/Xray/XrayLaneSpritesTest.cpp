@@ -291,6 +291,71 @@ TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
     }
 }
 
+// A frame over the opaque picture below, row by row, gives the pixels Qt gives when it copies the picture and
+// draws the frame over it: rows clear, opaque, translucent and mixed in runs the eight-, four- and one-pixel
+// steps meet at every offset, into RGB32 as the air's window holds it; nothing past the row is written.
+TEST(XrayLaneSpritesTest, AFrameOverThePictureBelowIsWhatQtComposes) {
+    const int width = 43;
+    QImage below(width, 4, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(width, 4, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 12345;
+    auto next = [&seed](uint limit) {
+        seed = (seed * 1103515245U) + 12345U;
+        return (seed >> 8) % (limit + 1);
+    };
+    // A premultiplied pixel of alpha `a`.
+    auto pixel = [&](uint a) {
+        return qRgba(static_cast<int>(next(a)), static_cast<int>(next(a)), static_cast<int>(next(a)),
+                     static_cast<int>(a));
+    };
+    for (int y = 0; y < frame.height(); ++y) {
+        auto* b = reinterpret_cast<QRgb*>(below.scanLine(y));
+        auto* f = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            b[x] = pixel(255);
+            const int run = x / 8;
+            switch (y) {
+            case 0:
+                f[x] = 0;
+                break;
+            case 1:
+                f[x] = pixel(255);
+                break;
+            case 2:
+                f[x] = pixel(next(255));
+                break;
+            default:
+                f[x] = run % 3 == 0 ? 0 : run % 3 == 1 ? pixel(255) : pixel(x % 5 == 0 ? 0 : next(255));
+            }
+        }
+    }
+    QImage want(below.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&want);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, below);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawImage(0, 0, frame);
+    }
+    constexpr QRgb untouched = 0xff123456;
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto* b = reinterpret_cast<const QRgb*>(below.constScanLine(y));
+        const auto* f = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        const auto* w = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+        for (const int from : {0, 1, 5}) {
+            for (const int count : {0, 1, 7, 8, 9, 16, 17, 33, width - from}) {
+                std::vector<QRgb> out(width, untouched);
+                XrayCoverage::over(out.data() + from, b + from, f + from, count);
+                for (int x = 0; x < width; ++x) {
+                    const bool inRow = x >= from && x < from + count;
+                    EXPECT_EQ(out[static_cast<std::size_t>(x)], inRow ? w[x] : untouched)
+                        << "row " << y << ", from " << from << ", " << count << " pixels, pixel " << x;
+                }
+            }
+        }
+    }
+}
+
 // Coverage kept as packed rows (each row's covered bytes after its span, in bytes or 16 bits) blends as the
 // whole rows do, into colour with a shading or a flat colour and into coverage: rows clear, covered at
 // either edge alone, whole, and with runs of every length the blend's four- and two-pixel steps leave a
