@@ -78,31 +78,91 @@ void drawInBands(QPainter& p, const QImage& layer, QRect area) {
     }
 }
 
+// The device pixel a point lies on at `dpr`, when it lies on a whole one.
+std::optional<QPoint> wholeDevicePixel(QPoint point, double dpr) {
+    const QPointF exact(point.x() * dpr, point.y() * dpr);
+    const QPoint at = exact.toPoint();
+    if (std::abs(exact.x() - at.x()) > wholePixel || std::abs(exact.y() - at.y()) > wholePixel) {
+        return std::nullopt;
+    }
+    return at;
+}
+
+bool takesOver(const QImage& target) {
+    return target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
 // Writes `frame` (premultiplied) over the opaque `below`, both drawn at the view's size, into `target`, the
-// device pixels of `area` (view points), as drawInBands copies the one and blends the other there: in one
-// pass over each row, which reads each pixel once. False, and nothing written, unless the three share a
-// pixel ratio, `target`'s pixels lie on whole pixels of the layers and its format takes the layers' own.
-bool composeOver(QImage& target, const QImage& below, const QImage& frame, QRect area) {
+// device pixels of `area` (view points) from `at`, as drawInBands copies the one and blends the other there:
+// in one pass over each row, which reads each pixel once. False, and nothing written, unless the three
+// share a pixel ratio and `target`'s format takes the layers' own.
+bool composeOver(QImage& target, QPoint at, const QImage& below, const QImage& frame, QRect area) {
     const double dpr = target.devicePixelRatio();
-    const QPointF origin(area.x() * dpr, area.y() * dpr);
-    const QPoint at = origin.toPoint();
-    const bool formats =
-        below.format() == QImage::Format_ARGB32_Premultiplied &&
-        frame.format() == QImage::Format_ARGB32_Premultiplied &&
-        (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied);
-    if (!formats || below.size() != frame.size() || below.devicePixelRatio() != dpr ||
-        frame.devicePixelRatio() != dpr || std::abs(origin.x() - at.x()) > wholePixel ||
-        std::abs(origin.y() - at.y()) > wholePixel) {
+    if (below.format() != QImage::Format_ARGB32_Premultiplied ||
+        frame.format() != QImage::Format_ARGB32_Premultiplied || !takesOver(target) ||
+        below.size() != frame.size() || below.devicePixelRatio() != dpr || frame.devicePixelRatio() != dpr) {
         return false;
     }
-    const QRect pixels =
-        QRectF(origin.x(), origin.y(), area.width() * dpr, area.height() * dpr).toAlignedRect() &
-        below.rect() & target.rect().translated(at);
+    const QRect pixels = QRectF(at.x(), at.y(), area.width() * dpr, area.height() * dpr).toAlignedRect() &
+                         below.rect() & target.rect().translated(at);
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         XrayCoverage::over(reinterpret_cast<QRgb*>(target.scanLine(y - at.y())) + (pixels.left() - at.x()),
                            reinterpret_cast<const QRgb*>(below.constScanLine(y)) + pixels.left(),
                            reinterpret_cast<const QRgb*>(frame.constScanLine(y)) + pixels.left(),
                            pixels.width());
+    }
+    return true;
+}
+
+// Blends `image`'s device pixels `from` over `target`'s (whose first pixel is `at` in the same pixels), one
+// on one, as drawImage blends them there: clipped to both images.
+void blendOnto(QImage& target, QPoint at, const QImage& image, QRect from) {
+    const QRect part = from & image.rect() & target.rect().translated(at);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(target.scanLine(y - at.y())) + (part.left() - at.x());
+        XrayCoverage::over(row, row, reinterpret_cast<const QRgb*>(image.constScanLine(y)) + part.left(),
+                           part.width());
+    }
+}
+
+// drawPieces onto `target`, whose first pixel is `at` (device pixels at `target`'s ratio, the pieces' own),
+// one pass a row. False, and nothing written, when a piece's format is another.
+bool blendPieces(QImage& target, QPoint at, const std::vector<XrayPiece>& pieces, QRect area) {
+    const bool premultiplied = std::all_of(pieces.begin(), pieces.end(), [](const XrayPiece& piece) {
+        return piece.image.format() == QImage::Format_ARGB32_Premultiplied;
+    });
+    if (!premultiplied || !takesOver(target)) {
+        return false;
+    }
+    const double dpr = target.devicePixelRatio();
+    const QRect pixels =
+        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
+    for (const XrayPiece& piece : pieces) {
+        const QRect part = piece.rect & pixels;
+        if (!part.isEmpty()) {
+            blendOnto(target, at - piece.rect.topLeft(), piece.image, part.translated(-piece.rect.topLeft()));
+        }
+    }
+    return true;
+}
+
+// drawStillPieces onto `target`, whose first pixel is `at` (device pixels), for pieces laid at `offset`
+// (view points) over `area`. False, and nothing written, unless the picture is premultiplied at `target`'s
+// ratio and that ratio is whole (each piece's points then lie on whole pixels).
+bool blendStillPieces(QImage& target, QPoint at, const XrayStillPieces& pieces, QPoint offset, QRect area) {
+    const double dpr = target.devicePixelRatio();
+    const int scale = static_cast<int>(std::lround(dpr));
+    if (pieces.picture.format() != QImage::Format_ARGB32_Premultiplied || !takesOver(target) ||
+        pieces.picture.devicePixelRatio() != dpr || std::abs(dpr - scale) > wholePixel || scale < 1) {
+        return false;
+    }
+    const QRect within = area.translated(-offset);
+    for (const QRect& piece : pieces.rects) {
+        const QRect part = piece & within;
+        if (!part.isEmpty()) {
+            const QRect from(part.topLeft() * scale, part.size() * scale);
+            blendOnto(target, at - (offset * scale), pieces.picture, from);
+        }
     }
     return true;
 }
@@ -268,10 +328,14 @@ void ChassisAirComposition::compose(const QImage& frame) {
     if (target.isNull() || below.isNull()) {
         return;
     }
-    // As the view composes it: the picture below copied and the frame blended over it, in one pass where
-    // the pixels lie one on one, else by Qt in the same bands.
-    const bool composed = composeOver(target, below, frame, area);
-    {
+    // As the view composes it: the picture below copied, the frame blended over it, then the labels and
+    // the corners; each in one pass a row where the pixels lie one on one, else by Qt (in the same bands).
+    const std::optional<QPoint> at = wholeDevicePixel(area.topLeft(), target.devicePixelRatio());
+    const bool composed = at && composeOver(target, *at, below, frame, area);
+    const bool labelsDone = !withLabels || (composed && blendPieces(target, *at, labels, area));
+    const bool overDone = over.picture.isNull() ||
+                          (labelsDone && composed && blendStillPieces(target, *at, over, overAt, area));
+    if (!composed || !labelsDone || !overDone) {
         QPainter p(&target);
         p.translate(-area.topLeft());
         if (!composed) {
@@ -280,10 +344,10 @@ void ChassisAirComposition::compose(const QImage& frame) {
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             drawInBands(p, frame, area);
         }
-        if (withLabels) {
+        if (!labelsDone) {
             drawPieces(p, labels, area, target.devicePixelRatio());
         }
-        if (!over.picture.isNull()) {
+        if (!overDone) {
             p.translate(overAt);
             drawStillPieces(p, over, area.translated(-overAt));
         }

@@ -293,7 +293,8 @@ TEST(XrayLaneSpritesTest, TheGlowsTintRoundsAndHoldsEachChannel) {
 
 // A frame over the opaque picture below, row by row, gives the pixels Qt gives when it copies the picture and
 // draws the frame over it: rows clear, opaque, translucent and mixed in runs the eight-, four- and one-pixel
-// steps meet at every offset, into RGB32 as the air's window holds it; nothing past the row is written.
+// steps meet at every offset, into RGB32 as the air's window holds it, and in place over the picture;
+// nothing past the row is written.
 TEST(XrayLaneSpritesTest, AFrameOverThePictureBelowIsWhatQtComposes) {
     const int width = 43;
     QImage below(width, 4, QImage::Format_ARGB32_Premultiplied);
@@ -346,10 +347,15 @@ TEST(XrayLaneSpritesTest, AFrameOverThePictureBelowIsWhatQtComposes) {
             for (const int count : {0, 1, 7, 8, 9, 16, 17, 33, width - from}) {
                 std::vector<QRgb> out(width, untouched);
                 XrayCoverage::over(out.data() + from, b + from, f + from, count);
+                // Over the picture in place, as the labels are blended over the composed frame.
+                std::vector<QRgb> inPlace(b, b + width);
+                XrayCoverage::over(inPlace.data() + from, inPlace.data() + from, f + from, count);
                 for (int x = 0; x < width; ++x) {
                     const bool inRow = x >= from && x < from + count;
-                    EXPECT_EQ(out[static_cast<std::size_t>(x)], inRow ? w[x] : untouched)
+                    const auto k = static_cast<std::size_t>(x);
+                    EXPECT_EQ(out[k], inRow ? w[x] : untouched)
                         << "row " << y << ", from " << from << ", " << count << " pixels, pixel " << x;
+                    EXPECT_EQ(inPlace[k], inRow ? w[x] : b[x]) << "in place, row " << y << ", pixel " << x;
                 }
             }
         }
