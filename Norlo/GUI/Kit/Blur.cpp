@@ -1317,6 +1317,9 @@ GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blur
                   std::ceil(area.height()) + 1) &
            deviceRect;
     origin_ = area.topLeft();
+    if (dpr >= 1 && dpr == std::round(dpr)) {
+        pixelOrigin_ = (origin_ * dpr).toPoint();
+    }
     // A wide blur loses nothing visible when painted and blurred at a lower resolution.
     downscale_ = std::clamp(std::floor(blurPixels_ / std::max(blurPerSample, 1.0)), 1.0, 6.0);
     const double pixelScale = dpr / downscale_;
@@ -1324,16 +1327,17 @@ GlowLayer::GlowLayer(QPainter& target, std::optional<QRectF> bounds, double blur
     const int h = std::max(1, saturatingInt(std::ceil(area.height() * pixelScale), Rounding::up, 1));
     auto* targetImage =
         device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const QRect pixels(origin_.toPoint(), QSize(w, h));
+    const QRect pixels(pixelOrigin(), QSize(w, h));
     // Drawn in place, the layer is not clipped by the target's clip: only a clip that holds it will do.
     const bool unclipped =
-        !target.hasClipping() || transform.mapRect(target.clipBoundingRect()).contains(QRectF(pixels));
-    if (ontoClear && blurPixels_ == 0 && dpr == 1 && targetImage != nullptr && targetImage->isDetached() &&
-        targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
+        !target.hasClipping() ||
+        transform.mapRect(target.clipBoundingRect()).contains(QRectF(origin_, QSizeF(w, h) / pixelScale));
+    if (ontoClear && blurPixels_ == 0 && pixelOrigin_ && targetImage != nullptr &&
+        targetImage->isDetached() && targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
         targetImage->rect().contains(pixels) && unclipped) {
         // The target's own pixels where the layer lies (they are clear).
         inTarget_ = true;
-        const QPoint at = origin_.toPoint();
+        const QPoint at = *pixelOrigin_;
         image_ = QImage(targetImage->bits() + (at.y() * targetImage->bytesPerLine()) + (at.x() * 4), w, h,
                         targetImage->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     } else {
@@ -1386,12 +1390,12 @@ QImage* GlowLayer::writtenTarget() const {
         device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
     // Onto clear pixels of an image, at a whole scale and a whole place, with nothing else to the
     // painter's state: the layer is written there, not blended.
-    if (!inTarget_ && ontoClear_ && targetImage != nullptr && targetImage->devicePixelRatio() == 1 &&
+    if (!inTarget_ && ontoClear_ && targetImage != nullptr && pixelOrigin_ &&
         targetImage->format() == QImage::Format_ARGB32_Premultiplied &&
         image_.format() == QImage::Format_ARGB32_Premultiplied && target_.paintEngine() != nullptr &&
         target_.paintEngine()->type() == QPaintEngine::Raster && !target_.hasClipping() &&
         target_.compositionMode() == QPainter::CompositionMode_SourceOver &&
-        downscale_ == std::round(downscale_) && origin_ == origin_.toPoint()) {
+        downscale_ == std::round(downscale_)) {
         return targetImage;
     }
     return nullptr;
@@ -1403,7 +1407,7 @@ QRect GlowLayer::writtenOntoClear() const {
         return {};
     }
     const auto scale = static_cast<int>(downscale_);
-    return QRect(origin_.toPoint(), QSize(image_.width() * scale, image_.height() * scale)) & target->rect();
+    return QRect(*pixelOrigin_, QSize(image_.width() * scale, image_.height() * scale)) & target->rect();
 }
 
 void GlowLayer::composite(double opacity, std::optional<QRect> painted, bool whole) {
@@ -1420,7 +1424,7 @@ void GlowLayer::composite(double opacity, std::optional<QRect> painted, bool who
     }
     QPaintDevice* device = target_.device();
     if (QImage* targetImage = writtenTarget(); targetImage != nullptr) {
-        scaleOntoClear(image_, *targetImage, origin_.toPoint(), static_cast<int>(downscale_),
+        scaleOntoClear(image_, *targetImage, *pixelOrigin_, static_cast<int>(downscale_),
                        target_.opacity() * std::clamp(opacity, 0.0, 1.0), painted.value_or(image_.rect()),
                        whole);
         if (keep_ != nullptr) {

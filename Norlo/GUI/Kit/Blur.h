@@ -107,7 +107,7 @@ public:
     // Whether the layer draws straight into the target's pixels.
     bool inTarget() const { return inTarget_; }
     // The layer's top left in the target's device pixels.
-    QPoint pixelOrigin() const { return origin_.toPoint(); }
+    QPoint pixelOrigin() const { return pixelOrigin_.value_or(origin_.toPoint()); }
     // Where composite() writes the layer itself (scaleOntoClear) rather than through the painter, in the
     // target image's pixels; empty when it goes through the painter.
     QRect writtenOntoClear() const;
@@ -134,6 +134,9 @@ private:
     QImage image_;
     QPainter painter_;
     QPointF origin_; // device-independent top left of the layer in the target's device
+    // The same in device pixels, where the target's pixel ratio is whole (the layer's top left then lies on
+    // a whole pixel): only then is the layer drawn or written in the target's own pixels.
+    std::optional<QPoint> pixelOrigin_;
     double downscale_ = 1;
     double blurPixels_ = 0;
     bool finished_ = false;

@@ -345,19 +345,32 @@ TEST(XrayLayerTest, ALayerOntoClearPixelsAsBlended) {
     GlowLayer::scaleOntoClear(layer, part, QPoint(3, 2), 2, 0.34, painted);
     EXPECT_EQ(whole, part);
 
-    auto draw = [](bool ontoClear) {
-        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+    // Blurred and written, or unblurred and drawn in the target's pixels (at full opacity, as finish()
+    // says), at one and two device pixels a point, under a painter that moves and scales.
+    auto draw = [](bool ontoClear, double dpr, double blur) {
+        QImage image(static_cast<int>(160 * dpr), static_cast<int>(120 * dpr),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         QPainter p(&image);
+        p.translate(3.5, 1.25);
+        p.scale(0.9, 0.9);
         const QRectF square(40, 30, 60, 40);
-        GlowLayer layer(p, square, 9, GlowLayer::stillBlurPerSample, nullptr, ontoClear);
-        layer.painter().fillRect(square, QColor(90, 200, 255));
-        layer.finish(0.34);
+        GlowLayer layer(p, square, blur, GlowLayer::stillBlurPerSample, nullptr, ontoClear);
+        layer.painter().setRenderHint(QPainter::Antialiasing, true);
+        layer.painter().drawEllipse(square);
+        layer.painter().fillRect(square.adjusted(10, 10, -10, -10), QColor(90, 200, 255));
+        EXPECT_EQ(layer.inTarget(), ontoClear && blur == 0) << dpr;
+        layer.finish(blur > 0 ? 0.34 : 1);
         return image;
     };
-    const QImage blended = draw(false);
-    EXPECT_GT(qAlpha(blended.pixel(70, 50)), 50);
-    EXPECT_LE(largestDifference(blended, draw(true)), 1);
+    for (const double dpr : {1.0, 2.0}) {
+        for (const double blur : {9.0, 0.0}) {
+            const QImage blended = draw(false, dpr, blur);
+            EXPECT_GT(qAlpha(blended.pixel((QPointF(70, 50) * dpr).toPoint())), 50);
+            EXPECT_LE(largestDifference(blended, draw(true, dpr, blur)), 1) << dpr << ", blur " << blur;
+        }
+    }
 }
 
 // Written whole, the layer needs no clear target: every pixel the scaled layer covers comes out as on a
