@@ -75,17 +75,25 @@ struct GlowScene {
     }
 };
 
-enum class GlowStep : int { blur, tint, scale, scaleTwoSeats, unscaledTwoSeats, thriceTwoSeats };
+enum class GlowStep : int {
+    blur,
+    tint,
+    scale,
+    scaleTwoSeats,
+    unscaledTwoSeats,
+    thriceTwoSeats,
+    fourTimesTwoSeats
+};
 
 void BM_XrayGlowStep(benchmark::State& state) {
     const auto step = static_cast<GlowStep>(state.range(0));
     GlowScene scene;
     scene.tint();
-    if (step == GlowStep::thriceTwoSeats) {
-        scene.frame = QImage(layerWidth * 3, layerHeight * 3, QImage::Format_ARGB32_Premultiplied);
+    const int scale = step == GlowStep::thriceTwoSeats ? 3 : step == GlowStep::fourTimesTwoSeats ? 4 : 1;
+    if (scale > 1) {
+        scene.frame = QImage(layerWidth * scale, layerHeight * scale, QImage::Format_ARGB32_Premultiplied);
     }
-    if (step == GlowStep::scaleTwoSeats || step == GlowStep::unscaledTwoSeats ||
-        step == GlowStep::thriceTwoSeats) {
+    if (step == GlowStep::scaleTwoSeats || step == GlowStep::unscaledTwoSeats || scale > 1) {
         scene.tint(otherStretch);
         // Left from an earlier frame: the scale writes every pixel its layer covers.
         scene.frame.fill(0x40302010);
@@ -115,8 +123,8 @@ void BM_XrayGlowStep(benchmark::State& state) {
             break;
         case GlowStep::unscaledTwoSeats:
         case GlowStep::thriceTwoSeats:
-            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0),
-                                             step == GlowStep::thriceTwoSeats ? 3 : 1, glowOpacity,
+        case GlowStep::fourTimesTwoSeats:
+            norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), scale, glowOpacity,
                                              seatStretch | otherStretch, true);
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
@@ -127,7 +135,8 @@ void BM_XrayGlowStep(benchmark::State& state) {
                    : step == GlowStep::scale            ? "scale"
                    : step == GlowStep::scaleTwoSeats    ? "scale, two seats"
                    : step == GlowStep::unscaledTwoSeats ? "unscaled, two seats"
-                                                        : "three times, two seats");
+                   : step == GlowStep::thriceTwoSeats   ? "three times, two seats"
+                                                        : "four times, two seats");
 }
 BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::blur))
@@ -136,6 +145,7 @@ BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::scaleTwoSeats))
     ->Arg(int(GlowStep::unscaledTwoSeats))
     ->Arg(int(GlowStep::thriceTwoSeats))
+    ->Arg(int(GlowStep::fourTimesTwoSeats))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1051,39 +1051,77 @@ using Pixels4 = quint32 __attribute__((vector_size(16)));
 using Pixels8 = quint32 __attribute__((vector_size(32)));
 using Pixels16 = quint32 __attribute__((vector_size(64)));
 
-// The three phases of a layer scaled three times: twelve output pixels in a row from four source pixels,
-// pixels 3·m to 3·m + 2 for m in [from, to) (a multiple of four apart), each phase weighed as weighColumns
-// weighs it and the three laid side by side in order. `clear`: as in weighColumnsTwice. The window filling
-// a large screen scales the glow three times.
-NORLO_SCALE_BUILDS void weighColumnsThrice(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps,
-                                           int from, int to, quint16 alpha, bool clear) {
+// The first `count` phases' pixels of four source pixels (`before`, `at` and `after` as loadAround gives
+// them), each phase weighed as weighColumns weighs it.
+template <std::size_t count>
+[[gnu::always_inline]] inline std::array<Pixels4, count> weighPhases(const std::array<Tap, 6>& taps,
+                                                                     const Wide4& before, const Wide4& at,
+                                                                     const Wide4& after, quint16 alpha) {
+    std::array<Pixels4, count> phase{};
+    for (std::size_t p = 0; p < count; ++p) {
+        const Tap tap = taps[p];
+        const Wide4& a = tap.before != 0 ? before : at;
+        const Wide4& b = tap.before != 0 ? at : after;
+        const Wide4 t = (((a * static_cast<quint16>(256 - tap.weight)) + (b * tap.weight)) >> 8) * alpha;
+        const PixelBytes4 bytes = __builtin_convertvector((t + (t >> 8) + 0x80) >> 8, PixelBytes4);
+        std::memcpy(&phase[p], &bytes, sizeof bytes);
+    }
+    return phase;
+}
+
+// Writes three phases' pixels of four source pixels side by side in order at `o`: pixel by pixel, each
+// one's phases (twelve pixels, in one store of fixed length).
+[[gnu::always_inline]] inline void layPhases(QRgb* o, const std::array<Pixels4, 3>& phase) {
+    const Pixels8 firstTwo = __builtin_shufflevector(phase[0], phase[1], 0, 4, 1, 5, 2, 6, 3, 7);
+    const Pixels8 third = __builtin_shufflevector(phase[2], phase[2], 0, 1, 2, 3, 0, 1, 2, 3);
+    const Pixels16 laid =
+        __builtin_shufflevector(firstTwo, third, 0, 1, 8, 2, 3, 9, 4, 5, 10, 6, 7, 11, 0, 0, 0, 0);
+    std::memcpy(o, &laid, 12 * sizeof(QRgb));
+}
+
+// The same for four phases (sixteen pixels).
+[[gnu::always_inline]] inline void layPhases(QRgb* o, const std::array<Pixels4, 4>& phase) {
+    const Pixels8 firstTwo = __builtin_shufflevector(phase[0], phase[1], 0, 4, 1, 5, 2, 6, 3, 7);
+    const Pixels8 lastTwo = __builtin_shufflevector(phase[2], phase[3], 0, 4, 1, 5, 2, 6, 3, 7);
+    const Pixels16 laid =
+        __builtin_shufflevector(firstTwo, lastTwo, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    std::memcpy(o, &laid, sizeof laid);
+}
+
+// Every phase of a layer scaled `scale` (3 or 4) times: 4·scale output pixels in a row from four source
+// pixels, pixels scale·m to scale·m + scale - 1 for m in [from, to) (a multiple of four apart), each phase
+// weighed as weighColumns weighs it and the phases laid side by side in order. `clear`: as in
+// weighColumnsTwice.
+template <std::size_t scale>
+[[gnu::always_inline]] inline void weighColumnsLaid(QRgb* out, const quint16* v,
+                                                    const std::array<Tap, 6>& taps, int from, int to,
+                                                    quint16 alpha, bool clear) {
     for (int m = from; m < to; m += 4) {
         Wide4 before;
         Wide4 at;
         Wide4 after;
-        QRgb* o = out + (3 * m);
+        QRgb* o = out + (static_cast<int>(scale) * m);
         // Clear around the glow.
         if (!loadAround(v, m, before, at, after)) {
             if (!clear) {
-                std::memset(o, 0, 12 * sizeof(QRgb));
+                std::memset(o, 0, 4 * scale * sizeof(QRgb));
             }
             continue;
         }
-        std::array<Pixels4, 3> phase{};
-        for (std::size_t p = 0; p < 3; ++p) {
-            const Tap tap = taps[p];
-            const Wide4& a = tap.before != 0 ? before : at;
-            const Wide4& b = tap.before != 0 ? at : after;
-            const Wide4 t = (((a * static_cast<quint16>(256 - tap.weight)) + (b * tap.weight)) >> 8) * alpha;
-            const PixelBytes4 bytes = __builtin_convertvector((t + (t >> 8) + 0x80) >> 8, PixelBytes4);
-            std::memcpy(&phase[p], &bytes, sizeof bytes);
-        }
-        const Pixels8 firstTwo = __builtin_shufflevector(phase[0], phase[1], 0, 4, 1, 5, 2, 6, 3, 7);
-        const Pixels8 third = __builtin_shufflevector(phase[2], phase[2], 0, 1, 2, 3, 0, 1, 2, 3);
-        const Pixels16 laid =
-            __builtin_shufflevector(firstTwo, third, 0, 1, 8, 2, 3, 9, 4, 5, 10, 6, 7, 11, 0, 0, 0, 0);
-        std::memcpy(o, &laid, 12 * sizeof(QRgb));
+        layPhases(o, weighPhases<scale>(taps, before, at, after, alpha));
     }
+}
+
+// The window filling a large screen scales the glow three times.
+NORLO_SCALE_BUILDS void weighColumnsThrice(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps,
+                                           int from, int to, quint16 alpha, bool clear) {
+    weighColumnsLaid<3>(out, v, taps, from, to, alpha, clear);
+}
+
+// The light scheme's glow at two device pixels a point is scaled four times.
+NORLO_SCALE_BUILDS void weighColumnsFour(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps,
+                                         int from, int to, quint16 alpha, bool clear) {
+    weighColumnsLaid<4>(out, v, taps, from, to, alpha, clear);
 }
 
 // The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
@@ -1270,17 +1308,19 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
             std::memcpy(v + (4 * (w + 1)), v + (4 * w), 4 * sizeof(quint16));
         }
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x();
-        // Twice and three times over, the source pixels whose every phase lands between xlo and xhi, in
-        // fours, are worked all phases at once; the ends, and larger scales, a phase at a time.
+        // Two to four times over, the source pixels whose every phase lands between xlo and xhi, in fours,
+        // are worked all phases at once; the ends, and larger scales, a phase at a time.
         int middle0 = 0;
         int middle1 = 0;
-        if (scale == 2 || scale == 3) {
+        if (scale >= 2 && scale <= 4) {
             middle0 = (xlo + scale - 1) / scale;
             middle1 = middle0 + std::max(0, ((xhi / scale) - middle0) / 4 * 4);
             if (scale == 2) {
                 weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
-            } else {
+            } else if (scale == 3) {
                 weighColumnsThrice(out, v, taps, middle0, middle1, alpha, !whole);
+            } else {
+                weighColumnsFour(out, v, taps, middle0, middle1, alpha, !whole);
             }
         }
         for (int p = 0; p < scale; ++p) {
