@@ -410,7 +410,7 @@ X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size, bool wait
         return found;
     };
     // The last flush (of the last pass's puts) read what the server had sent by then, the word on the frame
-    // before among it: that is mostly enough, without reading the socket again at every frame.
+    // put before the last among it: that is enough, without reading the socket again at every frame.
     readEvents(false);
     Segment* free = pick();
     if (free == nullptr) {
@@ -421,14 +421,15 @@ X11FrameWindow::Segment* X11FrameWindow::freeSegment(std::size_t size, bool wait
         return nullptr;
     }
     if (free == nullptr) {
-        // Both still being read (a frame comes every tens of milliseconds, so hardly ever): once the server
+        // All still being read (a frame comes every tens of milliseconds, so hardly ever): once the server
         // answers a request sent after them it has read them.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         readEvents();
         for (Segment& s : segments_) {
             s.busy = false;
         }
-        free = isLent(segments_[0]) ? &segments_[1] : &segments_[0];
+        free = &*std::find_if(std::begin(segments_), std::end(segments_) - 1,
+                              [](const Segment& s) { return !isLent(s); });
     }
     if (free->size < size) {
         release(*free);

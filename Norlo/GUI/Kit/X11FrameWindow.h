@@ -33,7 +33,7 @@ class X11FrameWindow : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     // How a frame goes to the X server. `put`: its pixels through the socket, for small frames (a frame of
-    // a megabyte would wait on the socket several times). `sharedMemory`: drawn into one of two segments
+    // a megabyte would wait on the socket several times). `sharedMemory`: drawn into one of three segments
     // of memory shared with the server and put from there, on a connection of the frame windows' own, so
     // that the server's word that it has read a segment waits in the socket, read at the next frame without
     // waking anyone (on Qt's connection its event reader would wake for it); the window's exposures are
@@ -119,7 +119,7 @@ private:
     void put(const QImage& frame);
     bool putShared(const QImage& frame);
     // A segment the server is done with, of at least `size` bytes; nullptr if none can be had. `wait`: a
-    // round trip to the server when both are still being read.
+    // round trip to the server when all are still being read.
     Segment* freeSegment(std::size_t size, bool wait = true);
     // Reads what the server has sent the frame windows' own connection: segments it has read, failed puts
     // (of every window on it); from the socket, or only what the connection has already read from it.
@@ -144,7 +144,9 @@ private:
     Link* link_ = nullptr;            // the frame windows' own connection, while this window uses it
     xcb_connection_t* own_ = nullptr; // its connection
     bool ownFailed_ = false;          // no connection of its own, or no shared memory with the server
-    Segment segments_[2];
+    // Three: the frame last put, the frame being drawn, and the one before, whose word the last flush read
+    // (with two, a frame would wait for the word on the frame just put, and read the socket for it).
+    Segment segments_[3];
 
     // Whether the owner is seen whole, and where: checked again only after the widgets change.
     WholeSight* sight_;
