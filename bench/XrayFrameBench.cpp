@@ -161,12 +161,14 @@ void BM_XrayAirComposition(benchmark::State& state) {
 BENCHMARK(BM_XrayAirComposition)->Unit(benchmark::kMicrosecond);
 
 // The fans' plates blended over a composed frame on the main thread, as each frame of the air's window
-// takes them: their pictures whole (0) or only their parts that hold anything (1). A small box, a
-// frameless plate and a large box, into the window's pixels (RGB32).
+// takes them: their pictures whole (0), only their parts that hold anything (1), or those parts blended
+// one pass a row without a painter (2). A small box, a frameless plate and a large box, into the window's
+// pixels (RGB32).
 void BM_XrayPlatesOverFrame(benchmark::State& state) {
     using Seat = norlo::ChassisLayout::Seat;
     using Style = norlo::ChassisLayout::SeatStyle;
     const bool parts = state.range(0) != 0;
+    const bool painterless = state.range(0) == 2;
     const Seat seats[] = {{{0, 0}, 50, false, Style::disc, 1, 0},
                           {{0, 0}, 112, false, Style::disc, 1, 0},
                           {{0, 0}, 276, false, Style::cutRotor, 5.2, 0}};
@@ -182,6 +184,15 @@ void BM_XrayPlatesOverFrame(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
+        if (painterless) {
+            for (std::size_t k = 0; k < plates.size(); ++k) {
+                plates[k].prepare(QTransform(), QFont(), QPainter::TextAntialiasing, centres[k], seats[k],
+                                  0.83, "Left fan", 2345, ink);
+                plates[k].blendOnto(target);
+            }
+            benchmark::DoNotOptimize(target.constBits());
+            continue;
+        }
         QPainter p(&target);
         for (std::size_t k = 0; k < plates.size(); ++k) {
             if (parts) {
@@ -192,9 +203,9 @@ void BM_XrayPlatesOverFrame(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(parts ? "parts" : "whole pictures");
+    state.SetLabel(painterless ? "parts, no painter" : parts ? "parts" : "whole pictures");
 }
-BENCHMARK(BM_XrayPlatesOverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XrayPlatesOverFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The family's view at its size, over a simulated machine in the Off mode.
 struct XrayFrameMachine : norlo::bench::XrayMachine {

@@ -78,6 +78,13 @@ void drawInBands(QPainter& p, const QImage& layer, QRect area) {
     }
 }
 
+// Where a plate's drawing may reach around its box: its text may run past the box, by less than half the
+// box each way.
+QRectF plateReach(const QRectF& box) {
+    return box.adjusted(-box.width() / 2 - 2, -box.height() / 2 - 2, box.width() / 2 + 2,
+                        box.height() / 2 + 2);
+}
+
 // The device pixel a point lies on at `dpr`, when it lies on a whole one.
 std::optional<QPoint> wholeDevicePixel(QPoint point, double dpr) {
     const QPointF exact(point.x() * dpr, point.y() * dpr);
@@ -1463,6 +1470,16 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
     if (labels) {
         drawPieces(p, stills_.front, area, stills_.frontScale);
     }
+    eachPlate(l, area, [&](int k, const ChassisLayout::Seat& seat, QPointF centre, double scale) {
+        plates_[static_cast<std::size_t>(k)].paint(p, centre, seat, scale, QString::fromStdString(t.label(k)),
+                                                   t.rpm(k), ink);
+        return true;
+    });
+}
+
+bool ChassisXrayView::eachPlate(
+    const ChassisLayout& l, QRect area,
+    const std::function<bool(int, const ChassisLayout::Seat&, QPointF, double)>& plate) const {
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
     plates_.resize(l.seats.size());
     for (int k = 0; k < static_cast<int>(l.seats.size()); ++k) {
@@ -1471,15 +1488,43 @@ void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const Xray
         }
         const auto& seat = l.seats[static_cast<std::size_t>(k)];
         const QPointF centre = map.map(ChassisXrayRules::plateCentre(seat));
-        // A plate's text may run past its box, by less than half the box each way.
-        const QRectF box = SeatReadoutPlate::frame(seat, map.scale, centre);
-        if (!QRectF(area).intersects(box.adjusted(-box.width() / 2 - 2, -box.height() / 2 - 2,
-                                                  box.width() / 2 + 2, box.height() / 2 + 2))) {
+        if (!QRectF(area).intersects(plateReach(SeatReadoutPlate::frame(seat, map.scale, centre)))) {
             continue;
         }
-        plates_[static_cast<std::size_t>(k)].paint(p, centre, seat, map.scale,
-                                                   QString::fromStdString(t.label(k)), t.rpm(k), ink);
+        if (!plate(k, seat, centre, map.scale)) {
+            return false;
+        }
     }
+    return true;
+}
+
+bool ChassisXrayView::blendPlates(QImage& image, QRect area) const {
+    if (!takesOver(image)) {
+        return false;
+    }
+    // As a painter on `image` moved to `area` would draw them: it starts with the application's font and
+    // antialiased text.
+    const double dpr = image.devicePixelRatio();
+    const QTransform device =
+        QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(dpr, dpr);
+    const QFont font;
+    const ChassisLayout l = layout();
+    const XrayTelemetry t = telemetry();
+    // Each plate's picture first: nothing is written unless all of them can be blended.
+    const bool ready =
+        eachPlate(l, area, [&](int k, const ChassisLayout::Seat& seat, QPointF centre, double scale) {
+            SeatPlatePicture& plate = plates_[static_cast<std::size_t>(k)];
+            return plate.prepare(device, font, QPainter::TextAntialiasing, centre, seat, scale,
+                                 QString::fromStdString(t.label(k)), t.rpm(k), t.palette());
+        });
+    if (!ready) {
+        return false;
+    }
+    eachPlate(l, area, [&](int k, const ChassisLayout::Seat& /*seat*/, QPointF /*centre*/, double /*scale*/) {
+        plates_[static_cast<std::size_t>(k)].blendOnto(image);
+        return true;
+    });
+    return true;
 }
 
 void ChassisXrayView::setUnderlay(const Underlay& underlay) {
@@ -1595,6 +1640,15 @@ void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone, bool l
     if (stills_.backDirty || stills_.frontDirty || stills_.back.isNull()) {
         renderStills();
     }
+    // Over a frame composed with all but the plates, the plates alone: their pictures blended one pass a
+    // row, without a painter.
+    const bool childrenDone = std::all_of(children().begin(), children().end(), [&](QObject* child) {
+        auto* w = qobject_cast<QWidget*>(child);
+        return w == nullptr || !drawsOverAir(w) || (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
+    });
+    if (airDone && labelsDone && childrenDone && (redo & area).isEmpty() && blendPlates(image, area)) {
+        return;
+    }
     // One painter for the view's paint and the children's pieces over it.
     QPainter p(&image);
     p.save();
@@ -1679,8 +1733,7 @@ ChassisXrayView::StillOver ChassisXrayView::stillOver(QRect area) const {
     for (const auto& seat : l.seats) {
         const QRectF box =
             SeatReadoutPlate::frame(seat, map.scale, map.map(ChassisXrayRules::plateCentre(seat)));
-        const QRectF reach = box.adjusted(-box.width() / 2 - 2, -box.height() / 2 - 2, box.width() / 2 + 2,
-                                          box.height() / 2 + 2);
+        const QRectF reach = plateReach(box);
         for (const QRect& piece : found.pieces.rects) {
             if (reach.intersects(QRectF(piece.translated(found.at)))) {
                 return {};

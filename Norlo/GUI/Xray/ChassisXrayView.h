@@ -5,6 +5,7 @@
 // back out.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -239,6 +240,13 @@ private:
         QRect redo; // view points
         bool over = false;
     };
+    // Calls `plate` with each seat whose plate the view paints over `area` (view points): its index, the
+    // seat, the plate's centre and scale; stops at the first false, and returns it.
+    bool eachPlate(const ChassisLayout& l, QRect area,
+                   const std::function<bool(int, const ChassisLayout::Seat&, QPointF, double)>& plate) const;
+    // Blends the plates over `area` into `image` (its device pixels, opaque) as paintStack paints them;
+    // false, and nothing written, where their pictures cannot be blended so.
+    bool blendPlates(QImage& image, QRect area) const;
     // Whether a child paints over a composed frame (the targets at rest and the card's overlay with no
     // card draw nothing).
     bool drawsOverAir(const QWidget* child) const;

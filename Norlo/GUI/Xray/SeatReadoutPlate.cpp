@@ -9,6 +9,7 @@
 #include "Norlo/GUI/Kit/ChangedPixels.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -72,12 +73,25 @@ void SeatReadoutPlate::paint(QPainter& painter, QPointF center, const ChassisLay
 void SeatPlatePicture::paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
                              const QString& label, double rpm, const XrayInk& ink) {
     const QTransform device = painter.deviceTransform();
+    if (!prepare(device, painter.font(), painter.renderHints(), center, seat, scale, label, rpm, ink)) {
+        SeatReadoutPlate::paint(painter, center, seat, scale, label, rpm, ink);
+        return;
+    }
+    // Blending a clear pixel leaves what lies beneath as it was, so the clear rest is left out.
+    const QTransform points = device.inverted();
+    for (const QRect& part : parts_) {
+        painter.drawImage(points.map(QPointF(placed_ + part.topLeft())), image_, part);
+    }
+}
+
+bool SeatPlatePicture::prepare(const QTransform& device, const QFont& font, QPainter::RenderHints hints,
+                               QPointF center, const ChassisLayout::Seat& seat, double scale,
+                               const QString& label, double rpm, const XrayInk& ink) {
     const double s = device.m11();
     if (device.type() > QTransform::TxScale || !(s > 0) || device.m22() != s) {
-        SeatReadoutPlate::paint(painter, center, seat, scale, label, rpm, ink);
         image_ = QImage();
         parts_.clear();
-        return;
+        return false;
     }
     // The text is laid out across twice the box's width and may stand a little above and below it.
     const QRectF box = SeatReadoutPlate::frame(seat, scale, center);
@@ -94,15 +108,16 @@ void SeatPlatePicture::paint(QPainter& painter, QPointF center, const ChassisLay
             s,
             corner - QPointF(std::floor(corner.x()), std::floor(corner.y())),
             &ink,
-            painter.font()};
+            font,
+            hints};
     if (image_.isNull() || !(key == key_)) {
         const QSize pixels(static_cast<int>(std::ceil(bounds.width() * s)) + 2 * margin + 1,
                            static_cast<int>(std::ceil(bounds.height() * s)) + 2 * margin + 1);
         image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         image_.fill(Qt::transparent);
         QPainter picture(&image_);
-        picture.setFont(painter.font());
-        picture.setRenderHints(painter.renderHints());
+        picture.setFont(font);
+        picture.setRenderHints(hints);
         // The painter's device pixels, moved so that the picture's first pixel is `whole`.
         picture.setTransform(QTransform(s, 0, 0, s, device.dx() - whole.x(), device.dy() - whole.y()));
         SeatReadoutPlate::paint(picture, center, seat, scale, label, rpm, ink);
@@ -113,10 +128,19 @@ void SeatPlatePicture::paint(QPainter& painter, QPointF center, const ChassisLay
     }
     image_.setDevicePixelRatio(s);
     placed_ = whole;
-    // Blending a clear pixel leaves what lies beneath as it was, so the clear rest is left out.
-    const QTransform points = device.inverted();
+    return true;
+}
+
+void SeatPlatePicture::blendOnto(QImage& target) const {
     for (const QRect& part : parts_) {
-        painter.drawImage(points.map(QPointF(whole + part.topLeft())), image_, part);
+        const QRect onto = part.translated(placed_) & target.rect();
+        for (int y = onto.top(); y <= onto.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(target.scanLine(y)) + onto.left();
+            XrayCoverage::over(row, row,
+                               reinterpret_cast<const QRgb*>(image_.constScanLine(y - placed_.y())) +
+                                   (onto.left() - placed_.x()),
+                               onto.width());
+        }
     }
 }
 
