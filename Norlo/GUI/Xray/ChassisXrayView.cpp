@@ -1642,11 +1642,13 @@ void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone, bool l
     }
     // Over a frame composed with all but the plates, the plates alone: their pictures blended one pass a
     // row, without a painter.
-    const bool childrenDone = std::all_of(children().begin(), children().end(), [&](QObject* child) {
-        auto* w = qobject_cast<QWidget*>(child);
-        return w == nullptr || !drawsOverAir(w) || (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
-    });
-    if (airDone && labelsDone && childrenDone && (redo & area).isEmpty() && blendPlates(image, area)) {
+    const auto childrenDone = [&] {
+        return std::all_of(children().begin(), children().end(), [&](QObject* child) {
+            auto* w = qobject_cast<QWidget*>(child);
+            return w == nullptr || !drawsOverAir(w) || (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
+        });
+    };
+    if (airDone && labelsDone && (redo & area).isEmpty() && childrenDone() && blendPlates(image, area)) {
         return;
     }
     // One painter for the view's paint and the children's pieces over it.
