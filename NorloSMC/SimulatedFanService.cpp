@@ -20,13 +20,6 @@ double unixSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-SimulatedFanService::UnitRandom seededRandom() {
-    auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
-    // The upper end is included, as the temperature range is closed.
-    auto unit = std::make_shared<std::uniform_real_distribution<double>>(0.0, std::nextafter(1.0, 2.0));
-    return [engine, unit] { return (*unit)(*engine); };
-}
-
 std::string number(int n) {
     return std::to_string(n);
 }
@@ -70,8 +63,16 @@ const std::vector<SimulatedFanService::SensorRow>& SimulatedFanService::denseExt
     return rows;
 }
 
-SimulatedFanService::SimulatedFanService(int fanCount, bool denseSensors, bool failedFan, bool parked)
-    : SimulatedFanService(fanCount, denseSensors, failedFan, parked, steadySeconds, seededRandom(),
+SimulatedFanService::UnitRandom SimulatedFanService::seededRandom(std::optional<std::uint64_t> seed) {
+    auto engine = std::make_shared<std::mt19937_64>(seed ? *seed : std::random_device{}());
+    // The upper end is included, as the temperature range is closed.
+    auto unit = std::make_shared<std::uniform_real_distribution<double>>(0.0, std::nextafter(1.0, 2.0));
+    return [engine, unit] { return (*unit)(*engine); };
+}
+
+SimulatedFanService::SimulatedFanService(int fanCount, bool denseSensors, bool failedFan, bool parked,
+                                         std::optional<std::uint64_t> seed)
+    : SimulatedFanService(fanCount, denseSensors, failedFan, parked, steadySeconds, seededRandom(seed),
                           unixSeconds() - steadySeconds()) {}
 
 SimulatedFanService::SimulatedFanService(int fanCount, bool denseSensors, bool failedFan, bool parked,

@@ -3,6 +3,7 @@
 // that wobble, a control temperature that drifts and answers the fans, and a fixed set of sensors.
 // Every read first advances the simulation by the time passed since the previous one.
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -52,12 +53,17 @@ public:
     // The 31 sensors a dense machine adds after them.
     static const std::vector<SensorRow>& denseExtras();
 
-    // On the system's monotonic clock, with a randomly seeded generator.
-    SimulatedFanService(int fanCount, bool denseSensors = false, bool failedFan = false, bool parked = false);
+    // On the system's monotonic clock, with a generator seeded at random or, when given, with `seed`: two
+    // machines started together with one seed draw the same temperatures (runs measured side by side).
+    SimulatedFanService(int fanCount, bool denseSensors = false, bool failedFan = false, bool parked = false,
+                        std::optional<std::uint64_t> seed = std::nullopt);
     // With the clock and random source given; unixOffset is the Unix time at clock reading 0 and only
     // sets the phase of the idle wobble.
     SimulatedFanService(int fanCount, bool denseSensors, bool failedFan, bool parked, Clock clock,
                         UnitRandom random, double unixOffset = 0);
+
+    // Numbers for `random`, from a generator seeded with `seed`, else at random.
+    static UnitRandom seededRandom(std::optional<std::uint64_t> seed);
 
     bool isSimulated() const override { return true; }
     std::vector<FanInfo> fans() const override { return fans_; }

@@ -1,10 +1,13 @@
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +242,27 @@ TEST(SimulatedFanServiceTest, TemperatureTargetIsRedrawnEvery2Point4Seconds) {
     EXPECT_EQ(sim->readTemperature(), 74); // a source out of range is held to it
     w.advance(2.5);
     EXPECT_EQ(sim->readTemperature(), 63);
+}
+
+// Machines started with one seed draw the same temperatures, so that runs measured side by side see the
+// same readings; another seed, or none, draws others.
+TEST(SimulatedFanServiceTest, ASeedDrawsTheSameTemperatures) {
+    auto draws = [](std::optional<std::uint64_t> seed) {
+        auto random = Sim::seededRandom(seed);
+        std::vector<double> out;
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(random());
+        }
+        return out;
+    };
+    const std::vector<double> first = draws(7);
+    EXPECT_EQ(draws(7), first);
+    EXPECT_NE(draws(8), first);
+    EXPECT_NE(draws(std::nullopt), draws(std::nullopt));
+    for (double d : first) {
+        EXPECT_GE(d, 0);
+        EXPECT_LE(d, 1);
+    }
 }
 
 TEST(SimulatedFanServiceTest, SensorSets) {

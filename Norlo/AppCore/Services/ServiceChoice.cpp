@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "NorloCore/ChassisFamily.h"
 #include "NorloCore/ChassisSelection.h"
@@ -35,6 +36,23 @@ std::optional<int> strictInt(const std::string& text) {
     return int(negative ? -*value : *value);
 }
 
+// Digits only, within 64 bits.
+std::optional<std::uint64_t> strictSeed(const std::string& text) {
+    if (text.empty() || text.size() > 20 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        value = (value * 10) + digit;
+    }
+    return value;
+}
+
 } // namespace
 
 std::optional<ServiceChoice::Simulation> ServiceChoice::simulationSwitches(const Environment& env) {
@@ -48,7 +66,10 @@ std::optional<ServiceChoice::Simulation> ServiceChoice::simulationSwitches(const
     s.parked = equals(env, "NORLO_PARKED", "1");
     bool forced = equals(env, "NORLO_SIMULATED", "1");
     if (!forced && !fans && !s.denseSensors && !s.failedFan && !s.parked) {
-        return std::nullopt;
+        return std::nullopt; // a seed alone asks for no simulation
+    }
+    if (auto v = env("NORLO_SIMULATED_SEED")) {
+        s.seed = strictSeed(*v);
     }
     // A negative count simulates a machine without fans.
     s.fanCount = fans ? std::max(0, *fans) : 2;
@@ -78,7 +99,7 @@ ServiceChoice::make(const Environment& env, const RealFactory& real,
                     const std::function<std::optional<std::string>()>& hardwareIdentifier) {
     if (auto sim = simulationSwitches(env)) {
         return std::make_shared<SimulatedFanService>(sim->fanCount, sim->denseSensors, sim->failedFan,
-                                                     sim->parked);
+                                                     sim->parked, sim->seed);
     }
     auto named = ChassisSelection::family(ChassisSelection::normalizedName(env("NORLO_XRAY").value_or("")));
 

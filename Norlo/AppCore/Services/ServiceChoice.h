@@ -2,6 +2,7 @@
 // Choosing the fan back end at launch: the real service, or the simulation when asked or when the
 // hardware cannot be reached.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ struct ServiceChoice {
         bool denseSensors = false;
         bool failedFan = false;
         bool parked = false;
+        // The simulated temperatures' seed (NORLO_SIMULATED_SEED); at random when absent.
+        std::optional<std::uint64_t> seed;
         bool operator==(const Simulation&) const = default;
     };
 

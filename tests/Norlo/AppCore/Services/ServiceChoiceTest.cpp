@@ -42,15 +42,23 @@ TEST(ServiceChoiceTest, SimulationSwitches) {
         std::optional<Sim> expected;
     } cases[] = {
         {{}, std::nullopt},
-        {{{"NORLO_FANS", "3"}}, Sim{3, false, false, false}},
+        {{{"NORLO_FANS", "3"}}, Sim{3, false, false, false, std::nullopt}},
         {{{"NORLO_FANS", "three"}}, std::nullopt}, // not a number: not given
-        {{{"NORLO_FANS", "0"}}, Sim{0, false, false, false}},
-        {{{"NORLO_FANS", "+2"}}, Sim{2, false, false, false}},
+        {{{"NORLO_FANS", "0"}}, Sim{0, false, false, false, std::nullopt}},
+        {{{"NORLO_FANS", "+2"}}, Sim{2, false, false, false, std::nullopt}},
         {{{"NORLO_SIMULATED", "true"}}, std::nullopt}, // only "1" forces it
-        {{{"NORLO_SIMULATED", "1"}}, Sim{2, false, false, false}},
-        {{{"NORLO_SENSORS", "many"}}, Sim{2, true, false, false}},
+        {{{"NORLO_SIMULATED", "1"}}, Sim{2, false, false, false, std::nullopt}},
+        {{{"NORLO_SENSORS", "many"}}, Sim{2, true, false, false, std::nullopt}},
         {{{"NORLO_SENSORS", "Many"}}, std::nullopt},
-        {{{"NORLO_FAILED_FAN", "1"}, {"NORLO_PARKED", "1"}}, Sim{2, false, true, true}},
+        {{{"NORLO_FAILED_FAN", "1"}, {"NORLO_PARKED", "1"}}, Sim{2, false, true, true, std::nullopt}},
+        // The seed goes with a simulation asked for otherwise; digits only, within 64 bits.
+        {{{"NORLO_SIMULATED_SEED", "7"}}, std::nullopt},
+        {{{"NORLO_SIMULATED", "1"}, {"NORLO_SIMULATED_SEED", "7"}}, Sim{2, false, false, false, 7}},
+        {{{"NORLO_FANS", "1"}, {"NORLO_SIMULATED_SEED", "18446744073709551615"}},
+         Sim{1, false, false, false, 18446744073709551615ULL}},
+        {{{"NORLO_SIMULATED", "1"}, {"NORLO_SIMULATED_SEED", "18446744073709551616"}}, Sim{}},
+        {{{"NORLO_SIMULATED", "1"}, {"NORLO_SIMULATED_SEED", "-7"}}, Sim{}},
+        {{{"NORLO_SIMULATED", "1"}, {"NORLO_SIMULATED_SEED", ""}}, Sim{}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ServiceChoice::simulationSwitches(envOf(c.env)), c.expected);
