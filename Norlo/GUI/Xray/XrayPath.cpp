@@ -47,7 +47,7 @@ QPainterPath XrayPath::toPainterPath() const {
 
 XrayPath XrayPath::polyline(const std::vector<QPointF>& points) {
     XrayPath path;
-    path.elements.reserve(points.size());
+    path.elements.reserve(static_cast<qsizetype>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i == 0) {
             path.moveTo(points[i]);

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 
@@ -18,7 +19,8 @@ struct XrayPath {
         bool operator==(const Element&) const = default;
     };
 
-    std::vector<Element> elements;
+    // Shared between copies: each of the air's frames takes a copy of every lane.
+    QList<Element> elements;
 
     void moveTo(QPointF to);
     void lineTo(QPointF to);

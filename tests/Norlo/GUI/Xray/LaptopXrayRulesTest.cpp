@@ -128,7 +128,7 @@ TEST(LaptopXrayRulesTest, LaneSets) {
         EXPECT_EQ(r.front().points[0], QPointF(966, entryY[j]));
         EXPECT_EQ(r.back().points[0], QPointF(1000 - exitX[j], 44));
         // The right set mirrors the left about x = 500.
-        for (std::size_t k = 0; k < l.size(); k += 17) {
+        for (qsizetype k = 0; k < l.size(); k += 17) {
             EXPECT_NEAR(r[k].points[0].x(), 1000 - l[k].points[0].x(), 1e-9) << j << " " << k;
             EXPECT_NEAR(r[k].points[0].y(), l[k].points[0].y(), 1e-9) << j << " " << k;
         }
