@@ -426,7 +426,8 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
     const double step = period / set.steps;
     const int n = static_cast<int>(std::lround(roundedPhase(phase, period, set.steps) / step));
     const double length = lane.arc.back();
-    std::vector<const Mask*> shown;
+    std::vector<const Mask*>& shown = shownScratch_;
+    shown.clear();
     for (int k = 0;; ++k) {
         const int place = k * set.steps - n;
         const double start = place * step;
@@ -482,7 +483,8 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
     }
     // Dashes of one stroke that cross (a lane's leg over its own spiral) are one shape to Qt: their
     // coverage adds up to full, and is blended once. Those are summed into one mask first.
-    std::vector<const Mask*> crossing;
+    std::vector<const Mask*>& crossing = crossingScratch_;
+    crossing.clear();
     QRect crossed;
     // Inline: asked for every pair of a stroke's dashes at every frame.
     auto apart = [](const Mask& a, const Mask& b) {
@@ -502,19 +504,22 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
         }
     }
     if (!crossing.empty()) {
-        QImage sum(crossed.size(), QImage::Format_Alpha8);
-        sum.fill(0);
+        // The sum's rows one after another, in buffers kept between frames: made for each frame, they cost
+        // an allocation and the faults of new pages each time.
+        const auto width = static_cast<std::size_t>(crossed.width());
+        const auto height = static_cast<std::size_t>(crossed.height());
+        std::vector<uchar>& sum = crossSum_;
+        sum.assign(width * height, 0);
         // Each row's covered columns are known from the dashes' own: the sum is blended packed, its rows
         // not searched.
-        const auto height = static_cast<std::size_t>(crossed.height());
-        std::vector<quint16> spans(2 * height);
+        std::vector<quint16>& spans = crossSpans_;
+        spans.resize(2 * height);
         for (std::size_t y = 0; y < height; ++y) {
             spans[2 * y] = static_cast<quint16>(crossed.width());
             spans[(2 * y) + 1] = 0;
         }
-        // The rows found from one pointer: scanLine checks the image's sharing at every call.
-        uchar* sumBits = sum.bits();
-        const qsizetype sumStride = sum.bytesPerLine();
+        uchar* sumBits = sum.data();
+        const auto sumStride = static_cast<qsizetype>(width);
         for (const Mask* c : crossing) {
             c->view().eachRow([&](int y, int from, int to, const uchar* cover) {
                 if (to <= from) {
@@ -532,14 +537,14 @@ bool XrayLaneSprites::blendDashes(QImage& target, Lane& lane, Stroke stroke, dou
                 hi = std::max(hi, static_cast<quint16>(x0 + (to - from)));
             });
         }
-        std::vector<uchar> packed;
-        packed.reserve(static_cast<std::size_t>(sum.sizeInBytes()));
+        std::vector<uchar>& packed = crossPacked_;
+        packed.clear();
         for (std::size_t y = 0; y < height; ++y) {
             if (spans[2 * y] >= spans[(2 * y) + 1]) {
                 spans[2 * y] = spans[(2 * y) + 1] = static_cast<quint16>(crossed.width()); // a clear row
                 continue;
             }
-            const uchar* row = sum.constScanLine(static_cast<int>(y));
+            const uchar* row = sumBits + (y * width);
             packed.insert(packed.end(), row + spans[2 * y], row + spans[(2 * y) + 1]);
         }
         // Each row of the sum lies within the columns its dashes cover there, so within their strip.

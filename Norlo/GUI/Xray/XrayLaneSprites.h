@@ -218,6 +218,13 @@ private:
     QRect glowPainted_;                // where the kept glow layer may not be clear
     std::vector<float> glowBlur_;      // the blur as floats, where its whole sums could pass 32 bits
     std::vector<uchar> glowBlurBytes_; // else as bytes
+    // A stroke's dashes shown, those that cross, and the crossing ones' summed coverage (rows of the
+    // crossed area's width), its rows' spans and its packed rows: scratch of blendDashes.
+    std::vector<const Mask*> shownScratch_;
+    std::vector<const Mask*> crossingScratch_;
+    std::vector<uchar> crossSum_;
+    std::vector<quint16> crossSpans_;
+    std::vector<uchar> crossPacked_;
     Store store_;
     std::size_t bytes_ = 0;
     int masksDrawn_ = 0;
