@@ -12,6 +12,10 @@
 namespace norlo {
 
 FrameTimeline::FrameTimeline(QWidget* owner) : QObject(owner), owner_(owner) {
+    if (qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
+        // A catalogue picture is one moment, the same at every render.
+        now_ = [] { return snapshotDate; };
+    }
     owner->installEventFilter(this);
     watchWindow();
 }

@@ -21,6 +21,8 @@ class FrameTimeline : public QObject {
 public:
     // Seconds between the Unix epoch and the 2001 reference date the dates count from.
     static constexpr double referenceDateOffset = 978307200;
+    // The date every timeline stands at while the catalogue is drawn (early 2026).
+    static constexpr double snapshotDate = 789000000;
 
     explicit FrameTimeline(QWidget* owner);
     ~FrameTimeline() override;

@@ -44,7 +44,7 @@ SheetModel& passModel(SnapshotPass& pass, int fans = 2) {
         environment.savedConfig = &pass.scratchDefaults();
         environment.settings = &passSettings(pass);
         environment.randomSeed = 7;
-        auto model = std::make_shared<SheetModel>(std::make_shared<SimulatedFanService>(fans), environment);
+        auto model = std::make_shared<SheetModel>(SnapshotFixtures::steadyService({fans}), environment);
         model->refreshOnce();
         return model;
     });
@@ -160,7 +160,7 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     } else if (row.view == "header-pills") {
         shot.view = headerCard(SnapshotFixtures::cardModel(pass), pass.theme());
     } else if (row.view == "discovery") {
-        auto discovery = std::make_shared<DiscoveryModel>(std::make_shared<SimulatedFanService>(2), true);
+        auto discovery = std::make_shared<DiscoveryModel>(SnapshotFixtures::steadyService({2}), true);
         pass.keep(discovery);
         shot.view = std::make_unique<DiscoveryPane>(*discovery, pass.theme(), &settings);
     } else if (row.view == "revert-banner") {

@@ -4,6 +4,7 @@
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
 #include "Norlo/GUI/Xray/ChassisSelectionModel.h"
 #include "Norlo/GUI/Xray/InsideMacScreen.h"
 #include "Norlo/GUI/Xray/XraySnapshots.h"
@@ -61,7 +62,7 @@ SnapshotShot xraySnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     SheetModel::Environment environment;
     environment.savedConfig = &pass.scratchDefaults();
     environment.randomSeed = 7;
-    auto model = std::make_shared<SheetModel>(std::make_shared<SimulatedFanService>(chassisFanCount(*family)),
+    auto model = std::make_shared<SheetModel>(SnapshotFixtures::steadyService({chassisFanCount(*family)}),
                                               environment);
     model->refreshOnce();
     model->setWindowNav(SheetModel::WindowScreen::overview);

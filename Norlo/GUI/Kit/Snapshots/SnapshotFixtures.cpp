@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
@@ -13,11 +14,27 @@
 
 namespace norlo {
 
+namespace {
+
+// The pictures were drawn from models refreshed a few microseconds apart: a clock that does not move shows
+// what they showed, minus the chance.
+constexpr double steadyMoment = 1000;
+// The service's draws and the model's start-up history.
+constexpr std::uint64_t steadySeed = 7;
+
+} // namespace
+
+std::shared_ptr<SimulatedFanService> SnapshotFixtures::steadyService(Service service) {
+    return std::make_shared<SimulatedFanService>(
+        service.fans, service.dense, service.failed, service.parked, [] { return steadyMoment; },
+        SimulatedFanService::seededRandom(steadySeed));
+}
+
 std::shared_ptr<SheetModel> SnapshotFixtures::freshModel(SnapshotPass& pass, Service service, int refreshes) {
     SheetModel::Environment environment;
     environment.savedConfig = &pass.scratchDefaults();
-    auto fans =
-        std::make_shared<SimulatedFanService>(service.fans, service.dense, service.failed, service.parked);
+    environment.randomSeed = steadySeed;
+    auto fans = steadyService(service);
     auto model = std::make_shared<SheetModel>(fans, environment);
     for (int i = 0; i < refreshes; ++i) {
         model->refreshOnce();

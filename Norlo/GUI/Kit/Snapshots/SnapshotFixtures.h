@@ -18,6 +18,7 @@ namespace norlo {
 
 class AppSettings;
 class SheetModel;
+class SimulatedFanService;
 class SnapshotPass;
 
 struct SnapshotFixtures {
@@ -28,7 +29,10 @@ struct SnapshotFixtures {
         bool parked = false;
     };
 
-    // A model over a new simulated service, never started, refreshed `refreshes` times; kept alive by the
+    // A simulated service whose clock stands still at one moment and whose draws follow one seed: every
+    // render of a picture shows the same readings, so that two builds' pictures compare pixel by pixel.
+    static std::shared_ptr<SimulatedFanService> steadyService(Service service);
+    // A model over a new steady service, never started, refreshed `refreshes` times; kept alive by the
     // pass. It saves its applied configuration into the pass's scratch store, never the user's.
     static std::shared_ptr<SheetModel> freshModel(SnapshotPass& pass, Service service, int refreshes = 0);
     // The model the heat-flow card, the plain status item and the header pills share: two fans, never

@@ -27,6 +27,8 @@
 #include "Norlo/GUI/Panel/PillRow.h"
 #include "NorloCore/NumberFormat.h"
 #include "support/CatalogueStems.h"
+#include "support/EnvironmentGuard.h"
+#include "support/ImageDifference.h"
 
 using namespace norlo;
 
@@ -347,6 +349,34 @@ TEST(SnapshotCatalogueTest, FansRowsShowTheHeldSpeeds) {
                 QAccessible::queryAccessibleInterface(cards[qsizetype(i)])->text(QAccessible::Description);
             EXPECT_TRUE(spoken.startsWith(QString::fromStdString(formatRPM(model.fanTargets()[i]))))
                 << stem << i << ": " << spoken.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rows whose readings, series or moving parts once followed the clock and chance: each is drawn twice, in
+// passes of its own, and must come out the same picture, so that two builds' catalogues compare pixel by
+// pixel.
+TEST(SnapshotCatalogueTest, ARowDrawnTwiceIsTheSamePicture) {
+    test::EnvironmentGuard snapshot("NORLO_SNAPSHOT", "catalogue");
+    for (const std::string stem : {"window-chassis-neutral-", "notch-tab-overview-", "notch-panel-waking-",
+                                   "history-collecting-", "discovery-"}) {
+        const SnapshotRow row = catalogueRow(stem);
+        for (bool dark : {false, true}) {
+            QImage first;
+            {
+                SnapshotPass pass(dark);
+                first = Snapshot::renderRow(row, pass);
+            }
+            SnapshotPass pass(dark);
+            const QImage second = Snapshot::renderRow(row, pass);
+            ASSERT_FALSE(first.isNull()) << stem;
+            ASSERT_EQ(first.size(), second.size()) << stem;
+            EXPECT_TRUE(first == second) << stem << (dark ? "dark" : "light") << ": up to "
+                                         << test::largestDifference(first, second) << " levels apart";
         }
     }
 }
