@@ -82,14 +82,19 @@ enum class GlowStep : int {
     scaleTwoSeats,
     unscaledTwoSeats,
     thriceTwoSeats,
-    fourTimesTwoSeats
+    fourTimesTwoSeats,
+    fiveTimesTwoSeats
 };
 
 void BM_XrayGlowStep(benchmark::State& state) {
     const auto step = static_cast<GlowStep>(state.range(0));
     GlowScene scene;
     scene.tint();
-    const int scale = step == GlowStep::thriceTwoSeats ? 3 : step == GlowStep::fourTimesTwoSeats ? 4 : 1;
+    // The dark printing's glow at two device pixels a point is scaled five times.
+    const int scale = step == GlowStep::thriceTwoSeats      ? 3
+                      : step == GlowStep::fourTimesTwoSeats ? 4
+                      : step == GlowStep::fiveTimesTwoSeats ? 5
+                                                            : 1;
     if (scale > 1) {
         scene.frame = QImage(layerWidth * scale, layerHeight * scale, QImage::Format_ARGB32_Premultiplied);
     }
@@ -124,19 +129,21 @@ void BM_XrayGlowStep(benchmark::State& state) {
         case GlowStep::unscaledTwoSeats:
         case GlowStep::thriceTwoSeats:
         case GlowStep::fourTimesTwoSeats:
+        case GlowStep::fiveTimesTwoSeats:
             norlo::GlowLayer::scaleOntoClear(scene.layer, scene.frame, QPoint(0, 0), scale, glowOpacity,
                                              seatStretch | otherStretch, true);
             benchmark::DoNotOptimize(scene.frame.constBits());
             break;
         }
     }
-    state.SetLabel(step == GlowStep::blur               ? "blur"
-                   : step == GlowStep::tint             ? "tint"
-                   : step == GlowStep::scale            ? "scale"
-                   : step == GlowStep::scaleTwoSeats    ? "scale, two seats"
-                   : step == GlowStep::unscaledTwoSeats ? "unscaled, two seats"
-                   : step == GlowStep::thriceTwoSeats   ? "three times, two seats"
-                                                        : "four times, two seats");
+    state.SetLabel(step == GlowStep::blur                ? "blur"
+                   : step == GlowStep::tint              ? "tint"
+                   : step == GlowStep::scale             ? "scale"
+                   : step == GlowStep::scaleTwoSeats     ? "scale, two seats"
+                   : step == GlowStep::unscaledTwoSeats  ? "unscaled, two seats"
+                   : step == GlowStep::thriceTwoSeats    ? "three times, two seats"
+                   : step == GlowStep::fourTimesTwoSeats ? "four times, two seats"
+                                                         : "five times, two seats");
 }
 BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::blur))
@@ -146,6 +153,7 @@ BENCHMARK(BM_XrayGlowStep)
     ->Arg(int(GlowStep::unscaledTwoSeats))
     ->Arg(int(GlowStep::thriceTwoSeats))
     ->Arg(int(GlowStep::fourTimesTwoSeats))
+    ->Arg(int(GlowStep::fiveTimesTwoSeats))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
