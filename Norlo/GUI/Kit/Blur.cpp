@@ -1088,21 +1088,7 @@ template <std::size_t count>
     std::memcpy(o, &laid, sizeof laid);
 }
 
-// The same for five or six phases (twenty or twenty-four pixels), through a small array the compiler lays
-// out with its own shuffles.
-template <std::size_t count>
-requires(count == 5 || count == 6)
-    [[gnu::always_inline]] inline void layPhases(QRgb* o, const std::array<Pixels4, count>& phase) {
-    std::array<quint32, 4 * count> laid{};
-    for (std::size_t j = 0; j < 4; ++j) {
-        for (std::size_t p = 0; p < count; ++p) {
-            laid[(j * count) + p] = phase[p][j];
-        }
-    }
-    std::memcpy(o, laid.data(), sizeof laid);
-}
-
-// Every phase of a layer scaled `scale` (3 to 6) times: 4·scale output pixels in a row from four source
+// Every phase of a layer scaled `scale` (3 or 4) times: 4·scale output pixels in a row from four source
 // pixels, pixels scale·m to scale·m + scale - 1 for m in [from, to) (a multiple of four apart), each phase
 // weighed as weighColumns weighs it and the phases laid side by side in order. `clear`: as in
 // weighColumnsTwice.
@@ -1136,18 +1122,6 @@ NORLO_SCALE_BUILDS void weighColumnsThrice(QRgb* out, const quint16* v, const st
 NORLO_SCALE_BUILDS void weighColumnsFour(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps,
                                          int from, int to, quint16 alpha, bool clear) {
     weighColumnsLaid<4>(out, v, taps, from, to, alpha, clear);
-}
-
-// The dark scheme's at two device pixels a point five times.
-NORLO_SCALE_BUILDS void weighColumnsFive(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps,
-                                         int from, int to, quint16 alpha, bool clear) {
-    weighColumnsLaid<5>(out, v, taps, from, to, alpha, clear);
-}
-
-// The widest blurs on the largest screens six times.
-NORLO_SCALE_BUILDS void weighColumnsSix(QRgb* out, const quint16* v, const std::array<Tap, 6>& taps, int from,
-                                        int to, quint16 alpha, bool clear) {
-    weighColumnsLaid<6>(out, v, taps, from, to, alpha, clear);
 }
 
 // The AVX2 build where the processor has it, asked once (not under the thread checker: see the row blend).
@@ -1334,26 +1308,20 @@ void GlowLayer::scaleOntoClear(const QImage& layer, QImage& target, QPoint at, i
             std::memcpy(v + (4 * (w + 1)), v + (4 * w), 4 * sizeof(quint16));
         }
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x();
-        // The source pixels whose every phase lands between xlo and xhi, in fours, are worked all phases
-        // at once; the ends a phase at a time.
-        const int middle0 = (xlo + scale - 1) / scale;
-        const int middle1 = middle0 + std::max(0, ((xhi / scale) - middle0) / 4 * 4);
-        switch (scale) {
-        case 2:
-            weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
-            break;
-        case 3:
-            weighColumnsThrice(out, v, taps, middle0, middle1, alpha, !whole);
-            break;
-        case 4:
-            weighColumnsFour(out, v, taps, middle0, middle1, alpha, !whole);
-            break;
-        case 5:
-            weighColumnsFive(out, v, taps, middle0, middle1, alpha, !whole);
-            break;
-        default:
-            weighColumnsSix(out, v, taps, middle0, middle1, alpha, !whole);
-            break;
+        // Two to four times over, the source pixels whose every phase lands between xlo and xhi, in fours,
+        // are worked all phases at once; the ends, and larger scales, a phase at a time.
+        int middle0 = 0;
+        int middle1 = 0;
+        if (scale >= 2 && scale <= 4) {
+            middle0 = (xlo + scale - 1) / scale;
+            middle1 = middle0 + std::max(0, ((xhi / scale) - middle0) / 4 * 4);
+            if (scale == 2) {
+                weighColumnsTwice(out, v, taps[0], taps[1], middle0, middle1, alpha, !whole);
+            } else if (scale == 3) {
+                weighColumnsThrice(out, v, taps, middle0, middle1, alpha, !whole);
+            } else {
+                weighColumnsFour(out, v, taps, middle0, middle1, alpha, !whole);
+            }
         }
         for (int p = 0; p < scale; ++p) {
             const Tap tap = taps[static_cast<std::size_t>(p)];
