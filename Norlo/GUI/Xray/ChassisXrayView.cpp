@@ -154,21 +154,25 @@ bool blendPieces(QImage& target, QPoint at, const std::vector<XrayPiece>& pieces
 }
 
 // drawStillPieces onto `target`, whose first pixel is `at` (device pixels), for pieces laid at `offset`
-// (view points) over `area`. False, and nothing written, unless the picture is premultiplied at `target`'s
+// (view points) over `area`. False, and nothing written, unless the pieces are premultiplied at `target`'s
 // ratio and that ratio is whole (each piece's points then lie on whole pixels).
 bool blendStillPieces(QImage& target, QPoint at, const XrayStillPieces& pieces, QPoint offset, QRect area) {
     const double dpr = target.devicePixelRatio();
     const int scale = static_cast<int>(std::lround(dpr));
-    if (pieces.picture.format() != QImage::Format_ARGB32_Premultiplied || !takesOver(target) ||
-        pieces.picture.devicePixelRatio() != dpr || std::abs(dpr - scale) > wholePixel || scale < 1) {
+    const bool premultiplied =
+        std::all_of(pieces.pieces.begin(), pieces.pieces.end(), [&](const XrayStillPieces::Piece& piece) {
+            return piece.image.format() == QImage::Format_ARGB32_Premultiplied &&
+                   piece.image.devicePixelRatio() == dpr;
+        });
+    if (!premultiplied || !takesOver(target) || std::abs(dpr - scale) > wholePixel || scale < 1) {
         return false;
     }
     const QRect within = area.translated(-offset);
-    for (const QRect& piece : pieces.rects) {
-        const QRect part = piece & within;
+    for (const XrayStillPieces::Piece& piece : pieces.pieces) {
+        const QRect part = piece.rect & within;
         if (!part.isEmpty()) {
-            const QRect from(part.topLeft() * scale, part.size() * scale);
-            blendOnto(target, at - (offset * scale), pieces.picture, from);
+            const QRect from(part.topLeft() * scale - piece.origin, part.size() * scale);
+            blendOnto(target, at - (offset * scale) - piece.origin, piece.image, from);
         }
     }
     return true;
@@ -340,8 +344,8 @@ void ChassisAirComposition::compose(const QImage& frame) {
     const std::optional<QPoint> at = wholeDevicePixel(area.topLeft(), target.devicePixelRatio());
     const bool composed = at && composeOver(target, *at, below, frame, area);
     const bool labelsDone = !withLabels || (composed && blendPieces(target, *at, labels, area));
-    const bool overDone = over.picture.isNull() ||
-                          (labelsDone && composed && blendStillPieces(target, *at, over, overAt, area));
+    const bool overDone =
+        over.isNull() || (labelsDone && composed && blendStillPieces(target, *at, over, overAt, area));
     if (!composed || !labelsDone || !overDone) {
         QPainter p(&target);
         p.translate(-area.topLeft());
@@ -1718,15 +1722,15 @@ ChassisXrayView::StillOver ChassisXrayView::stillOver(QRect area) const {
             continue;
         }
         auto* overlay = dynamic_cast<XrayOverlay*>(w);
-        if (overlay == nullptr || !w->children().isEmpty() || !found.pieces.picture.isNull()) {
+        if (overlay == nullptr || !w->children().isEmpty() || !found.pieces.isNull()) {
             return {}; // drawn over the air some other way, or in an order to keep
         }
         found = {w->pos(), overlay->stillPieces()};
-        if (found.pieces.picture.isNull() || found.pieces.picture.devicePixelRatio() != devicePixelRatioF()) {
+        if (found.pieces.isNull() || found.pieces.devicePixelRatio() != devicePixelRatioF()) {
             return {};
         }
     }
-    if (found.pieces.picture.isNull()) {
+    if (found.pieces.isNull()) {
         return {};
     }
     // The plates lie beneath the children but are added after the frame: none may reach a piece.
@@ -1736,8 +1740,8 @@ ChassisXrayView::StillOver ChassisXrayView::stillOver(QRect area) const {
         const QRectF box =
             SeatReadoutPlate::frame(seat, map.scale, map.map(ChassisXrayRules::plateCentre(seat)));
         const QRectF reach = plateReach(box);
-        for (const QRect& piece : found.pieces.rects) {
-            if (reach.intersects(QRectF(piece.translated(found.at)))) {
+        for (const XrayStillPieces::Piece& piece : found.pieces.pieces) {
+            if (reach.intersects(QRectF(piece.rect.translated(found.at)))) {
                 return {};
             }
         }
@@ -1845,7 +1849,7 @@ ChassisXrayView::ComposedAir ChassisXrayView::takeComposedAir(QRect air) {
     }
     // The corners blended there as they lie now, or the frame is composed here whole (they change only with
     // the colours, the size or a cross-fade).
-    if (!over.picture.isNull()) {
+    if (!over.isNull()) {
         const StillOver now = stillOver(air);
         if (now.at != c->overAt || !(now.pieces == over)) {
             return {};

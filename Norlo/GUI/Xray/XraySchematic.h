@@ -21,15 +21,27 @@ class AppSettings;
 class SheetModel;
 class XrayFanTarget;
 
-// Pieces copied from one still picture: all an overlay paints at rest. `picture` holds the widget's whole
-// rect in device pixels; `rects` are the pieces in the widget's points.
+// Pieces copied from one still picture: all an overlay paints at rest. Only the pieces are kept, not the
+// picture of the widget's whole rect they came from (a frame's corners and edges: a few kilobytes of a
+// picture of megabytes).
 struct XrayStillPieces {
-    QImage picture;
-    std::vector<QRect> rects;
+    struct Piece {
+        QRect rect;    // the widget's points
+        QImage image;  // the picture's device pixels from `origin` that cover `rect`
+        QPoint origin; // where `image` lay in the picture, device pixels
+        bool operator==(const Piece& other) const {
+            return rect == other.rect && origin == other.origin && image.cacheKey() == other.image.cacheKey();
+        }
+    };
+    std::vector<Piece> pieces;
 
-    bool operator==(const XrayStillPieces& other) const {
-        return picture.cacheKey() == other.picture.cacheKey() && rects == other.rects;
-    }
+    // No pieces: the overlay paints more than still pieces.
+    bool isNull() const { return pieces.empty(); }
+    // The pieces' pixel ratio (the picture's).
+    double devicePixelRatio() const { return pieces.empty() ? 1 : pieces.front().image.devicePixelRatio(); }
+    // Keeps the parts of `picture` (device pixels, laid over the widget) that cover `rects` (its points).
+    static XrayStillPieces of(const QImage& picture, const std::vector<QRect>& rects);
+    bool operator==(const XrayStillPieces&) const = default;
 };
 
 // Copies the pieces' parts within `area` (the widget's points) onto `painter`, placed as the widget's own.

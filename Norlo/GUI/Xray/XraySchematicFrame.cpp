@@ -58,7 +58,7 @@ protected:
 private:
     const XrayStillPieces& pieces() {
         const double dpr = devicePixelRatioF();
-        if (pieces_.picture.isNull() || pictureSize_ != size() || pieces_.picture.devicePixelRatio() != dpr ||
+        if (pieces_.isNull() || pictureSize_ != size() || pieces_.devicePixelRatio() != dpr ||
             pictureCard_ != frame_->card_ || pictureEdge_ != frame_->edge_) {
             drawPicture(dpr);
         }
@@ -87,17 +87,16 @@ private:
         const int w = width();
         const int h = height();
         const int line = 2;
-        pieces_.picture = std::move(picture);
-        pieces_.rects = {
-            {0, 0, c, c},
-            {w - c, 0, c, c},
-            {0, h - c, c, c},
-            {w - c, h - c, c, c},
-            {c, 0, w - 2 * c, line},
-            {c, h - line, w - 2 * c, line},
-            {0, c, line, h - 2 * c},
-            {w - line, c, line, h - 2 * c},
-        };
+        pieces_ = XrayStillPieces::of(picture, {
+                                                   {0, 0, c, c},
+                                                   {w - c, 0, c, c},
+                                                   {0, h - c, c, c},
+                                                   {w - c, h - c, c, c},
+                                                   {c, 0, w - 2 * c, line},
+                                                   {c, h - line, w - 2 * c, line},
+                                                   {0, c, line, h - 2 * c},
+                                                   {w - line, c, line, h - 2 * c},
+                                               });
         pictureSize_ = size();
         pictureCard_ = frame_->card_;
         pictureEdge_ = frame_->edge_;
@@ -110,14 +109,33 @@ private:
     QColor pictureEdge_;
 };
 
+XrayStillPieces XrayStillPieces::of(const QImage& picture, const std::vector<QRect>& rects) {
+    const double dpr = picture.devicePixelRatio();
+    XrayStillPieces kept;
+    for (const QRect& rect : rects) {
+        // Whole device pixels around the piece, so that its parts are drawn from the same pixels as from
+        // the picture at any ratio.
+        const QRect pixels =
+            QRectF(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr).toAlignedRect() &
+            picture.rect();
+        if (rect.isEmpty() || pixels.isEmpty()) {
+            continue;
+        }
+        QImage image = picture.copy(pixels);
+        image.setDevicePixelRatio(dpr);
+        kept.pieces.push_back({rect, std::move(image), pixels.topLeft()});
+    }
+    return kept;
+}
+
 void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect area) {
-    const double dpr = pieces.picture.devicePixelRatio();
-    for (const QRect& piece : pieces.rects) {
-        const QRect part = piece & area;
+    for (const XrayStillPieces::Piece& piece : pieces.pieces) {
+        const QRect part = piece.rect & area;
         if (!part.isEmpty()) {
-            painter.drawImage(
-                part, pieces.picture,
-                QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
+            const double dpr = piece.image.devicePixelRatio();
+            painter.drawImage(part, piece.image,
+                              QRectF((part.x() * dpr) - piece.origin.x(), (part.y() * dpr) - piece.origin.y(),
+                                     part.width() * dpr, part.height() * dpr));
         }
     }
 }
