@@ -23,6 +23,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/SparseImage.h"
 #include "Norlo/GUI/Kit/WholeSight.h"
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
@@ -1281,7 +1282,11 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
             // caller, so a drawing on the pool copies no whole layer the view still shows).
             QImage& scratch = *s.scratch;
             if (scratch.size() != pixels) {
-                scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                // Only the heated area's rows are ever drawn on: the rest of the picture takes no memory.
+                scratch = sparseImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                if (scratch.isNull()) {
+                    scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                }
             }
             scratch.setDevicePixelRatio(dpr);
             for (int y = area.top(); y <= area.bottom(); ++y) {
