@@ -1,6 +1,7 @@
 #include "Norlo/GUI/Kit/SparseImage.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include <sys/mman.h>
 
@@ -34,6 +35,28 @@ QImage sparseImage(QSize pixels, QImage::Format format) {
     }
     auto* mapping = new Mapping{start, length};
     return {static_cast<uchar*>(start), pixels.width(), pixels.height(), stride, format, &unmap, mapping};
+}
+
+QImage clearPicture(QSize pixels, QImage::Format format) {
+    QImage image = sparseImage(pixels, format);
+    if (image.isNull()) {
+        image = QImage(pixels, format);
+        image.fill(0);
+    }
+    return image;
+}
+
+QImage pictureCopy(const QImage& image) {
+    QImage copy = sparseImage(image.size(), image.format());
+    if (copy.isNull()) {
+        return image.copy();
+    }
+    const auto row = static_cast<std::size_t>(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(copy.scanLine(y), image.constScanLine(y), row);
+    }
+    copy.setDevicePixelRatio(image.devicePixelRatio());
+    return copy;
 }
 
 } // namespace norlo

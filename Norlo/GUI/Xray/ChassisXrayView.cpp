@@ -1040,9 +1040,8 @@ QRect ChassisXrayView::heatedArea(StillLayers& s, const StillInputs& in, QSize p
         applyZoom(p, in.size, l.width, in.zoom, in.anchor);
     };
     const auto drawn = [&](const std::function<void(QPainter&)>& draw) {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage image = clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(in.dpr);
-        image.fill(Qt::transparent);
         drawOnPooledThread(image, QFont(), [&](QPainter& p) {
             prepare(p);
             draw(p);
@@ -1222,13 +1221,12 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
         return picture.bytes();
     };
     // A layer is drawn into a new picture (over a copy of `base`, if given) on one pooled thread: Qt would
-    // split its large fills over the pool from the main thread.
+    // split its large fills over the pool from the main thread. Its pages are its own, so that what the
+    // pooled threads drew goes back to the system with the picture.
     auto draw = [&](const std::function<void(QPainter&)>& paint, const QImage* base) {
-        QImage next = base != nullptr ? base->copy() : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage next =
+            base != nullptr ? pictureCopy(*base) : clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
         next.setDevicePixelRatio(dpr);
-        if (base == nullptr) {
-            next.fill(Qt::transparent);
-        }
         drawOnPooledThread(next, QFont(), [&](QPainter& p) {
             prepare(p);
             paint(p);
@@ -1283,10 +1281,7 @@ QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& 
             QImage& scratch = *s.scratch;
             if (scratch.size() != pixels) {
                 // Only the heated area's rows are ever drawn on: the rest of the picture takes no memory.
-                scratch = sparseImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                if (scratch.isNull()) {
-                    scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                }
+                scratch = clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
             }
             scratch.setDevicePixelRatio(dpr);
             for (int y = area.top(); y <= area.bottom(); ++y) {

@@ -15,6 +15,7 @@
 #include "Norlo/AppCore/Platform/ThreadSleeps.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/GUI/Kit/PooledJob.h"
+#include "Norlo/GUI/Kit/SparseImage.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -106,9 +107,10 @@ void waitForAirFrames() {
 }
 
 QImage xrayAirCanvas(QSize size, double dpr) {
-    QImage image(canvasPixels(size, dpr), QImage::Format_ARGB32_Premultiplied);
+    // Pages of its own: the air's canvases go back to the system as soon as the air stops, from whichever
+    // thread drew them first.
+    QImage image = clearPicture(canvasPixels(size, dpr), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
     return image;
 }
 

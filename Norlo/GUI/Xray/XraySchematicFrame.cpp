@@ -11,6 +11,7 @@
 
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Kit/SparseImage.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -68,10 +69,10 @@ private:
     void drawPicture(double dpr) {
         const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
                            std::max(1, static_cast<int>(std::ceil(height() * dpr))));
-        // A new image each time: the last may still be drawn from off the main thread.
-        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        // Drawn whole and let go once the pieces are copied: pages of its own go back to the system at
+        // once, where the allocator would keep them.
+        QImage picture = clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
         QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing, true);
         const QRectF r = QRectF(rect());
@@ -87,6 +88,7 @@ private:
         const int w = width();
         const int h = height();
         const int line = 2;
+        // New pieces each time: the last may still be drawn from off the main thread.
         pieces_ = XrayStillPieces::of(picture, {
                                                    {0, 0, c, c},
                                                    {w - c, 0, c, c},
