@@ -272,8 +272,7 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
             // Mapped over what the screen shows there (no background): the frame put next covers it.
             mappedAt_ = xcb_map_window(c, window_).sequence;
             mapped_ = true;
-            coveredExposures_ = 0;
-            openExposures_ = 0;
+            exposures_.reset();
         }
         return true;
     }
@@ -311,8 +310,7 @@ bool X11FrameWindow::ensureWindow(std::uint32_t parent, const QRect& place) {
     xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     mappedAt_ = xcb_map_window(c, window_).sequence;
     mapped_ = true;
-    coveredExposures_ = 0;
-    openExposures_ = 0;
+    exposures_.reset();
     if (transport_ == Transport::sharedMemory) {
         // Each client picks the events it hears of a window, so Qt's connection, which its event reader
         // polls anyway, hears the exposures: an uncovered part is shown again at once rather than at the
@@ -502,11 +500,7 @@ void X11FrameWindow::exposedOwn(std::uint32_t sequence) {
     if (!mapped_ || before(sequence, mappedAt_)) {
         return; // from before the window was last mapped: its twin on Qt's connection is not followed
     }
-    if (before(sequence, lastPut_)) {
-        ++coveredExposures_;
-    } else {
-        ++openExposures_;
-    }
+    exposures_.ownHeard(before(sequence, lastPut_));
 }
 
 bool X11FrameWindow::coveredSincePut(std::uint32_t qtSequence) {
@@ -516,15 +510,7 @@ bool X11FrameWindow::coveredSincePut(std::uint32_t qtSequence) {
     // The same exposure came to the window's own connection, numbered by its requests: read what the
     // server has sent there, where a twin of this one waits (both are sent together).
     readEvents();
-    if (openExposures_ > 0) {
-        --openExposures_;
-        return false;
-    }
-    if (coveredExposures_ > 0) {
-        --coveredExposures_;
-        return true;
-    }
-    return false; // its twin not read yet: shown again, as it may be needed
+    return exposures_.qtHeardCovered();
 }
 
 void X11FrameWindow::segmentDone(std::uint32_t shmseg, std::uint64_t failed) {
@@ -608,8 +594,7 @@ void X11FrameWindow::destroyWindow() {
     }
     window_ = 0;
     mapped_ = false;
-    coveredExposures_ = 0;
-    openExposures_ = 0;
+    exposures_.reset();
     gc_ = 0;
     parent_ = 0;
 }

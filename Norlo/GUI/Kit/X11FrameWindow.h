@@ -22,6 +22,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "Norlo/GUI/Kit/ExposureTwins.h"
+
 struct xcb_connection_t;
 
 namespace norlo {
@@ -160,8 +162,7 @@ private:
     // tell those Qt hears: covered, or still open.
     std::uint32_t mappedAt_ = 0;
     std::uint32_t lastPut_ = 0;
-    int coveredExposures_ = 0;
-    int openExposures_ = 0;
+    ExposureTwins exposures_;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
     std::uint32_t depthOf_ = 0; // the parent `depth_` was read from
