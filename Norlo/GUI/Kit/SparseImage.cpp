@@ -9,13 +9,13 @@ namespace norlo {
 
 namespace {
 
-struct Mapping {
+struct PixelPages {
     void* start = nullptr;
     std::size_t length = 0;
 };
 
 void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
+    auto* mapping = static_cast<PixelPages*>(info);
     munmap(mapping->start, mapping->length);
     delete mapping;
 }
@@ -33,7 +33,7 @@ QImage sparseImage(QSize pixels, QImage::Format format) {
     if (start == MAP_FAILED) {
         return {};
     }
-    auto* mapping = new Mapping{start, length};
+    auto* mapping = new PixelPages{start, length};
     return {static_cast<uchar*>(start), pixels.width(), pixels.height(), stride, format, &unmap, mapping};
 }
 
