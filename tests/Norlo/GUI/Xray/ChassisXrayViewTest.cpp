@@ -1030,13 +1030,12 @@ public:
     void hide() override { shown = false; }
     bool isShown() const override { return shown; }
 
-    // Waits for `count` more frames composed as they were drawn.
+    // Waits for `count` more frames composed as they were drawn. While the frame's thread is still busy at a
+    // tick the view composes the frame itself, so a loaded machine may take a while to show one: a hang
+    // guard.
     bool waitForLentFrames(int count) {
         const int until = lentShown + count;
-        for (int i = 0; i < 600 && lentShown < until; ++i) {
-            QTest::qWait(5);
-        }
-        return lentShown >= until;
+        return QTest::qWaitFor([&] { return lentShown >= until; }, 20000);
     }
 
     bool shown = false;
@@ -1236,7 +1235,7 @@ TEST(ChassisXrayViewTest, TheAirsWindowGoesAtTheFrameAfterTheViewIsCoveredOrCutO
         const QRect air = f.view->airWindowArea();
         test::PaintRegions paints(*f.view);
         c.change(*f.view, *cover);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->shown; }, 3000)); // a hang guard
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->shown; }, 20000)); // a hang guard
         // The view paints the air itself from then on, and the window stays away.
         paints.take();
         int painted = 0;
@@ -1248,7 +1247,7 @@ TEST(ChassisXrayViewTest, TheAirsWindowGoesAtTheFrameAfterTheViewIsCoveredOrCutO
             3000);
         EXPECT_FALSE(f.window->shown) << "shown again while covered or cut off";
         c.undo(*f.view, *cover);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->shown; }, 3000)) << "back once undone";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->shown; }, 20000)) << "back once undone";
         EXPECT_GT(checks(), checked) << "checked again after the change";
     }
 }
