@@ -40,10 +40,8 @@ AppSettings& passSettings(SnapshotPass& pass, bool emptyBand = false) {
 
 SheetModel& passModel(SnapshotPass& pass, int fans = 2) {
     return *pass.reuse<SheetModel>("panel model " + std::to_string(fans), [&pass, fans] {
-        SheetModel::Environment environment;
-        environment.savedConfig = &pass.scratchDefaults();
+        SheetModel::Environment environment = SnapshotFixtures::steadyEnvironment(pass);
         environment.settings = &passSettings(pass);
-        environment.randomSeed = 7;
         auto model = std::make_shared<SheetModel>(SnapshotFixtures::steadyService({fans}), environment);
         model->refreshOnce();
         return model;

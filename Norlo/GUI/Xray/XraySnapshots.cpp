@@ -59,11 +59,8 @@ SnapshotShot xraySnapshot(const SnapshotRow& row, SnapshotPass& pass) {
     if (!family) {
         return {};
     }
-    SheetModel::Environment environment;
-    environment.savedConfig = &pass.scratchDefaults();
-    environment.randomSeed = 7;
     auto model = std::make_shared<SheetModel>(SnapshotFixtures::steadyService({chassisFanCount(*family)}),
-                                              environment);
+                                              SnapshotFixtures::steadyEnvironment(pass));
     model->refreshOnce();
     model->setWindowNav(SheetModel::WindowScreen::overview);
     pass.keep(model);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Norlo/AppCore/Model/Clock.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotPass.h"
@@ -22,7 +23,27 @@ constexpr double steadyMoment = 1000;
 // The service's draws and the model's start-up history.
 constexpr std::uint64_t steadySeed = 7;
 
+// Uptime stands at the steady moment and the date at the real one when the pass began.
+class StandingClock final : public Clock {
+public:
+    double uptime() const override { return steadyMoment; }
+    double now() const override { return date_; }
+
+private:
+    double date_ = SystemClock::shared().now();
+};
+
 } // namespace
+
+SheetModelEnvironment SnapshotFixtures::steadyEnvironment(SnapshotPass& pass) {
+    auto clock =
+        pass.reuse<StandingClock>("standing clock", [] { return std::make_shared<StandingClock>(); });
+    SheetModelEnvironment environment;
+    environment.clock = clock.get();
+    environment.savedConfig = &pass.scratchDefaults();
+    environment.randomSeed = steadySeed;
+    return environment;
+}
 
 std::shared_ptr<SimulatedFanService> SnapshotFixtures::steadyService(Service service) {
     return std::make_shared<SimulatedFanService>(
@@ -31,11 +52,7 @@ std::shared_ptr<SimulatedFanService> SnapshotFixtures::steadyService(Service ser
 }
 
 std::shared_ptr<SheetModel> SnapshotFixtures::freshModel(SnapshotPass& pass, Service service, int refreshes) {
-    SheetModel::Environment environment;
-    environment.savedConfig = &pass.scratchDefaults();
-    environment.randomSeed = steadySeed;
-    auto fans = steadyService(service);
-    auto model = std::make_shared<SheetModel>(fans, environment);
+    auto model = std::make_shared<SheetModel>(steadyService(service), steadyEnvironment(pass));
     for (int i = 0; i < refreshes; ++i) {
         model->refreshOnce();
     }

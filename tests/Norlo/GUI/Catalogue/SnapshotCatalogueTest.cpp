@@ -1,6 +1,8 @@
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include "Norlo/GUI/History/ChartSpec.h"
 #include "Norlo/GUI/History/CustomChartEditor.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
+#include "Norlo/GUI/History/HistoryScreen.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotCatalogue.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
@@ -31,6 +34,7 @@
 #include "support/ImageDifference.h"
 
 using namespace norlo;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -379,6 +383,38 @@ TEST(SnapshotCatalogueTest, ARowDrawnTwiceIsTheSamePicture) {
                                          << test::largestDifference(first, second) << " levels apart";
         }
     }
+}
+
+// Longer than a second: ages are shown in whole seconds.
+constexpr auto laterBy = 1100ms;
+
+// What follows time on a catalogue model's side (the history's age, the display's springs) stands still: a
+// screen built a while after its model was made, as a slow render builds it, shows what one built at once
+// shows.
+TEST(SnapshotCatalogueTest, AModelShownLaterShowsWhatItShowedAtOnce) {
+    test::EnvironmentGuard snapshot("NORLO_SNAPSHOT", "catalogue");
+    const SnapshotRow row = catalogueRow("history-collecting-");
+    const ReduceMotionOverride motion(row.reduceMotion);
+    SnapshotPass pass(false);
+    auto settings = SnapshotFixtures::ephemeralSettings(pass);
+    settings->setCustomCharts(SnapshotFixtures::historyCharts());
+    const auto shown = [&](std::chrono::milliseconds after) {
+        auto model = SnapshotFixtures::freshModel(pass, {.fans = 2, .dense = true}, 120);
+        std::vector<std::pair<CustomChart, std::vector<double>>> seeds;
+        for (const CustomChart& chart : settings->customCharts()) {
+            seeds.emplace_back(chart, SnapshotFixtures::seeded(chart, *model, 2, 12));
+        }
+        model->seedChartSeries(seeds);
+        std::this_thread::sleep_for(after);
+        SnapshotShot shot;
+        shot.view =
+            std::make_unique<HistoryScreen>(*model, pass.theme(), HistoryRange::oneMinute, settings.get());
+        return Snapshot::renderShot(row, pass, shot);
+    };
+    const QImage atOnce = shown(0ms);
+    const QImage later = shown(laterBy);
+    ASSERT_FALSE(atOnce.isNull());
+    EXPECT_TRUE(atOnce == later) << "up to " << test::largestDifference(atOnce, later) << " levels apart";
 }
 
 } // namespace
