@@ -881,6 +881,7 @@ void ChassisXrayView::travel(double target, std::optional<int> focus) {
     } else {
         morph_->hide();
     }
+    followInspection();
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
     checkAirWindow();
     placeOverlays();

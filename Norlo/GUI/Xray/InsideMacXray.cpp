@@ -421,6 +421,7 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     } else {
         morph_->hide();
     }
+    followInspection();
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
     placeOverlays();
     refreshGpu();

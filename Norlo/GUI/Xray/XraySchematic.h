@@ -14,6 +14,7 @@
 #include "NorloCore/ChassisFamily.h"
 
 class QPainter;
+class QShortcut;
 
 namespace norlo {
 
@@ -90,6 +91,14 @@ public:
 protected:
     // Escape leaves an inspection, and the keyboard is back on the fan it came from.
     void keyPressEvent(QKeyEvent* event) override;
+    // To be called when an inspection starts or ends: while one is open, Escape ends it from anywhere in
+    // the window, also once Tab has taken the keyboard on past the card.
+    void followInspection();
+
+private:
+    void leaveInspectionByKeys();
+
+    QShortcut* escape_ = nullptr;
 };
 
 // The drawing for a family: the laptop's own view, or the family's renderer in the host view (a plain

@@ -13,7 +13,9 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -32,6 +34,7 @@
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderers.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
+#include "Norlo/GUI/Xray/InsideMacXray.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
@@ -1587,6 +1590,72 @@ TEST(ChassisXrayViewTest, EscapeWithMotionRingsTheFanAgain) {
     EXPECT_EQ(QApplication::focusWidget(), h.view.target(1));
     EXPECT_TRUE(hasKeyboardFocus(h.view.target(1)));
     EXPECT_FALSE(h.view.target(1)->paintsNothing()) << "the ring is drawn";
+}
+
+// A control elsewhere in the window that takes Escape for itself.
+class EscapeTaker : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            ++escapes;
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// While a fan is inspected, Escape ends the inspection from wherever Tab took the keyboard past the card,
+// and the keyboard stays there. With nothing inspected, the rest of the window keeps Escape for itself.
+TEST(ChassisXrayViewTest, EscapeAfterTabbingPastTheCardStillEndsTheInspection) {
+    using Make = std::function<XraySchematic*(test::XrayFixture&, QWidget*)>;
+    const std::vector<std::pair<const char*, Make>> drawings{
+        {"the host view",
+         [](test::XrayFixture& fx, QWidget* parent) {
+             return new ChassisXrayView(*fx.model, fx.settings(), NeutralXray::shared(), true, parent);
+         }},
+        {"the laptop's view",
+         [](test::XrayFixture& fx, QWidget* parent) {
+             return new InsideMacXray(*fx.model, fx.settings(), true, parent);
+         }},
+    };
+    for (const auto& [what, make] : drawings) {
+        SCOPED_TRACE(what);
+        test::XrayFixture fx(2);
+        QWidget window;
+        XraySchematic* view = make(fx, &window);
+        view->setGeometry(0, 0, hostWidth, hostHeight);
+        auto* elsewhere = new EscapeTaker(QStringLiteral("Elsewhere"), &window);
+        elsewhere->setGeometry(hostWidth, 0, 120, 30);
+        window.resize(hostWidth + 120, hostHeight);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(elsewhere, Qt::Key_Escape);
+        EXPECT_EQ(elsewhere->escapes, 1) << "nothing inspected: Escape is the control's";
+
+        ASSERT_NE(view->target(0), nullptr);
+        view->target(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view->target(0), Qt::Key_Return);
+        ASSERT_EQ(view->focusedFan(), 0);
+        for (int i = 0; i < 10 && view->isAncestorOf(QApplication::focusWidget()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), elsewhere) << "Tab moves on past the card";
+        QTest::keyClick(elsewhere, Qt::Key_Escape);
+        EXPECT_FALSE(view->focusedFan().has_value());
+        EXPECT_EQ(QApplication::focusWidget(), elsewhere);
+        EXPECT_EQ(elsewhere->escapes, 1) << "the inspection's Escape";
+
+        QTest::keyClick(elsewhere, Qt::Key_Escape);
+        EXPECT_EQ(elsewhere->escapes, 2) << "the control's own again once the inspection ended";
+    }
 }
 
 } // namespace
