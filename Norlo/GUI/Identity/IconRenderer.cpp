@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QRadialGradient>
 
+#include "Norlo/GUI/Identity/AppIconEngine.h"
 #include "Norlo/GUI/Identity/MarkGeometry.h"
 #include "Norlo/GUI/Identity/ProIconArt.h"
 
@@ -62,11 +63,7 @@ QImage IconRenderer::render(int nominal, int scale, AppIconStyle style) {
 }
 
 QIcon IconRenderer::applicationIcon(AppIconStyle style) {
-    QIcon icon;
-    for (int n : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
-        icon.addPixmap(QPixmap::fromImage(render(n, 1, style)));
-    }
-    return icon;
+    return QIcon(new AppIconEngine(style));
 }
 
 QImage IconRenderer::renderMonochrome(int nominal, int scale, const QColor& color) {

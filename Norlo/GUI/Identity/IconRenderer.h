@@ -40,8 +40,8 @@ struct IconRenderer {
     // The mark alone in one colour over the full canvas (no body, background or hub).
     static QImage renderMonochrome(int nominal, int scale, const QColor& color);
 
-    // The icon at the sizes desktops ask for (16 to 512 pixels), each drawn in its own tier: the window
-    // and taskbar icon.
+    // The window and taskbar icon: any size drawn in its own tier, the small ones a window manager reads
+    // (16 to 128 pixels) listed and kept.
     static QIcon applicationIcon(AppIconStyle style);
 
     // The shared construction: a transparent (nominal × scale)-pixel square handed to `body` with its side.

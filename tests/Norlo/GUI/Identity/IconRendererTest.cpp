@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include <QIcon>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,33 @@ TEST(IconRendererTest, MonochromeIsTheMarkAloneInOneColour) {
     EXPECT_EQ(qAlpha(mono.pixel(2, 2)), 0);
     double tip = 512 + 370 * std::cos(M_PI / 4);
     EXPECT_GT(qAlpha(mono.pixel(int(tip / 8), int((1024 - tip) / 8))), 0);
+}
+
+// The window icon lists only the sizes a window manager reads, which every window hands to the X server;
+// any size asked for is drawn in its own tier at that size (a large one sharp, not scaled up), for a
+// rectangle the square of its smaller side.
+TEST(IconRendererTest, TheWindowIconListsTheSmallSizesAndDrawsAnyOther) {
+    const QIcon icon = IconRenderer::applicationIcon(AppIconStyle::classic);
+    QList<int> listed;
+    for (const QSize& size : icon.availableSizes()) {
+        EXPECT_EQ(size.width(), size.height());
+        listed.append(size.width());
+    }
+    EXPECT_EQ(listed, (QList<int>{16, 22, 24, 32, 48, 64, 128}));
+    struct Case {
+        QSize asked;
+        int side;
+    };
+    for (const Case& c : {Case{{16, 16}, 16}, Case{{40, 40}, 40}, Case{{128, 128}, 128},
+                          Case{{512, 512}, 512}, Case{{300, 200}, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.asked.width() << " x " << c.asked.height());
+        const QImage drawn = icon.pixmap(c.asked, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected =
+            IconRenderer::render(c.side, 1, AppIconStyle::classic).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(drawn.size(), QSize(c.side, c.side));
+        EXPECT_TRUE(drawn == expected);
+    }
+    EXPECT_TRUE(icon.pixmap(QSize(0, 64), 1.0).isNull());
 }
 
 TEST(IconRendererTest, RefusesSizesNoImageCanHold) {
