@@ -10,6 +10,7 @@
 
 #include "Norlo/Launch/ActivationAddress.h"
 #include "Norlo/Launch/CLIMode.h"
+#include "Norlo/Launch/MallocArenas.h"
 #include "Norlo/Launch/RootInstall.h"
 #include "Norlo/Launch/RunningExecutable.h"
 #include "NorloCore/PrintableText.h"
@@ -95,6 +96,7 @@ int Launcher::main(int argc, char** argv) {
     }
 
     // 3. Everything else is the application (or one of its exporters).
+    MallocArenas::limitForTheApplication();
     const std::string library = appLibraryPath(self);
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

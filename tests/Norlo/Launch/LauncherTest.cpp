@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Norlo/Launch/MallocArenas.h"
 #include "NorloCore/RemoteCommand.h"
 
 using norlo::Launcher;
@@ -51,5 +52,26 @@ TEST(LauncherTest, URLsAreReadWithTheCommandGrammarBeforeTheyAreHandedOver) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Launcher::urlError(c.url), c.error) << c.url;
+    }
+}
+
+// The application keeps its threads to one allocator arena unless the user set a limit of their own.
+TEST(LauncherTest, TheUsersOwnArenaLimitWins) {
+    using norlo::MallocArenas;
+    struct Case {
+        std::optional<std::string_view> arenaMax;
+        std::optional<std::string_view> tunables;
+        bool own;
+    } cases[] = {
+        {std::nullopt, std::nullopt, true},
+        {"4", std::nullopt, false},
+        {"", std::nullopt, false},
+        {std::nullopt, "glibc.malloc.arena_max=8", false},
+        {std::nullopt, "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=2", false},
+        {std::nullopt, "glibc.malloc.hugetlb=1", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MallocArenas::ownLimit(c.arenaMax, c.tunables), c.own)
+            << c.arenaMax.value_or("(unset)") << " / " << c.tunables.value_or("(unset)");
     }
 }
