@@ -34,9 +34,9 @@ struct SnapshotFixtures {
     // render of a picture shows the same readings, so that two builds' pictures compare pixel by pixel.
     static std::shared_ptr<SimulatedFanService> steadyService(Service service);
     // What every catalogue model starts from: the pass's scratch store for its applied configuration,
-    // never the user's; the steady seed for its start-up history; and an uptime that stands still, so
-    // that what eases or counts down with time (the display's springs, a spin-up, a lease) shows the
-    // same however long a render takes. The wall clock is the real one.
+    // never the user's; the steady seed for its start-up history; and a clock that stands still for the
+    // pass (its date the real one when the pass began), so that what follows time (the history's ages,
+    // the display's springs, a spin-up, a lease) shows the same however long a render takes.
     static SheetModelEnvironment steadyEnvironment(SnapshotPass& pass);
     // A model over a new steady service, never started, refreshed `refreshes` times; kept alive by the
     // pass. It saves its applied configuration into the pass's scratch store, never the user's.
