@@ -1,7 +1,7 @@
 // What one frame of the overview's X-ray costs, per chassis family, at the size the 1200 × 820 window gives
 // the drawing (880 points wide): an air frame of the Simple mode drawn straight (on the shared thread pool,
-// CPU of every thread counted, as the laptop view draws it), the same from stored dash pictures (as the
-// chassis views draw it, on one thread), its composition over the picture below for the air's window, the
+// CPU of every thread counted), the same from stored dash pictures (as the views draw it while the air
+// runs), its composition over the picture below for the air's window, the
 // fans' plates over it, and a repaint of the view when nothing moves (the still layers cached; X-ray Off), as
 // the model's readings step.
 #include <array>
@@ -125,6 +125,54 @@ void BM_XrayAirFrameStored(benchmark::State& state) {
 }
 BENCHMARK(BM_XrayAirFrameStored)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The laptop view's air frame with its lanes from the stored pictures, into the images of a canvas pool, as
+// the view draws it while the air runs: on the shared thread pool, the pictures drawn once before timing
+// starts. The argument picks the printing: 0 light, 1 dark.
+void BM_LaptopXrayAirFrameStored(benchmark::State& state) {
+    const Family& f = families()[0];
+    const bool light = state.range(0) == 0;
+    state.SetLabel(std::string(f.name) + (light ? " light" : " dark"));
+    norlo::LaptopAirInputs in;
+    in.size = viewSize(f);
+    in.fanCount = f.fans;
+    in.blades = true;
+    in.light = light;
+    in.sprites = std::make_shared<norlo::XrayLaneSprites>();
+    in.canvases = std::make_shared<norlo::XrayCanvasPool>();
+    in.groups = norlo::LaptopAir::groups(in);
+    in.lanesKey = norlo::XrayLaneSprites::newLanesKey();
+    QImage shown; // the frame the view holds while the next is drawn
+    auto draw = [&](double phase) {
+        in.motion = norlo::AirflowFrame{phase, phase * 0.9, phase * 0.5};
+        in.groups[0].phase = in.motion.left;
+        in.groups[1].phase = in.motion.right;
+        // Waited for with a semaphore: the pool's waitForDone ends its threads, which the views' pool does
+        // not.
+        QSemaphore done;
+        QThreadPool::globalInstance()->start([&] {
+            shown = norlo::LaptopAir::render(in);
+            done.release();
+        });
+        done.acquire();
+    };
+    // Every dash place of every lane, as in BM_XrayAirFrameStored.
+    for (double phase = 0; phase > -400; phase -= 0.5) {
+        draw(phase);
+    }
+    double phase = 0;
+    for (auto _ : state) {
+        draw(phase);
+        benchmark::DoNotOptimize(shown.constBits());
+        phase -= 7;
+    }
+    state.counters["picture MB"] = static_cast<double>(in.sprites->bytes()) / (1 << 20);
+}
+BENCHMARK(BM_LaptopXrayAirFrameStored)
+    ->DenseRange(0, 1)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
@@ -21,6 +22,7 @@
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlight.h"
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/ChassisLayout.h"
 #include "NorloCore/SaturatingInt.h"
@@ -68,7 +70,7 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
         this, airInterval, [this] { return layers().airRuns; }, [this] { tick(); });
     airWorker_ = new LaptopAirWorker(this);
     airWorker_->setCollected(true); // taken at the next tick
-    connect(airWorker_, &LaptopAirWorker::frameReady, this, qOverload<>(&QWidget::update));
+    connect(airWorker_, &LaptopAirWorker::frameReady, this, [this] { airFrameReady(); });
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, XrayFlight::response, XrayFlight::damping);
     saturation_->jumpTo(1);
@@ -240,6 +242,9 @@ void InsideMacXray::modelChanged() {
     // change, else the plates whose speed changed.
     placeOverlays();
     updateTimer();
+    if (!air_->isActive()) {
+        dropLanePictures();
+    }
     refreshGpu();
     const LaptopLayers shown = layers();
     const bool whole =
@@ -279,10 +284,71 @@ void InsideMacXray::tick() {
         // The frame is drawn off the main thread and shown at the next tick; while it is still being drawn
         // the next one is dropped (the clock keeps time).
         airWorker_->collect();
-        airWorker_->request(airInputs(layers()));
+        LaptopAirInputs in = airInputs(layers());
+        addLanes(in);
+        // Frames are drawn one at a time, so only the frame under way touches the pictures.
+        if (sprites_ == nullptr) {
+            sprites_ = std::make_shared<XrayLaneSprites>();
+            canvases_ = std::make_shared<XrayCanvasPool>();
+        }
+        in.sprites = sprites_;
+        in.canvases = canvases_;
+        airWorker_->request(std::move(in));
         return;
     }
+    dropLanePictures(); // the air stands still: the pictures' memory back
     update();
+}
+
+void InsideMacXray::addLanes(LaptopAirInputs& in) {
+    if (!in.lanes || in.fanCount <= 0) {
+        return;
+    }
+    // A seat's lanes and shading follow the fans and the scheme alone, and only the phases the motion: the
+    // lanes are made once, not for each of the air's 20 frames a second.
+    const int fans = std::min(in.fanCount, 2);
+    if (lanesKey_ == 0 || lanesFans_ != fans || lanesLight_ != in.light) {
+        lanes_ = LaptopLanes::groups(fans, in.motion, XrayInk::of(in.light));
+        lanesKey_ = XrayLaneSprites::newLanesKey();
+        lanesFans_ = fans;
+        lanesLight_ = in.light;
+    }
+    in.groups = lanes_;
+    in.lanesKey = lanesKey_;
+    in.groups[0].phase = in.motion.left;
+    if (in.groups.size() > 1) {
+        in.groups[1].phase = in.motion.right;
+    }
+}
+
+void InsideMacXray::airFrameReady() {
+    if (!air_->isActive()) {
+        dropLanePictures(); // a frame that was under way as the air stopped
+        return;
+    }
+    const QRect air = LaptopAir::extent(airWorker_->frameInputs());
+    const QRect last = shownAir_;
+    shownAir_ = air;
+    // Only where the last frame and this one paint; all of it while the stack is scaled or greyed as a
+    // whole, or before a frame was shown.
+    if (flight().flightScale != 1 || saturation_->value() < 1 || last.isEmpty()) {
+        update();
+    } else {
+        update(air | last);
+    }
+}
+
+void InsideMacXray::dropLanePictures() {
+    sprites_.reset();
+    canvases_.reset();
+    shownAir_ = QRect();
+    // The last frame's inputs share them too.
+    airWorker_->forget();
+}
+
+void InsideMacXray::hideEvent(QHideEvent* event) {
+    XraySchematic::hideEvent(event);
+    dropLanePictures(); // their memory back while the view is away
 }
 
 LaptopAirInputs InsideMacXray::airInputs(const LaptopLayers& l) const {

@@ -3,6 +3,7 @@
 // readouts and a click-to-inspect zoom into a fan.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 namespace norlo {
@@ -30,7 +33,9 @@ class SpringAnimation;
 class XrayCardMorph;
 class XrayFanTarget;
 class XrayAirTimer;
+class XrayCanvasPool;
 class XrayFlight;
+class XrayLaneSprites;
 
 // Which layer draws the air and the blades, by snapshot mode, airflow mode, reduce motion and fans.
 struct LaptopLayers {
@@ -89,6 +94,8 @@ public:
     FanInspectionCard* card() const;
     AnimatedAirflow* airflowLayer() const { return gpu_; }
     const AirflowFrame& motion() const { return motion_; }
+    // The stored pictures the air's lanes are put together from while it runs (none while it stands).
+    const XrayLaneSprites* lanePictures() const { return sprites_.get(); }
     // A canvas point in view coordinates at the current drawing zoom.
     QPointF toView(QPointF canvas) const;
     double unitScale() const;
@@ -97,6 +104,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -116,6 +124,12 @@ private:
     void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     LaptopAirInputs airInputs(const LaptopLayers& l) const;
+    // The seats' lanes at the frame's motion, made once for the fans and the scheme.
+    void addLanes(LaptopAirInputs& in);
+    // A new air frame arrived: repainted where it and the frame before it paint.
+    void airFrameReady();
+    // The lanes' pictures and the frames' images let go (the air stands still, or the view is away).
+    void dropLanePictures();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -131,6 +145,14 @@ private:
     XrayCardMorph* morph_ = nullptr;
     XrayAirTimer* air_ = nullptr;
     LaptopAirWorker* airWorker_ = nullptr;
+    std::shared_ptr<XrayLaneSprites> sprites_;
+    std::shared_ptr<XrayCanvasPool> canvases_;
+    QRect shownAir_; // where the frame shown paints, view points
+    // The lanes as last made, for the fans and the scheme they were made for, and the key naming them.
+    std::vector<XrayLaneGroup> lanes_;
+    int lanesFans_ = -1;
+    bool lanesLight_ = false;
+    quint64 lanesKey_ = 0;
     QElapsedTimer time_;
     QImage still_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed

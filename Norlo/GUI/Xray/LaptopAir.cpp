@@ -1,11 +1,47 @@
 #include "Norlo/GUI/Xray/LaptopAir.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 namespace norlo {
+
+namespace {
+
+// Where the lanes of `fans` blowers and their blades lie, in canvas units, the glow's spread included.
+QRectF airArea(int fans) {
+    QRectF area;
+    for (int seat = 0; seat < std::min(fans, 2); ++seat) {
+        for (const XrayPath& lane : LaptopLanes::lanes(seat)) {
+            for (const XrayPath::Element& element : lane.elements) {
+                // The lanes are polylines: each element's first point is on the lane.
+                area |= QRectF(element.points[0], QSizeF(0, 0)).adjusted(-0.5, -0.5, 0.5, 0.5);
+            }
+        }
+        // The blades' tips turn on a circle about the seat.
+        constexpr double tip = 66;
+        const QPointF c = LaptopDrawing::seatCenter(seat);
+        area |= QRectF(c.x() - tip, c.y() - tip, 2 * tip, 2 * tip);
+    }
+    return area.isEmpty() ? area
+                          : area.adjusted(-LaptopAir::airSpread, -LaptopAir::airSpread, LaptopAir::airSpread,
+                                          LaptopAir::airSpread);
+}
+
+const QRectF& airAreaOf(int fans) {
+    // The lanes never change: their area is found once for each number of blowers drawn.
+    static const QRectF one = airArea(1);
+    static const QRectF two = airArea(2);
+    return fans >= 2 ? two : one;
+}
+
+} // namespace
 
 bool LaptopAirInputs::sameCanvas(const LaptopAirInputs& other) const {
     return size == other.size && dpr == other.dpr && zoom == other.zoom && anchor == other.anchor &&
@@ -13,8 +49,15 @@ bool LaptopAirInputs::sameCanvas(const LaptopAirInputs& other) const {
            light == other.light;
 }
 
-void LaptopAir::paint(QPainter& p, const LaptopAirInputs& in) {
+std::vector<XrayLaneGroup> LaptopAir::groups(const LaptopAirInputs& in) {
+    return in.groups.empty() ? LaptopLanes::groups(in.fanCount, in.motion, XrayInk::of(in.light)) : in.groups;
+}
+
+void LaptopAir::paint(QPainter& p, const LaptopAirInputs& in, bool ontoClear, StalePixels* stale) {
     if (!in.lanes && !in.blades) {
+        if (stale != nullptr) {
+            stale->clearBut();
+        }
         return;
     }
     const double w = in.size.width();
@@ -26,8 +69,20 @@ void LaptopAir::paint(QPainter& p, const LaptopAirInputs& in) {
     p.translate((1 - z) * in.anchor.x() * w, (1 - z) * in.anchor.y() * h);
     p.scale(w / LaptopDrawing::canvasWidth * z, w / LaptopDrawing::canvasWidth * z);
     const XrayInk& ink = XrayInk::of(in.light);
-    if (in.lanes) {
-        LaptopLanes::draw(p, in.fanCount, in.motion, ink);
+    // A fanless laptop's rising lanes curve and drift on a phase of their own: they are drawn straight.
+    const bool stored =
+        in.lanes && in.fanCount > 0 && in.sprites != nullptr &&
+        in.sprites->draw(p, groups(in), LaptopLanes::fades(), ink, ontoClear, stale, in.lanesKey);
+    // Whatever the pictures left stale goes before anything else is drawn.
+    if (stale != nullptr) {
+        stale->clearBut();
+    }
+    if (in.lanes && !stored) {
+        if (in.fanCount > 0) {
+            XrayLanes::draw(p, groups(in), LaptopLanes::fades(), ink);
+        } else {
+            LaptopLanes::drawPassive(p, in.motion.flow, ink);
+        }
     }
     if (in.blades) {
         LaptopScene scene;
@@ -38,11 +93,42 @@ void LaptopAir::paint(QPainter& p, const LaptopAirInputs& in) {
     p.restore();
 }
 
+QRect LaptopAir::extent(const LaptopAirInputs& in) {
+    const QRect view(QPoint(0, 0), in.size);
+    if (!in.lanes && !in.blades) {
+        return {};
+    }
+    // The fanless lanes rise over the whole case.
+    if (in.fanCount <= 0) {
+        return view;
+    }
+    const QRectF& area = airAreaOf(in.fanCount);
+    const double w = in.size.width();
+    const double h = in.size.height();
+    const double scale = w / LaptopDrawing::canvasWidth * in.zoom;
+    const QPointF offset((1 - in.zoom) * in.anchor.x() * w, (1 - in.zoom) * in.anchor.y() * h);
+    // A few points more for the layers' pixel rounding and antialiasing.
+    return QRectF(area.topLeft() * scale + offset, area.bottomRight() * scale + offset)
+               .toAlignedRect()
+               .adjusted(-3, -3, 3, 3) &
+           view;
+}
+
 QImage LaptopAir::render(const LaptopAirInputs& in) {
-    QImage image = xrayAirCanvas(in.size, in.dpr);
-    QPainter p(&image);
-    paint(p, in);
-    return image;
+    if (in.canvases == nullptr) {
+        QImage image = xrayAirCanvas(in.size, in.dpr);
+        QPainter p(&image);
+        paint(p, in);
+        return image;
+    }
+    StalePixels stale;
+    QImage& image = in.canvases->take(in.size, in.dpr, extent(in), &stale.rect);
+    stale.image = &image;
+    {
+        QPainter p(&image);
+        paint(p, in, true, &stale);
+    }
+    return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
 }
 
 } // namespace norlo

@@ -15,6 +15,7 @@
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include "tests/support/AccessibleReadings.h"
 #include "tests/support/Artefacts.h"
@@ -250,6 +251,25 @@ TEST(InsideMacXrayTest, AirRunsOnlyWhileShownInSimpleMode) {
     view.showMinimized();
     QTest::qWait(20);
     EXPECT_FALSE(view.isAirRunning());
+}
+
+TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
+    // While the air runs its lanes are put together from stored pictures; the air standing still, or the
+    // view going away, gives their memory back.
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    auto pictured = [&] { return view.lanePictures() != nullptr && view.lanePictures()->bytes() > 0; };
+    ASSERT_TRUE(QTest::qWaitFor(pictured, 20000));
+    fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    EXPECT_EQ(view.lanePictures(), nullptr);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    ASSERT_TRUE(QTest::qWaitFor(pictured, 20000));
+    view.hide();
+    EXPECT_EQ(view.lanePictures(), nullptr);
 }
 
 // The card is the fan's control as soon as it shows: a press on it while it still grows reaches the

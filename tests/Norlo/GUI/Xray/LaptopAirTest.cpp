@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
+#include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "support/ImageDifference.h"
 #include <QPainter>
 #include <QTest>
@@ -45,6 +47,110 @@ TEST(LaptopAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
             EXPECT_LE(test::largestDifference(direct, composed), 2);
             EXPECT_GT(test::largestDifference(direct, QImage(direct.size(), direct.format())), 0);
         }
+    }
+}
+
+QImage backdrop(QSize size, bool light) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(light ? QColor(230, 235, 239) : QColor(17, 26, 33));
+    return image;
+}
+
+QImage overBackdrop(const QImage& air, bool light) {
+    QImage image = backdrop(air.size(), light);
+    QPainter p(&image);
+    p.drawImage(0, 0, air);
+    return image;
+}
+
+// How many pixels differ by more than `levels` in some channel.
+int pixelsApart(const QImage& a, const QImage& b, int levels) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            count += worst > levels ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The inputs of a running view's frames: the lanes kept under a key, their pictures and the frames' images.
+LaptopAirInputs storedInputs(int fans, bool light) {
+    LaptopAirInputs in = inputs(fans, light);
+    in.size = QSize(1000, 630); // a pixel a drawing unit: a whole-unit phase lies on the pictures' steps
+    in.sprites = std::make_shared<XrayLaneSprites>();
+    in.canvases = std::make_shared<XrayCanvasPool>();
+    in.groups = LaptopAir::groups(in);
+    in.lanesKey = XrayLaneSprites::newLanesKey();
+    return in;
+}
+
+void setMotion(LaptopAirInputs& in, AirflowFrame motion) {
+    in.motion = motion;
+    if (!in.groups.empty()) {
+        in.groups[0].phase = motion.left;
+    }
+    if (in.groups.size() > 1) {
+        in.groups[1].phase = motion.right;
+    }
+}
+
+TEST(LaptopAirTest, AFrameFromStoredPicturesIsTheAirDrawnStraight) {
+    // On the pictures' steps the lanes put together from their dashes are the lanes stroked straight, but
+    // where a lane's leg crosses its own spiral (Qt merges the crossing dashes into one shape, the pictures
+    // add their coverage up). The fanless laptop's rising lanes are drawn straight either way.
+    for (const int fans : {0, 1, 2}) {
+        for (const bool light : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fans << " fans, " << (light ? "light" : "dark"));
+            LaptopAirInputs in = storedInputs(fans, light);
+            // Every dash phase (the group's times a lane's pace, in hundredths, and 1.45 times that for the
+            // fine strokes) is whole.
+            for (const double phase : {0.0, -2000.0}) {
+                setMotion(in, AirflowFrame{phase, phase, phase});
+                LaptopAirInputs plain = in;
+                plain.sprites = nullptr;
+                plain.canvases = nullptr;
+                const QImage straight = overBackdrop(LaptopAir::render(plain), light);
+                const QImage stored = overBackdrop(LaptopAir::render(in), light);
+                EXPECT_LE(pixelsApart(straight, stored, 2), straight.width() * straight.height() / 5000)
+                    << phase;
+                EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
+                EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), light)), 40); // shown
+            }
+            EXPECT_EQ(in.sprites->bytes() > 0, fans > 0);
+        }
+    }
+}
+
+TEST(LaptopAirTest, AFrameInAnImageUsedAgainShowsNothingOfTheFramesBefore) {
+    // A frame's image is used again once the view lets go of it, and only where the frames before it could
+    // paint is cleared: what the last frames left there must not show in the next.
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        LaptopAirInputs in = storedInputs(2, light);
+        QImage shown; // the view holds the frame it shows while the next is drawn
+        for (int k = 0; k < 7; ++k) {
+            setMotion(in, AirflowFrame{-13.0 * k, -11.0 * k, -5.0 * k});
+            shown = LaptopAir::render(in);
+        }
+        LaptopAirInputs fresh = in;
+        fresh.canvases = std::make_shared<XrayCanvasPool>();
+        EXPECT_EQ(test::largestDifference(shown, LaptopAir::render(fresh)), 0);
+        // The frame's extent holds everything it paints.
+        const QRect extent = LaptopAir::extent(in);
+        QImage outside = shown.copy();
+        {
+            QPainter p(&outside);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(extent, Qt::transparent);
+        }
+        QImage clear(outside.size(), outside.format());
+        clear.fill(Qt::transparent);
+        EXPECT_EQ(test::largestDifference(outside, clear), 0);
     }
 }
 
