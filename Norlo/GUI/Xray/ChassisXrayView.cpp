@@ -369,28 +369,13 @@ void ChassisAirComposition::compose(const QImage& frame) {
 }
 
 QImage ChassisAir::render(const ChassisAirInputs& in) {
-    if (in.canvases == nullptr) {
-        QImage image = xrayAirCanvas(in.size, in.dpr);
-        {
-            QPainter p(&image);
-            paint(p, in, true);
-        }
-        if (in.composition != nullptr) {
-            in.composition->compose(image);
-        }
-        return image;
-    }
-    StalePixels stale;
-    QImage& image = in.canvases->take(in.size, in.dpr, extent(in), &stale.rect);
-    stale.image = &image;
-    {
-        QPainter p(&image);
-        paint(p, in, true, &stale);
-    }
+    const QImage image = drawAirFrame(
+        in.canvases.get(), in.size, in.dpr, in.canvases != nullptr ? extent(in) : QRect(),
+        [&in](QPainter& p, bool ontoClear, StalePixels* stale) { paint(p, in, ontoClear, stale); });
     if (in.composition != nullptr) {
         in.composition->compose(image);
     }
-    return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
+    return image;
 }
 
 ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,

@@ -115,20 +115,9 @@ QRect LaptopAir::extent(const LaptopAirInputs& in) {
 }
 
 QImage LaptopAir::render(const LaptopAirInputs& in) {
-    if (in.canvases == nullptr) {
-        QImage image = xrayAirCanvas(in.size, in.dpr);
-        QPainter p(&image);
-        paint(p, in);
-        return image;
-    }
-    StalePixels stale;
-    QImage& image = in.canvases->take(in.size, in.dpr, extent(in), &stale.rect);
-    stale.image = &image;
-    {
-        QPainter p(&image);
-        paint(p, in, true, &stale);
-    }
-    return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
+    return drawAirFrame(
+        in.canvases.get(), in.size, in.dpr, extent(in),
+        [&in](QPainter& p, bool ontoClear, StalePixels* stale) { paint(p, in, ontoClear, stale); });
 }
 
 } // namespace norlo

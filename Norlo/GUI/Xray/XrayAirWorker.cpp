@@ -10,10 +10,12 @@
 #include <optional>
 #include <utility>
 
+#include <QPainter>
 #include <QThreadPool>
 
 #include "Norlo/AppCore/Platform/ThreadSleeps.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
+#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/PooledJob.h"
 #include "Norlo/GUI/Kit/SparseImage.h"
 #include "NorloCore/SaturatingInt.h"
@@ -112,6 +114,26 @@ QImage xrayAirCanvas(QSize size, double dpr) {
     QImage image = clearPicture(canvasPixels(size, dpr), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     return image;
+}
+
+QImage drawAirFrame(XrayCanvasPool* canvases, QSize size, double dpr, QRect extent,
+                    const std::function<void(QPainter&, bool, StalePixels*)>& paint) {
+    if (canvases == nullptr) {
+        QImage image = xrayAirCanvas(size, dpr);
+        {
+            QPainter p(&image);
+            paint(p, true, nullptr);
+        }
+        return image;
+    }
+    StalePixels stale;
+    QImage& image = canvases->take(size, dpr, extent, &stale.rect);
+    stale.image = &image;
+    {
+        QPainter p(&image);
+        paint(p, true, &stale);
+    }
+    return image; // a copy that shares the pixels: the pool takes the image again once the view lets go
 }
 
 QImage& XrayCanvasPool::take(QSize size, double dpr, QRect paints, QRect* stale) {

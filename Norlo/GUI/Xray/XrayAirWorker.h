@@ -15,8 +15,11 @@
 #include <QObject>
 #include <QSize>
 
+class QPainter;
+
 namespace norlo {
 
+struct StalePixels;
 class ThreadWake;
 
 // Waits until every air frame started so far has been drawn (for tests and benchmarks that need the
@@ -42,6 +45,12 @@ private:
     std::array<QImage, 3> images_;
     std::array<QRect, 3> painted_; // by image: its pixels that may not be clear
 };
+
+// One air frame drawn by `paint(painter, ontoClear, stale)` onto a clear canvas: an image of `canvases` that
+// may paint only within `extent` (view points), whose pixels left from its last frame the drawing clears as
+// it goes (see StalePixels); without `canvases` a new image, `stale` then null.
+QImage drawAirFrame(XrayCanvasPool* canvases, QSize size, double dpr, QRect extent,
+                    const std::function<void(QPainter&, bool, StalePixels*)>& paint);
 
 // Where a frame is drawn. `pool`: on a pool thread. `here`: on the calling thread, before start()
 // returns, for a frame that only blends pictures drawn before (the calling thread is the main thread,

@@ -63,21 +63,6 @@ QImage overBackdrop(const QImage& air, bool light) {
     return image;
 }
 
-// How many pixels differ by more than `levels` in some channel.
-int pixelsApart(const QImage& a, const QImage& b, int levels) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            count += worst > levels ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // The inputs of a running view's frames: the lanes kept under a key, their pictures and the frames' images.
 LaptopAirInputs storedInputs(int fans, bool light) {
     LaptopAirInputs in = inputs(fans, light);
@@ -116,7 +101,7 @@ TEST(LaptopAirTest, AFrameFromStoredPicturesIsTheAirDrawnStraight) {
                 plain.canvases = nullptr;
                 const QImage straight = overBackdrop(LaptopAir::render(plain), light);
                 const QImage stored = overBackdrop(LaptopAir::render(in), light);
-                EXPECT_LE(pixelsApart(straight, stored, 2), straight.width() * straight.height() / 5000)
+                EXPECT_LE(test::pixelsApart(straight, stored, 2), straight.width() * straight.height() / 5000)
                     << phase;
                 EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
                 EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), light)), 40); // shown

@@ -45,21 +45,6 @@ std::vector<XrayLaneGroup> groupsAt(const Scene& s, const ChassisLayout& layout,
                                         XrayInk::of(s.light));
 }
 
-// How many pixels differ by more than `levels` in some channel.
-int pixelsApart(const QImage& a, const QImage& b, int levels) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            count += worst > levels ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // Paints the lanes of a scene straight, or from the sprites (which must take the frame).
 QImage frame(const Scene& s, double phase, XrayLaneSprites* sprites) {
     const ChassisLayout layout = s.renderer->layout(s.fans);
@@ -106,7 +91,7 @@ TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
             const QImage stored = frame(s, phase, &sprites);
             // A handful of pixels where a lane's leg crosses its own spiral may differ more: Qt merges the
             // crossing dashes into one shape, the pictures add their coverage up.
-            EXPECT_LE(pixelsApart(straight, stored, 2),
+            EXPECT_LE(test::pixelsApart(straight, stored, 2),
                       straight.width() * straight.height() / s.pixelsPerStray)
                 << phase;
             EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
