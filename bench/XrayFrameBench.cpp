@@ -26,6 +26,7 @@
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
+#include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/ChassisLayout.h"
 #include "bench/StoredAir.h"
 #include "bench/XrayMachine.h"
@@ -176,6 +177,26 @@ BENCHMARK(BM_LaptopXrayAirFrameStored)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The inspected view's grey: the whole stack (the neutral drawing's size) mixed towards its luma, as each of
+// the air's frames is while a fan is inspected.
+void BM_XrayInspectionGrey(benchmark::State& state) {
+    const QSize size = viewSize(families()[4]);
+    QImage stack(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&stack);
+    QLinearGradient ramp(0, 0, size.width(), size.height());
+    ramp.setColorAt(0, QColor(230, 235, 239));
+    ramp.setColorAt(0.5, QColor(60, 130, 190));
+    ramp.setColorAt(1, QColor(200, 140, 60));
+    p.fillRect(stack.rect(), ramp);
+    p.end();
+    for (auto _ : state) {
+        QImage grey = stack.copy();
+        norlo::desaturate(grey, 0.72);
+        benchmark::DoNotOptimize(grey.constBits());
+    }
+}
+BENCHMARK(BM_XrayInspectionGrey)->Unit(benchmark::kMicrosecond);
 
 // A frame composed for the air's window, as the pool composes each one: the picture below copied and the
 // frame blended over it, into the window's pixels (RGB32) over the air's extent (the labels left out). The
