@@ -34,6 +34,24 @@ QRectF airArea(int fans) {
                                           LaptopAir::airSpread);
 }
 
+// A seat's blades as the stored pictures take them.
+XrayBladeSprites::Rotor bladeRotor(int seat) {
+    // Past the blades' reach, their round caps and the pen's antialiasing.
+    constexpr double reach = 66;
+    constexpr double pad = 5;
+    const QPointF c = LaptopDrawing::seatCenter(seat);
+    XrayBladeSprites::Rotor rotor;
+    // Told apart from the chassis' seats by the last entry.
+    rotor.key = {c.x(), c.y(), reach, 0, 0, -1};
+    rotor.spacing = 20;
+    rotor.reach = reach;
+    rotor.swept = QRectF(c.x() - reach - pad, c.y() - reach - pad, 2 * (reach + pad), 2 * (reach + pad));
+    rotor.strokesAt = [seat](double degrees, const XrayInk& ink) {
+        return std::vector<XrayFan::BladeStroke>{LaptopDrawing::bladeStroke(seat, degrees, ink)};
+    };
+    return rotor;
+}
+
 const QRectF& airAreaOf(int fans) {
     // The lanes never change: their area is found once for each number of blowers drawn.
     static const QRectF one = airArea(1);
@@ -88,7 +106,22 @@ void LaptopAir::paint(QPainter& p, const LaptopAirInputs& in, bool ontoClear, St
         LaptopScene scene;
         scene.fanCount = in.fanCount;
         scene.ink = &ink;
-        LaptopDrawing::drawFanBlades(p, scene, in.motion);
+        // From the blades' pictures while the air runs: each seat turned to the pictures' nearest step.
+        int seat = 0;
+        while (in.sprites != nullptr && seat < scene.seats() &&
+               in.sprites->blades().draw(p, bladeRotor(seat), LaptopDrawing::bladeRotation(seat, in.motion),
+                                         ink)) {
+            ++seat;
+        }
+        if (seat == 0) {
+            LaptopDrawing::drawFanBlades(p, scene, in.motion);
+        }
+        // The pictures that passed their limit at a later seat: the rest stroked straight.
+        for (; seat > 0 && seat < scene.seats(); ++seat) {
+            const XrayFan::BladeStroke stroke =
+                LaptopDrawing::bladeStroke(seat, LaptopDrawing::bladeRotation(seat, in.motion), ink);
+            p.strokePath(stroke.path, stroke.pen);
+        }
     }
     p.restore();
 }

@@ -35,6 +35,11 @@ QPen pen(const QBrush& brush, double width, Qt::PenCapStyle cap = Qt::FlatCap,
     return p;
 }
 
+// The blades' pen: the same whether they turn in the air's frames or stand in the still drawing.
+QPen bladePen(const XrayInk& ink) {
+    return pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap);
+}
+
 QString temperatureText(const LaptopScene& scene, double celsius, int decimals) {
     return QString::fromStdString(formatTemperature(scene.unit, celsius, decimals));
 }
@@ -150,18 +155,34 @@ void LaptopDrawing::text(QPainter& p, QPointF point, const QString& text, const 
 }
 
 std::vector<XraySegment> LaptopDrawing::bladeSegments(int seat, const AirflowFrame& motion) {
+    return bladeSegmentsTurned(seat, bladeRotation(seat, motion));
+}
+
+double LaptopDrawing::bladeRotation(int seat, const AirflowFrame& motion) {
+    return seat == 0 ? -0.45 * motion.left : 0.45 * motion.right;
+}
+
+std::vector<XraySegment> LaptopDrawing::bladeSegmentsTurned(int seat, double degrees) {
     const double cx = seatX(seat);
-    const double base = seat == 0 ? -0.45 * motion.left : 0.45 * motion.right;
     const double lean = seat == 0 ? 15 : -15;
     std::vector<XraySegment> out;
     out.reserve(18);
     for (int j = 0; j < 18; ++j) {
-        const double theta = (base + 20.0 * j) * degreesToRadians;
+        const double theta = (degrees + 20.0 * j) * degreesToRadians;
         const double tip = theta + lean * degreesToRadians;
         out.push_back({{cx + 50 * std::cos(theta), seatY + 50 * std::sin(theta)},
                        {cx + 66 * std::cos(tip), seatY + 66 * std::sin(tip)}});
     }
     return out;
+}
+
+XrayFan::BladeStroke LaptopDrawing::bladeStroke(int seat, double degrees, const XrayInk& ink) {
+    QPainterPath blades;
+    for (const auto& s : bladeSegmentsTurned(seat, degrees)) {
+        blades.moveTo(s.a);
+        blades.lineTo(s.b);
+    }
+    return {blades, bladePen(ink)};
 }
 
 void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
@@ -392,7 +413,7 @@ void LaptopDrawing::drawFanBlades(QPainter& p, const LaptopScene& scene, const A
         }
     }
     if (!blades.isEmpty()) {
-        p.strokePath(blades, pen(XrayInk::at(ink.edge, 0.34), 5, Qt::RoundCap));
+        p.strokePath(blades, bladePen(ink));
     }
 }
 

@@ -91,6 +91,11 @@ struct LaptopDrawing {
 
     // The 18 blade segments of a seat at a motion frame.
     static std::vector<XraySegment> bladeSegments(int seat, const AirflowFrame& motion);
+    // The blades' turn at a motion frame, in degrees, and the segments turned by it.
+    static double bladeRotation(int seat, const AirflowFrame& motion);
+    static std::vector<XraySegment> bladeSegmentsTurned(int seat, double degrees);
+    // The one stroke of a seat's blades turned by `degrees`, as drawFanBlades strokes them.
+    static XrayFan::BladeStroke bladeStroke(int seat, double degrees, const XrayInk& ink);
 
     static void drawChassis(QPainter& p, const LaptopScene& scene);
     static void drawBoard(QPainter& p, const LaptopScene& scene);

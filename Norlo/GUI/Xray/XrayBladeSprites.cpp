@@ -11,8 +11,39 @@
 
 namespace norlo {
 
+XrayBladeSprites::Rotor XrayBladeSprites::rotorOf(const XrayFan::Seat& seat) {
+    Rotor rotor;
+    rotor.key = {seat.center.x,
+                 seat.center.y,
+                 seat.radius,
+                 seat.aspect,
+                 seat.clockwise ? 1.0 : 0.0,
+                 static_cast<double>(seat.style)};
+    rotor.spacing = XrayFan::bladeSpacing(seat);
+    rotor.reach = XrayFan::bladeReach(seat);
+    const double r = seat.radius;
+    const double hh = XrayFan::halfHeight(seat);
+    rotor.swept = QRectF(seat.center.x - r, seat.center.y - hh, 2 * r, 2 * hh);
+    rotor.strokes = 2;
+    if (seat.style == ChassisLayout::SeatStyle::disc) {
+        // A disc's blades stand in a ring about its hub: they sweep a square of their reach, their caps
+        // and pen beyond it, not the disc's whole outline.
+        const double reach = rotor.reach + discBladePad;
+        rotor.swept = QRectF(seat.center.x - reach, seat.center.y - reach, 2 * reach, 2 * reach);
+        rotor.strokes = 1;
+    }
+    rotor.strokesAt = [seat](double degrees, const XrayInk& ink) {
+        return XrayFan::bladeStrokes(seat, degrees, ink);
+    };
+    return rotor;
+}
+
 int XrayBladeSprites::steps(const XrayFan::Seat& seat, double pixelsPerUnit) {
-    const double arc = XrayFan::bladeSpacing(seat) * std::numbers::pi / 180 * XrayFan::bladeReach(seat);
+    return steps(rotorOf(seat), pixelsPerUnit);
+}
+
+int XrayBladeSprites::steps(const Rotor& rotor, double pixelsPerUnit) {
+    const double arc = rotor.spacing * std::numbers::pi / 180 * rotor.reach;
     return std::max(1, saturatingInt(std::ceil(arc * pixelsPerUnit / stepPixels), Rounding::up, 1));
 }
 
@@ -34,11 +65,11 @@ void XrayBladeSprites::clear() {
     ink_ = nullptr;
 }
 
-std::vector<XrayBladeSprites::Picture> XrayBladeSprites::picture(const XrayFan::Seat& seat, double rotation,
+std::vector<XrayBladeSprites::Picture> XrayBladeSprites::picture(const Rotor& rotor, double rotation,
                                                                  const XrayInk& ink,
                                                                  const QTransform& transform, QSize device) {
     std::vector<Picture> out;
-    for (const XrayFan::BladeStroke& stroke : XrayFan::bladeStrokes(seat, rotation, ink)) {
+    for (const XrayFan::BladeStroke& stroke : rotor.strokesAt(rotation, ink)) {
         Picture& made = out.emplace_back();
         made.ink = XrayCoverage::paintedColour(stroke.pen.color());
         const double pad = stroke.pen.widthF();
@@ -70,23 +101,20 @@ std::vector<XrayBladeSprites::Picture> XrayBladeSprites::picture(const XrayFan::
 }
 
 double XrayBladeSprites::mostBytesAStep(const XrayFan::Seat& seat, const QTransform& transform) {
-    const double r = seat.radius;
-    const double hh = XrayFan::halfHeight(seat);
-    QRectF swept(seat.center.x - r, seat.center.y - hh, 2 * r, 2 * hh);
-    double strokes = 2;
-    if (seat.style == ChassisLayout::SeatStyle::disc) {
-        // A disc's blades stand in a ring about its hub: they sweep a square of their reach, their caps
-        // and pen beyond it, not the disc's whole outline.
-        const double reach = XrayFan::bladeReach(seat) + discBladePad;
-        swept = QRectF(seat.center.x - reach, seat.center.y - reach, 2 * reach, 2 * reach);
-        strokes = 1;
-    }
+    return mostBytesAStep(rotorOf(seat), transform);
+}
+
+double XrayBladeSprites::mostBytesAStep(const Rotor& rotor, const QTransform& transform) {
     // As picture() pads a stroke's box: two device pixels each side, and the pen's width.
-    const QRectF box = transform.mapRect(swept);
-    return (box.width() + 8) * (box.height() + 8) * strokes;
+    const QRectF box = transform.mapRect(rotor.swept);
+    return (box.width() + 8) * (box.height() + 8) * rotor.strokes;
 }
 
 bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double phase, const XrayInk& ink) {
+    return draw(painter, rotorOf(seat), XrayFan::rotation(seat, phase), ink);
+}
+
+bool XrayBladeSprites::draw(QPainter& painter, const Rotor& rotor, double rotation, const XrayInk& ink) {
     auto* image = painter.device() != nullptr && painter.device()->devType() == QInternal::Image
                       ? static_cast<QImage*>(painter.device())
                       : nullptr;
@@ -116,12 +144,13 @@ bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double
     if (overLimit_) {
         return false;
     }
-    auto found = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.seat == seat; });
+    auto found =
+        std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.key == rotor.key; });
     if (found == seats_.end()) {
-        const int count = steps(seat, std::sqrt(std::abs(transform.determinant())));
+        const int count = steps(rotor, std::sqrt(std::abs(transform.determinant())));
         // The pictures' bytes at most: each stroke's within the box the blades sweep, at every step. Past
         // the limit none are drawn, rather than drawing them until they pass it.
-        const double most = static_cast<double>(bytes_) + (mostBytesAStep(seat, transform) * count);
+        const double most = static_cast<double>(bytes_) + (mostBytesAStep(rotor, transform) * count);
         if (most > static_cast<double>(byteLimit)) {
             seats_.clear();
             bytes_ = 0;
@@ -129,18 +158,18 @@ bool XrayBladeSprites::draw(QPainter& painter, const XrayFan::Seat& seat, double
             return false;
         }
         Seat& added = seats_.emplace_back();
-        added.seat = seat;
+        added.key = rotor.key;
         added.steps = count;
         added.pictures.resize(static_cast<std::size_t>(count));
         found = seats_.end() - 1;
     }
     Seat& s = *found;
-    const double spacing = XrayFan::bladeSpacing(seat);
-    const int step = stepOf(XrayFan::rotation(seat, phase), spacing, s.steps);
+    const double spacing = rotor.spacing;
+    const int step = stepOf(rotation, spacing, s.steps);
     std::vector<Picture>& pictures = s.pictures[static_cast<std::size_t>(step)];
     if (pictures.empty()) {
         ++picturesMade_;
-        pictures = picture(seat, step * (spacing / s.steps), ink, transform, image->size());
+        pictures = picture(rotor, step * (spacing / s.steps), ink, transform, image->size());
         for (const Picture& p : pictures) {
             bytes_ += static_cast<std::size_t>(p.coverage.sizeInBytes());
         }

@@ -111,6 +111,25 @@ TEST(LaptopAirTest, AFrameFromStoredPicturesIsTheAirDrawnStraight) {
     }
 }
 
+TEST(LaptopAirTest, BladesFromStoredPicturesAreTheBladesStrokedStraight) {
+    // At a pixel a unit a turn of one blade's spacing (20°) is cut into 24 steps; each seat turned to a step
+    // of its own, both ways round.
+    constexpr double step = 20.0 / 24;
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        LaptopAirInputs in = storedInputs(2, light);
+        in.lanes = false;
+        in.motion = AirflowFrame{7 * step / -0.45, 13 * step / 0.45, 0};
+        LaptopAirInputs plain = in;
+        plain.sprites = nullptr;
+        plain.canvases = nullptr;
+        const QImage straight = overBackdrop(LaptopAir::render(plain), light);
+        EXPECT_LE(test::largestDifference(straight, overBackdrop(LaptopAir::render(in), light)), 1);
+        EXPECT_GT(in.sprites->blades().bytes(), 0U);
+        EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), light)), 40); // blades shown
+    }
+}
+
 TEST(LaptopAirTest, AFrameInAnImageUsedAgainShowsNothingOfTheFramesBefore) {
     // A frame's image is used again once the view lets go of it, and only where the frames before it could
     // paint is cleared: what the last frames left there must not show in the next.
