@@ -32,6 +32,7 @@
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
+#include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "Norlo/GUI/Xray/XrayFan.h"
@@ -53,9 +54,6 @@ constexpr double saturationDamping = 0.86;
 // How far past the lanes' layer an air frame can paint, in layout units: three radii of the widest glow's
 // blur (9) and its layer's rounding.
 constexpr double airSpread = 30;
-// Rows composed in one call. Qt's raster engine blends or fills more rows than about a hundred in parts
-// over its thread pool, a hand-off and a wake-up per part, and the air repaints 20 times a second.
-constexpr int bandRows = 48;
 // The labels' layer is composed over the parts of bands this high that hold anything.
 constexpr int inkBandRows = 16;
 // Device pixels around a text's box that its glyphs' antialiasing may reach.
@@ -64,20 +62,6 @@ constexpr int textMargin = 3;
 constexpr int maxPaintRects = 8;
 // How far from a whole device pixel a frame's place may lie and still be composed one pixel on one.
 constexpr double wholePixel = 1e-6;
-
-// Composes the part `area` (view points) of a layer drawn at the view's size, in bands that Qt blends on
-// this thread.
-void drawInBands(QPainter& p, const QImage& layer, QRect area) {
-    const double dpr = layer.devicePixelRatio();
-    const QRect pixels =
-        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect() &
-        layer.rect();
-    for (int y = pixels.top(); y <= pixels.bottom(); y += bandRows) {
-        const QRect band(pixels.left(), y, pixels.width(), std::min(bandRows, pixels.bottom() + 1 - y));
-        p.drawImage(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr), layer,
-                    band);
-    }
-}
 
 // Where a plate's drawing may reach around its box: its text may run past the box, by less than half the
 // box each way.
@@ -216,17 +200,6 @@ QRect unmatchedPieces(const std::vector<XrayPiece>& a, const std::vector<XrayPie
         return rect;
     };
     return missing(a, b) | missing(b, a);
-}
-
-// Fills `shape & area` in bands of whole rows, as above.
-void fillInBands(QPainter& p, const QRectF& shape, QRect area, const QColor& colour) {
-    for (int y = area.top(); y <= area.bottom(); y += bandRows) {
-        const QRectF band =
-            shape & QRectF(area.left(), y, area.width(), std::min(bandRows, area.bottom() + 1 - y));
-        if (!band.isEmpty()) {
-            p.fillRect(band, colour);
-        }
-    }
 }
 
 // Maps layout units onto a painter at a zoom about an anchor, as every layer draws.

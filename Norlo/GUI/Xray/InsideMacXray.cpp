@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
@@ -19,6 +21,7 @@
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
+#include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlight.h"
@@ -520,25 +523,32 @@ void InsideMacXray::renderStill() {
     }
     still_.setDevicePixelRatio(dpr);
     still_.fill(Qt::transparent);
-    QPainter p(&still_);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setClipRect(QRectF(0, 0, width(), height()));
-    const double z = flight().drawZoom;
-    p.translate((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
-    p.scale(width() / canvasWidth * z, width() / canvasWidth * z);
     const LaptopScene s = scene();
-    LaptopDrawing::drawChassis(p, s);
-    LaptopDrawing::drawHeatPipe(p, s);
-    LaptopDrawing::drawHeatsinks(p, s);
-    LaptopDrawing::drawBoard(p, s);
-    LaptopDrawing::drawFanHousings(p, s);
-    if (layers().restingBlades) {
-        LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
-    }
-    LaptopDrawing::drawFanForeground(p, s);
+    const bool restingBlades = layers().restingBlades;
+    const double z = flight().drawZoom;
+    const QPointF shift((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
+    const double scale = width() / canvasWidth * z;
+    const QRectF clip(0, 0, width(), height());
+    // On one pool thread while this one waits: drawn here, Qt would hand each large fill and stroke to its
+    // pool in parts, a hand-over and a wake-up each, several times a second as the heat colours change.
+    drawOnPooledThread(still_, font(), [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setClipRect(clip);
+        p.translate(shift);
+        p.scale(scale, scale);
+        LaptopDrawing::drawChassis(p, s);
+        LaptopDrawing::drawHeatPipe(p, s);
+        LaptopDrawing::drawHeatsinks(p, s);
+        LaptopDrawing::drawBoard(p, s);
+        LaptopDrawing::drawFanHousings(p, s);
+        if (restingBlades) {
+            LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
+        }
+        LaptopDrawing::drawFanForeground(p, s);
+    });
     stillDirty_ = false;
-    stillKey_ = {LaptopDrawing::look(s), layers().restingBlades};
+    stillKey_ = {LaptopDrawing::look(s), restingBlades};
 }
 
 bool InsideMacXray::chromeCovers(QPointF point) const {
@@ -559,13 +569,13 @@ void InsideMacXray::updateGpuHoles() {
     }
 }
 
-void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const {
+void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area) const {
     p.setRenderHint(QPainter::Antialiasing, true);
     // While the air runs its frames come from the worker; a frame drawn for another size, zoom or
     // printing is not shown, and the air is drawn here instead.
     const LaptopAirInputs want = airInputs(l);
     if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
-        p.drawImage(QRectF(0, 0, width(), height()), airWorker_->frame());
+        drawInBands(p, airWorker_->frame(), area & LaptopAir::extent(airWorker_->frameInputs()));
     } else {
         LaptopAir::paint(p, want);
     }
@@ -586,7 +596,7 @@ void InsideMacXray::paintPlate(QPainter& p, int seat, QPointF center, double sca
                             LaptopInspection::entry(model_.fanDisplayRpms(), seat), XrayInk::of(light_));
 }
 
-void InsideMacXray::paintEvent(QPaintEvent*) {
+void InsideMacXray::paintEvent(QPaintEvent* event) {
     if (width() <= 0 || height() <= 0) {
         return;
     }
@@ -607,15 +617,18 @@ void InsideMacXray::paintEvent(QPaintEvent*) {
     std::optional<QPainter> offscreen;
     QPainter p(this);
     QPainter* target = &p;
+    // Only what the repaint asks for, the layers in bands that Qt blends on this thread; the whole stack
+    // when it is greyed or scaled as one.
+    const QRect area = whole ? rect() : event->rect() & rect();
     if (whole) {
         stack = still_.copy();
         stack.setDevicePixelRatio(dpr);
         offscreen.emplace(&stack);
         target = &*offscreen;
     } else {
-        p.drawImage(QRectF(0, 0, width(), height()), still_);
+        drawInBands(p, still_, area);
     }
-    paintAir(*target, l, s);
+    paintAir(*target, l, s, area);
     if (whole) {
         offscreen->end();
         desaturate(stack, saturation);

@@ -121,7 +121,8 @@ private:
     // Whether a click at a point belongs to the chrome's pill or hint (only while a fan is focused).
     bool chromeCovers(QPointF point) const;
     void updateGpuHoles();
-    void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s) const;
+    // The air and the plates over `area` (view points).
+    void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     LaptopAirInputs airInputs(const LaptopLayers& l) const;
     // The seats' lanes at the frame's motion, made once for the fans and the scheme.
