@@ -1562,14 +1562,21 @@ void ChassisXrayView::paintArea(QPainter& p, QRect area) {
         fillInBands(p, underlay_->area, area, underlay_->chassis);
     }
     if (whole) {
+        // Scaled by a flight, the whole stack; greyed alone, only the area asked for, composed in bands.
+        const bool scaled = fs != 1;
+        const QRect part = scaled ? rect() : area;
         QImage stack(stills_.back.size(), QImage::Format_ARGB32_Premultiplied);
         stack.setDevicePixelRatio(dpr);
         stack.fill(Qt::transparent);
         {
             QPainter offscreen(&stack);
-            paintStack(offscreen, l, t, rect());
+            paintStack(offscreen, l, t, part);
         }
-        desaturate(stack, saturation);
+        desaturate(stack, saturation, devicePixels(part, dpr));
+        if (!scaled) {
+            drawInBands(p, stack, part);
+            return;
+        }
         const QPointF a(anchor_.x() * width(), anchor_.y() * height());
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);

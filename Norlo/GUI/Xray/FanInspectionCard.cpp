@@ -299,9 +299,14 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     const XrayInk& ink = XrayInk::of(light_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
-    p.fillPath(shape, XrayInk::at(ink.well, light_ ? 0.92 : 0.72));
-    p.strokePath(shape, QPen(XrayInk::at(ink.coolLabel, 0.3), 1));
+    PaintKey key;
+    key << light_;
+    ground_.paint(p, QPointF(0, 0), size(), key.bytes(), [this, &ink](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing, true);
+        const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
+        q.fillPath(shape, XrayInk::at(ink.well, light_ ? 0.92 : 0.72));
+        q.strokePath(shape, QPen(XrayInk::at(ink.coolLabel, 0.3), 1));
+    });
 
     const auto fans = model_.service().fans();
     const bool known = hasFan();

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Norlo/GUI/Kit/AccessibleReadouts.h"
+#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
@@ -117,6 +118,9 @@ private:
     std::optional<QString> label_; // a chassis host's card
     FanCardValues values_;
     RollingFigures* speed_ = new RollingFigures(this);
+    // The card's ground and edge, drawn once: the card is painted again at each of the air's frames beneath
+    // it, and its antialiased fill, drawn anew, went to Qt's pool in parts each time.
+    PaintCache ground_;
     FanDragTrack* track_ = nullptr;
     XrayAutoButton* auto_ = nullptr;
     QString hintShown_;

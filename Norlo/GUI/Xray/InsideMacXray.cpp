@@ -618,8 +618,9 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     QPainter* target = &p;
     // Only what the repaint asks for, the layers in bands that Qt blends on this thread; the whole stack
-    // when it is greyed or scaled as one.
-    const QRect area = whole ? rect() : event->rect() & rect();
+    // when a flight scales it.
+    const bool scaled = fs != 1;
+    const QRect area = scaled ? rect() : event->rect() & rect();
     if (whole) {
         stack = still_.copy();
         stack.setDevicePixelRatio(dpr);
@@ -631,7 +632,11 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
     paintAir(*target, l, s, area);
     if (whole) {
         offscreen->end();
-        desaturate(stack, saturation);
+        desaturate(stack, saturation, devicePixels(area, dpr));
+        if (!scaled) {
+            drawInBands(p, stack, area);
+            return;
+        }
         const QPointF a(anchor_.x() * width(), anchor_.y() * height());
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -7,11 +7,13 @@
 
 namespace norlo {
 
+QRect devicePixels(QRect area, double dpr) {
+    return QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect();
+}
+
 void drawInBands(QPainter& p, const QImage& layer, QRect area) {
+    const QRect pixels = devicePixels(area, layer.devicePixelRatio()) & layer.rect();
     const double dpr = layer.devicePixelRatio();
-    const QRect pixels =
-        QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr).toAlignedRect() &
-        layer.rect();
     for (int y = pixels.top(); y <= pixels.bottom(); y += xrayBandRows) {
         const QRect band(pixels.left(), y, pixels.width(), std::min(xrayBandRows, pixels.bottom() + 1 - y));
         p.drawImage(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr), layer,

@@ -15,6 +15,8 @@ namespace norlo {
 // Rows composed in one call.
 inline constexpr int xrayBandRows = 48;
 
+// The device pixels that `area` (view points) covers at `dpr`.
+QRect devicePixels(QRect area, double dpr);
 // Composes the part `area` (view points) of a layer drawn at the view's size.
 void drawInBands(QPainter& p, const QImage& layer, QRect area);
 // Fills `shape & area`.

@@ -83,7 +83,12 @@ __attribute__((target("avx2"))) void desaturateRowAvx2(QRgb* row, int count, dou
 } // namespace
 
 void desaturate(QImage& image, double saturation) {
-    if (saturation >= 1) {
+    desaturate(image, saturation, image.rect());
+}
+
+void desaturate(QImage& image, double saturation, QRect pixels) {
+    pixels &= image.rect();
+    if (saturation >= 1 || pixels.isEmpty()) {
         return;
     }
     const double s = std::max(0.0, saturation);
@@ -94,9 +99,9 @@ void desaturate(QImage& image, double saturation) {
         row = &desaturateRowAvx2;
     }
 #endif
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): QImage rows are QRgb
-        row(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), s);
+        row(reinterpret_cast<QRgb*>(image.scanLine(y)) + pixels.left(), pixels.width(), s);
     }
 }
 
