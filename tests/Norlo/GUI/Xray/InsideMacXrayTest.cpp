@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
+#include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
@@ -270,6 +272,45 @@ TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
     ASSERT_TRUE(QTest::qWaitFor(pictured, 20000));
     view.hide();
     EXPECT_EQ(view.lanePictures(), nullptr);
+}
+
+// Watches a widget's paint events.
+class PaintWatch : public QObject {
+public:
+    std::vector<QRect> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(InsideMacXrayTest, AnAirFrameRepaintsOnlyWhereTheAirLies) {
+    const ReduceMotionOverride motion(false);
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.lanePictures() != nullptr; }, 20000));
+    LaptopAirInputs in;
+    in.size = view.size();
+    in.fanCount = 2;
+    in.blades = true;
+    const QRect air = LaptopAir::extent(in);
+    ASSERT_LT(air.height(), view.height()); // the case's lower part holds no air
+    PaintWatch watch;
+    view.installEventFilter(&watch);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::count_if(watch.painted.begin(), watch.painted.end(),
+                                 [&](const QRect& r) { return air.contains(r); }) >= 3;
+        },
+        20000));
+    view.removeEventFilter(&watch);
 }
 
 // The card is the fan's control as soon as it shows: a press on it while it still grows reaches the
