@@ -255,15 +255,25 @@ TEST(InsideMacXrayTest, AirRunsOnlyWhileShownInSimpleMode) {
     EXPECT_FALSE(view.isAirRunning());
 }
 
+// A laptop view of two fans shown in Simple, its air running.
+struct RunningAir {
+    const ReduceMotionOverride motion{false};
+    test::XrayFixture fx{2};
+    InsideMacXray view{*fx.model, fx.settings(), false};
+
+    RunningAir() {
+        fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+        view.resize(1000, 630);
+        view.show();
+    }
+};
+
 TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
     // While the air runs its lanes are put together from stored pictures; the air standing still, or the
     // view going away, gives their memory back.
-    const ReduceMotionOverride motion(false);
-    test::XrayFixture fx(2);
-    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
-    InsideMacXray view(*fx.model, fx.settings(), false);
-    view.resize(1000, 630);
-    view.show();
+    RunningAir running;
+    InsideMacXray& view = running.view;
+    test::XrayFixture& fx = running.fx;
     auto pictured = [&] { return view.lanePictures() != nullptr && view.lanePictures()->bytes() > 0; };
     ASSERT_TRUE(QTest::qWaitFor(pictured, 20000));
     fx.model->setAirflowMode(SheetModel::AirflowMode::off);
@@ -289,12 +299,8 @@ protected:
 };
 
 TEST(InsideMacXrayTest, AnAirFrameRepaintsOnlyWhereTheAirLies) {
-    const ReduceMotionOverride motion(false);
-    test::XrayFixture fx(2);
-    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
-    InsideMacXray view(*fx.model, fx.settings(), false);
-    view.resize(1000, 630);
-    view.show();
+    RunningAir running;
+    InsideMacXray& view = running.view;
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.lanePictures() != nullptr; }, 20000));
     LaptopAirInputs in;
     in.size = view.size();
