@@ -94,7 +94,8 @@ public:
     FanInspectionCard* card() const;
     AnimatedAirflow* airflowLayer() const { return gpu_; }
     const AirflowFrame& motion() const { return motion_; }
-    // The stored pictures the air's lanes are put together from while it runs (none while it stands).
+    // The stored pictures the air's lanes are put together from while it runs (none while it stands). A
+    // frame under way draws into them on the pool: read them once it is drawn (waitForAirFrames).
     const XrayLaneSprites* lanePictures() const { return sprites_.get(); }
     // A canvas point in view coordinates at the current drawing zoom.
     QPointF toView(QPointF canvas) const;

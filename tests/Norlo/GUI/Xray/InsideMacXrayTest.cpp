@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
@@ -274,7 +275,10 @@ TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
     RunningAir running;
     InsideMacXray& view = running.view;
     test::XrayFixture& fx = running.fx;
-    auto pictured = [&] { return view.lanePictures() != nullptr && view.lanePictures()->bytes() > 0; };
+    auto pictured = [&] {
+        waitForAirFrames(); // the pictures are the frame's under way until it is drawn
+        return view.lanePictures() != nullptr && view.lanePictures()->bytes() > 0;
+    };
     ASSERT_TRUE(QTest::qWaitFor(pictured, 20000));
     fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     EXPECT_EQ(view.lanePictures(), nullptr);
