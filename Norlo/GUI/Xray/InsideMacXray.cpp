@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
@@ -332,9 +331,9 @@ void InsideMacXray::airFrameReady() {
     const QRect air = LaptopAir::extent(airWorker_->frameInputs());
     const QRect last = shownAir_;
     shownAir_ = air;
-    // Only where the last frame and this one paint; all of it while the stack is scaled or greyed as a
-    // whole, or before a frame was shown.
-    if (flight().flightScale != 1 || saturation_->value() < 1 || last.isEmpty()) {
+    // Only where the last frame and this one paint; all of it while a flight scales the stack, or before a
+    // frame was shown.
+    if (flight().flightScale != 1 || last.isEmpty()) {
         update();
     } else {
         update(air | last);
