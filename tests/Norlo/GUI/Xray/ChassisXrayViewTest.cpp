@@ -1524,6 +1524,19 @@ TEST(ChassisXrayViewTest, NeutralPicturesForEveryFanCountInBothSchemes) {
 
 // Escape leaves an inspection of the host too, and the target under the pointer is ringed in the
 // scheme's cool label ink.
+TEST(ChassisXrayViewTest, APartOfTheGreyedViewRepaintedAloneIsThatPartOfTheWhole) {
+    // Inspected, the view greys its stack; a repaint greys and composes only the part it asks for.
+    Host h(2);
+    h.fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    h.view.show();
+    h.view.inspect(0);
+    settle(h.view);
+    ASSERT_FALSE(h.view.isFlying()); // landed, greyed
+    int drawn = 0;
+    EXPECT_EQ(test::partRepaintedAloneApart(h.view, QRect(120, 70, 300, 230), &drawn), 0);
+    EXPECT_GT(drawn, 100);
+}
+
 TEST(ChassisXrayViewTest, EscapeEndsTheInspectionAndTheRingFollowsTheScheme) {
     Host h(2, true);
     h.view.show();

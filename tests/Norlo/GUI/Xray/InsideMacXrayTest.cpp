@@ -288,6 +288,20 @@ TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
     EXPECT_EQ(view.lanePictures(), nullptr);
 }
 
+TEST(InsideMacXrayTest, APartOfTheGreyedViewRepaintedAloneIsThatPartOfTheWhole) {
+    // Inspected, the view greys its stack; a repaint greys and composes only the part it asks for.
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    view.inspect(0);
+    ASSERT_DOUBLE_EQ(view.flight().flightScale, 1); // landed at once under reduce motion, greyed
+    int drawn = 0;
+    EXPECT_EQ(test::partRepaintedAloneApart(view, QRect(130, 90, 310, 240), &drawn), 0);
+    EXPECT_GT(drawn, 100);
+}
+
 // Watches a widget's paint events.
 class PaintWatch : public QObject {
 public:

@@ -3,7 +3,12 @@
 
 #include <memory>
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include "tests/support/ImageDifference.h"
 
 namespace norlo::test {
 
@@ -29,5 +34,26 @@ struct XrayFixture {
     }
     AppSettings& settings() { return *harness.settings; }
 };
+
+// How far the part `part` of a view, repainted alone, lies from that part of the whole view's paint (its
+// children left out), in levels; and, in `drawn`, how far the whole lies from black.
+inline int partRepaintedAloneApart(QWidget& view, QRect part, int* drawn = nullptr) {
+    QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    view.render(&whole, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    QImage partly = whole.copy();
+    {
+        QPainter p(&partly);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(part, Qt::black);
+    }
+    view.render(&partly, part.topLeft(), QRegion(part), QWidget::DrawWindowBackground);
+    if (drawn != nullptr) {
+        QImage black(whole.size(), whole.format());
+        black.fill(Qt::black);
+        *drawn = largestDifference(whole, black);
+    }
+    return largestDifference(whole, partly);
+}
 
 } // namespace norlo::test
