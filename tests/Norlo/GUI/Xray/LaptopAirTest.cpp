@@ -6,6 +6,7 @@
 
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "support/ImageDifference.h"
+#include "tests/Norlo/GUI/Xray/XrayBackdrop.h"
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,14 +51,8 @@ TEST(LaptopAirTest, AFrameDrawnAsAnImageLooksLikeOneDrawnInPlace) {
     }
 }
 
-QImage backdrop(QSize size, bool light) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(light ? QColor(230, 235, 239) : QColor(17, 26, 33));
-    return image;
-}
-
 QImage overBackdrop(const QImage& air, bool light) {
-    QImage image = backdrop(air.size(), light);
+    QImage image = test::xrayBackdrop(air.size(), light);
     QPainter p(&image);
     p.drawImage(0, 0, air);
     return image;
@@ -104,7 +99,8 @@ TEST(LaptopAirTest, AFrameFromStoredPicturesIsTheAirDrawnStraight) {
                 EXPECT_LE(test::pixelsApart(straight, stored, 2), straight.width() * straight.height() / 5000)
                     << phase;
                 EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
-                EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), light)), 40); // shown
+                EXPECT_GT(test::largestDifference(straight, test::xrayBackdrop(straight.size(), light)),
+                          40); // shown
             }
             EXPECT_EQ(in.sprites->bytes() > 0, fans > 0);
         }
@@ -126,7 +122,8 @@ TEST(LaptopAirTest, BladesFromStoredPicturesAreTheBladesStrokedStraight) {
         const QImage straight = overBackdrop(LaptopAir::render(plain), light);
         EXPECT_LE(test::largestDifference(straight, overBackdrop(LaptopAir::render(in), light)), 1);
         EXPECT_GT(in.sprites->blades().bytes(), 0U);
-        EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), light)), 40); // blades shown
+        EXPECT_GT(test::largestDifference(straight, test::xrayBackdrop(straight.size(), light)),
+                  40); // blades shown
     }
 }
 

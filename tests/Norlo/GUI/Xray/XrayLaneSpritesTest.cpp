@@ -18,6 +18,7 @@
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
 #include "support/ImageDifference.h"
+#include "tests/Norlo/GUI/Xray/XrayBackdrop.h"
 
 namespace norlo {
 namespace {
@@ -34,12 +35,6 @@ struct Scene {
     int pixelsPerStray = 5000;
 };
 
-QImage backdrop(QSize size, bool light) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(light ? QColor(230, 235, 239) : QColor(17, 26, 33));
-    return image;
-}
-
 std::vector<XrayLaneGroup> groupsAt(const Scene& s, const ChassisLayout& layout, double phase) {
     return ChassisXrayRules::laneGroups(*s.renderer, layout, AirflowFrame{phase, phase, phase},
                                         XrayInk::of(s.light));
@@ -50,7 +45,7 @@ QImage frame(const Scene& s, double phase, XrayLaneSprites* sprites) {
     const ChassisLayout layout = s.renderer->layout(s.fans);
     const QSize size(static_cast<int>(std::ceil(layout.width * s.scale)),
                      static_cast<int>(std::ceil(layout.height * s.scale)));
-    QImage image = backdrop(size, s.light);
+    QImage image = test::xrayBackdrop(size, s.light);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.scale(s.scale, s.scale);
@@ -95,7 +90,7 @@ TEST(XrayLaneSpritesTest, AFrameOnTheStepsIsTheLanesDrawnStraight) {
                       straight.width() * straight.height() / s.pixelsPerStray)
                 << phase;
             EXPECT_LE(test::largestDifference(straight, stored), 32) << phase;
-            EXPECT_GT(test::largestDifference(straight, backdrop(straight.size(), s.light)),
+            EXPECT_GT(test::largestDifference(straight, test::xrayBackdrop(straight.size(), s.light)),
                       40); // lanes shown
             EXPECT_EQ(sprites.glowFromCoverage(), s.glowFromCoverage);
         }
@@ -144,7 +139,7 @@ TEST(XrayLaneSpritesTest, WhatThePicturesCannotShowIsLeftToTheCaller) {
     const ChassisLayout layout = NeutralXray::shared().layout(2);
     const XrayInk& ink = XrayInk::dark();
     auto groups = ChassisXrayRules::laneGroups(NeutralXray::shared(), layout, AirflowFrame{}, ink);
-    QImage image = backdrop(QSize(300, 200), false);
+    QImage image = test::xrayBackdrop(QSize(300, 200), false);
     const QImage before = image.copy();
     XrayLaneSprites sprites;
     {
