@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -146,6 +147,41 @@ void InsideMacXray::setLightScheme(bool light) {
     morph_->setLightScheme(light);
     refreshGpu();
     update();
+}
+
+void InsideMacXray::setUnderlay(const Underlay& underlay) {
+    const bool opaque = underlay.card.alpha() == 255 && underlay.chassis.alpha() == 255;
+    if (opaque && underlay_ == underlay) {
+        return;
+    }
+    if (opaque) {
+        underlay_ = underlay;
+    } else {
+        underlay_.reset();
+        below_ = QImage();
+    }
+    // Opaque, the view's air frames repaint neither the frame nor the screen's card behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    update();
+}
+
+const QImage& InsideMacXray::below() {
+    if (below_.size() != still_.size() || below_.devicePixelRatio() != still_.devicePixelRatio() ||
+        belowStill_ != still_.cacheKey() || belowUnderlay_ != underlay_) {
+        if (below_.size() != still_.size()) {
+            below_ = QImage(still_.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        below_.setDevicePixelRatio(still_.devicePixelRatio());
+        // As the frame paints them beneath a transparent drawing; the underlay is opaque, so the picture is.
+        const QRect all(QPoint(0, 0), size());
+        QPainter q(&below_);
+        fillInBands(q, QRectF(all), all, underlay_->card);
+        fillInBands(q, underlay_->area, all, underlay_->chassis);
+        drawInBands(q, still_, all);
+        belowStill_ = still_.cacheKey();
+        belowUnderlay_ = underlay_;
+    }
+    return below_;
 }
 
 int InsideMacXray::seatCount() const {
@@ -620,12 +656,26 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
     // when a flight scales it.
     const bool scaled = fs != 1;
     const QRect area = scaled ? rect() : event->rect() & rect();
+    // The picture holds the view's device pixels: a painter at another scale (a snapshot drawn larger)
+    // fills and composes at its own.
+    const QTransform device = p.deviceTransform();
+    const bool ownPixels = device.type() <= QTransform::TxScale && device.m11() == dpr && device.m22() == dpr;
+    if (underlay_ && !whole && ownPixels) {
+        // The frame's fills and the still layers, copied from one picture.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        drawInBands(p, below(), area);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (underlay_) {
+        // The frame's fills, as it paints them, beneath the drawing.
+        fillInBands(p, QRectF(area), area, underlay_->card);
+        fillInBands(p, underlay_->area, area, underlay_->chassis);
+    }
     if (whole) {
         stack = still_.copy();
         stack.setDevicePixelRatio(dpr);
         offscreen.emplace(&stack);
         target = &*offscreen;
-    } else {
+    } else if (!underlay_ || !ownPixels) {
         drawInBands(p, still_, area);
     }
     paintAir(*target, l, s, area);

@@ -57,6 +57,7 @@ public:
     ~InsideMacXray() override;
 
     void setLightScheme(bool light) override;
+    void setUnderlay(const Underlay& underlay) override;
 
     // Per drawn seat: display speed (0 when missing) over max(grid maximum, 1), not clamped.
     static std::vector<double> seatSpeeds(const std::vector<double>& displayRpms, double rpmMax,
@@ -132,6 +133,9 @@ private:
     void airFrameReady();
     // The lanes' pictures and the frames' images let go (the air stands still, or the view is away).
     void dropLanePictures();
+    // The underlay's fills with the still layers over them, one opaque picture, drawn again when either
+    // changed.
+    const QImage& below();
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -157,6 +161,10 @@ private:
     quint64 lanesKey_ = 0;
     QElapsedTimer time_;
     QImage still_;
+    std::optional<Underlay> underlay_; // painted here, the view then opaque
+    QImage below_;
+    qint64 belowStill_ = 0; // the still image's key `below_` was composed from
+    std::optional<Underlay> belowUnderlay_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
     // What the still image was drawn from.
     struct StillKey {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
+#include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include "tests/support/AccessibleReadings.h"
 #include "tests/support/Artefacts.h"
@@ -300,6 +302,61 @@ TEST(InsideMacXrayTest, APartOfTheGreyedViewRepaintedAloneIsThatPartOfTheWhole) 
     int drawn = 0;
     EXPECT_EQ(test::partRepaintedAloneApart(view, QRect(130, 90, 310, 240), &drawn), 0);
     EXPECT_GT(drawn, 100);
+}
+
+TEST(InsideMacXrayTest, TheOpaqueViewLooksAsTheTransparentOneOverTheFramesFills) {
+    // Opaque, the view copies the frame's fills and its still layers from one picture: that must look as
+    // the transparent view over the fills, at rest and with the air drawn, after the heat has changed the
+    // still layers, and greyed while a fan is inspected. The views are taller than the drawing, whose case
+    // covers the rest: the fills show beneath it.
+    test::XrayFixture fx(2);
+    const XraySchematic::Underlay underlay{QColor(250, 250, 252), QColor(226, 232, 237),
+                                           QRectF(20, 10, 960, 690)};
+    XraySchematic::Underlay clear = underlay;
+    clear.card.setAlpha(0);
+    InsideMacXray opaque(*fx.model, fx.settings(), true);
+    InsideMacXray transparent(*fx.model, fx.settings(), true);
+    opaque.setUnderlay(underlay);
+    transparent.setUnderlay(clear);
+    EXPECT_TRUE(opaque.testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_FALSE(transparent.testAttribute(Qt::WA_OpaquePaintEvent));
+    auto drawn = [&](InsideMacXray& view, bool fills) {
+        view.resize(1000, 720);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        if (fills) {
+            p.fillRect(image.rect(), underlay.card);
+            p.fillRect(underlay.area, underlay.chassis);
+        }
+        view.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    struct Case {
+        SheetModel::AirflowMode mode;
+        double celsius;
+        bool inspected;
+    };
+    for (const Case& c :
+         {Case{SheetModel::AirflowMode::off, 48, false}, Case{SheetModel::AirflowMode::simple, 48, false},
+          Case{SheetModel::AirflowMode::simple, 91, false},
+          Case{SheetModel::AirflowMode::simple, 91, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.mode) << " " << c.celsius << " " << c.inspected);
+        fx.model->setAirflowMode(c.mode);
+        SheetModelProbe::setTempTarget(*fx.model, c.celsius);
+        fx.model->settleDisplay();
+        if (c.inspected) {
+            opaque.inspect(1);
+            transparent.inspect(1);
+        }
+        const QImage a = drawn(opaque, false);
+        EXPECT_EQ(test::largestDifference(a, drawn(transparent, true)), 0);
+        if (!c.inspected) { // zoomed in, the drawing covers the view
+            EXPECT_EQ(a.pixel(5, 715), underlay.card.rgb()) << "the fills beneath the drawing";
+            EXPECT_EQ(a.pixel(500, 695), underlay.chassis.rgb());
+        }
+    }
 }
 
 // Watches a widget's paint events.
