@@ -24,6 +24,7 @@
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
+#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
@@ -217,7 +218,7 @@ void BM_XrayAirComposition(benchmark::State& state) {
         g.setColorAt(1, QColor(60, 70, 84));
         p.fillRect(below.rect(), g);
     }
-    norlo::ChassisAirComposition c;
+    norlo::XrayAirComposition c;
     c.area = area;
     c.target = QImage(area.size(), QImage::Format_RGB32);
     for (auto _ : state) {

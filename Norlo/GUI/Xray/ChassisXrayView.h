@@ -25,6 +25,7 @@
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
@@ -33,34 +34,6 @@
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 namespace norlo {
-
-// A frame composed where it is shown: the picture below the air copied into `target` and the frame blended
-// over it on the frame's thread, so that the main thread only adds what lies over the air and puts it.
-// A part of a layer that holds anything, in device pixels.
-struct XrayPiece {
-    QRect rect;
-    QImage image;
-};
-
-struct ChassisAirComposition {
-    QImage below;             // the opaque picture beneath the air, shared until composed, then let go
-    QRect area;               // view points: the frame's extent, `target`'s place
-    QImage target;            // its device pixels (RGB32): the air's window's memory, or an image of its own
-    quint64 belowVersion = 0; // the view's count of changes to `below` when it was taken
-    // The labels' parts as the view held them when it asked, blended over the frame as the view blends them
-    // (at `target`'s pixel ratio); the view then adds only what changed since. Without them it adds all.
-    std::vector<XrayPiece> labels;
-    bool withLabels = false;
-    // The frame's corners as they lay over the view when it asked (their widget at `overAt`, view points),
-    // blended last, with the labels; a null picture: the view adds them.
-    XrayStillPieces over;
-    QPoint overAt;
-    bool done = false; // composed (read once the frame is delivered)
-
-    // Composes `frame` (the air alone, over a clear canvas) over `below` into `target`, and the labels over
-    // it.
-    void compose(const QImage& frame);
-};
 
 // What one of the host's air frames reads, taken on the main thread: a frame can be drawn from it on
 // any thread.
@@ -87,7 +60,7 @@ struct ChassisAirInputs {
     // The frames' images, used again once the view has let go of them; none: a new image each frame.
     std::shared_ptr<XrayCanvasPool> canvases;
     // Where the frame is also composed over the picture below; none: the main thread composes it.
-    std::shared_ptr<ChassisAirComposition> composition;
+    std::shared_ptr<XrayAirComposition> composition;
 
     // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
     bool sameCanvas(const ChassisAirInputs& other) const;
