@@ -132,6 +132,9 @@ void SpringAnimation::setTarget(double target) {
         return;
     }
     if (spring_.value == target_ && spring_.velocity == 0) {
+        // Sent back before it moved: at rest already, and settled now (no step would say so later, as no
+        // step changes the value).
+        timer_.stop();
         return;
     }
     if (!timer_.isActive()) {

@@ -93,6 +93,20 @@ TEST(MotionTest, AnimationsJumpUnderReduceMotionOrOffScreen) {
     }
 }
 
+TEST(MotionTest, ASpringSentBackBeforeItMovedIsSettledAtOnce) {
+    // A card opened and closed within one step (Return and Escape at once): its presence goes back to where
+    // it rests, and its watchers, who ask whether it settled, must hear that it has.
+    ReduceMotionOverride off(false);
+    QWidget owner;
+    owner.show();
+    SpringAnimation spring(&owner);
+    spring.setTarget(1);
+    ASSERT_FALSE(spring.isSettled());
+    spring.setTarget(0);
+    EXPECT_TRUE(spring.isSettled());
+    EXPECT_DOUBLE_EQ(spring.value(), 0);
+}
+
 TEST(MotionTest, HidingTheOwnerSettlesARunningSpring) {
     ReduceMotionOverride off(false);
     QWidget owner;
