@@ -14,12 +14,15 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/WholeSight.h"
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
@@ -74,10 +77,14 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     airWorker_ = new LaptopAirWorker(this);
     airWorker_->setCollected(true); // taken at the next tick
     connect(airWorker_, &LaptopAirWorker::frameReady, this, [this] { airFrameReady(); });
+    if (X11FrameWindow::isAvailable() && !snapshot_) {
+        setAirWindow(new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory));
+    }
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, XrayFlight::response, XrayFlight::damping);
     saturation_->jumpTo(1);
     connect(flight_, &XrayFlight::scaleChanged, this, [this] {
+        checkAirWindow();
         if (gpu_ != nullptr) {
             refreshGpu();
         }
@@ -106,6 +113,7 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     for (int i = 0; i < 2; ++i) {
         auto* target = new XrayFanTarget(this);
         targets_[static_cast<std::size_t>(i)] = target;
+        target->installEventFilter(this);
         connect(target, &QAbstractButton::clicked, this, [this, i] { inspect(i); });
         connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
             if (!focused_) {
@@ -122,6 +130,7 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
         // The housing's hover glow follows the target's eased hover.
         connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] {
             stillDirty_ = true;
+            checkAirWindow();
             update();
         });
     }
@@ -144,6 +153,7 @@ InsideMacXray::~InsideMacXray() {
 void InsideMacXray::setLightScheme(bool light) {
     light_ = light;
     stillDirty_ = true;
+    checkAirWindow(true); // its frames are of the other scheme
     morph_->setLightScheme(light);
     refreshGpu();
     update();
@@ -154,6 +164,7 @@ void InsideMacXray::setUnderlay(const Underlay& underlay) {
     if (opaque && underlay_ == underlay) {
         return;
     }
+    checkAirWindow(true); // the next frame composes the new fills
     if (opaque) {
         underlay_ = underlay;
     } else {
@@ -180,6 +191,7 @@ const QImage& InsideMacXray::below() {
         drawInBands(q, still_, all);
         belowStill_ = still_.cacheKey();
         belowUnderlay_ = underlay_;
+        ++belowVersion_;
     }
     return below_;
 }
@@ -292,12 +304,13 @@ void InsideMacXray::modelChanged() {
     for (int i = 0; i < seatCount(); ++i) {
         readings.push_back(SeatReadoutPlate::speedText(LaptopInspection::entry(model_.fanDisplayRpms(), i)));
     }
+    // Where the air's window shows, its next frame shows the change.
     if (whole || readings.size() != shownReadings_.size()) {
-        update();
+        updateBeside(rect());
     } else {
         for (std::size_t i = 0; i < readings.size(); ++i) {
             if (readings[i] != shownReadings_[i]) {
-                update(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
+                updateBeside(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
             }
         }
     }
@@ -306,6 +319,9 @@ void InsideMacXray::modelChanged() {
 
 void InsideMacXray::updateTimer() {
     air_->refresh();
+    if (!air_->isActive()) {
+        checkAirWindow(true);
+    }
 }
 
 bool InsideMacXray::isAirRunning() const {
@@ -331,6 +347,7 @@ void InsideMacXray::tick() {
         }
         in.sprites = sprites_;
         in.canvases = canvases_;
+        composeWithFrame(in);
         airWorker_->request(std::move(in));
         return;
     }
@@ -367,6 +384,12 @@ void InsideMacXray::airFrameReady() {
     const QRect air = LaptopAir::extent(airWorker_->frameInputs());
     const QRect last = shownAir_;
     shownAir_ = air;
+    if (showAirOnWindow(air)) {
+        return;
+    }
+    if (const auto& composed = airWorker_->frameInputs().composition; composed != nullptr) {
+        composed->target = QImage(); // the window's memory back
+    }
     // Only where the last frame and this one paint; all of it while a flight scales the stack, or before a
     // frame was shown.
     if (flight().flightScale != 1 || last.isEmpty()) {
@@ -386,6 +409,7 @@ void InsideMacXray::dropLanePictures() {
 
 void InsideMacXray::hideEvent(QHideEvent* event) {
     XraySchematic::hideEvent(event);
+    checkAirWindow(true);
     dropLanePictures(); // their memory back while the view is away
 }
 
@@ -416,6 +440,9 @@ void InsideMacXray::showEvent(QShowEvent* event) {
 }
 
 bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && qobject_cast<XrayFanTarget*>(watched) != nullptr) {
+        checkAirWindow(); // a target's ring shows at once with the keyboard
+    }
     if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
                                       event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         updateTimer();
@@ -426,6 +453,7 @@ bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
 void InsideMacXray::resizeEvent(QResizeEvent* event) {
     XraySchematic::resizeEvent(event);
     stillDirty_ = true;
+    checkAirWindow(); // the frames under way are for the old size
     placeOverlays();
     if (gpu_ != nullptr) {
         gpu_->setGeometry(rect());
@@ -485,6 +513,7 @@ void InsideMacXray::refreshGpu() {
                     f.drawZoom * f.flightScale, {anchor_.x(), anchor_.y()}, f.hiRes ? 2.2 : 1, light_);
     // The layer is composed above every sibling: it leaves the chrome, the morph and the card clear.
     updateGpuHoles();
+    checkAirWindow();
 }
 
 void InsideMacXray::inspect(int fan) {
@@ -527,6 +556,7 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     }
     followInspection();
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
+    checkAirWindow();
     placeOverlays();
     refreshGpu();
     update();
@@ -614,13 +644,18 @@ void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopSce
     } else {
         LaptopAir::paint(p, want);
     }
+    paintPlates(p, s);
+}
+
+void InsideMacXray::paintPlates(QPainter& p, const LaptopScene& s) const {
     for (int i = 0; i < seatCount(); ++i) {
         if (morph_->shown() == i) {
             continue; // the overlay draws it while it morphs; the card stands in for it
         }
-        SeatReadoutPlate::paint(p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
-                                QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
-                                LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette());
+        plates_[static_cast<std::size_t>(i)].paint(
+            p, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
+            QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
+            LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette());
     }
 }
 
@@ -635,8 +670,7 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
     if (width() <= 0 || height() <= 0) {
         return;
     }
-    if (stillDirty_ || still_.isNull() ||
-        !(stillKey_ == StillKey{LaptopDrawing::look(scene()), layers().restingBlades})) {
+    if (stillOutOfDate()) {
         renderStill();
     }
     const LaptopLayers l = layers();
@@ -712,6 +746,208 @@ QRectF InsideMacXray::plateFrame(int seat) const {
 
 QRectF InsideMacXray::morphFrame() const {
     return morph_->frame();
+}
+
+bool InsideMacXray::stillOutOfDate() const {
+    return stillDirty_ || still_.isNull() ||
+           !(stillKey_ == StillKey{LaptopDrawing::look(scene()), layers().restingBlades});
+}
+
+void InsideMacXray::setAirWindow(X11FrameWindow* window) {
+    if (airWindow_ != nullptr) {
+        checkAirWindow(true);
+        delete airWindow_;
+    }
+    airWindow_ = window;
+    connect(airWindow_, &X11FrameWindow::exposed, this, [this] {
+        if (!airWindowArea_.isEmpty() && !showAirOnWindow(airWindowArea_)) {
+            update();
+        }
+    });
+}
+
+bool InsideMacXray::drawsOverAir(const QWidget* child) const {
+    return !child->isWindow() && !child->isHidden() && child != morph_->overlay() &&
+           qobject_cast<const XrayFanTarget*>(child) == nullptr;
+}
+
+bool InsideMacXray::airWindowFits() const {
+    // The frame places the view's pixels by whole device pixels; under a flight, the inspection's grey, a
+    // card or the GPU layer the widget paints.
+    const double dpr = devicePixelRatioF();
+    if (!air_->isActive() || snapshot_ || !underlay_ || gpu_ != nullptr || focused_ || morph_->shown() ||
+        flight_->isFlying() || flight().flightScale != 1 || saturation_->value() < 1 ||
+        dpr != std::floor(dpr) || !airWorker_->hasFrame()) {
+        return false;
+    }
+    // The targets lie over the air: they must show nothing (what the other children draw is composed into
+    // the frame).
+    for (const XrayFanTarget* target : targets_) {
+        if (target != nullptr && !target->isHidden() && !target->paintsNothing()) {
+            return false;
+        }
+    }
+    // A frame drawn for another size, zoom or scheme is not shown as it comes.
+    return airWorker_->frameInputs().sameCanvas(airInputs(layers()));
+}
+
+bool InsideMacXray::showAirOnWindow(QRect air) {
+    if (airWindow_ == nullptr) {
+        return false;
+    }
+    // Not composed for a window that would decline it (a sheet over the view).
+    if (air.isEmpty() || !airWindowFits() || !airWindow_->ownerSight().showsWhole(true)) {
+        checkAirWindow(true);
+        return false;
+    }
+    if (!airWindowArea_.isEmpty() && airWindowArea_ != air) {
+        update(airWindowArea_); // what the window leaves is the widget's to paint
+    }
+    const double dpr = devicePixelRatioF();
+    const QPoint at(static_cast<int>(std::lround(air.x() * dpr)),
+                    static_cast<int>(std::lround(air.y() * dpr)));
+    // Composed with the frame into the memory the X server reads, where it could be; else composed here,
+    // straight into that memory where there is such memory.
+    QImage canvas = takeComposedAir(air);
+    if (!canvas.isNull()) {
+        composeAir(canvas, air, true);
+        airComposed_ = QImage();
+        ++airCompositions_.pooled;
+    } else if (canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize()); canvas.isNull()) {
+        composedAir(air);
+        ++airCompositions_.here;
+    } else {
+        composeAir(canvas, air);
+        airComposed_ = QImage(); // the frame lives in the window's memory
+        ++airCompositions_.here;
+    }
+    if (airWindow_->show(canvas.isNull() ? airComposed_ : canvas, at, true)) {
+        airWindowArea_ = air;
+        return true;
+    }
+    // Declined (something stacked over the view, no X11 pixels it can take): the widget paints again.
+    if (!airWindowArea_.isEmpty()) {
+        update(airWindowArea_);
+    }
+    airWindowArea_ = QRect();
+    return false;
+}
+
+void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
+    // A frame that would be dropped, a view the window would not show, still layers not yet drawn: composed
+    // here.
+    if (airWindow_ == nullptr || airWindowArea_.isEmpty() || airWorker_->isBusy() || !airWindowFits() ||
+        stillOutOfDate()) {
+        return;
+    }
+    const QRect area = LaptopAir::extent(in);
+    if (area.isEmpty()) {
+        return;
+    }
+    auto c = std::make_shared<XrayAirComposition>();
+    c->target = airWindow_->lend((QSizeF(area.size()) * in.dpr).toSize());
+    if (c->target.isNull()) {
+        return; // the window's memory is all in use: composed here
+    }
+    c->target.setDevicePixelRatio(in.dpr);
+    c->below = below();
+    c->area = area;
+    c->belowVersion = belowVersion_;
+    in.composition = std::move(c);
+}
+
+QImage InsideMacXray::takeComposedAir(QRect air) {
+    const std::shared_ptr<XrayAirComposition>& c = airWorker_->frameInputs().composition;
+    if (c == nullptr) {
+        return {};
+    }
+    QImage target = std::move(c->target);
+    c->target = QImage(); // once: the window's memory is lent until the image goes
+    if (!c->done || target.isNull() || c->area != air || stillOutOfDate()) {
+        return {};
+    }
+    (void)below();
+    return c->belowVersion == belowVersion_ ? target : QImage();
+}
+
+const QImage& InsideMacXray::composedAir(QRect area) {
+    const QSize pixels = (QSizeF(area.size()) * devicePixelRatioF()).toSize();
+    if (airComposed_.size() != pixels) {
+        airComposed_ = QImage(pixels, QImage::Format_RGB32);
+    }
+    composeAir(airComposed_, area);
+    return airComposed_;
+}
+
+void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone) {
+    if (image.isNull()) {
+        return;
+    }
+    image.setDevicePixelRatio(devicePixelRatioF());
+    if (stillOutOfDate()) {
+        renderStill();
+    }
+    QPainter p(&image);
+    p.translate(-area.topLeft());
+    if (!airDone) {
+        // As paintEvent composes it: the picture below copied, the frame blended over it.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        drawInBands(p, below(), area);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (airWorker_->hasFrame()) {
+            drawInBands(p, airWorker_->frame(), area & LaptopAir::extent(airWorker_->frameInputs()));
+        }
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.save();
+    p.setClipRect(area);
+    paintPlates(p, scene());
+    p.restore();
+    // Then what the children draw over it (the frame's corners), as the window's repaint draws them; the
+    // targets at rest and the card's overlay with no card draw nothing.
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || !drawsOverAir(w)) {
+            continue;
+        }
+        const QRect over = w->geometry() & area;
+        if (over.isEmpty()) {
+            continue;
+        }
+        if (auto* overlay = dynamic_cast<XrayOverlay*>(w); overlay != nullptr && w->children().isEmpty()) {
+            p.save();
+            p.translate(w->pos());
+            p.setClipRect(over.translated(-w->pos()));
+            overlay->paintOver(p, over.translated(-w->pos()));
+            p.restore();
+        } else {
+            p.end();
+            w->render(&image, over.topLeft() - area.topLeft(), QRegion(over.translated(-w->pos())),
+                      QWidget::DrawChildren);
+            p.begin(&image);
+            p.translate(-area.topLeft());
+        }
+    }
+}
+
+void InsideMacXray::checkAirWindow(bool always) {
+    if (airWindow_ == nullptr || airWindowArea_.isEmpty() || (!always && airWindowFits())) {
+        return;
+    }
+    airWindow_->hide();
+    update(airWindowArea_); // beneath the window the widget's pixels are as old as the window
+    airWindowArea_ = QRect();
+}
+
+void InsideMacXray::updateBeside(QRect area) {
+    if (airWindowArea_.isEmpty()) {
+        update(area);
+        return;
+    }
+    const QRegion beside = QRegion(area) - airWindowArea_;
+    if (!beside.isEmpty()) {
+        update(beside);
+    }
 }
 
 } // namespace norlo

@@ -19,6 +19,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
@@ -30,6 +31,7 @@ class FanInspectionCard;
 class LaptopAirWorker;
 struct LaptopAirInputs;
 class SpringAnimation;
+class X11FrameWindow;
 class XrayCardMorph;
 class XrayFanTarget;
 class XrayAirTimer;
@@ -98,6 +100,23 @@ public:
     // The stored pictures the air's lanes are put together from while it runs (none while it stands). A
     // frame under way draws into them on the pool: read them once it is drawn (waitForAirFrames).
     const XrayLaneSprites* lanePictures() const { return sprites_.get(); }
+    // The window the air's frames are shown in while nothing else is drawn over the air, made on X11 (a
+    // test's stand-in elsewhere); the view owns it.
+    void setAirWindow(X11FrameWindow* window);
+    // Where that window shows the air now (view points); empty while the widget paints it.
+    QRect airWindowArea() const { return airWindowArea_; }
+    // Whether the air's frames may go to its window now: the air runs on its layer, nothing greys, scales
+    // or covers it, and the last frame was drawn for the view as it is.
+    bool airWindowFits() const;
+    // The view's part `area` (view points) as the widget paints it, composed here for the air's window
+    // (device pixels, RGB32).
+    const QImage& composedAir(QRect area);
+    // How the frames shown in the air's window were composed: as they were drawn, or here.
+    struct AirCompositions {
+        int pooled = 0;
+        int here = 0;
+    };
+    AirCompositions airCompositions() const { return airCompositions_; }
     // A canvas point in view coordinates at the current drawing zoom.
     QPointF toView(QPointF canvas) const;
     double unitScale() const;
@@ -126,6 +145,8 @@ private:
     // The air and the plates over `area` (view points).
     void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
+    // The readout plates of the seats not standing in for the card.
+    void paintPlates(QPainter& p, const LaptopScene& s) const;
     LaptopAirInputs airInputs(const LaptopLayers& l) const;
     // The seats' lanes at the frame's motion, made once for the fans and the scheme.
     void addLanes(LaptopAirInputs& in);
@@ -136,6 +157,23 @@ private:
     // The underlay's fills with the still layers over them, one opaque picture, drawn again when either
     // changed.
     const QImage& below();
+    // Whether the still layers must be drawn again before they are shown.
+    bool stillOutOfDate() const;
+    // Shows the air's frame over `air` (view points) in its window, composed with what lies beneath and
+    // over it; false when the widget is to paint it.
+    bool showAirOnWindow(QRect air);
+    // The next frame's composition, asked for with its inputs, where the window shows the air.
+    void composeWithFrame(LaptopAirInputs& in);
+    // The last frame's composition, if it was composed for `air` over the picture below as it is now.
+    QImage takeComposedAir(QRect air);
+    // What the widget paints over `area`, into `image` (its device pixels): the picture below and the air
+    // unless `airDone`, then the plates and what the children draw there.
+    void composeAir(QImage& image, QRect area, bool airDone = false);
+    // Takes the air's window away when it no longer fits (or `always`): the widget paints the air again.
+    void checkAirWindow(bool always = false);
+    // Repaints `area` but where the air's window shows (the window's next frame shows it there).
+    void updateBeside(QRect area);
+    bool drawsOverAir(const QWidget* child) const;
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -165,6 +203,11 @@ private:
     QImage below_;
     qint64 belowStill_ = 0; // the still image's key `below_` was composed from
     std::optional<Underlay> belowUnderlay_;
+    quint64 belowVersion_ = 0; // counts the compositions of `below_`
+    X11FrameWindow* airWindow_ = nullptr;
+    QRect airWindowArea_; // where the window shows the air, view points; empty: hidden
+    QImage airComposed_;  // a frame composed here where the window lends no memory
+    AirCompositions airCompositions_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
     // What the still image was drawn from.
     struct StillKey {
@@ -176,6 +219,8 @@ private:
     LaptopLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced
     std::array<XrayFanTarget*, 2> targets_{};
+    // The plates' pictures: the air's frames repaint them 20 times a second.
+    mutable std::array<SeatPlatePicture, 2> plates_;
     AnimatedAirflow* gpu_ = nullptr;
     QWidget* watchedWindow_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
+#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 namespace norlo {
@@ -148,9 +149,13 @@ QRect LaptopAir::extent(const LaptopAirInputs& in) {
 }
 
 QImage LaptopAir::render(const LaptopAirInputs& in) {
-    return drawAirFrame(
+    QImage image = drawAirFrame(
         in.canvases.get(), in.size, in.dpr, extent(in),
         [&in](QPainter& p, bool ontoClear, StalePixels* stale) { paint(p, in, ontoClear, stale); });
+    if (in.composition != nullptr) {
+        in.composition->compose(image);
+    }
+    return image;
 }
 
 } // namespace norlo

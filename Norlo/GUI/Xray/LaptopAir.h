@@ -21,6 +21,7 @@ class QPainter;
 namespace norlo {
 
 struct StalePixels;
+struct XrayAirComposition;
 class XrayLaneSprites;
 
 // What one air frame reads, taken on the main thread.
@@ -43,6 +44,9 @@ struct LaptopAirInputs {
     std::shared_ptr<XrayLaneSprites> sprites;
     // The frames' images, used again once the view has let go of them; none: a new image each frame.
     std::shared_ptr<XrayCanvasPool> canvases;
+    // Where the frame is composed over the still layers as soon as it is drawn (for the air's own window);
+    // none: the view composes it.
+    std::shared_ptr<XrayAirComposition> composition;
 
     // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
     bool sameCanvas(const LaptopAirInputs& other) const;
@@ -57,7 +61,7 @@ struct LaptopAir {
     // cleared before anything is drawn there.
     static void paint(QPainter& painter, const LaptopAirInputs& in, bool ontoClear = false,
                       StalePixels* stale = nullptr);
-    // The same into a transparent image of the view's size in device pixels.
+    // The same into a transparent image of the view's size in device pixels, then composed as `in` asks.
     static QImage render(const LaptopAirInputs& in);
     // Where a frame may paint, in view points (empty: nothing to draw).
     static QRect extent(const LaptopAirInputs& in);

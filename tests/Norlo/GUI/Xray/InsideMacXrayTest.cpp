@@ -14,13 +14,16 @@
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
+#include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayInk.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
+#include "Norlo/GUI/Xray/XraySchematicFrame.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
+#include "tests/Norlo/GUI/Xray/KeptAirWindow.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include "tests/support/AccessibleReadings.h"
 #include "tests/support/Artefacts.h"
@@ -356,6 +359,63 @@ TEST(InsideMacXrayTest, TheOpaqueViewLooksAsTheTransparentOneOverTheFramesFills)
             EXPECT_EQ(a.pixel(5, 715), underlay.card.rgb()) << "the fills beneath the drawing";
             EXPECT_EQ(a.pixel(500, 695), underlay.chassis.rgb());
         }
+    }
+}
+
+// Framed as the overview frames it, the laptop shows its moving air in a window of its own (here a stand-in
+// that keeps the frames): each frame, composed as it was drawn or here, must be what the widget paints
+// there (the still layers, the air, the plates and the frame's corners), in both schemes and after the
+// heat has changed the still layers; an inspection takes the window away until it ends.
+TEST(InsideMacXrayTest, TheAirWindowsFramesAreTheWidgetsOwnPaint) {
+    const ReduceMotionOverride motion(false);
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        test::XrayFixture fx(2);
+        fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+        XraySchematicFrame frame;
+        frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
+                         light ? QColor(250, 250, 252) : QColor(30, 31, 34),
+                         light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+        auto* view = new InsideMacXray(*fx.model, fx.settings(), light);
+        auto* window = new test::KeptAirWindow(view);
+        view->setAirWindow(window);
+        frame.setContent(view, LaptopDrawing::canvasWidth / LaptopDrawing::canvasHeight, false);
+        frame.resize(1000, 640);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        auto clearKeyboard = [] {
+            if (QWidget* keyboard = QApplication::focusWidget()) {
+                keyboard->clearFocus(); // a target's ring would show over the air
+            }
+        };
+        clearKeyboard();
+        for (const double celsius : {40.0, 95.0}) {
+            SCOPED_TRACE(celsius);
+            SheetModelProbe::setTempTarget(*fx.model, celsius);
+            fx.model->settleDisplay();
+            ASSERT_TRUE(window->waitForLentFrames(2)) << "no frame came composed";
+            const QRect air = view->airWindowArea();
+            ASSERT_FALSE(air.isEmpty());
+            ASSERT_LT(air.height(), view->height()) << "the air's part, not the whole view";
+            EXPECT_EQ(window->last.format(), QImage::Format_RGB32);
+            EXPECT_LE(test::largestDifference(window->last, view->composedAir(air)), 2);
+            EXPECT_LE(test::largestDifference(
+                          window->last, view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+                      2);
+        }
+        EXPECT_GT(view->airCompositions().pooled, 0);
+
+        view->inspect(0);
+        EXPECT_FALSE(window->shown);
+        EXPECT_TRUE(view->airWindowArea().isEmpty());
+        view->endInspection();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                clearKeyboard(); // the keyboard comes back to the fan as the card goes
+                return window->shown;
+            },
+            20000))
+            << "back once the inspection has ended";
     }
 }
 
