@@ -1608,27 +1608,20 @@ bool ChassisXrayView::showAirOnWindow(QRect air) {
     if (!airWindowArea_.isEmpty() && airWindowArea_ != air) {
         update(airWindowArea_); // what the window leaves is the widget's to paint
     }
-    const double dpr = devicePixelRatioF();
-    const QPoint at(static_cast<int>(std::lround(air.x() * dpr)),
-                    static_cast<int>(std::lround(air.y() * dpr)));
-    // Composed with the frame into the memory the X server reads, where it could be; else drawn straight
-    // into that memory, where there is such memory.
     ComposedAir composed = takeComposedAir(air);
-    QImage canvas = std::move(composed.image);
-    if (!canvas.isNull()) {
-        composeAir(canvas, air, true, composed.labels, composed.redo, composed.over);
-        airComposed_ = QImage();
-        ++(composed.redo.isEmpty() ? airCompositions_.pooled : airCompositions_.partlyRedone);
-        airCompositions_.withCorners += composed.over ? 1 : 0;
-    } else if (canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize()); canvas.isNull()) {
-        composedAir(air);
-        ++airCompositions_.here;
-    } else {
-        composeAir(canvas, air);
-        airComposed_ = QImage(); // the frame lives in the window's memory
-        ++airCompositions_.here;
-    }
-    if (airWindow_->show(canvas.isNull() ? airComposed_ : canvas, at, true)) {
+    const bool shown = showAirFrame(
+        *airWindow_, air, devicePixelRatioF(), std::move(composed.image), airComposed_,
+        [&](QImage& image, bool withFrame) {
+            if (!withFrame) {
+                composeAir(image, air);
+                ++airCompositions_.here;
+                return;
+            }
+            composeAir(image, air, true, composed.labels, composed.redo, composed.over);
+            ++(composed.redo.isEmpty() ? airCompositions_.pooled : airCompositions_.partlyRedone);
+            airCompositions_.withCorners += composed.over ? 1 : 0;
+        });
+    if (shown) {
         airWindowArea_ = air;
         return true;
     }

@@ -803,25 +803,12 @@ bool InsideMacXray::showAirOnWindow(QRect air) {
     if (!airWindowArea_.isEmpty() && airWindowArea_ != air) {
         update(airWindowArea_); // what the window leaves is the widget's to paint
     }
-    const double dpr = devicePixelRatioF();
-    const QPoint at(static_cast<int>(std::lround(air.x() * dpr)),
-                    static_cast<int>(std::lround(air.y() * dpr)));
-    // Composed with the frame into the memory the X server reads, where it could be; else composed here,
-    // straight into that memory where there is such memory.
-    QImage canvas = takeComposedAir(air);
-    if (!canvas.isNull()) {
-        composeAir(canvas, air, true);
-        airComposed_ = QImage();
-        ++airCompositions_.pooled;
-    } else if (canvas = airWindow_->canvas((QSizeF(air.size()) * dpr).toSize()); canvas.isNull()) {
-        composedAir(air);
-        ++airCompositions_.here;
-    } else {
-        composeAir(canvas, air);
-        airComposed_ = QImage(); // the frame lives in the window's memory
-        ++airCompositions_.here;
-    }
-    if (airWindow_->show(canvas.isNull() ? airComposed_ : canvas, at, true)) {
+    const bool shown = showAirFrame(*airWindow_, air, devicePixelRatioF(), takeComposedAir(air), airComposed_,
+                                    [&](QImage& image, bool withFrame) {
+                                        composeAir(image, air, withFrame);
+                                        ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
+                                    });
+    if (shown) {
         airWindowArea_ = air;
         return true;
     }

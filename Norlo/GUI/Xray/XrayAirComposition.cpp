@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCoverage.h"
 
@@ -153,6 +154,29 @@ void XrayAirComposition::compose(const QImage& frame) {
     }
     below = QImage(); // the view's picture is its own again before the frame is collected
     done = true;
+}
+
+bool showAirFrame(X11FrameWindow& window, QRect air, double dpr, QImage withFrame, QImage& own,
+                  const std::function<void(QImage&, bool)>& finish) {
+    const QPoint at(static_cast<int>(std::lround(air.x() * dpr)),
+                    static_cast<int>(std::lround(air.y() * dpr)));
+    const QSize pixels = (QSizeF(air.size()) * dpr).toSize();
+    // Composed with the frame into the memory the X server reads, where it could be; else composed here,
+    // straight into that memory where there is such memory.
+    QImage canvas = std::move(withFrame);
+    if (!canvas.isNull()) {
+        finish(canvas, true);
+        own = QImage();
+    } else if (canvas = window.canvas(pixels); canvas.isNull()) {
+        if (own.size() != pixels) {
+            own = QImage(pixels, QImage::Format_RGB32);
+        }
+        finish(own, false);
+    } else {
+        finish(canvas, false);
+        own = QImage(); // the frame lives in the window's memory
+    }
+    return window.show(canvas.isNull() ? own : canvas, at, true);
 }
 
 } // namespace norlo

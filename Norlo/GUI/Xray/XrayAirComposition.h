@@ -4,6 +4,7 @@
 // over the air and puts it. With the one-pass blends of kept pieces (labels, the frame's corners) that the
 // views use for the same.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 class QPainter;
+
+namespace norlo {
+class X11FrameWindow;
+}
 
 namespace norlo {
 
@@ -42,6 +47,13 @@ struct XrayAirComposition {
     // it.
     void compose(const QImage& frame);
 };
+
+// Shows a view's part `air` (view points, at `dpr`) in the air's own window. `withFrame`: the frame as it
+// came composed over the picture below, in memory the window lent, which `finish(image, true)` completes with
+// what lies over the air; else the part is composed whole by `finish(image, false)`, into the window's own
+// memory, or into `own` (RGB32, kept between frames) where it has none. False when the window declines it.
+bool showAirFrame(X11FrameWindow& window, QRect air, double dpr, QImage withFrame, QImage& own,
+                  const std::function<void(QImage&, bool)>& finish);
 
 // Whether `target`'s format takes premultiplied pixels blended one on one.
 bool takesOver(const QImage& target);
