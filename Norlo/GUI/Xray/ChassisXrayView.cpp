@@ -33,6 +33,7 @@
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
+#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayCoverage.h"
@@ -1597,40 +1598,25 @@ bool ChassisXrayView::airWindowFits() const {
 }
 
 bool ChassisXrayView::showAirOnWindow(QRect air) {
-    if (airWindow_ == nullptr) {
+    if (airWindow_.window() == nullptr) {
         return false;
     }
     // Not composed for a window that would decline it (a sheet over the view).
-    if (air.isEmpty() || !airWindowFits() || !airWindow_->ownerSight().showsWhole(true)) {
+    if (air.isEmpty() || !airWindowFits() || !airWindow_.viewSeen()) {
         checkAirWindow(true);
         return false;
     }
-    if (!airWindowArea_.isEmpty() && airWindowArea_ != air) {
-        update(airWindowArea_); // what the window leaves is the widget's to paint
-    }
     ComposedAir composed = takeComposedAir(air);
-    const bool shown = showAirFrame(
-        *airWindow_, air, devicePixelRatioF(), std::move(composed.image), airComposed_,
-        [&](QImage& image, bool withFrame) {
-            if (!withFrame) {
-                composeAir(image, air);
-                ++airCompositions_.here;
-                return;
-            }
-            composeAir(image, air, true, composed.labels, composed.redo, composed.over);
-            ++(composed.redo.isEmpty() ? airCompositions_.pooled : airCompositions_.partlyRedone);
-            airCompositions_.withCorners += composed.over ? 1 : 0;
-        });
-    if (shown) {
-        airWindowArea_ = air;
-        return true;
-    }
-    // Declined (something stacked over the view, no X11 pixels it can take): the widget paints again.
-    if (!airWindowArea_.isEmpty()) {
-        update(airWindowArea_);
-    }
-    airWindowArea_ = QRect();
-    return false;
+    return airWindow_.show(air, std::move(composed.image), airComposed_, [&](QImage& image, bool withFrame) {
+        if (!withFrame) {
+            composeAir(image, air);
+            ++airCompositions_.here;
+            return;
+        }
+        composeAir(image, air, true, composed.labels, composed.redo, composed.over);
+        ++(composed.redo.isEmpty() ? airCompositions_.pooled : airCompositions_.partlyRedone);
+        airCompositions_.withCorners += composed.over ? 1 : 0;
+    });
 }
 
 ChassisXrayView::ComposedAir ChassisXrayView::takeComposedAir(QRect air) {
@@ -1679,7 +1665,7 @@ ChassisXrayView::ComposedAir ChassisXrayView::takeComposedAir(QRect air) {
 }
 
 void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
-    const bool window = airWindow_ != nullptr && !airWindowArea_.isEmpty();
+    const bool window = !airWindow_.area().isEmpty();
     // A frame that would be dropped, a view the window would not show, stills not yet drawn: composed here.
     if (!window || airWorker_->isBusy() || !airWindowFits() || stills_.backDirty || stills_.frontDirty ||
         stills_.back.isNull()) {
@@ -1691,7 +1677,7 @@ void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
     }
     const QSize pixels = (QSizeF(area.size()) * in.dpr).toSize();
     auto c = std::make_shared<XrayAirComposition>();
-    c->target = airWindow_->lend(pixels);
+    c->target = airWindow_.window()->lend(pixels);
     if (c->target.isNull()) {
         return; // the window's memory is all in use: composed here at the next tick
     }
@@ -1712,36 +1698,22 @@ void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
 }
 
 void ChassisXrayView::setAirWindow(X11FrameWindow* window) {
-    if (airWindow_ != nullptr) {
-        checkAirWindow(true);
-        delete airWindow_;
-    }
-    airWindow_ = window;
-    connect(airWindow_, &X11FrameWindow::exposed, this, [this] {
-        if (!airWindowArea_.isEmpty() && !showAirOnWindow(airWindowArea_)) {
+    airWindow_.set(window, [this] {
+        if (!airWindow_.area().isEmpty() && !showAirOnWindow(airWindow_.area())) {
             update();
         }
     });
 }
 
 void ChassisXrayView::updateBeside(QRect area) {
-    if (airWindowArea_.isEmpty()) {
-        update(area);
-        return;
-    }
-    const QRegion beside = QRegion(area) - airWindowArea_;
-    if (!beside.isEmpty()) {
-        update(beside);
-    }
+    airWindow_.updateBeside(area);
 }
 
 void ChassisXrayView::checkAirWindow(bool always) {
-    if (airWindow_ == nullptr || airWindowArea_.isEmpty() || (!always && airWindowFits())) {
+    if (airWindow_.area().isEmpty() || (!always && airWindowFits())) {
         return;
     }
-    airWindow_->hide();
-    update(airWindowArea_); // beneath the window the widget's pixels are as old as the window
-    airWindowArea_ = QRect();
+    airWindow_.hide();
 }
 
 bool ChassisXrayView::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,7 @@
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirComposition.h"
+#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
@@ -185,7 +186,7 @@ public:
     // view makes (tests: a window that keeps its frames stands in where there is no X server).
     void setAirWindow(X11FrameWindow* window);
     // Where the air's window stands, view points; empty while it is away.
-    QRect airWindowArea() const { return airWindowArea_; }
+    QRect airWindowArea() const { return airWindow_.area(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -439,9 +440,8 @@ private:
     AnimatedAirflow* gpu_ = nullptr;
     // On X11, a window of the air's own over its region while the air moves: each frame one image put
     // there, without Qt's repaint and the X server's round trip that the widget's paint costs.
-    X11FrameWindow* airWindow_ = nullptr;
-    QImage airComposed_;  // the frame it shows
-    QRect airWindowArea_; // where it stands, view points; empty while it is away
+    XrayAirWindowSlot airWindow_{*this};
+    QImage airComposed_; // the frame it shows
 };
 
 } // namespace norlo

@@ -24,6 +24,7 @@
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
+#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
@@ -754,13 +755,8 @@ bool InsideMacXray::stillOutOfDate() const {
 }
 
 void InsideMacXray::setAirWindow(X11FrameWindow* window) {
-    if (airWindow_ != nullptr) {
-        checkAirWindow(true);
-        delete airWindow_;
-    }
-    airWindow_ = window;
-    connect(airWindow_, &X11FrameWindow::exposed, this, [this] {
-        if (!airWindowArea_.isEmpty() && !showAirOnWindow(airWindowArea_)) {
+    airWindow_.set(window, [this] {
+        if (!airWindow_.area().isEmpty() && !showAirOnWindow(airWindow_.area())) {
             update();
         }
     });
@@ -792,39 +788,24 @@ bool InsideMacXray::airWindowFits() const {
 }
 
 bool InsideMacXray::showAirOnWindow(QRect air) {
-    if (airWindow_ == nullptr) {
+    if (airWindow_.window() == nullptr) {
         return false;
     }
     // Not composed for a window that would decline it (a sheet over the view).
-    if (air.isEmpty() || !airWindowFits() || !airWindow_->ownerSight().showsWhole(true)) {
+    if (air.isEmpty() || !airWindowFits() || !airWindow_.viewSeen()) {
         checkAirWindow(true);
         return false;
     }
-    if (!airWindowArea_.isEmpty() && airWindowArea_ != air) {
-        update(airWindowArea_); // what the window leaves is the widget's to paint
-    }
-    const bool shown = showAirFrame(*airWindow_, air, devicePixelRatioF(), takeComposedAir(air), airComposed_,
-                                    [&](QImage& image, bool withFrame) {
-                                        composeAir(image, air, withFrame);
-                                        ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
-                                    });
-    if (shown) {
-        airWindowArea_ = air;
-        return true;
-    }
-    // Declined (something stacked over the view, no X11 pixels it can take): the widget paints again.
-    if (!airWindowArea_.isEmpty()) {
-        update(airWindowArea_);
-    }
-    airWindowArea_ = QRect();
-    return false;
+    return airWindow_.show(air, takeComposedAir(air), airComposed_, [&](QImage& image, bool withFrame) {
+        composeAir(image, air, withFrame);
+        ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
+    });
 }
 
 void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
     // A frame that would be dropped, a view the window would not show, still layers not yet drawn: composed
     // here.
-    if (airWindow_ == nullptr || airWindowArea_.isEmpty() || airWorker_->isBusy() || !airWindowFits() ||
-        stillOutOfDate()) {
+    if (airWindow_.area().isEmpty() || airWorker_->isBusy() || !airWindowFits() || stillOutOfDate()) {
         return;
     }
     const QRect area = LaptopAir::extent(in);
@@ -832,7 +813,7 @@ void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
         return;
     }
     auto c = std::make_shared<XrayAirComposition>();
-    c->target = airWindow_->lend((QSizeF(area.size()) * in.dpr).toSize());
+    c->target = airWindow_.window()->lend((QSizeF(area.size()) * in.dpr).toSize());
     if (c->target.isNull()) {
         return; // the window's memory is all in use: composed here
     }
@@ -918,23 +899,14 @@ void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone) {
 }
 
 void InsideMacXray::checkAirWindow(bool always) {
-    if (airWindow_ == nullptr || airWindowArea_.isEmpty() || (!always && airWindowFits())) {
+    if (airWindow_.area().isEmpty() || (!always && airWindowFits())) {
         return;
     }
-    airWindow_->hide();
-    update(airWindowArea_); // beneath the window the widget's pixels are as old as the window
-    airWindowArea_ = QRect();
+    airWindow_.hide();
 }
 
 void InsideMacXray::updateBeside(QRect area) {
-    if (airWindowArea_.isEmpty()) {
-        update(area);
-        return;
-    }
-    const QRegion beside = QRegion(area) - airWindowArea_;
-    if (!beside.isEmpty()) {
-        update(beside);
-    }
+    airWindow_.updateBeside(area);
 }
 
 } // namespace norlo

@@ -20,6 +20,7 @@
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
+#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
@@ -104,7 +105,7 @@ public:
     // test's stand-in elsewhere); the view owns it.
     void setAirWindow(X11FrameWindow* window);
     // Where that window shows the air now (view points); empty while the widget paints it.
-    QRect airWindowArea() const { return airWindowArea_; }
+    QRect airWindowArea() const { return airWindow_.area(); }
     // Whether the air's frames may go to its window now: the air runs on its layer, nothing greys, scales
     // or covers it, and the last frame was drawn for the view as it is.
     bool airWindowFits() const;
@@ -204,9 +205,8 @@ private:
     qint64 belowStill_ = 0; // the still image's key `below_` was composed from
     std::optional<Underlay> belowUnderlay_;
     quint64 belowVersion_ = 0; // counts the compositions of `below_`
-    X11FrameWindow* airWindow_ = nullptr;
-    QRect airWindowArea_; // where the window shows the air, view points; empty: hidden
-    QImage airComposed_;  // a frame composed here where the window lends no memory
+    XrayAirWindowSlot airWindow_{*this};
+    QImage airComposed_; // a frame composed here where the window lends no memory
     AirCompositions airCompositions_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
     // What the still image was drawn from.
