@@ -949,9 +949,7 @@ TEST(ChassisXrayViewTest, TheAirWindowsFrameTakesTheFramesCornersAsTheWidgetPain
         test::XrayFixture fx(2);
         fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
         XraySchematicFrame frame;
-        frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
-                         light ? QColor(250, 250, 252) : QColor(30, 31, 34),
-                         light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+        test::colourAsTheOverview(frame, light);
         auto* view = new ChassisXrayView(*fx.model, fx.settings(), NeutralXray::shared(), light);
         frame.setContent(view, static_cast<double>(hostWidth) / hostHeight, false);
         frame.resize(hostWidth, hostHeight);
@@ -992,9 +990,7 @@ struct FramedAir {
 
     explicit FramedAir(bool light) {
         fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
-        frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
-                         light ? QColor(250, 250, 252) : QColor(30, 31, 34),
-                         light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+        test::colourAsTheOverview(frame, light);
         view = new ChassisXrayView(*fx.model, fx.settings(), NeutralXray::shared(), light);
         window = new test::KeptAirWindow(view);
         view->setAirWindow(window);

@@ -373,9 +373,7 @@ TEST(InsideMacXrayTest, TheAirWindowsFramesAreTheWidgetsOwnPaint) {
         test::XrayFixture fx(2);
         fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
         XraySchematicFrame frame;
-        frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
-                         light ? QColor(250, 250, 252) : QColor(30, 31, 34),
-                         light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+        test::colourAsTheOverview(frame, light);
         auto* view = new InsideMacXray(*fx.model, fx.settings(), light);
         auto* window = new test::KeptAirWindow(view);
         view->setAirWindow(window);

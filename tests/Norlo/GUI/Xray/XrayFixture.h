@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "Norlo/GUI/Xray/XraySchematicFrame.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 #include "tests/support/ImageDifference.h"
 
@@ -34,6 +35,13 @@ struct XrayFixture {
     }
     AppSettings& settings() { return *harness.settings; }
 };
+
+// The overview's colours for the frame around a drawing: the chassis, the card and the edge of a scheme.
+inline void colourAsTheOverview(XraySchematicFrame& frame, bool light) {
+    frame.setColours(light ? QColor(226, 232, 237) : QColor(44, 46, 50),
+                     light ? QColor(250, 250, 252) : QColor(30, 31, 34),
+                     light ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 40));
+}
 
 // How far the part `part` of a view, repainted alone, lies from that part of the whole view's paint (its
 // children left out), in levels; and, in `drawn`, how far the whole lies from black.
