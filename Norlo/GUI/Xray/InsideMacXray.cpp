@@ -412,6 +412,7 @@ void InsideMacXray::hideEvent(QHideEvent* event) {
     XraySchematic::hideEvent(event);
     checkAirWindow(true);
     dropLanePictures(); // their memory back while the view is away
+    below_ = QImage();
 }
 
 LaptopAirInputs InsideMacXray::airInputs(const LaptopLayers& l) const {
