@@ -118,6 +118,37 @@ LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
     return look;
 }
 
+std::vector<QRectF> LaptopDrawing::heatAreas(int fanCount) {
+    // A glow's layer reaches three radii past what it draws (see GlowLayer); strokes and text a unit more.
+    auto glowing = [](const QRectF& box, double radius) {
+        const double reach = 3 * radius + 1;
+        return box.adjusted(-reach, -reach, reach, reach);
+    };
+    std::vector<QRectF> areas;
+    for (const Heatsink& sink : heatsinks(fanCount, 0)) {
+        areas.push_back(glowing(QRectF(sink.x0 - 6, 74, 236, 72), sinkGlowRadius) |
+                        QRectF(sink.x0 - 5, 67, 234, 86));
+    }
+    // The die, its glow, the memory packages and the memory's line.
+    areas.push_back(glowing(QRectF(390, 248, 220, 146), socGlowRadius));
+    areas.emplace_back(834, 328, 116, 60);  // the SSD
+    areas.emplace_back(118, 476, 820, 135); // the battery's cells and lines
+    return areas;
+}
+
+QRectF LaptopDrawing::seatsArea(int fanCount) {
+    QRectF area;
+    for (int seat = 0; seat < std::clamp(fanCount, 0, 2); ++seat) {
+        // The housing's glow box, three of the wider glow's radii around it, and the housing's edge.
+        const QPointF c = seatCenter(seat);
+        const double reach = 3 * focusGlowRadius + 1;
+        area |=
+            QRectF(c.x() - 108, 144, 216, 216).adjusted(-reach, -reach, reach, reach) |
+            QRectF(c.x() - seatRadius - 1, c.y() - seatRadius - 1, 2 * seatRadius + 2, 2 * seatRadius + 2);
+    }
+    return area;
+}
+
 QColor LaptopDrawing::lift(const QColor& c, double f) {
     return mix(c, 1.00, 0.96, 0.88, f);
 }
@@ -237,7 +268,7 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
                   XrayInk::at(ink.edge, 0.12), 1);
 
     const QRectF glowBox(390, 248, 220, 146);
-    GlowLayer::paint(p, 24, socGlowOpacity(t), glowBox, [&](QPainter& layer) {
+    GlowLayer::paint(p, socGlowRadius, socGlowOpacity(t), glowBox, [&](QPainter& layer) {
         QRadialGradient g(QPointF(500, 321), 128, QPointF(500, 321), 8);
         g.setColorAt(0, XrayInk::at(hot, 0.9));
         g.setColorAt(1, XrayInk::at(hot, 0));
@@ -350,7 +381,7 @@ void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
             fins.lineTo(x0 + 7.0 * k, 152);
         }
         const QRectF glowBox(x0 - 6, 74, 236, 72);
-        GlowLayer::paint(p, 16, sinkGlowOpacity(t), glowBox,
+        GlowLayer::paint(p, sinkGlowRadius, sinkGlowOpacity(t), glowBox,
                          [&](QPainter& layer) { layer.fillRect(glowBox, XrayInk::at(hot, 0.85)); });
         const bool fromRight = x0 == 146;
         QLinearGradient finInk(QPointF(fromRight ? x0 + 224 : x0, 110),
@@ -383,7 +414,7 @@ void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
         if (focused || hover > 0) {
             const QRectF box(c.x() - 108, 144, 216, 216);
             const double strength = focused ? 0.34 : 0.2 * hover;
-            GlowLayer::paint(p, focused ? 22 : 14, 1, box, [&](QPainter& layer) {
+            GlowLayer::paint(p, focused ? focusGlowRadius : hoverGlowRadius, 1, box, [&](QPainter& layer) {
                 QRadialGradient g(c, 112, c, 28);
                 g.setColorAt(0, QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F,
                                                  static_cast<float>(strength)));

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
@@ -41,6 +42,11 @@ struct LaptopDrawing {
     static constexpr double seatY = 252;
     static constexpr double seatRadius = 112;
     static constexpr double intakeAir = 24; // °C, the assumed intake-air temperature
+    // The glows' blur radii, in canvas units: the die's, a heatsink's, a focused and a hovered housing's.
+    static constexpr double socGlowRadius = 24;
+    static constexpr double sinkGlowRadius = 16;
+    static constexpr double focusGlowRadius = 22;
+    static constexpr double hoverGlowRadius = 14;
 
     static double seatX(int seat) { return seat == 0 ? 252 : 748; }
     static QPointF seatCenter(int seat) { return {seatX(seat), seatY}; }
@@ -71,6 +77,14 @@ struct LaptopDrawing {
     static QColor lift(const QColor& c, double f);
     static QColor shade(const QColor& c, double f);
     static QColor ramp(double celsius);
+
+    // Where the parts that follow the temperature (heatsinks and board: drawHeatsinks, drawBoard) paint,
+    // their glows' reach and antialiasing included, in canvas units. Nothing else in the still drawing
+    // changes with the temperature.
+    static std::vector<QRectF> heatAreas(int fanCount);
+    // Where the seats' still parts (drawFanHousings, resting blades, drawFanForeground) paint, a hovered or
+    // focused housing's glow included; empty without seats.
+    static QRectF seatsArea(int fanCount);
 
     // Everything the still drawing's pixels depend on, in the form it is drawn in: the temperature texts
     // as printed, the heat colours at 8 bits a channel and the glow opacities in steps of 1/255. Scenes

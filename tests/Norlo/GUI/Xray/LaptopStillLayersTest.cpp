@@ -1,0 +1,149 @@
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "Norlo/GUI/Xray/LaptopStillLayers.h"
+#include "support/ImageDifference.h"
+
+namespace norlo {
+namespace {
+
+using Canvas = LaptopStillLayers::Canvas;
+
+// The overview's size at one and two pixels a point, and a view zoomed onto the left seat at a ratio
+// between whole pixels (parts of the drawing out of the view).
+const Canvas canvases[] = {
+    {QSize(1000, 630), 1, QPointF(0, 0), 1},
+    {QSize(560, 353), 2, QPointF(0, 0), 0.56},
+    {QSize(900, 567), 1.25, QPointF(-270, -120), 0.9 * 2.2},
+};
+
+LaptopScene sceneOf(int fans, double celsius, bool light) {
+    LaptopScene s;
+    s.fanCount = fans;
+    s.temperature = celsius;
+    s.ink = &XrayInk::of(light);
+    return s;
+}
+
+// Parts of the drawing alone, drawn as the view draws them, over a clear picture.
+template <typename Draw> QImage partsAlone(const Canvas& c, Draw draw) {
+    QImage image(c.pixels(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(c.dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setClipRect(QRectF(QPointF(0, 0), QSizeF(c.size)));
+    p.translate(c.shift);
+    p.scale(c.scale, c.scale);
+    draw(p);
+    return image;
+}
+
+// The pixels that are not clear and lie in none of `areas`.
+int paintedOutside(const QImage& image, const std::vector<QRect>& areas) {
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside =
+                std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.contains(x, y); });
+            outside += qAlpha(row[x]) != 0 && !inside ? 1 : 0;
+        }
+    }
+    return outside;
+}
+
+TEST(LaptopStillLayersTest, TheHeatsAndTheSeatsPartsPaintOnlyInTheirAreas) {
+    for (const Canvas& c : canvases) {
+        for (const int fans : {0, 1, 2}) {
+            for (const bool light : {false, true}) {
+                // A cool and a hot die (the die's label changes colour, the glows grow), in °F: the
+                // longest figures.
+                for (const double celsius : {31.0, 104.0}) {
+                    LaptopScene s = sceneOf(fans, celsius, light);
+                    s.unit = TemperatureUnit::fahrenheit;
+                    const QImage heat = partsAlone(c, [&](QPainter& p) {
+                        LaptopDrawing::drawHeatsinks(p, s);
+                        LaptopDrawing::drawBoard(p, s);
+                    });
+                    EXPECT_EQ(paintedOutside(heat, LaptopStillLayers::heatPixels(c, fans)), 0)
+                        << c.dpr << " " << fans << " fans " << light << " " << celsius;
+                }
+                // Both housings glowing, the wider glow of a focused one.
+                for (const std::optional<int> focused : {std::optional<int>(), std::optional<int>(1)}) {
+                    LaptopScene s = sceneOf(fans, 60, light);
+                    s.hover = {1, 1};
+                    s.focused = focused;
+                    const QImage seats = partsAlone(c, [&](QPainter& p) {
+                        LaptopDrawing::drawFanHousings(p, s);
+                        LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
+                        LaptopDrawing::drawFanForeground(p, s);
+                    });
+                    EXPECT_EQ(paintedOutside(seats, {LaptopStillLayers::seatsPixels(c, fans)}), 0)
+                        << c.dpr << " " << fans << " fans " << light << " focused " << focused.has_value();
+                }
+            }
+        }
+    }
+}
+
+TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
+    for (const Canvas& c : canvases) {
+        for (const bool light : {false, true}) {
+            LaptopStillLayers kept;
+            LaptopScene s = sceneOf(2, 52.3, light);
+            const QFont font;
+            const QRect all(QPoint(0, 0), c.size);
+            EXPECT_EQ(kept.render(c, s, true, font), std::vector<QRect>{all});
+            EXPECT_TRUE(kept.render(c, s, true, font).empty()) << "nothing changed";
+
+            struct Step {
+                const char* name;
+                void (*change)(LaptopScene&);
+                bool whole;
+            };
+            const Step steps[] = {
+                {"a new temperature", [](LaptopScene& s) { s.temperature = 81.7; }, false},
+                {"a hovered housing", [](LaptopScene& s) { s.hover[1] = 0.6; }, false},
+                {"a focused one", [](LaptopScene& s) { s.focused = 0; }, false},
+                {"another unit", [](LaptopScene& s) { s.unit = TemperatureUnit::fahrenheit; }, true},
+                {"back to a cool die", [](LaptopScene& s) { s.temperature = 38.2; }, false},
+            };
+            for (const Step& step : steps) {
+                step.change(s);
+                const std::vector<QRect> announced = kept.changes(c, s, true);
+                const std::vector<QRect> changed = kept.render(c, s, true, font);
+                EXPECT_EQ(announced, changed) << step.name;
+                // Between whole pixels a point, all of it.
+                EXPECT_EQ(changed == std::vector<QRect>{all}, step.whole || c.dpr != std::round(c.dpr))
+                    << step.name;
+                EXPECT_FALSE(changed.empty()) << step.name;
+
+                LaptopStillLayers fresh;
+                fresh.render(c, s, true, font);
+                EXPECT_EQ(test::largestDifference(kept.image(), fresh.image()), 0)
+                    << step.name << " " << c.dpr;
+                // As the parts drawn one over the other in one picture.
+                const QImage straight = partsAlone(c, [&](QPainter& p) {
+                    LaptopDrawing::drawChassis(p, s);
+                    LaptopDrawing::drawHeatPipe(p, s);
+                    LaptopDrawing::drawHeatsinks(p, s);
+                    LaptopDrawing::drawBoard(p, s);
+                    LaptopDrawing::drawFanHousings(p, s);
+                    LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
+                    LaptopDrawing::drawFanForeground(p, s);
+                });
+                EXPECT_EQ(test::largestDifference(kept.image(), straight), 0) << step.name << " " << c.dpr;
+            }
+            kept.dropParts();
+            EXPECT_EQ(kept.render(c, s, true, font), std::vector<QRect>{all}) << "parts let go";
+        }
+    }
+}
+
+} // namespace
+} // namespace norlo
