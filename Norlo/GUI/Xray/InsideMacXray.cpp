@@ -12,7 +12,6 @@
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/WholeSight.h"
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
@@ -178,19 +177,30 @@ void InsideMacXray::setUnderlay(const Underlay& underlay) {
 }
 
 const QImage& InsideMacXray::below() {
-    if (below_.size() != still_.size() || below_.devicePixelRatio() != still_.devicePixelRatio() ||
-        belowStill_ != still_.cacheKey() || belowUnderlay_ != underlay_) {
-        if (below_.size() != still_.size()) {
-            below_ = QImage(still_.size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage& still = still_.image();
+    if (below_.size() != still.size() || below_.devicePixelRatio() != still.devicePixelRatio() ||
+        belowUnderlay_ != underlay_) {
+        if (below_.size() != still.size()) {
+            below_ = QImage(still.size(), QImage::Format_ARGB32_Premultiplied);
         }
-        below_.setDevicePixelRatio(still_.devicePixelRatio());
+        below_.setDevicePixelRatio(still.devicePixelRatio());
+        belowStale_ = rect();
+    }
+    const double dpr = still.devicePixelRatio();
+    if (dpr != std::round(dpr)) {
+        // Points that fall between device pixels: the whole picture, so that none is composed twice.
+        belowStale_ = belowStale_.isEmpty() ? belowStale_ : QRegion(rect());
+    }
+    if (!belowStale_.isEmpty()) {
         // As the frame paints them beneath a transparent drawing; the underlay is opaque, so the picture is.
-        const QRect all(QPoint(0, 0), size());
+        // Only where the still layers changed: a new temperature redraws the heat's parts alone.
         QPainter q(&below_);
-        fillInBands(q, QRectF(all), all, underlay_->card);
-        fillInBands(q, underlay_->area, all, underlay_->chassis);
-        drawInBands(q, still_, all);
-        belowStill_ = still_.cacheKey();
+        for (const QRect& r : belowStale_& rect()) {
+            fillInBands(q, QRectF(r), r, underlay_->card);
+            fillInBands(q, underlay_->area, r, underlay_->chassis);
+            drawInBands(q, still, r);
+        }
+        belowStale_ = QRegion();
         belowUnderlay_ = underlay_;
         ++belowVersion_;
     }
@@ -289,8 +299,8 @@ void InsideMacXray::modelChanged() {
     morph_->refresh();
     // The still layers are redrawn only when what they show changes (see paintEvent): the model
     // announces every step of the fans' display speeds, which only the plates and the air read. Of the
-    // view, only what changed is drawn again: all of it when the still layers or the layers shown
-    // change, else the plates whose speed changed.
+    // view, only what changed is drawn again: all of it when the layers shown change, where the still
+    // layers change (the heat's parts for a new temperature), and the plates whose speed changed.
     placeOverlays();
     updateTimer();
     if (!air_->isActive()) {
@@ -298,8 +308,7 @@ void InsideMacXray::modelChanged() {
     }
     refreshGpu();
     const LaptopLayers shown = layers();
-    const bool whole =
-        shown != shownLayers_ || !(stillKey_ == StillKey{LaptopDrawing::look(scene()), shown.restingBlades});
+    const bool whole = shown != shownLayers_;
     shownLayers_ = shown;
     std::vector<QString> readings;
     for (int i = 0; i < seatCount(); ++i) {
@@ -309,6 +318,13 @@ void InsideMacXray::modelChanged() {
     if (whole || readings.size() != shownReadings_.size()) {
         updateBeside(rect());
     } else {
+        // A new temperature changes the heat's parts alone. One rectangle around them: each of a region's
+        // rectangles would go to the X server and be waited for on its own.
+        QRect heat;
+        for (const QRect& r : still_.changes(stillCanvas(), scene(), shown.restingBlades)) {
+            heat |= r;
+        }
+        updateBeside(heat);
         for (std::size_t i = 0; i < readings.size(); ++i) {
             if (readings[i] != shownReadings_[i]) {
                 updateBeside(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
@@ -413,6 +429,7 @@ void InsideMacXray::hideEvent(QHideEvent* event) {
     checkAirWindow(true);
     dropLanePictures(); // their memory back while the view is away
     below_ = QImage();
+    still_.dropParts();
 }
 
 LaptopAirInputs InsideMacXray::airInputs(const LaptopLayers& l) const {
@@ -581,39 +598,19 @@ void InsideMacXray::mousePressEvent(QMouseEvent* event) {
     XraySchematic::mousePressEvent(event);
 }
 
+LaptopStillLayers::Canvas InsideMacXray::stillCanvas() const {
+    const double z = flight().drawZoom;
+    return {size(), devicePixelRatioF(),
+            QPointF((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height()),
+            width() / canvasWidth * z};
+}
+
 void InsideMacXray::renderStill() {
-    const double dpr = devicePixelRatioF();
-    const QSize pixels(std::max(1, saturatingInt(width() * dpr, Rounding::up)),
-                       std::max(1, saturatingInt(height() * dpr, Rounding::up)));
-    if (still_.size() != pixels) {
-        still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    }
-    still_.setDevicePixelRatio(dpr);
-    still_.fill(Qt::transparent);
     const LaptopScene s = scene();
     const bool restingBlades = layers().restingBlades;
-    const double z = flight().drawZoom;
-    const QPointF shift((1 - z) * anchor_.x() * width(), (1 - z) * anchor_.y() * height());
-    const double scale = width() / canvasWidth * z;
-    const QRectF clip(0, 0, width(), height());
-    // On one pool thread while this one waits: drawn here, Qt would hand each large fill and stroke to its
-    // pool in parts, a hand-over and a wake-up each, several times a second as the heat colours change.
-    drawOnPooledThread(still_, font(), [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setRenderHint(QPainter::TextAntialiasing, true);
-        p.setClipRect(clip);
-        p.translate(shift);
-        p.scale(scale, scale);
-        LaptopDrawing::drawChassis(p, s);
-        LaptopDrawing::drawHeatPipe(p, s);
-        LaptopDrawing::drawHeatsinks(p, s);
-        LaptopDrawing::drawBoard(p, s);
-        LaptopDrawing::drawFanHousings(p, s);
-        if (restingBlades) {
-            LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
-        }
-        LaptopDrawing::drawFanForeground(p, s);
-    });
+    for (const QRect& r : still_.render(stillCanvas(), s, restingBlades, font(), stillDirty_)) {
+        belowStale_ |= r;
+    }
     stillDirty_ = false;
     stillKey_ = {LaptopDrawing::look(s), restingBlades};
 }
@@ -707,12 +704,12 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
         fillInBands(p, underlay_->area, area, underlay_->chassis);
     }
     if (whole) {
-        stack = still_.copy();
+        stack = still_.image().copy();
         stack.setDevicePixelRatio(dpr);
         offscreen.emplace(&stack);
         target = &*offscreen;
     } else if (!underlay_ || !ownPixels) {
-        drawInBands(p, still_, area);
+        drawInBands(p, still_.image(), area);
     }
     paintAir(*target, l, s, area);
     if (whole) {
@@ -751,7 +748,7 @@ QRectF InsideMacXray::morphFrame() const {
 }
 
 bool InsideMacXray::stillOutOfDate() const {
-    return stillDirty_ || still_.isNull() ||
+    return stillDirty_ || still_.image().isNull() ||
            !(stillKey_ == StillKey{LaptopDrawing::look(scene()), layers().restingBlades});
 }
 

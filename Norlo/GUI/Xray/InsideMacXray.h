@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
+#include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
@@ -140,6 +142,8 @@ private:
     void placeOverlays();
     void refreshGpu();
     void renderStill();
+    // Where the still layers lie in the view as it is now.
+    LaptopStillLayers::Canvas stillCanvas() const;
     // Whether a click at a point belongs to the chrome's pill or hint (only while a fan is focused).
     bool chromeCovers(QPointF point) const;
     void updateGpuHoles();
@@ -199,10 +203,10 @@ private:
     bool lanesLight_ = false;
     quint64 lanesKey_ = 0;
     QElapsedTimer time_;
-    QImage still_;
+    LaptopStillLayers still_;
     std::optional<Underlay> underlay_; // painted here, the view then opaque
     QImage below_;
-    qint64 belowStill_ = 0; // the still image's key `below_` was composed from
+    QRegion belowStale_; // view points where the still layers changed since `below_` was composed
     std::optional<Underlay> belowUnderlay_;
     quint64 belowVersion_ = 0; // counts the compositions of `below_`
     XrayAirWindowSlot airWindow_{*this};

@@ -421,11 +421,13 @@ TEST(InsideMacXrayTest, TheAirWindowsFramesAreTheWidgetsOwnPaint) {
 class PaintWatch : public QObject {
 public:
     std::vector<QRect> painted;
+    QRegion region; // all of it
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+            region |= static_cast<QPaintEvent*>(event)->region();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -450,6 +452,42 @@ TEST(InsideMacXrayTest, AnAirFrameRepaintsOnlyWhereTheAirLies) {
         },
         20000));
     view.removeEventFilter(&watch);
+}
+
+// The heat's colours and figures change several times a second: a new temperature repaints around the parts
+// that show it (the heatsinks, the die, the memory, the SSD and the battery), not the case's edges.
+TEST(InsideMacXrayTest, ANewTemperatureRepaintsTheHeatsPartsAlone) {
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::off);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    QImage first(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&first);
+    PaintWatch watch;
+    view.installEventFilter(&watch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.region.isEmpty(); }, 5000)); // the first paint
+    watch.region = QRegion();
+    SheetModelProbe::setTempTarget(*fx.model, 88);
+    fx.model->settleDisplay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.region.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    view.removeEventFilter(&watch);
+    struct Place {
+        const char* name;
+        QPoint at;
+        bool repainted;
+    };
+    for (const Place& place :
+         {Place{"the die", {500, 321}, true}, Place{"the left heatsink", {200, 110}, true},
+          Place{"the right heatsink", {800, 110}, true}, Place{"the SSD", {892, 370}, true},
+          Place{"the battery", {528, 562}, true}, Place{"the right vent", {974, 330}, false},
+          Place{"the left vent", {26, 330}, false}, Place{"a case corner", {990, 620}, false}}) {
+        EXPECT_EQ(watch.region.contains(place.at), place.repainted) << place.name;
+    }
+    QImage second(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&second);
+    EXPECT_NE(first.pixel(500, 321), second.pixel(500, 321)) << "the die's colour";
 }
 
 // The card is the fan's control as soon as it shows: a press on it while it still grows reaches the
