@@ -127,9 +127,9 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
                 hovered_.reset();
             }
         });
-        // The housing's hover glow follows the target's eased hover.
+        // The housing's hover glow follows the target's eased hover (the still layers redraw the seats and
+        // the heat's parts for each step, not the case).
         connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] {
-            stillDirty_ = true;
             checkAirWindow();
             update();
         });
