@@ -14,6 +14,7 @@
 #include "Norlo/GUI/Xray/InsideMacXray.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
+#include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "bench/XrayMachine.h"
 
@@ -69,6 +70,33 @@ void BM_LaptopXrayFullFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LaptopXrayFullFrame)->Unit(benchmark::kMillisecond);
+
+// The laptop's still layers brought up to date for a new temperature, as the view does several times a
+// second while the display glides: drawn again whole (0, 2), or the heat's parts alone over the kept
+// picture of the case and the pipe (1, 3); with Off's resting blades among the seats' parts (0, 1) and
+// without them, as in Simple (2, 3).
+void BM_LaptopStillNewTemperature(benchmark::State& state) {
+    const bool parts = state.range(0) % 2 != 0;
+    const bool resting = state.range(0) < 2;
+    const norlo::LaptopStillLayers::Canvas canvas{QSize(1136, 715), 1, QPointF(0, 0), 1136.0 / 1000};
+    norlo::LaptopStillLayers still;
+    norlo::LaptopScene scene;
+    scene.fanCount = 2;
+    scene.temperature = 61.3;
+    const QFont font;
+    still.render(canvas, scene, resting, font);
+    double step = 0.1;
+    for (auto _ : state) {
+        scene.temperature += step;
+        step = -step; // a tenth up and back: each a new printed figure
+        benchmark::DoNotOptimize(still.render(canvas, scene, resting, font, !parts));
+    }
+}
+BENCHMARK(BM_LaptopStillNewTemperature)
+    ->DenseRange(0, 3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LaptopLanesOnly(benchmark::State& state) {
     QImage image(1200, 756, QImage::Format_ARGB32_Premultiplied);
