@@ -49,7 +49,7 @@ LaptopStillLayers::UnderKey LaptopStillLayers::underKey(const LaptopScene& scene
     return {scene.fanCount, &scene.palette(), scene.unit};
 }
 
-LaptopStillLayers::OverKey LaptopStillLayers::overKey(const LaptopScene& scene, bool restingBlades) {
+LaptopStillLayers::SeatsKey LaptopStillLayers::seatsKey(const LaptopScene& scene, bool restingBlades) {
     return {scene.seats(), &scene.palette(), scene.hover, scene.focused, restingBlades && scene.seats() > 0};
 }
 
@@ -79,7 +79,7 @@ std::vector<QRect> LaptopStillLayers::inPoints(const QRegion& pixels, const Canv
 QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
                                          bool all) const {
     QRegion whole(QRect(QPoint(0, 0), canvas.pixels()));
-    const bool seats = !(overKey(scene, restingBlades) == overKey_);
+    const bool seats = !(seatsKey(scene, restingBlades) == seatsKey_);
     if (!all && !seats && canvas_ && *canvas_ == canvas && look_ == LaptopDrawing::look(scene)) {
         return {};
     }
@@ -138,7 +138,7 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
                         static_cast<std::size_t>(r.width()) * bytesPerPixel);
         }
     }
-    const OverKey over = overKey(scene, restingBlades);
+    const SeatsKey seats = seatsKey(scene, restingBlades);
     drawOnPooledThread(still_, font, [&](QPainter& p) {
         // The heat's parts paint within their areas alone, all of which are among those copied.
         place(p, canvas);
@@ -158,14 +158,14 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
         p.translate(canvas.shift);
         p.scale(canvas.scale, canvas.scale);
         LaptopDrawing::drawFanHousings(p, scene);
-        if (over.restingBlades) {
+        if (seats.restingBlades) {
             LaptopDrawing::drawFanBlades(p, scene, AirflowFrame{});
         }
         LaptopDrawing::drawFanForeground(p, scene);
     });
     canvas_ = canvas;
     underKey_ = underKey(scene);
-    overKey_ = over;
+    seatsKey_ = seats;
     look_ = LaptopDrawing::look(scene);
     return inPoints(changed, canvas);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The laptop drawing's still layers as one picture, kept in three parts so that a new temperature redraws
-// only what shows it. The heat's colours and figures change several times a second while the case, the
-// pipe and the blowers stay as they were; drawing all of it again each time was most of the view's cost at
-// rest. What lies under the heat (the case and the pipe) is kept as a picture, and so is what lies over it
-// (the housings, the resting blades and the hubs). A new temperature copies the picture under the heat
-// back over the heat's areas, draws the heatsinks and the board there again and lays the seats' picture
-// over them.
+// The laptop drawing's still layers as one picture, brought up to date in parts so that a new temperature
+// redraws only what shows it. The heat's colours and figures change several times a second while the case,
+// the pipe and the blowers stay as they were; drawing all of it again each time was most of the view's cost
+// at rest. What lies under the heat (the case and the pipe) is kept as a picture of its own. A new
+// temperature copies it back over the heat's areas, draws the heatsinks and the board there again, and the
+// housings, resting blades and hubs over them under a clip of those areas: the pixels are those of the
+// whole drawing, since a clip on whole device pixels leaves the pixels inside it as they were drawn.
 
 #include <array>
 #include <optional>
@@ -37,7 +37,8 @@ public:
     };
 
     // Where the picture would change if it were brought up to date with `scene` (view points): all of it
-    // when more than the heat changed, the heat's areas when only the heat did, nothing when nothing did.
+    // when the case or the pipe would change, else the heat's areas (and the seats' when a housing's hover
+    // or focus changed), nothing when nothing did.
     std::vector<QRect> changes(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const;
     // Brings the picture up to date (all of it drawn again when `all`); returns where it changed.
     std::vector<QRect> render(const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
@@ -58,27 +59,27 @@ private:
         TemperatureUnit unit = TemperatureUnit::celsius;
         bool operator==(const UnderKey&) const = default;
     };
-    struct OverKey {
+    struct SeatsKey {
         int fanCount = 0;
         const XrayInk* ink = nullptr;
         std::array<double, 2> hover{};
         std::optional<int> focused;
         bool restingBlades = false;
-        bool operator==(const OverKey&) const = default;
+        bool operator==(const SeatsKey&) const = default;
     };
     static UnderKey underKey(const LaptopScene& scene);
-    static OverKey overKey(const LaptopScene& scene, bool restingBlades);
+    static SeatsKey seatsKey(const LaptopScene& scene, bool restingBlades);
     // `pixels` in view points, within the view.
     static std::vector<QRect> inPoints(const QRegion& pixels, const Canvas& canvas);
     // Where the parts would be drawn again, in device pixels: all of the picture, or the heat's areas and
-    // the seats' old and new places.
+    // the seats' area.
     QRegion changedPixels(const Canvas& canvas, const LaptopScene& scene, bool restingBlades, bool all) const;
 
     QImage under_; // the case and the pipe
     QImage still_;
     std::optional<Canvas> canvas_;
     UnderKey underKey_;
-    OverKey overKey_;
+    SeatsKey seatsKey_;
     std::optional<LaptopDrawing::Look> look_;
 };
 
