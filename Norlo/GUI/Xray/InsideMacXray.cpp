@@ -187,9 +187,9 @@ const QImage& InsideMacXray::below() {
         belowStale_ = rect();
     }
     const double dpr = still.devicePixelRatio();
-    if (dpr != std::round(dpr)) {
+    if (!belowStale_.isEmpty() && dpr != std::round(dpr)) {
         // Points that fall between device pixels: the whole picture, so that none is composed twice.
-        belowStale_ = belowStale_.isEmpty() ? belowStale_ : QRegion(rect());
+        belowStale_ = rect();
     }
     if (!belowStale_.isEmpty()) {
         // As the frame paints them beneath a transparent drawing; the underlay is opaque, so the picture is.

@@ -83,7 +83,8 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
     if (!all && !seats && canvas_ && *canvas_ == canvas && look_ == LaptopDrawing::look(scene)) {
         return {};
     }
-    // Between whole pixels a point, a clip in points would not fall on the pixels copied: all of it.
+    // All of it for a new canvas, case or pipe, and between whole pixels a point, where a clip in points
+    // would not fall on the pixels copied.
     if (all || !canvas_ || !(*canvas_ == canvas) || still_.isNull() || under_.isNull() ||
         !(underKey(scene) == underKey_) || canvas.dpr != std::round(canvas.dpr)) {
         return whole;
