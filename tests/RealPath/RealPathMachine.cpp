@@ -106,7 +106,10 @@ ProcessResult RealPathMachine::installHelper() const {
 bool RealPathMachine::waitForHelper(std::chrono::milliseconds timeout) const {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     struct stat st {};
-    while (::stat(HelperLayout::standard().socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
+    // The socket appears when it is bound; the daemon says so in its log once it listens, and a test
+    // reading the log right after must find that line.
+    while (::stat(HelperLayout::standard().socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+           helperLog().find("listening on ") == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }

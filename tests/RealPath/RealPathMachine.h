@@ -37,7 +37,7 @@ public:
 
     // "SUDO_UID=<user> norlo --install-helper" as root.
     ProcessResult installHelper() const;
-    // Waits until the daemon listens on its socket.
+    // Waits until the daemon listens on its socket and has logged so.
     bool waitForHelper(std::chrono::milliseconds timeout = processHangGuard) const;
     // The stand-in systemctl, as root.
     ProcessResult systemctl(std::vector<std::string> words) const;
