@@ -612,7 +612,6 @@ void InsideMacXray::renderStill() {
         belowStale_ |= r;
     }
     stillDirty_ = false;
-    stillKey_ = {LaptopDrawing::look(s), restingBlades};
 }
 
 bool InsideMacXray::chromeCovers(QPointF point) const {
@@ -748,8 +747,7 @@ QRectF InsideMacXray::morphFrame() const {
 }
 
 bool InsideMacXray::stillOutOfDate() const {
-    return stillDirty_ || still_.image().isNull() ||
-           !(stillKey_ == StillKey{LaptopDrawing::look(scene()), layers().restingBlades});
+    return stillDirty_ || !still_.upToDate(stillCanvas(), scene(), layers().restingBlades);
 }
 
 void InsideMacXray::setAirWindow(X11FrameWindow* window) {

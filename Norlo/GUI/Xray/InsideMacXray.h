@@ -213,13 +213,6 @@ private:
     QImage airComposed_; // a frame composed here where the window lends no memory
     AirCompositions airCompositions_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
-    // What the still image was drawn from.
-    struct StillKey {
-        LaptopDrawing::Look look;
-        bool restingBlades = false;
-        bool operator==(const StillKey&) const = default;
-    };
-    StillKey stillKey_;
     LaptopLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced
     std::array<XrayFanTarget*, 2> targets_{};

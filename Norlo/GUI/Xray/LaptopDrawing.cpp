@@ -118,6 +118,29 @@ LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
     return look;
 }
 
+bool LaptopDrawing::looksAlike(const Look& drawn, const Look& now) {
+    if (drawn.fanCount != now.fanCount || drawn.ink != now.ink || drawn.unit != now.unit ||
+        drawn.hover != now.hover || drawn.focused != now.focused || drawn.texts != now.texts ||
+        drawn.colours.size() != now.colours.size() || drawn.opacities.size() != now.opacities.size()) {
+        return false;
+    }
+    auto near = [](int a, int b) { return std::abs(a - b) <= heatLevelsUnseen; };
+    for (std::size_t i = 0; i < drawn.colours.size(); ++i) {
+        const QRgb a = drawn.colours[i];
+        const QRgb b = now.colours[i];
+        if (!near(qRed(a), qRed(b)) || !near(qGreen(a), qGreen(b)) || !near(qBlue(a), qBlue(b)) ||
+            !near(qAlpha(a), qAlpha(b))) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < drawn.opacities.size(); ++i) {
+        if (!near(drawn.opacities[i], now.opacities[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<QRectF> LaptopDrawing::heatAreas(int fanCount) {
     // A glow's layer reaches three radii past what it draws (see GlowLayer); strokes and text a unit more.
     auto glowing = [](const QRectF& box, double radius) {

@@ -102,6 +102,13 @@ struct LaptopDrawing {
         bool operator==(const Look&) const = default;
     };
     static Look look(const LaptopScene& scene);
+    // How far a drawn heat colour's channels (and a glow's opacity, in steps of 1/255) may lie from the
+    // scene's before the picture is drawn again: the displayed temperature glides between readings, and
+    // most of its steps move a colour by a level or so, which no eye tells apart.
+    static constexpr int heatLevelsUnseen = 2;
+    // Whether a picture drawn with the look `drawn` still shows `now`: the same texts, fans, scheme, unit,
+    // hover and focus, and every colour and opacity within heatLevelsUnseen.
+    static bool looksAlike(const Look& drawn, const Look& now);
 
     // The 18 blade segments of a seat at a motion frame.
     static std::vector<XraySegment> bladeSegments(int seat, const AirflowFrame& motion);

@@ -80,7 +80,8 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
                                          bool all) const {
     QRegion whole(QRect(QPoint(0, 0), canvas.pixels()));
     const bool seats = !(seatsKey(scene, restingBlades) == seatsKey_);
-    if (!all && !seats && canvas_ && *canvas_ == canvas && look_ == LaptopDrawing::look(scene)) {
+    if (!all && !seats && canvas_ && *canvas_ == canvas && look_ &&
+        LaptopDrawing::looksAlike(*look_, LaptopDrawing::look(scene))) {
         return {};
     }
     // All of it for a new canvas, case or pipe, and between whole pixels a point, where a clip in points
@@ -104,6 +105,10 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
 std::vector<QRect> LaptopStillLayers::changes(const Canvas& canvas, const LaptopScene& scene,
                                               bool restingBlades) const {
     return inPoints(changedPixels(canvas, scene, restingBlades, false), canvas);
+}
+
+bool LaptopStillLayers::upToDate(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const {
+    return !still_.isNull() && changedPixels(canvas, scene, restingBlades, false).isEmpty();
 }
 
 std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopScene& scene,
@@ -172,8 +177,7 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
 }
 
 void LaptopStillLayers::dropParts() {
-    under_ = QImage();
-    canvas_.reset();
+    under_ = QImage(); // the picture stays up to date; its next change draws all of it
 }
 
 } // namespace norlo

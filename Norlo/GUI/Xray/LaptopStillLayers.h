@@ -40,12 +40,15 @@ public:
     // when the case or the pipe would change, else the heat's areas (and the seats' when a housing's hover
     // or focus changed), nothing when nothing did.
     std::vector<QRect> changes(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const;
+    // Whether the picture shows `scene` on `canvas`: its heat colours may lie a level or two from the
+    // scene's (LaptopDrawing::looksAlike).
+    bool upToDate(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const;
     // Brings the picture up to date (all of it drawn again when `all`); returns where it changed.
     std::vector<QRect> render(const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
                               const QFont& font, bool all = false);
     // The still layers, composed (premultiplied ARGB at the canvas's pixel ratio); null before render.
     const QImage& image() const { return still_; }
-    // Lets the parts go, the composed picture kept (the view is away); the next render draws all.
+    // Lets the parts go, the composed picture kept (the view is away); its next change draws all of it.
     void dropParts();
 
     // The heat's areas in the picture's device pixels, and the seats' area.

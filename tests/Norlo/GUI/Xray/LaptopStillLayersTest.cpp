@@ -139,7 +139,11 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
                 });
                 EXPECT_EQ(test::largestDifference(kept.image(), straight), 0) << step.name << " " << c.dpr;
             }
+            // With its parts let go the picture still shows the scene; its next change draws all of it.
             kept.dropParts();
+            EXPECT_TRUE(kept.upToDate(c, s, true)) << "parts let go";
+            s.temperature = 64.5;
+            EXPECT_FALSE(kept.upToDate(c, s, true));
             EXPECT_EQ(kept.render(c, s, true, font), std::vector<QRect>{all}) << "parts let go";
         }
     }

@@ -65,6 +65,44 @@ TEST(LaptopStillLookTest, WhatIsDrawnDifferentlyChangesTheLook) {
         LaptopScene s = sceneAt(62.01);
         c.change(s);
         EXPECT_FALSE(LaptopDrawing::look(s) == base) << c.name;
+        EXPECT_FALSE(LaptopDrawing::looksAlike(base, LaptopDrawing::look(s))) << c.name;
+    }
+}
+
+TEST(LaptopStillLookTest, AGlideWithinAPrintedTenthLooksAlike) {
+    // Between two printed tenths the heat colours move a level or so: the picture drawn at the start
+    // still shows the whole glide.
+    const LaptopScene first = sceneAt(62.01);
+    int differentLooks = 0;
+    for (double t = 62.01; t < 62.05; t += 0.005) {
+        const LaptopScene next = sceneAt(t);
+        differentLooks += LaptopDrawing::look(next) == LaptopDrawing::look(first) ? 0 : 1;
+        EXPECT_TRUE(LaptopDrawing::looksAlike(LaptopDrawing::look(first), LaptopDrawing::look(next))) << t;
+        EXPECT_LE(test::largestDifference(stillOf(first), stillOf(next)), LaptopDrawing::heatLevelsUnseen)
+            << t;
+    }
+    EXPECT_GT(differentLooks, 0);
+
+    // Past the levels no eye tells apart, a colour or a glow's opacity is drawn again.
+    const LaptopDrawing::Look base = LaptopDrawing::look(first);
+    const int past = LaptopDrawing::heatLevelsUnseen + 1;
+    for (std::size_t i = 0; i < base.colours.size(); ++i) {
+        const QRgb c = base.colours[i];
+        auto away = [&](int channel) { return channel > 127 ? channel - past : channel + past; };
+        for (const QRgb moved : {qRgba(away(qRed(c)), qGreen(c), qBlue(c), qAlpha(c)),
+                                 qRgba(qRed(c), qGreen(c), away(qBlue(c)), qAlpha(c)),
+                                 qRgba(qRed(c), qGreen(c), qBlue(c), away(qAlpha(c)))}) {
+            LaptopDrawing::Look look = base;
+            look.colours[i] = moved;
+            EXPECT_FALSE(LaptopDrawing::looksAlike(base, look)) << "colour " << i;
+        }
+    }
+    for (std::size_t i = 0; i < base.opacities.size(); ++i) {
+        LaptopDrawing::Look look = base;
+        look.opacities[i] += past;
+        EXPECT_FALSE(LaptopDrawing::looksAlike(base, look)) << "opacity " << i;
+        look.opacities[i] -= 1;
+        EXPECT_TRUE(LaptopDrawing::looksAlike(base, look)) << "opacity " << i;
     }
 }
 
