@@ -76,7 +76,8 @@ struct ChassisXrayRules {
     // and the seats. The model publishes every small step of its eased temperature; a layer is drawn again
     // only when its key changes. The labels key by 1/20 °C (they print tenths, and every tenth's rounding
     // edge is a step's edge); the case and parts below them only show the temperature as colour, and key
-    // by 1/8 °C, within which the ramp's steepest stretch (blue, 55–72 °C) moves by less than one level.
+    // by 1/4 °C, within which the ramp's steepest stretch (blue, 55–72 °C) moves by less than two levels,
+    // which no eye tells apart (as the laptop's heat colours, LaptopDrawing::heatLevelsUnseen).
     struct StillKey {
         long long temperatureStep = 0;
         TemperatureUnit unit = TemperatureUnit::celsius;
@@ -85,7 +86,7 @@ struct ChassisXrayRules {
         bool operator==(const StillKey&) const = default;
     };
     static constexpr double stillTemperatureStep = 0.05;
-    static constexpr double heatTemperatureStep = 0.125;
+    static constexpr double heatTemperatureStep = 0.25;
     static StillKey stillKey(const XrayTelemetry& telemetry, double step = stillTemperatureStep);
 
     struct ClockInputs {

@@ -100,7 +100,7 @@ TEST(ChassisXrayViewRulesTest, StillKeyFollowsWhatTheStillLayersShow) {
     EXPECT_NE(key(64.4), key(64.4, TemperatureUnit::celsius, XrayInk::light(), 1));
 }
 
-TEST(ChassisXrayViewRulesTest, TheCaseAndPartsKeyByAnEighthOfADegreeWithinOneColourLevel) {
+TEST(ChassisXrayViewRulesTest, TheCaseAndPartsKeyByAQuarterOfADegreeWithinTwoColourLevels) {
     auto heat = [](double soc) {
         return ChassisXrayRules::stillKey(ChassisXrayRules::telemetry(soc, {1800, 1900}, 2, 5000,
                                                                       TemperatureUnit::celsius,
@@ -109,7 +109,7 @@ TEST(ChassisXrayViewRulesTest, TheCaseAndPartsKeyByAnEighthOfADegreeWithinOneCol
     };
     EXPECT_EQ(heat(64.38), heat(64.46)) << "a new tenth on the label, the same colours";
     EXPECT_NE(heat(64.49), heat(64.51));
-    // Within a step no ramp colour moves by a whole level, over the whole ramp and beyond its ends.
+    // Within a step no ramp colour moves by two whole levels, over the whole ramp and beyond its ends.
     const double step = ChassisXrayRules::heatTemperatureStep;
     double worst = 0;
     for (double t = 20; t <= 110; t += 0.01) {
@@ -118,7 +118,7 @@ TEST(ChassisXrayViewRulesTest, TheCaseAndPartsKeyByAnEighthOfADegreeWithinOneCol
         worst =
             std::max({worst, std::abs(at.r - keyed.r), std::abs(at.g - keyed.g), std::abs(at.b - keyed.b)});
     }
-    EXPECT_LT(worst * 255, 1.0);
+    EXPECT_LT(worst * 255, 2.0);
 }
 
 TEST(ChassisXrayViewRulesTest, SpeedsAndClockInputs) {
