@@ -1,5 +1,8 @@
 // What the laptop X-ray costs per frame at the window's size: a whole frame (still layers redrawn) and
 // an air frame (lanes, glow and fades over the cached still layers), as the 20-per-second timeline draws.
+#include <random>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
+#include "NorloCore/Spring.h"
 #include "bench/XrayMachine.h"
 
 namespace {
@@ -97,6 +101,46 @@ BENCHMARK(BM_LaptopStillNewTemperature)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Twenty seconds of the display gliding between readings a second apart, as the model's display spring
+// moves it (a step every 0.1 s), with the still layers brought up to date at each step where they no
+// longer show it, in parts: CPU for the twenty seconds, and how often the picture was drawn a second.
+void BM_LaptopStillGlide(benchmark::State& state) {
+    constexpr double seconds = 20;
+    constexpr double frame = 0.1;    // the model's display step
+    constexpr double response = 0.4; // and its temperature spring's
+    const norlo::LaptopStillLayers::Canvas canvas{QSize(1136, 715), 1, QPointF(0, 0), 1136.0 / 1000};
+    // Readings wandering about 62 °C by up to a degree a second, the same each run.
+    std::vector<double> readings;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> wander(-1.0, 1.0);
+    double reading = 62;
+    for (int i = 0; i < static_cast<int>(seconds); ++i) {
+        reading += wander(random) - 0.1 * (reading - 62);
+        readings.push_back(reading);
+    }
+    const QFont font;
+    long long redraws = 0;
+    for (auto _ : state) {
+        norlo::LaptopStillLayers still;
+        norlo::LaptopScene scene;
+        scene.fanCount = 2;
+        scene.temperature = 62;
+        still.render(canvas, scene, true, font);
+        norlo::Spring spring{62, 0};
+        for (int step = 0; step < static_cast<int>(seconds / frame); ++step) {
+            scene.temperature =
+                spring.step(readings[static_cast<std::size_t>(step * frame)], frame, response, 1);
+            if (!still.upToDate(canvas, scene, true)) {
+                benchmark::DoNotOptimize(still.render(canvas, scene, true, font));
+                ++redraws;
+            }
+        }
+    }
+    state.counters["redraws/s"] =
+        benchmark::Counter(static_cast<double>(redraws) / seconds / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_LaptopStillGlide)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LaptopLanesOnly(benchmark::State& state) {
     QImage image(1200, 756, QImage::Format_ARGB32_Premultiplied);
