@@ -34,6 +34,7 @@ struct LaptopScene {
     // Seats drawn: at most two.
     int seats() const;
     const XrayInk& palette() const { return ink != nullptr ? *ink : XrayInk::dark(); }
+    bool operator==(const LaptopScene&) const = default;
 };
 
 struct LaptopDrawing {

@@ -81,7 +81,7 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
     QRegion whole(QRect(QPoint(0, 0), canvas.pixels()));
     const bool seats = !(seatsKey(scene, restingBlades) == seatsKey_);
     if (!all && !seats && canvas_ && *canvas_ == canvas && look_ &&
-        LaptopDrawing::looksAlike(*look_, LaptopDrawing::look(scene))) {
+        LaptopDrawing::looksAlike(*look_, lookOf(scene))) {
         return {};
     }
     // All of it for a new canvas, case or pipe, and between whole pixels a point, where a clip in points
@@ -105,6 +105,14 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
 std::vector<QRect> LaptopStillLayers::changes(const Canvas& canvas, const LaptopScene& scene,
                                               bool restingBlades) const {
     return inPoints(changedPixels(canvas, scene, restingBlades, false), canvas);
+}
+
+const LaptopDrawing::Look& LaptopStillLayers::lookOf(const LaptopScene& scene) const {
+    NumberLocale numbers = NumberLocale::current();
+    if (!asked_ || !(asked_->scene == scene) || !(asked_->numbers == numbers)) {
+        asked_ = Asked{scene, std::move(numbers), LaptopDrawing::look(scene)};
+    }
+    return asked_->look;
 }
 
 bool LaptopStillLayers::upToDate(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const {
@@ -172,7 +180,7 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
     canvas_ = canvas;
     underKey_ = underKey(scene);
     seatsKey_ = seats;
-    look_ = LaptopDrawing::look(scene);
+    look_ = lookOf(scene);
     return inPoints(changed, canvas);
 }
 

@@ -19,6 +19,7 @@
 #include <QSize>
 
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
+#include "NorloCore/NumberFormat.h"
 
 namespace norlo {
 
@@ -77,6 +78,9 @@ private:
     // Where the parts would be drawn again, in device pixels: all of the picture, or the heat's areas and
     // the seats' area.
     QRegion changedPixels(const Canvas& canvas, const LaptopScene& scene, bool restingBlades, bool all) const;
+    // The scene's look, kept for the scene (and the numbers' locale) last asked about: the view asks
+    // several times a frame, and the scene changes at most with the model's display steps and a hover's.
+    const LaptopDrawing::Look& lookOf(const LaptopScene& scene) const;
 
     QImage under_; // the case and the pipe
     QImage still_;
@@ -84,6 +88,12 @@ private:
     UnderKey underKey_;
     SeatsKey seatsKey_;
     std::optional<LaptopDrawing::Look> look_;
+    struct Asked {
+        LaptopScene scene;
+        NumberLocale numbers;
+        LaptopDrawing::Look look;
+    };
+    mutable std::optional<Asked> asked_;
 };
 
 } // namespace norlo

@@ -6,6 +6,7 @@
 
 #include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "support/ImageDifference.h"
+#include "support/LanguageGuard.h"
 
 namespace norlo {
 namespace {
@@ -139,6 +140,12 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
                 });
                 EXPECT_EQ(test::largestDifference(kept.image(), straight), 0) << step.name << " " << c.dpr;
             }
+            // The same scene in another language's numbers ("52,3 °C") is not the picture drawn.
+            {
+                const test::LanguageGuard german("de");
+                EXPECT_FALSE(kept.upToDate(c, s, true)) << "decimal comma";
+            }
+            EXPECT_TRUE(kept.upToDate(c, s, true));
             // With its parts let go the picture still shows the scene; its next change draws all of it.
             kept.dropParts();
             EXPECT_TRUE(kept.upToDate(c, s, true)) << "parts let go";
