@@ -112,7 +112,7 @@ void BM_LaptopStillGlide(benchmark::State& state) {
     const norlo::LaptopStillLayers::Canvas canvas{QSize(1136, 715), 1, QPointF(0, 0), 1136.0 / 1000};
     // Readings wandering about 62 °C by up to a degree a second, the same each run.
     std::vector<double> readings;
-    std::mt19937 random(7);
+    std::mt19937 random(7); // NOLINT(bugprone-random-generator-seed): the same readings each run
     std::uniform_real_distribution<double> wander(-1.0, 1.0);
     double reading = 62;
     for (int i = 0; i < static_cast<int>(seconds); ++i) {
