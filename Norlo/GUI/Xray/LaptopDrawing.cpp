@@ -458,16 +458,26 @@ void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
 }
 
 void LaptopDrawing::drawFanBlades(QPainter& p, const LaptopScene& scene, const AirflowFrame& motion) {
-    const XrayInk& ink = scene.palette();
+    const QPen bladeInk = bladePen(scene.palette());
+    // Under a clip (a redraw of the heat's areas) the blades that cannot reach it are left out. Each
+    // blade's stroke is an outline of its own, which adds nothing to the pixels outside it, so the others
+    // paint as they would with them.
+    const QRegion clip = p.hasClipping() ? p.clipRegion() : QRegion();
+    const double reach = (bladeInk.widthF() / 2) + bladeClipMargin;
     QPainterPath blades;
     for (int i = 0; i < scene.seats(); ++i) {
         for (const auto& s : bladeSegments(i, motion)) {
+            if (p.hasClipping() &&
+                !clip.intersects(
+                    QRectF(s.a, s.b).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect())) {
+                continue;
+            }
             blades.moveTo(s.a);
             blades.lineTo(s.b);
         }
     }
     if (!blades.isEmpty()) {
-        p.strokePath(blades, bladePen(ink));
+        p.strokePath(blades, bladeInk);
     }
 }
 

@@ -48,6 +48,9 @@ struct LaptopDrawing {
     static constexpr double sinkGlowRadius = 16;
     static constexpr double focusGlowRadius = 22;
     static constexpr double hoverGlowRadius = 14;
+    // How far past a blade's stroke its pixels may lie, in canvas units: antialiasing, and the clip
+    // mapped back from device pixels (QPainter::clipRegion rounds it to whole units).
+    static constexpr double bladeClipMargin = 2;
 
     static double seatX(int seat) { return seat == 0 ? 252 : 748; }
     static QPointF seatCenter(int seat) { return {seatX(seat), seatY}; }
