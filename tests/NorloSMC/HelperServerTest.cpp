@@ -50,7 +50,9 @@ public:
                 server->run();
             ::_exit(1);
         }
-        ready_ = pid_ > 0 && waitForSocket(path_);
+        // The log's line, not a probe connection: a probe would hold one of the daemon's slots until its
+        // thread ends, and a test that fills every slot could find it still taken.
+        ready_ = pid_ > 0 && logHas("norlo-helper: listening on ");
     }
     // Sends `signal` and waits for the daemon to end; its exit status, or -1 when it did not exit.
     int stop(int signal) {
