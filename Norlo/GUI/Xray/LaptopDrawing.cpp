@@ -97,19 +97,65 @@ QColor LaptopDrawing::dieLabelColour(double soc) {
     return soc > 70 ? QColor(27, 18, 6) : QColor(8, 34, 46);
 }
 
+namespace {
+
+// The figures' texts, in the order of LaptopDrawing::figures.
+std::vector<QString> figureTexts(const LaptopScene& scene) {
+    const double printed = scene.printedTemperature();
+    const LaptopDrawing::BoardTemperatures board = LaptopDrawing::boardTemperatures(printed);
+    std::vector<QString> texts{
+        temperatureText(scene, printed, 1),
+        QString::fromStdString(L("memory %@", {formatTemperature(scene.unit, board.memory, 1)})),
+        temperatureText(scene, board.ssd, 1),
+        temperatureText(scene, board.battery, 1),
+    };
+    for (const LaptopDrawing::Heatsink& sink : LaptopDrawing::heatsinks(scene.fanCount, printed)) {
+        texts.push_back(temperatureText(scene, sink.temp, 1));
+    }
+    return texts;
+}
+
+} // namespace
+
+std::vector<LaptopDrawing::Figure> LaptopDrawing::figures(const LaptopScene& scene) {
+    const double t = scene.temperature;
+    const BoardTemperatures board = boardTemperatures(t);
+    std::vector<QString> texts = figureTexts(scene);
+    std::vector<Figure> figures{
+        {texts[0], {500, 331}, Fonts::mono(19, QFont::Medium), dieLabelColour(t)},
+        {texts[1], {500, 390}, system(12), scene.palette().label},
+        {texts[2], {892, 370}, Fonts::mono(13, QFont::Medium), ramp(board.ssd)},
+        {texts[3], {528, 562}, Fonts::mono(20, QFont::Medium), ramp(board.battery)},
+    };
+    const std::vector<Heatsink> sinks = heatsinks(scene.fanCount, t);
+    for (std::size_t i = 0; i < sinks.size(); ++i) {
+        figures.push_back(
+            {texts[4 + i], {sinks[i].plateX + 60, 114}, Fonts::mono(15, QFont::Medium), ramp(sinks[i].temp)});
+    }
+    return figures;
+}
+
+QRectF LaptopDrawing::figureArea(const Figure& figure) {
+    // As text() lays it out: centred in a box a line high, its ink (which may pass the box) included.
+    const QFontMetricsF m(figure.font);
+    const double w = m.horizontalAdvance(figure.text);
+    const QRectF box(figure.at.x() - w / 2 - 2, figure.at.y() - m.height() / 2, w + 4, m.height());
+    const QRectF ink = m.boundingRect(figure.text).translated(figure.at.x() - w / 2, box.top() + m.ascent());
+    return (box | ink).adjusted(-figureMargin, -figureMargin, figureMargin, figureMargin);
+}
+
 LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
-    Look look{scene.fanCount, &scene.palette(), scene.unit, scene.hover, scene.focused, {}, {}, {}};
+    Look look{scene.fanCount, &scene.palette(),   scene.unit, scene.hover,
+              scene.focused,  figureTexts(scene), {},         {}};
     const double t = scene.temperature;
     const BoardTemperatures board = boardTemperatures(t);
     auto eightBits = [](double opacity) { return saturatingInt(opacity * 255, Rounding::toNearest); };
     for (const double celsius : {t, board.memory, board.ssd, board.battery}) {
-        look.texts.push_back(temperatureText(scene, celsius, 1));
         look.colours.push_back(ramp(celsius).rgba());
     }
     look.colours.push_back(dieLabelColour(t).rgba());
     look.opacities.push_back(eightBits(socGlowOpacity(t)));
     for (const Heatsink& sink : heatsinks(scene.fanCount, t)) {
-        look.texts.push_back(temperatureText(scene, sink.temp, 1));
         for (const double celsius : {sink.temp, sink.temp + 4, sink.temp - 10}) {
             look.colours.push_back(ramp(celsius).rgba());
         }
@@ -119,8 +165,12 @@ LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
 }
 
 bool LaptopDrawing::looksAlike(const Look& drawn, const Look& now) {
+    return drawn.texts == now.texts && coloursAlike(drawn, now);
+}
+
+bool LaptopDrawing::coloursAlike(const Look& drawn, const Look& now) {
     if (drawn.fanCount != now.fanCount || drawn.ink != now.ink || drawn.unit != now.unit ||
-        drawn.hover != now.hover || drawn.focused != now.focused || drawn.texts != now.texts ||
+        drawn.hover != now.hover || drawn.focused != now.focused ||
         drawn.colours.size() != now.colours.size() || drawn.opacities.size() != now.opacities.size()) {
         return false;
     }
@@ -281,9 +331,15 @@ void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
     p.restore();
 }
 
-void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
+void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene, bool withFigures) {
     const XrayInk& ink = scene.palette();
     const double t = scene.temperature;
+    const std::vector<Figure> printed = withFigures ? figures(scene) : std::vector<Figure>{};
+    auto figure = [&](std::size_t i) {
+        if (withFigures) {
+            text(p, printed[i].at, printed[i].text, printed[i].font, printed[i].colour);
+        }
+    };
     const auto temps = boardTemperatures(t);
     const QColor hot = ramp(t);
     p.save();
@@ -314,12 +370,9 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
     gloss.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillPath(continuousRoundedRect(QRectF(437, 274, 126, 32), 8), gloss);
 
-    const QColor dieText = dieLabelColour(t);
-    text(p, {500, 303}, QStringLiteral("SoC"), system(15, QFont::DemiBold), dieText);
-    text(p, {500, 331}, temperatureText(scene, t, 1), Fonts::mono(19, QFont::Medium), dieText);
-    text(p, {500, 390},
-         QString::fromStdString(L("memory %@", {formatTemperature(scene.unit, temps.memory, 1)})), system(12),
-         ink.label);
+    text(p, {500, 303}, QStringLiteral("SoC"), system(15, QFont::DemiBold), dieLabelColour(t));
+    figure(0);
+    figure(1);
 
     const QColor memory = ramp(temps.memory);
     for (const QPointF corner :
@@ -329,7 +382,7 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
     const QColor ssd = ramp(temps.ssd);
     package(p, QRectF(836, 330, 112, 56), 8, ssd);
     text(p, {892, 348}, QStringLiteral("SSD"), system(11), QColor(201, 220, 230));
-    text(p, {892, 370}, temperatureText(scene, temps.ssd, 1), Fonts::mono(13, QFont::Medium), ssd);
+    figure(2);
 
     const QColor battery = ramp(temps.battery);
     for (int k = 0; k < 5; ++k) {
@@ -337,7 +390,7 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene) {
                       XrayInk::at(battery, 0.2), XrayInk::at(battery, 0.5), 1);
     }
     text(p, {528, 531}, QString::fromStdString(L("battery")), system(15), ink.label);
-    text(p, {528, 562}, temperatureText(scene, temps.battery, 1), Fonts::mono(20, QFont::Medium), battery);
+    figure(3);
     p.restore();
 }
 
@@ -384,8 +437,10 @@ void LaptopDrawing::drawHeatPipe(QPainter& p, const LaptopScene& scene) {
     p.restore();
 }
 
-void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
+void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene, bool withFigures) {
     const XrayInk& ink = scene.palette();
+    const std::vector<Figure> printed = withFigures ? figures(scene) : std::vector<Figure>{};
+    std::size_t figure = 4;
     p.save();
     for (const auto& sink : heatsinks(scene.fanCount, scene.temperature)) {
         const double x0 = sink.x0;
@@ -422,7 +477,22 @@ void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene) {
         p.drawRect(body);
         p.fillPath(continuousRoundedRect(QRectF(sink.plateX, 80, 120, 46), 8), XrayInk::at(ink.well, 0.72));
         text(p, {sink.plateX + 60, 96}, QString::fromStdString(sink.name), system(11), ink.label);
-        text(p, {sink.plateX + 60, 114}, temperatureText(scene, t, 1), Fonts::mono(15, QFont::Medium), hot);
+        if (withFigures) {
+            const Figure& f = printed[figure++];
+            text(p, f.at, f.text, f.font, f.colour);
+        }
+    }
+    p.restore();
+}
+
+void LaptopDrawing::drawFigures(QPainter& p, const LaptopScene& scene,
+                                const std::vector<std::size_t>& which) {
+    const std::vector<Figure> printed = figures(scene);
+    p.save();
+    for (const std::size_t i : which) {
+        if (i < printed.size()) {
+            text(p, printed[i].at, printed[i].text, printed[i].font, printed[i].colour);
+        }
     }
     p.restore();
 }

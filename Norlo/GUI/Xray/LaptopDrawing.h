@@ -30,7 +30,11 @@ struct LaptopScene {
     const XrayInk* ink = &XrayInk::dark();
     std::array<double, 2> hover{}; // per seat, 0 at rest to 1 hovered (eased)
     std::optional<int> focused{};
+    // The temperature the figures print where it is not `temperature`: a picture whose figures alone were
+    // drawn again keeps the colours of the temperature its heat was drawn at.
+    std::optional<double> printed{};
 
+    double printedTemperature() const { return printed.value_or(temperature); }
     // Seats drawn: at most two.
     int seats() const;
     const XrayInk& palette() const { return ink != nullptr ? *ink : XrayInk::dark(); }
@@ -90,6 +94,20 @@ struct LaptopDrawing {
     // focused housing's glow included; empty without seats.
     static QRectF seatsArea(int fanCount);
 
+    // The printed temperatures, in the order of Look::texts: the die's, the memory's, the SSD's, the
+    // battery's and each heatsink's. Each is drawn after the heat's other parts, and none of them is drawn
+    // over it, so that a figure can be drawn again alone over what lies beneath it.
+    struct Figure {
+        QString text;
+        QPointF at; // where the text is centred
+        QFont font;
+        QColor colour;
+    };
+    static std::vector<Figure> figures(const LaptopScene& scene);
+    // Where a figure paints, in canvas units: its text's box and ink, antialiasing and rounding included.
+    static QRectF figureArea(const Figure& figure);
+    static constexpr double figureMargin = 2;
+
     // Everything the still drawing's pixels depend on, in the form it is drawn in: the temperature texts
     // as printed, the heat colours at 8 bits a channel and the glow opacities in steps of 1/255. Scenes
     // with the same look draw the same picture, so a cached drawing is redrawn only when the look
@@ -113,6 +131,8 @@ struct LaptopDrawing {
     // Whether a picture drawn with the look `drawn` still shows `now`: the same texts, fans, scheme, unit,
     // hover and focus, and every colour and opacity within heatLevelsUnseen.
     static bool looksAlike(const Look& drawn, const Look& now);
+    // The same but for the texts: a picture drawn with `drawn` shows `now` once its figures are drawn again.
+    static bool coloursAlike(const Look& drawn, const Look& now);
 
     // The 18 blade segments of a seat at a motion frame.
     static std::vector<XraySegment> bladeSegments(int seat, const AirflowFrame& motion);
@@ -123,9 +143,12 @@ struct LaptopDrawing {
     static XrayFan::BladeStroke bladeStroke(int seat, double degrees, const XrayInk& ink);
 
     static void drawChassis(QPainter& p, const LaptopScene& scene);
-    static void drawBoard(QPainter& p, const LaptopScene& scene);
+    // The heat's parts, their figures left out when `withFigures` is false (drawFigures draws them).
+    static void drawBoard(QPainter& p, const LaptopScene& scene, bool withFigures = true);
     static void drawHeatPipe(QPainter& p, const LaptopScene& scene);
-    static void drawHeatsinks(QPainter& p, const LaptopScene& scene);
+    static void drawHeatsinks(QPainter& p, const LaptopScene& scene, bool withFigures = true);
+    // The figures whose indices (into figures()) are given.
+    static void drawFigures(QPainter& p, const LaptopScene& scene, const std::vector<std::size_t>& which);
     static void drawFanHousings(QPainter& p, const LaptopScene& scene);
     static void drawFanBlades(QPainter& p, const LaptopScene& scene, const AirflowFrame& motion);
     static void drawFanForeground(QPainter& p, const LaptopScene& scene);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/PaintCache.h"
@@ -36,6 +39,16 @@ QRect toPixels(const LaptopStillLayers::Canvas& c, const QRectF& area) {
                   QPoint(down(r.right() + d) - 1, down(r.bottom() + d) - 1));
     }
     return r & QRect(QPoint(0, 0), c.pixels());
+}
+
+// `pixels` (on whole points, at a whole pixel ratio) in points, for a clip.
+QRegion clipInPoints(const LaptopStillLayers::Canvas& c, const QRegion& pixels) {
+    const int d = saturatingInt(c.dpr);
+    QRegion points;
+    for (const QRect& r : pixels) {
+        points |= QRect(r.left() / d, r.top() / d, r.width() / d, r.height() / d);
+    }
+    return points;
 }
 
 } // namespace
@@ -76,8 +89,8 @@ std::vector<QRect> LaptopStillLayers::inPoints(const QRegion& pixels, const Canv
     return points;
 }
 
-QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
-                                         bool all) const {
+LaptopStillLayers::Plan LaptopStillLayers::plan(const Canvas& canvas, const LaptopScene& scene,
+                                                bool restingBlades, bool all) const {
     QRegion whole(QRect(QPoint(0, 0), canvas.pixels()));
     const bool seats = !(seatsKey(scene, restingBlades) == seatsKey_);
     if (!all && !seats && canvas_ && *canvas_ == canvas && look_ &&
@@ -88,10 +101,15 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
     // would not fall on the pixels copied.
     if (all || !canvas_ || !(*canvas_ == canvas) || still_.isNull() || under_.isNull() ||
         !(underKey(scene) == underKey_) || canvas.dpr != std::round(canvas.dpr)) {
-        return whole;
+        return {Redraw::whole, whole, {}};
     }
-    // The heat's parts are drawn again whole whenever the picture changes: they go over what lay under them
-    // in each of their areas.
+    if (!seats) {
+        if (std::optional<Plan> figures = figuresAlone(canvas, scene)) {
+            return *figures;
+        }
+    }
+    // The heat's parts are drawn again whole whenever their colours change: they go over what lay under
+    // them in each of their areas.
     QRegion changed;
     for (const QRect& r : heatPixels(canvas, scene.fanCount)) {
         changed |= r;
@@ -99,12 +117,62 @@ QRegion LaptopStillLayers::changedPixels(const Canvas& canvas, const LaptopScene
     if (seats) {
         changed |= seatsPixels(canvas, scene.fanCount);
     }
-    return changed & whole;
+    return {Redraw::heat, changed & whole, {}};
+}
+
+LaptopScene LaptopStillLayers::keepingColours(const LaptopScene& scene) const {
+    LaptopScene kept = scene;
+    kept.temperature = shown_ ? shown_->temperature : scene.temperature;
+    kept.printed = scene.printedTemperature();
+    return kept;
+}
+
+std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Canvas& canvas,
+                                                                       const LaptopScene& scene) const {
+    const LaptopDrawing::Look& now = lookOf(scene);
+    if (!look_ || !shown_ || places_.size() != now.texts.size() || look_->texts.size() != now.texts.size() ||
+        !LaptopDrawing::coloursAlike(*look_, now)) {
+        return std::nullopt;
+    }
+    const std::vector<LaptopDrawing::Figure> figures = LaptopDrawing::figures(keepingColours(scene));
+    Plan plan{Redraw::figures, {}, {}};
+    for (std::size_t i = 0; i < now.texts.size(); ++i) {
+        if (look_->texts[i] == now.texts[i]) {
+            continue;
+        }
+        const QRect needs = toPixels(canvas, LaptopDrawing::figureArea(figures[i]));
+        if (needs.isEmpty()) {
+            continue; // out of the view
+        }
+        if (!places_[i].pixels.contains(needs)) {
+            return std::nullopt;
+        }
+        plan.figures.push_back(i);
+        plan.pixels |= places_[i].pixels;
+    }
+    return plan;
+}
+
+std::vector<QRect> LaptopStillLayers::placesOf(const Canvas& canvas, const LaptopScene& scene,
+                                               const QRegion& drawn) {
+    std::vector<QRect> places;
+    QRegion taken;
+    for (const LaptopDrawing::Figure& figure : LaptopDrawing::figures(scene)) {
+        const double slack =
+            placeSlackDigits * QFontMetricsF(figure.font).horizontalAdvance(QLatin1Char('0'));
+        const QRect r = toPixels(canvas, LaptopDrawing::figureArea(figure).adjusted(-slack, 0, slack, 0));
+        if (!QRegion(r).subtracted(drawn).isEmpty() || taken.intersects(r)) {
+            return {};
+        }
+        taken |= r;
+        places.push_back(r);
+    }
+    return places;
 }
 
 std::vector<QRect> LaptopStillLayers::changes(const Canvas& canvas, const LaptopScene& scene,
                                               bool restingBlades) const {
-    return inPoints(changedPixels(canvas, scene, restingBlades, false), canvas);
+    return inPoints(plan(canvas, scene, restingBlades, false).pixels, canvas);
 }
 
 const LaptopDrawing::Look& LaptopStillLayers::lookOf(const LaptopScene& scene) const {
@@ -116,17 +184,45 @@ const LaptopDrawing::Look& LaptopStillLayers::lookOf(const LaptopScene& scene) c
 }
 
 bool LaptopStillLayers::upToDate(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const {
-    return !still_.isNull() && changedPixels(canvas, scene, restingBlades, false).isEmpty();
+    return !still_.isNull() && plan(canvas, scene, restingBlades, false).redraw == Redraw::none;
 }
 
 std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopScene& scene,
                                              bool restingBlades, const QFont& font, bool all) {
-    const QRegion changed = changedPixels(canvas, scene, restingBlades, all);
-    if (changed.isEmpty()) {
+    const Plan planned = plan(canvas, scene, restingBlades, all);
+    const QRegion& changed = planned.pixels;
+    if (planned.redraw == Redraw::none) {
         return {};
     }
+    auto copyInto = [this](const QImage& from, QPoint fromAt, const QRect& to) {
+        const auto bytesPerPixel = static_cast<std::size_t>(still_.depth() / 8);
+        for (int y = 0; y < to.height(); ++y) {
+            std::memcpy(still_.scanLine(to.top() + y) + static_cast<std::size_t>(to.left()) * bytesPerPixel,
+                        from.constScanLine(fromAt.y() + y) +
+                            static_cast<std::size_t>(fromAt.x()) * bytesPerPixel,
+                        static_cast<std::size_t>(to.width()) * bytesPerPixel);
+        }
+    };
+    if (planned.redraw == Redraw::figures) {
+        // What lay beneath each figure, then the figure and the seats' parts over it. Text and a few
+        // clipped fills: drawn here rather than handed to the pool.
+        const LaptopScene kept = keepingColours(scene);
+        for (const std::size_t i : planned.figures) {
+            copyInto(places_[i].beneath, QPoint(0, 0), places_[i].pixels);
+        }
+        QPainter p(&still_);
+        p.setFont(font);
+        p.setClipRegion(clipInPoints(canvas, changed));
+        place(p, canvas);
+        LaptopDrawing::drawFigures(p, kept, planned.figures);
+        drawSeats(p, canvas, scene, restingBlades, changed, false);
+        p.end();
+        shown_ = kept;
+        look_ = LaptopDrawing::look(kept);
+        return inPoints(changed, canvas);
+    }
     const QSize pixels = canvas.pixels();
-    const bool whole = changed == QRegion(QRect(QPoint(0, 0), pixels));
+    const bool whole = planned.redraw == Redraw::whole;
     if (whole) {
         if (under_.size() != pixels) {
             under_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -144,48 +240,56 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
     }
     still_.setDevicePixelRatio(canvas.dpr);
     // What lies under the heat, back where the picture changes.
-    const auto bytesPerPixel = static_cast<std::size_t>(still_.depth() / 8);
     for (const QRect& r : changed) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::memcpy(still_.scanLine(y) + static_cast<std::size_t>(r.left()) * bytesPerPixel,
-                        under_.constScanLine(y) + static_cast<std::size_t>(r.left()) * bytesPerPixel,
-                        static_cast<std::size_t>(r.width()) * bytesPerPixel);
-        }
+        copyInto(under_, r.topLeft(), r);
     }
-    const SeatsKey seats = seatsKey(scene, restingBlades);
+    // Between whole pixels a point the figures are not drawn alone (a clip in points misses the pixels).
+    const std::vector<QRect> places =
+        canvas.dpr == std::round(canvas.dpr) ? placesOf(canvas, scene, changed) : std::vector<QRect>{};
+    places_.clear();
     drawOnPooledThread(still_, font, [&](QPainter& p) {
-        // The heat's parts paint within their areas alone, all of which are among those copied.
+        // The heat's parts paint within their areas alone, all of which are among those copied; the
+        // figures over them, once what lies beneath each is kept.
         place(p, canvas);
-        LaptopDrawing::drawHeatsinks(p, scene);
-        LaptopDrawing::drawBoard(p, scene);
-        // The seats' parts over them, where the picture changes: elsewhere they are there already. The
-        // clip lies on whole pixels; the parts' own pixels are as if drawn over the whole picture.
-        p.resetTransform();
-        if (!whole) {
-            QRegion points;
-            for (const QRect& r : changed) {
-                const int d = saturatingInt(canvas.dpr);
-                points |= QRect(r.left() / d, r.top() / d, r.width() / d, r.height() / d);
-            }
-            p.setClipRegion(points, Qt::IntersectClip);
+        LaptopDrawing::drawHeatsinks(p, scene, false);
+        LaptopDrawing::drawBoard(p, scene, false);
+        for (const QRect& r : places) {
+            places_.push_back({r, std::as_const(still_).copy(r)});
         }
-        p.translate(canvas.shift);
-        p.scale(canvas.scale, canvas.scale);
-        LaptopDrawing::drawFanHousings(p, scene);
-        if (seats.restingBlades) {
-            LaptopDrawing::drawFanBlades(p, scene, AirflowFrame{});
-        }
-        LaptopDrawing::drawFanForeground(p, scene);
+        std::vector<std::size_t> every(LaptopDrawing::figures(scene).size());
+        std::iota(every.begin(), every.end(), std::size_t(0));
+        LaptopDrawing::drawFigures(p, scene, every);
+        drawSeats(p, canvas, scene, restingBlades, changed, whole);
     });
     canvas_ = canvas;
     underKey_ = underKey(scene);
-    seatsKey_ = seats;
+    seatsKey_ = seatsKey(scene, restingBlades);
     look_ = lookOf(scene);
+    shown_ = scene;
     return inPoints(changed, canvas);
 }
 
+void LaptopStillLayers::drawSeats(QPainter& p, const Canvas& canvas, const LaptopScene& scene,
+                                  bool restingBlades, const QRegion& changed, bool whole) {
+    // The seats' parts over the heat, where the picture changes: elsewhere they are there already. The
+    // clip lies on whole pixels; the parts' own pixels are as if drawn over the whole picture.
+    p.resetTransform();
+    if (!whole) {
+        p.setClipRegion(clipInPoints(canvas, changed), Qt::IntersectClip);
+    }
+    p.translate(canvas.shift);
+    p.scale(canvas.scale, canvas.scale);
+    LaptopDrawing::drawFanHousings(p, scene);
+    if (seatsKey(scene, restingBlades).restingBlades) {
+        LaptopDrawing::drawFanBlades(p, scene, AirflowFrame{});
+    }
+    LaptopDrawing::drawFanForeground(p, scene);
+}
+
 void LaptopStillLayers::dropParts() {
-    under_ = QImage(); // the picture stays up to date; its next change draws all of it
+    // The picture stays up to date; its next change draws all of it.
+    under_ = QImage();
+    places_.clear();
 }
 
 } // namespace norlo

@@ -6,6 +6,11 @@
 // temperature copies it back over the heat's areas, draws the heatsinks and the board there again, and the
 // housings, resting blades and hubs over them under a clip of those areas: the pixels are those of the
 // whole drawing, since a clip on whole device pixels leaves the pixels inside it as they were drawn.
+//
+// Most new temperatures change no colour by more than the picture lets pass (LaptopDrawing::coloursAlike),
+// only the figures printed: the die's tenth moves a second or so apart, and the heatsinks' with it. The
+// picture then keeps its colours and each changed figure is drawn again alone, in a box around it that was
+// kept as the heat's parts left it beneath the figure.
 
 #include <array>
 #include <optional>
@@ -20,6 +25,8 @@
 
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "NorloCore/NumberFormat.h"
+
+class QPainter;
 
 namespace norlo {
 
@@ -38,8 +45,9 @@ public:
     };
 
     // Where the picture would change if it were brought up to date with `scene` (view points): all of it
-    // when the case or the pipe would change, else the heat's areas (and the seats' when a housing's hover
-    // or focus changed), nothing when nothing did.
+    // when the case or the pipe would change, the boxes of the figures that changed when nothing else did
+    // and they can be drawn alone, else the heat's areas (and the seats' when a housing's hover or focus
+    // changed), nothing when nothing did.
     std::vector<QRect> changes(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) const;
     // Whether the picture shows `scene` on `canvas`: its heat colours may lie a level or two from the
     // scene's (LaptopDrawing::looksAlike).
@@ -51,6 +59,9 @@ public:
     const QImage& image() const { return still_; }
     // Lets the parts go, the composed picture kept (the view is away); its next change draws all of it.
     void dropParts();
+    // The scene the picture shows (none before render): its heat's colours are its temperature's and its
+    // figures print its printed temperature.
+    const std::optional<LaptopScene>& shown() const { return shown_; }
 
     // The heat's areas in the picture's device pixels, and the seats' area.
     static std::vector<QRect> heatPixels(const Canvas& canvas, int fanCount);
@@ -71,13 +82,37 @@ private:
         bool restingBlades = false;
         bool operator==(const SeatsKey&) const = default;
     };
+    enum class Redraw { none, whole, heat, figures };
+    struct Plan {
+        Redraw redraw = Redraw::none;
+        QRegion pixels;                   // where the picture changes, in device pixels
+        std::vector<std::size_t> figures; // Redraw::figures: those drawn again
+    };
+    // A figure's box in the picture's device pixels, and the picture there as the heat's parts left it
+    // beneath the figure.
+    struct Place {
+        QRect pixels;
+        QImage beneath;
+    };
+    // How much wider than its text a figure's box is kept, on either side, in its font's digits: a figure
+    // a digit longer still fits.
+    static constexpr double placeSlackDigits = 1;
+
     static UnderKey underKey(const LaptopScene& scene);
     static SeatsKey seatsKey(const LaptopScene& scene, bool restingBlades);
     // `pixels` in view points, within the view.
     static std::vector<QRect> inPoints(const QRegion& pixels, const Canvas& canvas);
-    // Where the parts would be drawn again, in device pixels: all of the picture, or the heat's areas and
-    // the seats' area.
-    QRegion changedPixels(const Canvas& canvas, const LaptopScene& scene, bool restingBlades, bool all) const;
+    // What bringing the picture up to date would draw again.
+    Plan plan(const Canvas& canvas, const LaptopScene& scene, bool restingBlades, bool all) const;
+    // The changed figures, drawn alone: where nothing but their texts changed and each fits its box.
+    std::optional<Plan> figuresAlone(const Canvas& canvas, const LaptopScene& scene) const;
+    // `scene`'s figures over the colours the picture shows.
+    LaptopScene keepingColours(const LaptopScene& scene) const;
+    // The figures' boxes for `scene`; none where one would not lie wholly in `drawn` or two would meet.
+    static std::vector<QRect> placesOf(const Canvas& canvas, const LaptopScene& scene, const QRegion& drawn);
+    // The parts over the heat, where the picture changes (`whole`: all of it).
+    static void drawSeats(QPainter& p, const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
+                          const QRegion& changed, bool whole);
     // The scene's look, kept for the scene (and the numbers' locale) last asked about: the view asks
     // several times a frame, and the scene changes at most with the model's display steps and a hover's.
     const LaptopDrawing::Look& lookOf(const LaptopScene& scene) const;
@@ -88,6 +123,8 @@ private:
     UnderKey underKey_;
     SeatsKey seatsKey_;
     std::optional<LaptopDrawing::Look> look_;
+    std::optional<LaptopScene> shown_;
+    std::vector<Place> places_; // one for each figure, or none
     struct Asked {
         LaptopScene scene;
         NumberLocale numbers;

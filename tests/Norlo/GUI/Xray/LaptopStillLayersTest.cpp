@@ -156,5 +156,82 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
     }
 }
 
+// The whole still drawing of `s`, its parts one over the other.
+QImage drawnStraight(const Canvas& c, const LaptopScene& s) {
+    return partsAlone(c, [&](QPainter& p) {
+        LaptopDrawing::drawChassis(p, s);
+        LaptopDrawing::drawHeatPipe(p, s);
+        LaptopDrawing::drawHeatsinks(p, s);
+        LaptopDrawing::drawBoard(p, s);
+        LaptopDrawing::drawFanHousings(p, s);
+        LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
+        LaptopDrawing::drawFanForeground(p, s);
+    });
+}
+
+int areaOf(const std::vector<QRect>& rects) {
+    int area = 0;
+    for (const QRect& r : rects) {
+        area += r.width() * r.height();
+    }
+    return area;
+}
+
+TEST(LaptopStillLayersTest, AGlideRedrawsTheFiguresAloneOverTheColoursShown) {
+    struct Case {
+        Canvas canvas;
+        bool light;
+        TemperatureUnit unit;
+    };
+    const Case cases[] = {
+        {canvases[0], false, TemperatureUnit::celsius},
+        {canvases[1], true, TemperatureUnit::fahrenheit},
+        {canvases[2], false, TemperatureUnit::fahrenheit},
+    };
+    for (const Case& k : cases) {
+        const Canvas& c = k.canvas;
+        LaptopStillLayers kept;
+        LaptopScene s = sceneOf(2, 98.6, k.light);
+        s.unit = k.unit;
+        // The right housing focused: its glow reaches over the SSD's figure.
+        s.hover = {0.5, 1};
+        s.focused = 1;
+        const QFont font;
+        kept.render(c, s, true, font);
+        QRegion heat;
+        for (const QRect& r : LaptopStillLayers::heatPixels(c, 2)) {
+            heat |= r;
+        }
+        const double heatArea = areaOf({heat.begin(), heat.end()}) / (c.dpr * c.dpr); // in points
+        int alone = 0;
+        int redraws = 0;
+        // Across the ramp's steep stretch, and past 100 °C where the die's figure grows a digit.
+        for (double t = 98.6; t < 100.6; t += 0.07) {
+            s.temperature = t;
+            const std::vector<QRect> announced = kept.changes(c, s, true);
+            const std::vector<QRect> changed = kept.render(c, s, true, font);
+            EXPECT_EQ(announced, changed) << t;
+            EXPECT_TRUE(kept.upToDate(c, s, true)) << t;
+            ASSERT_TRUE(kept.shown().has_value());
+            if (changed.empty()) {
+                continue;
+            }
+            ++redraws;
+            alone += areaOf(changed) * 8 < heatArea ? 1 : 0;
+            // The picture shows the scene's figures, its colours at most two levels off.
+            const LaptopScene shown = *kept.shown();
+            EXPECT_TRUE(LaptopDrawing::looksAlike(LaptopDrawing::look(shown), LaptopDrawing::look(s))) << t;
+            EXPECT_EQ(test::largestDifference(kept.image(), drawnStraight(c, shown)), 0) << t << " " << c.dpr;
+        }
+        EXPECT_GT(redraws, 10);
+        // At a whole pixel ratio most redraws are the figures' alone, a small part of the heat's.
+        if (c.dpr == std::round(c.dpr)) {
+            EXPECT_GT(alone * 2, redraws) << c.dpr;
+        } else {
+            EXPECT_EQ(alone, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace norlo
