@@ -76,12 +76,14 @@ void BM_LaptopXrayFullFrame(benchmark::State& state) {
 BENCHMARK(BM_LaptopXrayFullFrame)->Unit(benchmark::kMillisecond);
 
 // The laptop's still layers brought up to date for a new temperature, as the view does several times a
-// second while the display glides: drawn again whole (0, 2), or the heat's parts alone over the kept
-// picture of the case and the pipe (1, 3); with Off's resting blades among the seats' parts (0, 1) and
-// without them, as in Simple (2, 3).
+// second while the display glides: drawn again whole (0, 2); for a tenth up and back, which moves the
+// printed figures and hardly a colour, the changed figures alone (1, 3); for a degree up and back, which
+// moves the colours too, the heat's parts over the kept picture of the case and the pipe (4, 5). With
+// Off's resting blades among the seats' parts (0, 1, 4) and without them, as in Simple (2, 3, 5).
 void BM_LaptopStillNewTemperature(benchmark::State& state) {
-    const bool parts = state.range(0) % 2 != 0;
-    const bool resting = state.range(0) < 2;
+    const int kind = static_cast<int>(state.range(0));
+    const bool whole = kind == 0 || kind == 2;
+    const bool resting = kind < 2 || kind == 4;
     const norlo::LaptopStillLayers::Canvas canvas{QSize(1136, 715), 1, QPointF(0, 0), 1136.0 / 1000};
     norlo::LaptopStillLayers still;
     norlo::LaptopScene scene;
@@ -89,15 +91,15 @@ void BM_LaptopStillNewTemperature(benchmark::State& state) {
     scene.temperature = 61.3;
     const QFont font;
     still.render(canvas, scene, resting, font);
-    double step = 0.1;
+    double step = kind >= 4 ? 1 : 0.1;
     for (auto _ : state) {
         scene.temperature += step;
-        step = -step; // a tenth up and back: each a new printed figure
-        benchmark::DoNotOptimize(still.render(canvas, scene, resting, font, !parts));
+        step = -step; // up and back: each a new printed figure
+        benchmark::DoNotOptimize(still.render(canvas, scene, resting, font, whole));
     }
 }
 BENCHMARK(BM_LaptopStillNewTemperature)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 5)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -209,17 +209,17 @@ std::vector<QRectF> LaptopDrawing::heatAreas(int fanCount) {
     return areas;
 }
 
-QRectF LaptopDrawing::seatsArea(int fanCount) {
-    QRectF area;
+std::vector<QRectF> LaptopDrawing::seatAreas(int fanCount) {
+    std::vector<QRectF> areas;
     for (int seat = 0; seat < std::clamp(fanCount, 0, 2); ++seat) {
         // The housing's glow box, three of the wider glow's radii around it, and the housing's edge.
         const QPointF c = seatCenter(seat);
         const double reach = 3 * focusGlowRadius + 1;
-        area |=
+        areas.push_back(
             QRectF(c.x() - 108, 144, 216, 216).adjusted(-reach, -reach, reach, reach) |
-            QRectF(c.x() - seatRadius - 1, c.y() - seatRadius - 1, 2 * seatRadius + 2, 2 * seatRadius + 2);
+            QRectF(c.x() - seatRadius - 1, c.y() - seatRadius - 1, 2 * seatRadius + 2, 2 * seatRadius + 2));
     }
-    return area;
+    return areas;
 }
 
 QColor LaptopDrawing::lift(const QColor& c, double f) {

@@ -90,9 +90,9 @@ struct LaptopDrawing {
     // their glows' reach and antialiasing included, in canvas units. Nothing else in the still drawing
     // changes with the temperature.
     static std::vector<QRectF> heatAreas(int fanCount);
-    // Where the seats' still parts (drawFanHousings, resting blades, drawFanForeground) paint, a hovered or
-    // focused housing's glow included; empty without seats.
-    static QRectF seatsArea(int fanCount);
+    // Where each seat's still parts (drawFanHousings, resting blades, drawFanForeground) paint, a hovered
+    // or focused housing's glow included; none without seats.
+    static std::vector<QRectF> seatAreas(int fanCount);
 
     // The printed temperatures, in the order of Look::texts: the die's, the memory's, the SSD's, the
     // battery's and each heatsink's. Each is drawn after the heat's other parts, and none of them is drawn

@@ -74,9 +74,12 @@ std::vector<QRect> LaptopStillLayers::heatPixels(const Canvas& canvas, int fanCo
     return pixels;
 }
 
-QRect LaptopStillLayers::seatsPixels(const Canvas& canvas, int fanCount) {
-    const QRectF area = LaptopDrawing::seatsArea(fanCount);
-    return area.isEmpty() ? QRect() : toPixels(canvas, area);
+std::vector<QRect> LaptopStillLayers::seatPixels(const Canvas& canvas, int fanCount) {
+    std::vector<QRect> pixels;
+    for (const QRectF& area : LaptopDrawing::seatAreas(fanCount)) {
+        pixels.push_back(toPixels(canvas, area));
+    }
+    return pixels;
 }
 
 std::vector<QRect> LaptopStillLayers::inPoints(const QRegion& pixels, const Canvas& canvas) {
@@ -115,7 +118,9 @@ LaptopStillLayers::Plan LaptopStillLayers::plan(const Canvas& canvas, const Lapt
         changed |= r;
     }
     if (seats) {
-        changed |= seatsPixels(canvas, scene.fanCount);
+        for (const QRect& r : seatPixels(canvas, scene.fanCount)) {
+            changed |= r;
+        }
     }
     return {Redraw::heat, changed & whole, {}};
 }
@@ -140,7 +145,7 @@ std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Can
         if (look_->texts[i] == now.texts[i]) {
             continue;
         }
-        const QRect needs = toPixels(canvas, LaptopDrawing::figureArea(figures[i]));
+        const QRect needs = toPixels(canvas, measured(figures[i]).area);
         if (needs.isEmpty()) {
             continue; // out of the view
         }
@@ -153,14 +158,27 @@ std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Can
     return plan;
 }
 
+const LaptopStillLayers::Measured& LaptopStillLayers::measured(const LaptopDrawing::Figure& figure) const {
+    auto key = std::make_pair(figure.text, figure.font);
+    if (auto found = measured_.find(key); found != measured_.end()) {
+        return found->second;
+    }
+    if (measured_.size() >= maxMeasured) {
+        measured_.clear();
+    }
+    const Measured m{LaptopDrawing::figureArea(figure),
+                     QFontMetricsF(figure.font).horizontalAdvance(QLatin1Char('0'))};
+    return measured_.emplace(std::move(key), m).first->second;
+}
+
 std::vector<QRect> LaptopStillLayers::placesOf(const Canvas& canvas, const LaptopScene& scene,
-                                               const QRegion& drawn) {
+                                               const QRegion& drawn) const {
     std::vector<QRect> places;
     QRegion taken;
     for (const LaptopDrawing::Figure& figure : LaptopDrawing::figures(scene)) {
-        const double slack =
-            placeSlackDigits * QFontMetricsF(figure.font).horizontalAdvance(QLatin1Char('0'));
-        const QRect r = toPixels(canvas, LaptopDrawing::figureArea(figure).adjusted(-slack, 0, slack, 0));
+        const Measured& m = measured(figure);
+        const double slack = placeSlackDigits * m.digit;
+        const QRect r = toPixels(canvas, m.area.adjusted(-slack, 0, slack, 0));
         if (!QRegion(r).subtracted(drawn).isEmpty() || taken.intersects(r)) {
             return {};
         }
@@ -273,6 +291,11 @@ void LaptopStillLayers::drawSeats(QPainter& p, const Canvas& canvas, const Lapto
                                   bool restingBlades, const QRegion& changed, bool whole) {
     // The seats' parts over the heat, where the picture changes: elsewhere they are there already. The
     // clip lies on whole pixels; the parts' own pixels are as if drawn over the whole picture.
+    const std::vector<QRect> seats = seatPixels(canvas, scene.fanCount);
+    if (!whole &&
+        std::none_of(seats.begin(), seats.end(), [&](const QRect& r) { return changed.intersects(r); })) {
+        return; // a figure between the seats
+    }
     p.resetTransform();
     if (!whole) {
         p.setClipRegion(clipInPoints(canvas, changed), Qt::IntersectClip);

@@ -13,6 +13,7 @@
 // kept as the heat's parts left it beneath the figure.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -63,9 +64,9 @@ public:
     // figures print its printed temperature.
     const std::optional<LaptopScene>& shown() const { return shown_; }
 
-    // The heat's areas in the picture's device pixels, and the seats' area.
+    // The heat's areas in the picture's device pixels, and each seat's.
     static std::vector<QRect> heatPixels(const Canvas& canvas, int fanCount);
-    static QRect seatsPixels(const Canvas& canvas, int fanCount);
+    static std::vector<QRect> seatPixels(const Canvas& canvas, int fanCount);
 
 private:
     struct UnderKey {
@@ -109,7 +110,15 @@ private:
     // `scene`'s figures over the colours the picture shows.
     LaptopScene keepingColours(const LaptopScene& scene) const;
     // The figures' boxes for `scene`; none where one would not lie wholly in `drawn` or two would meet.
-    static std::vector<QRect> placesOf(const Canvas& canvas, const LaptopScene& scene, const QRegion& drawn);
+    std::vector<QRect> placesOf(const Canvas& canvas, const LaptopScene& scene, const QRegion& drawn) const;
+    // Where a figure paints (LaptopDrawing::figureArea), and the width of a digit in its font.
+    struct Measured {
+        QRectF area;
+        double digit = 0;
+    };
+    const Measured& measured(const LaptopDrawing::Figure& figure) const;
+    // Figures measured, for each text and font: the same few readings recur.
+    static constexpr std::size_t maxMeasured = 256;
     // The parts over the heat, where the picture changes (`whole`: all of it).
     static void drawSeats(QPainter& p, const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
                           const QRegion& changed, bool whole);
@@ -131,6 +140,7 @@ private:
         LaptopDrawing::Look look;
     };
     mutable std::optional<Asked> asked_;
+    mutable std::map<std::pair<QString, QFont>, Measured> measured_;
 };
 
 } // namespace norlo

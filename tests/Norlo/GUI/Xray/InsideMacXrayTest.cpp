@@ -488,6 +488,18 @@ TEST(InsideMacXrayTest, ANewTemperatureRepaintsTheHeatsPartsAlone) {
     QImage second(view.size(), QImage::Format_ARGB32_Premultiplied);
     view.render(&second);
     EXPECT_NE(first.pixel(500, 321), second.pixel(500, 321)) << "the die's colour";
+
+    // A tenth more moves the printed figures, not a colour that shows: the figures alone are repainted.
+    watch.region = QRegion();
+    view.installEventFilter(&watch);
+    SheetModelProbe::setTempTarget(*fx.model, 88.1);
+    fx.model->settleDisplay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.region.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    view.removeEventFilter(&watch);
+    EXPECT_TRUE(watch.region.contains(QPoint(500, 331))) << "the die's figure";
+    EXPECT_FALSE(watch.region.contains(QPoint(528, 562))) << "the battery's figure is the same";
+    EXPECT_FALSE(watch.region.contains(QPoint(150, 80))) << "the left heatsink's fins";
 }
 
 // The card is the fan's control as soon as it shows: a press on it while it still grows reaches the

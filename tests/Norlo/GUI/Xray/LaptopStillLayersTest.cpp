@@ -84,7 +84,7 @@ TEST(LaptopStillLayersTest, TheHeatsAndTheSeatsPartsPaintOnlyInTheirAreas) {
                         LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
                         LaptopDrawing::drawFanForeground(p, s);
                     });
-                    EXPECT_EQ(paintedOutside(seats, {LaptopStillLayers::seatsPixels(c, fans)}), 0)
+                    EXPECT_EQ(paintedOutside(seats, LaptopStillLayers::seatPixels(c, fans)), 0)
                         << c.dpr << " " << fans << " fans " << light << " focused " << focused.has_value();
                 }
             }
