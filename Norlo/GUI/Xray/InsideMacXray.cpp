@@ -501,8 +501,13 @@ void InsideMacXray::placeOverlays() {
         t->setGeometry(place.toAlignedRect());
         t->setEnabled(!focused_);
         const auto fans = model_.service().fans();
-        t->setAccessibleName(
-            QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(i)].name)));
+        // Set only when it changes: each setting is announced to the accessibility tree, and this runs at
+        // each of the model's display steps.
+        const QString name =
+            QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(i)].name));
+        if (t->accessibleName() != name) {
+            t->setAccessibleName(name);
+        }
     }
     if (FanInspectionCard* card = morph_->card()) {
         const int inset = 18;
