@@ -58,6 +58,19 @@ int paintedOutside(const QImage& image, const std::vector<QRect>& areas) {
     return outside;
 }
 
+// The whole still drawing of `s`, its parts one over the other.
+QImage drawnStraight(const Canvas& c, const LaptopScene& s) {
+    return partsAlone(c, [&](QPainter& p) {
+        LaptopDrawing::drawChassis(p, s);
+        LaptopDrawing::drawHeatPipe(p, s);
+        LaptopDrawing::drawHeatsinks(p, s);
+        LaptopDrawing::drawBoard(p, s);
+        LaptopDrawing::drawFanHousings(p, s);
+        LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
+        LaptopDrawing::drawFanForeground(p, s);
+    });
+}
+
 TEST(LaptopStillLayersTest, TheHeatsAndTheSeatsPartsPaintOnlyInTheirAreas) {
     for (const Canvas& c : canvases) {
         for (const int fans : {0, 1, 2}) {
@@ -129,15 +142,7 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
                 EXPECT_EQ(test::largestDifference(kept.image(), fresh.image()), 0)
                     << step.name << " " << c.dpr;
                 // As the parts drawn one over the other in one picture.
-                const QImage straight = partsAlone(c, [&](QPainter& p) {
-                    LaptopDrawing::drawChassis(p, s);
-                    LaptopDrawing::drawHeatPipe(p, s);
-                    LaptopDrawing::drawHeatsinks(p, s);
-                    LaptopDrawing::drawBoard(p, s);
-                    LaptopDrawing::drawFanHousings(p, s);
-                    LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
-                    LaptopDrawing::drawFanForeground(p, s);
-                });
+                const QImage straight = drawnStraight(c, s);
                 EXPECT_EQ(test::largestDifference(kept.image(), straight), 0) << step.name << " " << c.dpr;
             }
             // The same scene in another language's numbers ("52,3 °C") is not the picture drawn.
@@ -154,19 +159,6 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
             EXPECT_EQ(kept.render(c, s, true, font), std::vector<QRect>{all}) << "parts let go";
         }
     }
-}
-
-// The whole still drawing of `s`, its parts one over the other.
-QImage drawnStraight(const Canvas& c, const LaptopScene& s) {
-    return partsAlone(c, [&](QPainter& p) {
-        LaptopDrawing::drawChassis(p, s);
-        LaptopDrawing::drawHeatPipe(p, s);
-        LaptopDrawing::drawHeatsinks(p, s);
-        LaptopDrawing::drawBoard(p, s);
-        LaptopDrawing::drawFanHousings(p, s);
-        LaptopDrawing::drawFanBlades(p, s, AirflowFrame{});
-        LaptopDrawing::drawFanForeground(p, s);
-    });
 }
 
 int areaOf(const std::vector<QRect>& rects) {
