@@ -352,6 +352,8 @@ void InsideMacXray::tick() {
                             !reduceMotion());
     updateTimer();
     if (air_->isActive()) {
+        restingAir_ = QImage(); // the frames stand in for it
+        restingAirInputs_.reset();
         // The frame is drawn off the main thread and shown at the next tick; while it is still being drawn
         // the next one is dropped (the clock keeps time).
         airWorker_->collect();
@@ -429,6 +431,8 @@ void InsideMacXray::hideEvent(QHideEvent* event) {
     checkAirWindow(true);
     dropLanePictures(); // their memory back while the view is away
     below_ = QImage();
+    restingAir_ = QImage();
+    restingAirInputs_.reset();
     still_.dropParts();
 }
 
@@ -637,13 +641,26 @@ void InsideMacXray::updateGpuHoles() {
     }
 }
 
-void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area) const {
+bool InsideMacXray::inOwnPixels(const QPainter& p) const {
+    const QTransform device = p.deviceTransform();
+    const double dpr = devicePixelRatioF();
+    return device.type() <= QTransform::TxScale && device.m11() == dpr && device.m22() == dpr;
+}
+
+void InsideMacXray::paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area) {
     p.setRenderHint(QPainter::Antialiasing, true);
     // While the air runs its frames come from the worker; a frame drawn for another size, zoom or
-    // printing is not shown, and the air is drawn here instead.
+    // printing is not shown, and the air is drawn here instead. The air at rest is drawn once, as a frame.
     const LaptopAirInputs want = airInputs(l);
     if (air_->isActive() && airWorker_->hasFrame() && airWorker_->frameInputs().sameCanvas(want)) {
         drawInBands(p, airWorker_->frame(), area & LaptopAir::extent(airWorker_->frameInputs()));
+    } else if (!air_->isActive() && (want.lanes || want.blades) && inOwnPixels(p)) {
+        if (!restingAirInputs_ || !restingAirInputs_->sameCanvas(want) ||
+            !(restingAirInputs_->motion == want.motion)) {
+            restingAir_ = LaptopAir::render(want);
+            restingAirInputs_ = std::make_shared<const LaptopAirInputs>(want);
+        }
+        drawInBands(p, restingAir_, area & LaptopAir::extent(want));
     } else {
         LaptopAir::paint(p, want);
     }
@@ -695,8 +712,7 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
     const QRect area = scaled ? rect() : event->rect() & rect();
     // The picture holds the view's device pixels: a painter at another scale (a snapshot drawn larger)
     // fills and composes at its own.
-    const QTransform device = p.deviceTransform();
-    const bool ownPixels = device.type() <= QTransform::TxScale && device.m11() == dpr && device.m22() == dpr;
+    const bool ownPixels = inOwnPixels(p);
     if (underlay_ && !whole && ownPixels) {
         // The frame's fills and the still layers, copied from one picture.
         p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -148,7 +148,9 @@ private:
     bool chromeCovers(QPointF point) const;
     void updateGpuHoles();
     // The air and the plates over `area` (view points).
-    void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area) const;
+    void paintAir(QPainter& p, const LaptopLayers& l, const LaptopScene& s, QRect area);
+    // Whether the painter draws in the view's own device pixels (not a snapshot at another scale).
+    bool inOwnPixels(const QPainter& p) const;
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     // The readout plates of the seats not standing in for the card.
     void paintPlates(QPainter& p, const LaptopScene& s) const;
@@ -197,6 +199,10 @@ private:
     std::shared_ptr<XrayLaneSprites> sprites_;
     std::shared_ptr<XrayCanvasPool> canvases_;
     QRect shownAir_; // where the frame shown paints, view points
+    // The air at rest (under reduce motion, or with the fans still) drawn once for the inputs it shows: each
+    // repaint of a heat figure or a plate drew its glowing lanes again.
+    QImage restingAir_;
+    std::shared_ptr<const LaptopAirInputs> restingAirInputs_;
     // The lanes as last made, for the fans and the scheme they were made for, and the key naming them.
     std::vector<XrayLaneGroup> lanes_;
     int lanesFans_ = -1;

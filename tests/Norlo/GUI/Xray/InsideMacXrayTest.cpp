@@ -293,6 +293,29 @@ TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
     EXPECT_EQ(view.lanePictures(), nullptr);
 }
 
+TEST(InsideMacXrayTest, TheAirAtRestIsDrawnAgainOnlyForWhatItShows) {
+    // Under reduce motion the air stands still and is drawn once for what it shows: another scheme or
+    // size draws it again: a view kept through those changes paints as one made for the last.
+    test::XrayFixture fx(2);
+    fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
+    auto drawn = [](InsideMacXray& view) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view.render(&image);
+        return image;
+    };
+    InsideMacXray kept(*fx.model, fx.settings(), true);
+    kept.resize(1000, 630);
+    const QImage light = drawn(kept);
+    kept.setLightScheme(false);
+    kept.resize(900, 600);
+    const QImage dark = drawn(kept);
+    InsideMacXray fresh(*fx.model, fx.settings(), false);
+    fresh.resize(900, 600);
+    EXPECT_EQ(test::largestDifference(dark, drawn(fresh)), 0) << "scheme and size";
+    EXPECT_GT(test::largestDifference(light.copy(0, 0, 900, 600), dark), 0);
+}
+
 TEST(InsideMacXrayTest, APartOfTheGreyedViewRepaintedAloneIsThatPartOfTheWhole) {
     // Inspected, the view greys its stack; a repaint greys and composes only the part it asks for.
     test::XrayFixture fx(2);
