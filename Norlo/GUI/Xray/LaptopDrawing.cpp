@@ -129,8 +129,10 @@ std::vector<LaptopDrawing::Figure> LaptopDrawing::figures(const LaptopScene& sce
     };
     const std::vector<Heatsink> sinks = heatsinks(scene.fanCount, t);
     for (std::size_t i = 0; i < sinks.size(); ++i) {
-        figures.push_back(
-            {texts[4 + i], {sinks[i].plateX + 60, 114}, Fonts::mono(15, QFont::Medium), ramp(sinks[i].temp)});
+        figures.push_back({texts[boardFigures + i],
+                           {sinks[i].plateX + 60, 114},
+                           Fonts::mono(15, QFont::Medium),
+                           ramp(sinks[i].temp)});
     }
     return figures;
 }
@@ -145,8 +147,8 @@ QRectF LaptopDrawing::figureArea(const Figure& figure) {
 }
 
 LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
-    Look look{scene.fanCount, &scene.palette(),   scene.unit, scene.hover,
-              scene.focused,  figureTexts(scene), {},         {}};
+    Look look{scene.fanCount, &scene.palette(), scene.unit, scene.hover, scene.focused, {}, {}, {}};
+    look.texts = figureTexts(scene);
     const double t = scene.temperature;
     const BoardTemperatures board = boardTemperatures(t);
     auto eightBits = [](double opacity) { return saturatingInt(opacity * 255, Rounding::toNearest); };
@@ -440,7 +442,7 @@ void LaptopDrawing::drawHeatPipe(QPainter& p, const LaptopScene& scene) {
 void LaptopDrawing::drawHeatsinks(QPainter& p, const LaptopScene& scene, bool withFigures) {
     const XrayInk& ink = scene.palette();
     const std::vector<Figure> printed = withFigures ? figures(scene) : std::vector<Figure>{};
-    std::size_t figure = 4;
+    std::size_t figure = boardFigures;
     p.save();
     for (const auto& sink : heatsinks(scene.fanCount, scene.temperature)) {
         const double x0 = sink.x0;

@@ -104,6 +104,9 @@ struct LaptopDrawing {
         QColor colour;
     };
     static std::vector<Figure> figures(const LaptopScene& scene);
+    // The board's figures come first (the die's, the memory's, the SSD's, the battery's), then the
+    // heatsinks'.
+    static constexpr std::size_t boardFigures = 4;
     // Where a figure paints, in canvas units: its text's box and ink, antialiasing and rounding included.
     static QRectF figureArea(const Figure& figure);
     static constexpr double figureMargin = 2;
