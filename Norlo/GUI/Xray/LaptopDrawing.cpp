@@ -499,32 +499,96 @@ void LaptopDrawing::drawFigures(QPainter& p, const LaptopScene& scene,
     p.restore();
 }
 
+namespace {
+
+void drawShapes(QPainter& p, const std::vector<LaptopDrawing::SeatShape>& shapes) {
+    for (const LaptopDrawing::SeatShape& shape : shapes) {
+        if (shape.pen) {
+            QPen pen = *shape.pen;
+            pen.setColor(shape.colour);
+            p.strokePath(shape.path, pen);
+        } else {
+            p.fillPath(shape.path, shape.colour);
+        }
+    }
+}
+
+// A filled and outlined shape, as fillAndStroke draws it.
+void addFilledAndStroked(std::vector<LaptopDrawing::SeatShape>& shapes, const QPainterPath& path,
+                         const QColor& fill, const QColor& stroke, double width) {
+    shapes.push_back({path, fill, std::nullopt});
+    shapes.push_back({path, stroke, pen(stroke, width)});
+}
+
+std::vector<LaptopDrawing::SeatShape> housingShapes(int seat, const XrayInk& ink) {
+    const QPointF c = LaptopDrawing::seatCenter(seat);
+    std::vector<LaptopDrawing::SeatShape> shapes;
+    QPainterPath housing;
+    housing.addEllipse(c, LaptopDrawing::seatRadius, LaptopDrawing::seatRadius);
+    addFilledAndStroked(shapes, housing, XrayInk::at(ink.well, 0.72), XrayInk::at(ink.edge, 0.16), 1);
+    QPainterPath well;
+    well.addEllipse(c, 70, 70);
+    addFilledAndStroked(shapes, well, XrayInk::at(ink.edge, 0.05), XrayInk::at(ink.edge, 0.12), 1);
+    return shapes;
+}
+
+std::vector<LaptopDrawing::SeatShape> hubShapes(int seat, const XrayInk& ink) {
+    std::vector<LaptopDrawing::SeatShape> shapes;
+    QPainterPath hub;
+    hub.addEllipse(LaptopDrawing::seatCenter(seat), 46, 46);
+    addFilledAndStroked(shapes, hub, XrayInk::at(ink.well, 0.86), XrayInk::at(ink.edge, 0.14), 1);
+    return shapes;
+}
+
+void drawFanGlow(QPainter& p, const LaptopScene& scene, int seat) {
+    const QPointF c = LaptopDrawing::seatCenter(seat);
+    const bool focused = scene.focused == seat;
+    const double hover = std::clamp(scene.hover[static_cast<std::size_t>(seat)], 0.0, 1.0);
+    if (!focused && !(hover > 0)) {
+        return;
+    }
+    const QRectF box(c.x() - 108, 144, 216, 216);
+    const double strength = focused ? 0.34 : 0.2 * hover;
+    GlowLayer::paint(p, focused ? LaptopDrawing::focusGlowRadius : LaptopDrawing::hoverGlowRadius, 1, box,
+                     [&](QPainter& layer) {
+                         QRadialGradient g(c, 112, c, 28);
+                         g.setColorAt(0, QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F,
+                                                          static_cast<float>(strength)));
+                         g.setColorAt(1, QColor(127, 196, 236, 0));
+                         layer.setPen(Qt::NoPen);
+                         layer.setBrush(g);
+                         layer.drawEllipse(box);
+                     });
+}
+
+} // namespace
+
+std::vector<LaptopDrawing::SeatShape> LaptopDrawing::seatShapes(int seat, const XrayInk& ink, bool blades) {
+    std::vector<SeatShape> shapes = housingShapes(seat, ink);
+    if (blades) {
+        const XrayFan::BladeStroke stroke = bladeStroke(seat, 0, ink);
+        shapes.push_back({stroke.path, stroke.pen.color(), stroke.pen});
+    }
+    for (SeatShape& hub : hubShapes(seat, ink)) {
+        shapes.push_back(std::move(hub));
+    }
+    return shapes;
+}
+
+void LaptopDrawing::drawFanGlows(QPainter& p, const LaptopScene& scene) {
+    p.save();
+    for (int i = 0; i < scene.seats(); ++i) {
+        drawFanGlow(p, scene, i);
+    }
+    p.restore();
+}
+
 void LaptopDrawing::drawFanHousings(QPainter& p, const LaptopScene& scene) {
     const XrayInk& ink = scene.palette();
     p.save();
     for (int i = 0; i < scene.seats(); ++i) {
-        const QPointF c = seatCenter(i);
-        const bool focused = scene.focused == i;
-        const double hover = std::clamp(scene.hover[static_cast<std::size_t>(i)], 0.0, 1.0);
-        if (focused || hover > 0) {
-            const QRectF box(c.x() - 108, 144, 216, 216);
-            const double strength = focused ? 0.34 : 0.2 * hover;
-            GlowLayer::paint(p, focused ? focusGlowRadius : hoverGlowRadius, 1, box, [&](QPainter& layer) {
-                QRadialGradient g(c, 112, c, 28);
-                g.setColorAt(0, QColor::fromRgbF(127 / 255.0F, 196 / 255.0F, 236 / 255.0F,
-                                                 static_cast<float>(strength)));
-                g.setColorAt(1, QColor(127, 196, 236, 0));
-                layer.setPen(Qt::NoPen);
-                layer.setBrush(g);
-                layer.drawEllipse(box);
-            });
-        }
-        QPainterPath housing;
-        housing.addEllipse(c, seatRadius, seatRadius);
-        fillAndStroke(p, housing, XrayInk::at(ink.well, 0.72), XrayInk::at(ink.edge, 0.16), 1);
-        QPainterPath well;
-        well.addEllipse(c, 70, 70);
-        fillAndStroke(p, well, XrayInk::at(ink.edge, 0.05), XrayInk::at(ink.edge, 0.12), 1);
+        drawFanGlow(p, scene, i);
+        drawShapes(p, housingShapes(i, ink));
     }
     p.restore();
 }
@@ -554,11 +618,8 @@ void LaptopDrawing::drawFanBlades(QPainter& p, const LaptopScene& scene, const A
 }
 
 void LaptopDrawing::drawFanForeground(QPainter& p, const LaptopScene& scene) {
-    const XrayInk& ink = scene.palette();
     for (int i = 0; i < scene.seats(); ++i) {
-        QPainterPath hub;
-        hub.addEllipse(seatCenter(i), 46, 46);
-        fillAndStroke(p, hub, XrayInk::at(ink.well, 0.86), XrayInk::at(ink.edge, 0.14), 1);
+        drawShapes(p, hubShapes(i, scene.palette()));
     }
 }
 

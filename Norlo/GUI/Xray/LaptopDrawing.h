@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -152,6 +154,18 @@ struct LaptopDrawing {
     static void drawHeatsinks(QPainter& p, const LaptopScene& scene, bool withFigures = true);
     // The figures whose indices (into figures()) are given.
     static void drawFigures(QPainter& p, const LaptopScene& scene, const std::vector<std::size_t>& which);
+    // One of a seat's still shapes, filled in `colour` or, with `pen`, stroked in it.
+    struct SeatShape {
+        QPainterPath path;
+        QColor colour;
+        std::optional<QPen> pen;
+    };
+    // A seat's still shapes in the order they are drawn (drawFanHousings, drawFanBlades at rest and
+    // drawFanForeground), its glow left out and its blades only with `blades`. The seats lie apart, so each
+    // seat's shapes drawn after the other's paint as the parts drawn seat by seat in turn.
+    static std::vector<SeatShape> seatShapes(int seat, const XrayInk& ink, bool blades);
+    // The glows of the hovered or focused housings, which drawFanHousings draws under each.
+    static void drawFanGlows(QPainter& p, const LaptopScene& scene);
     static void drawFanHousings(QPainter& p, const LaptopScene& scene);
     static void drawFanBlades(QPainter& p, const LaptopScene& scene, const AirflowFrame& motion);
     static void drawFanForeground(QPainter& p, const LaptopScene& scene);

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/PaintCache.h"
+#include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "NorloCore/SaturatingInt.h"
 
 namespace norlo {
@@ -49,6 +50,14 @@ QRegion clipInPoints(const LaptopStillLayers::Canvas& c, const QRegion& pixels) 
         points |= QRect(r.left() / d, r.top() / d, r.width() / d, r.height() / d);
     }
     return points;
+}
+
+// place(), and a clip to `changed` (device pixels on whole points) unless `whole`.
+void placeWithin(QPainter& p, const LaptopStillLayers::Canvas& c, const QRegion& changed, bool whole) {
+    if (!whole) {
+        p.setClipRegion(clipInPoints(c, changed));
+    }
+    place(p, c);
 }
 
 } // namespace
@@ -230,11 +239,10 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
         }
         QPainter p(&still_);
         p.setFont(font);
-        p.setClipRegion(clipInPoints(canvas, changed));
-        place(p, canvas);
+        placeWithin(p, canvas, changed, false);
         LaptopDrawing::drawFigures(p, kept, planned.figures);
-        drawSeats(p, canvas, scene, restingBlades, changed, false);
         p.end();
+        drawSeats(canvas, scene, restingBlades, changed, false, font);
         shown_ = kept;
         look_ = LaptopDrawing::look(kept);
         return inPoints(changed, canvas);
@@ -277,8 +285,8 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
         std::vector<std::size_t> every(LaptopDrawing::figures(scene).size());
         std::iota(every.begin(), every.end(), std::size_t(0));
         LaptopDrawing::drawFigures(p, scene, every);
-        drawSeats(p, canvas, scene, restingBlades, changed, whole);
     });
+    drawSeats(canvas, scene, restingBlades, changed, whole, font);
     canvas_ = canvas;
     underKey_ = underKey(scene);
     seatsKey_ = seatsKey(scene, restingBlades);
@@ -287,32 +295,99 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
     return inPoints(changed, canvas);
 }
 
-void LaptopStillLayers::drawSeats(QPainter& p, const Canvas& canvas, const LaptopScene& scene,
-                                  bool restingBlades, const QRegion& changed, bool whole) {
+void LaptopStillLayers::coverSeats(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) {
+    const SeatsCovered wanted{canvas, scene.seats(), &scene.palette(),
+                              seatsKey(scene, restingBlades).restingBlades};
+    if (seatsCovered_ == wanted) {
+        return;
+    }
+    seatsCovered_ = wanted;
+    seatInks_.clear();
+    if (wanted.fanCount == 0) {
+        return;
+    }
+    // Each shape drawn alone on a picture of the whole canvas, as the picture's painter would draw it; it
+    // paints within its seat's area alone, which is all that is cleared and searched.
+    QImage drawn(canvas.pixels(), QImage::Format_Alpha8);
+    drawn.setDevicePixelRatio(canvas.dpr);
+    const std::vector<QRect> areas = seatPixels(canvas, wanted.fanCount);
+    for (int seat = 0; seat < wanted.fanCount; ++seat) {
+        const QRect area = areas[static_cast<std::size_t>(seat)];
+        for (const LaptopDrawing::SeatShape& shape :
+             LaptopDrawing::seatShapes(seat, scene.palette(), wanted.blades)) {
+            if (shape.pen && shape.pen->widthF() * canvas.scale * canvas.dpr <= 1) {
+                seatInks_.push_back({{}, {}, 0, shape});
+                continue;
+            }
+            if (area.isEmpty()) {
+                continue;
+            }
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                std::memset(drawn.scanLine(y) + area.left(), 0, static_cast<std::size_t>(area.width()));
+            }
+            QPainter p(&drawn);
+            place(p, canvas);
+            if (shape.pen) {
+                QPen pen = *shape.pen;
+                pen.setColor(Qt::white);
+                p.strokePath(shape.path, pen);
+            } else {
+                p.fillPath(shape.path, Qt::white);
+            }
+            p.end();
+            const QImage inArea(std::as_const(drawn).constScanLine(area.top()) + area.left(), area.width(),
+                                area.height(), drawn.bytesPerLine(), QImage::Format_Alpha8);
+            const QRect covered = XrayCoverage::covered(inArea).translated(area.topLeft());
+            if (!covered.isEmpty()) {
+                seatInks_.push_back({drawn.copy(covered), covered.topLeft(),
+                                     XrayCoverage::paintedColour(shape.colour), std::nullopt});
+            }
+        }
+    }
+}
+
+void LaptopStillLayers::drawSeats(const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
+                                  const QRegion& changed, bool whole, const QFont& font) {
     // The seats' parts over the heat, where the picture changes: elsewhere they are there already. The
-    // clip lies on whole pixels; the parts' own pixels are as if drawn over the whole picture.
+    // glows are drawn under a clip on whole pixels; the shapes' pixels blended as Qt paints them.
     const std::vector<QRect> seats = seatPixels(canvas, scene.fanCount);
     if (!whole &&
         std::none_of(seats.begin(), seats.end(), [&](const QRect& r) { return changed.intersects(r); })) {
         return; // a figure between the seats
     }
-    p.resetTransform();
-    if (!whole) {
-        p.setClipRegion(clipInPoints(canvas, changed), Qt::IntersectClip);
+    if (scene.focused ||
+        std::any_of(scene.hover.begin(), scene.hover.end(), [](double h) { return h > 0; })) {
+        drawOnPooledThread(still_, font, [&](QPainter& p) {
+            placeWithin(p, canvas, changed, whole);
+            LaptopDrawing::drawFanGlows(p, scene);
+        });
     }
-    p.translate(canvas.shift);
-    p.scale(canvas.scale, canvas.scale);
-    LaptopDrawing::drawFanHousings(p, scene);
-    if (seatsKey(scene, restingBlades).restingBlades) {
-        LaptopDrawing::drawFanBlades(p, scene, AirflowFrame{});
+    coverSeats(canvas, scene, restingBlades);
+    const QRegion where = whole ? QRegion(still_.rect()) : changed;
+    for (const SeatInk& ink : seatInks_) {
+        if (ink.thin) {
+            QPainter p(&still_);
+            placeWithin(p, canvas, changed, whole);
+            p.strokePath(ink.thin->path, *ink.thin->pen);
+            continue;
+        }
+        const QRegion inked = where.intersected(QRect(ink.at, ink.coverage.size()));
+        for (const QRect& r : inked) {
+            const qsizetype stride = ink.coverage.bytesPerLine();
+            const XrayCoverage::View part{ink.coverage.constBits() + ((r.y() - ink.at.y()) * stride) +
+                                              (r.x() - ink.at.x()),
+                                          r.width(), r.height(), stride};
+            XrayCoverage::blend(still_, part, r.topLeft(), nullptr, ink.colour);
+        }
     }
-    LaptopDrawing::drawFanForeground(p, scene);
 }
 
 void LaptopStillLayers::dropParts() {
     // The picture stays up to date; its next change draws all of it.
     under_ = QImage();
     places_.clear();
+    seatInks_.clear();
+    seatsCovered_.reset();
 }
 
 } // namespace norlo

@@ -11,6 +11,10 @@
 // only the figures printed: the die's tenth moves a second or so apart, and the heatsinks' with it. The
 // picture then keeps its colours and each changed figure is drawn again alone, in a box around it that was
 // kept as the heat's parts left it beneath the figure.
+//
+// The seats' parts (the blowers' housings, resting blades and hubs) lie over the heat. Each of their shapes
+// is kept as the coverage Qt's rasterizer gives it and blended again where the heat was drawn anew, with Qt's
+// own arithmetic (XrayCoverage), rather than rasterized again at each new temperature.
 
 #include <array>
 #include <map>
@@ -119,9 +123,11 @@ private:
     const Measured& measured(const LaptopDrawing::Figure& figure) const;
     // Figures measured, for each text and font: the same few readings recur.
     static constexpr std::size_t maxMeasured = 256;
-    // The parts over the heat, where the picture changes (`whole`: all of it).
-    static void drawSeats(QPainter& p, const Canvas& canvas, const LaptopScene& scene, bool restingBlades,
-                          const QRegion& changed, bool whole);
+    // The seats' parts over the heat, where the picture changed (`whole`: all of it).
+    void drawSeats(const Canvas& canvas, const LaptopScene& scene, bool restingBlades, const QRegion& changed,
+                   bool whole, const QFont& font);
+    // The seats' shapes' coverage for the canvas and scene, made again when they changed.
+    void coverSeats(const Canvas& canvas, const LaptopScene& scene, bool restingBlades);
     // The scene's look, kept for the scene (and the numbers' locale) last asked about: the view asks
     // several times a frame, and the scene changes at most with the model's display steps and a hover's.
     const LaptopDrawing::Look& lookOf(const LaptopScene& scene) const;
@@ -134,6 +140,24 @@ private:
     std::optional<LaptopDrawing::Look> look_;
     std::optional<LaptopScene> shown_;
     std::vector<Place> places_; // one for each figure, or none
+    // A seat's shape as Qt's rasterizer covers the picture's pixels (Alpha8, its top left at `at`), and the
+    // colour it is painted in. A line a device pixel wide or less is drawn by Qt's thin-line stroker, which
+    // blends as it steps along the line rather than by coverage: such a shape is kept to be drawn again.
+    struct SeatInk {
+        QImage coverage;
+        QPoint at;
+        QRgb colour = 0;
+        std::optional<LaptopDrawing::SeatShape> thin;
+    };
+    struct SeatsCovered {
+        Canvas canvas;
+        int fanCount = 0;
+        const XrayInk* ink = nullptr;
+        bool blades = false;
+        bool operator==(const SeatsCovered&) const = default;
+    };
+    std::vector<SeatInk> seatInks_; // in the order they are drawn
+    std::optional<SeatsCovered> seatsCovered_;
     struct Asked {
         LaptopScene scene;
         NumberLocale numbers;
