@@ -295,9 +295,13 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
     return inPoints(changed, canvas);
 }
 
+LaptopStillLayers::SeatsCovered
+LaptopStillLayers::seatsCoveredFor(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) {
+    return {canvas, scene.seats(), &scene.palette(), seatsKey(scene, restingBlades).restingBlades};
+}
+
 void LaptopStillLayers::coverSeats(const Canvas& canvas, const LaptopScene& scene, bool restingBlades) {
-    const SeatsCovered wanted{canvas, scene.seats(), &scene.palette(),
-                              seatsKey(scene, restingBlades).restingBlades};
+    const SeatsCovered wanted = seatsCoveredFor(canvas, scene, restingBlades);
     if (seatsCovered_ == wanted) {
         return;
     }
@@ -354,6 +358,19 @@ void LaptopStillLayers::drawSeats(const Canvas& canvas, const LaptopScene& scene
     if (!whole &&
         std::none_of(seats.begin(), seats.end(), [&](const QRect& r) { return changed.intersects(r); })) {
         return; // a figure between the seats
+    }
+    if (whole && !(seatsCovered_ == seatsCoveredFor(canvas, scene, restingBlades))) {
+        // A new canvas or scheme: drawn straight, the coverage made only once a part of the picture is
+        // drawn again (a zoom's flight draws all of it at each step).
+        drawOnPooledThread(still_, font, [&](QPainter& p) {
+            place(p, canvas);
+            LaptopDrawing::drawFanHousings(p, scene);
+            if (seatsKey(scene, restingBlades).restingBlades) {
+                LaptopDrawing::drawFanBlades(p, scene, AirflowFrame{});
+            }
+            LaptopDrawing::drawFanForeground(p, scene);
+        });
+        return;
     }
     if (scene.focused ||
         std::any_of(scene.hover.begin(), scene.hover.end(), [](double h) { return h > 0; })) {

@@ -156,6 +156,7 @@ private:
         bool blades = false;
         bool operator==(const SeatsCovered&) const = default;
     };
+    static SeatsCovered seatsCoveredFor(const Canvas& canvas, const LaptopScene& scene, bool restingBlades);
     std::vector<SeatInk> seatInks_; // in the order they are drawn
     std::optional<SeatsCovered> seatsCovered_;
     struct Asked {
