@@ -119,7 +119,7 @@ std::vector<QString> figureTexts(const LaptopScene& scene) {
 
 std::vector<LaptopDrawing::Figure> LaptopDrawing::figures(const LaptopScene& scene) {
     const double t = scene.temperature;
-    const BoardTemperatures board = boardTemperatures(t);
+    const BoardTemperatures board = boardTemperatures(scene.coolPartsTemperature());
     std::vector<QString> texts = figureTexts(scene);
     std::vector<Figure> figures{
         {texts[0], {500, 331}, Fonts::mono(19, QFont::Medium), dieLabelColour(t)},
@@ -147,13 +147,17 @@ QRectF LaptopDrawing::figureArea(const Figure& figure) {
 }
 
 LaptopDrawing::Look LaptopDrawing::look(const LaptopScene& scene) {
-    Look look{scene.fanCount, &scene.palette(), scene.unit, scene.hover, scene.focused, {}, {}, {}};
+    Look look{scene.fanCount, &scene.palette(), scene.unit, scene.hover, scene.focused, {}, {}, {}, {}};
     look.texts = figureTexts(scene);
     const double t = scene.temperature;
     const BoardTemperatures board = boardTemperatures(t);
+    const BoardTemperatures cool = boardTemperatures(scene.coolPartsTemperature());
     auto eightBits = [](double opacity) { return saturatingInt(opacity * 255, Rounding::toNearest); };
-    for (const double celsius : {t, board.memory, board.ssd, board.battery}) {
+    for (const double celsius : {t, board.memory}) {
         look.colours.push_back(ramp(celsius).rgba());
+    }
+    for (const double celsius : {cool.ssd, cool.battery}) {
+        look.coolColours.push_back(ramp(celsius).rgba());
     }
     look.colours.push_back(dieLabelColour(t).rgba());
     look.opacities.push_back(eightBits(socGlowOpacity(t)));
@@ -170,27 +174,46 @@ bool LaptopDrawing::looksAlike(const Look& drawn, const Look& now) {
     return drawn.texts == now.texts && coloursAlike(drawn, now);
 }
 
-bool LaptopDrawing::coloursAlike(const Look& drawn, const Look& now) {
-    if (drawn.fanCount != now.fanCount || drawn.ink != now.ink || drawn.unit != now.unit ||
-        drawn.hover != now.hover || drawn.focused != now.focused ||
-        drawn.colours.size() != now.colours.size() || drawn.opacities.size() != now.opacities.size()) {
+namespace {
+
+bool nearLevels(int a, int b) {
+    return std::abs(a - b) <= LaptopDrawing::heatLevelsUnseen;
+}
+
+bool coloursNear(const std::vector<QRgb>& drawn, const std::vector<QRgb>& now) {
+    if (drawn.size() != now.size()) {
         return false;
     }
-    auto near = [](int a, int b) { return std::abs(a - b) <= heatLevelsUnseen; };
-    for (std::size_t i = 0; i < drawn.colours.size(); ++i) {
-        const QRgb a = drawn.colours[i];
-        const QRgb b = now.colours[i];
-        if (!near(qRed(a), qRed(b)) || !near(qGreen(a), qGreen(b)) || !near(qBlue(a), qBlue(b)) ||
-            !near(qAlpha(a), qAlpha(b))) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < drawn.opacities.size(); ++i) {
-        if (!near(drawn.opacities[i], now.opacities[i])) {
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const QRgb a = drawn[i];
+        const QRgb b = now[i];
+        if (!nearLevels(qRed(a), qRed(b)) || !nearLevels(qGreen(a), qGreen(b)) ||
+            !nearLevels(qBlue(a), qBlue(b)) || !nearLevels(qAlpha(a), qAlpha(b))) {
             return false;
         }
     }
     return true;
+}
+
+} // namespace
+
+bool LaptopDrawing::coloursAlike(const Look& drawn, const Look& now) {
+    if (drawn.fanCount != now.fanCount || drawn.ink != now.ink || drawn.unit != now.unit ||
+        drawn.hover != now.hover || drawn.focused != now.focused ||
+        drawn.opacities.size() != now.opacities.size() || !coloursNear(drawn.colours, now.colours) ||
+        !coolColoursAlike(drawn, now)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < drawn.opacities.size(); ++i) {
+        if (!nearLevels(drawn.opacities[i], now.opacities[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LaptopDrawing::coolColoursAlike(const Look& drawn, const Look& now) {
+    return coloursNear(drawn.coolColours, now.coolColours);
 }
 
 std::vector<QRectF> LaptopDrawing::heatAreas(int fanCount) {
@@ -333,7 +356,7 @@ void LaptopDrawing::drawChassis(QPainter& p, const LaptopScene& scene) {
     p.restore();
 }
 
-void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene, bool withFigures) {
+void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene, bool withFigures, bool coolParts) {
     const XrayInk& ink = scene.palette();
     const double t = scene.temperature;
     const std::vector<Figure> printed = withFigures ? figures(scene) : std::vector<Figure>{};
@@ -381,12 +404,17 @@ void LaptopDrawing::drawBoard(QPainter& p, const LaptopScene& scene, bool withFi
          {QPointF(356, 272), QPointF(356, 326), QPointF(604, 272), QPointF(604, 326)}) {
         package(p, QRectF(corner, QSizeF(40, 40)), 6, memory);
     }
-    const QColor ssd = ramp(temps.ssd);
+    if (!coolParts) {
+        p.restore();
+        return;
+    }
+    const BoardTemperatures cool = boardTemperatures(scene.coolPartsTemperature());
+    const QColor ssd = ramp(cool.ssd);
     package(p, QRectF(836, 330, 112, 56), 8, ssd);
     text(p, {892, 348}, QStringLiteral("SSD"), system(11), QColor(201, 220, 230));
     figure(2);
 
-    const QColor battery = ramp(temps.battery);
+    const QColor battery = ramp(cool.battery);
     for (int k = 0; k < 5; ++k) {
         fillAndStroke(p, continuousRoundedRect(QRectF(120 + 166.0 * k, 478, 152, 131), 10),
                       XrayInk::at(battery, 0.2), XrayInk::at(battery, 0.5), 1);

@@ -36,7 +36,13 @@ struct LaptopScene {
     // drawn again keeps the colours of the temperature its heat was drawn at.
     std::optional<double> printed{};
 
+    // The die temperature the SSD's and the battery's colours follow where it is not `temperature`: they
+    // move a tenth as fast as the die's, so a picture whose heat was drawn again around the die alone keeps
+    // the colours they were drawn in.
+    std::optional<double> coolParts{};
+
     double printedTemperature() const { return printed.value_or(temperature); }
+    double coolPartsTemperature() const { return coolParts.value_or(temperature); }
     // Seats drawn: at most two.
     int seats() const;
     const XrayInk& palette() const { return ink != nullptr ? *ink : XrayInk::dark(); }
@@ -89,9 +95,12 @@ struct LaptopDrawing {
     static QColor ramp(double celsius);
 
     // Where the parts that follow the temperature (heatsinks and board: drawHeatsinks, drawBoard) paint,
-    // their glows' reach and antialiasing included, in canvas units. Nothing else in the still drawing
-    // changes with the temperature.
+    // their glows' reach and antialiasing included, in canvas units: each heatsink's, the die's (its glow
+    // and the memory), then the cool parts' (the SSD's and the battery's), which meet none of the others.
+    // Nothing else in the still drawing changes with the temperature.
     static std::vector<QRectF> heatAreas(int fanCount);
+    // How many of heatAreas' last areas are the cool parts'.
+    static constexpr std::size_t coolAreas = 2;
     // Where each seat's still parts (drawFanHousings, resting blades, drawFanForeground) paint, a hovered
     // or focused housing's glow included; none without seats.
     static std::vector<QRectF> seatAreas(int fanCount);
@@ -109,6 +118,8 @@ struct LaptopDrawing {
     // The board's figures come first (the die's, the memory's, the SSD's, the battery's), then the
     // heatsinks'.
     static constexpr std::size_t boardFigures = 4;
+    // Whether figure `i` is one of the cool parts' (the SSD's or the battery's).
+    static bool isCoolFigure(std::size_t i) { return i == 2 || i == 3; }
     // Where a figure paints, in canvas units: its text's box and ink, antialiasing and rounding included.
     static QRectF figureArea(const Figure& figure);
     static constexpr double figureMargin = 2;
@@ -125,6 +136,7 @@ struct LaptopDrawing {
         std::optional<int> focused{};
         std::vector<QString> texts;
         std::vector<QRgb> colours;
+        std::vector<QRgb> coolColours; // the SSD's and the battery's
         std::vector<int> opacities;
         bool operator==(const Look&) const = default;
     };
@@ -138,6 +150,8 @@ struct LaptopDrawing {
     static bool looksAlike(const Look& drawn, const Look& now);
     // The same but for the texts: a picture drawn with `drawn` shows `now` once its figures are drawn again.
     static bool coloursAlike(const Look& drawn, const Look& now);
+    // Whether the cool parts' colours are alike (the rest of the looks aside).
+    static bool coolColoursAlike(const Look& drawn, const Look& now);
 
     // The 18 blade segments of a seat at a motion frame.
     static std::vector<XraySegment> bladeSegments(int seat, const AirflowFrame& motion);
@@ -148,8 +162,10 @@ struct LaptopDrawing {
     static XrayFan::BladeStroke bladeStroke(int seat, double degrees, const XrayInk& ink);
 
     static void drawChassis(QPainter& p, const LaptopScene& scene);
-    // The heat's parts, their figures left out when `withFigures` is false (drawFigures draws them).
-    static void drawBoard(QPainter& p, const LaptopScene& scene, bool withFigures = true);
+    // The heat's parts, their figures left out when `withFigures` is false (drawFigures draws them), the
+    // cool parts left out when `coolParts` is false.
+    static void drawBoard(QPainter& p, const LaptopScene& scene, bool withFigures = true,
+                          bool coolParts = true);
     static void drawHeatPipe(QPainter& p, const LaptopScene& scene);
     static void drawHeatsinks(QPainter& p, const LaptopScene& scene, bool withFigures = true);
     // The figures whose indices (into figures()) are given.

@@ -52,6 +52,16 @@ QRegion clipInPoints(const LaptopStillLayers::Canvas& c, const QRegion& pixels) 
     return points;
 }
 
+// `from`'s pixels at `fromAt` copied into `to`'s over `rect` (both of one format).
+void copyInto(QImage& to, const QImage& from, QPoint fromAt, const QRect& rect) {
+    const auto bytesPerPixel = static_cast<std::size_t>(to.depth() / 8);
+    for (int y = 0; y < rect.height(); ++y) {
+        std::memcpy(to.scanLine(rect.top() + y) + static_cast<std::size_t>(rect.left()) * bytesPerPixel,
+                    from.constScanLine(fromAt.y() + y) + static_cast<std::size_t>(fromAt.x()) * bytesPerPixel,
+                    static_cast<std::size_t>(rect.width()) * bytesPerPixel);
+    }
+}
+
 // place(), and a clip to `changed` (device pixels on whole points) unless `whole`.
 void placeWithin(QPainter& p, const LaptopStillLayers::Canvas& c, const QRegion& changed, bool whole) {
     if (!whole) {
@@ -113,11 +123,15 @@ LaptopStillLayers::Plan LaptopStillLayers::plan(const Canvas& canvas, const Lapt
     // would not fall on the pixels copied.
     if (all || !canvas_ || !(*canvas_ == canvas) || still_.isNull() || under_.isNull() ||
         !(underKey(scene) == underKey_) || canvas.dpr != std::round(canvas.dpr)) {
-        return {Redraw::whole, whole, {}};
+        return {Redraw::whole, whole, {}, {}, false};
     }
     if (!seats) {
         if (std::optional<Plan> figures = figuresAlone(canvas, scene)) {
             return *figures;
+        }
+        if (std::optional<Plan> aroundDie = heatAroundDie(canvas, scene)) {
+            aroundDie->pixels &= whole;
+            return *aroundDie;
         }
     }
     // The heat's parts are drawn again whole whenever their colours change: they go over what lay under
@@ -131,15 +145,51 @@ LaptopStillLayers::Plan LaptopStillLayers::plan(const Canvas& canvas, const Lapt
             changed |= r;
         }
     }
-    return {Redraw::heat, changed & whole, {}};
+    changed &= whole;
+    return {Redraw::heat, changed, {}, changed, false};
 }
 
 LaptopScene LaptopStillLayers::keepingColours(const LaptopScene& scene) const {
     LaptopScene kept = scene;
     kept.temperature = shown_ ? shown_->temperature : scene.temperature;
+    kept.coolParts = shown_ ? shown_->coolParts : std::nullopt;
     kept.printed = scene.printedTemperature();
     return kept;
 }
+
+LaptopScene LaptopStillLayers::keepingCool(const LaptopScene& scene) const {
+    LaptopScene kept = scene;
+    kept.coolParts = shown_ ? shown_->coolPartsTemperature() : scene.coolPartsTemperature();
+    return kept;
+}
+
+namespace {
+
+// The figures of `drawn` whose texts differ from those the picture shows (`only`: among those it names),
+// added to `plan` with their kept places; false where one no longer fits its place.
+template <class Measure, class Only>
+bool addChangedFigures(std::vector<std::size_t>& figures, QRegion& pixels, const LaptopStillLayers::Canvas& c,
+                       const std::vector<LaptopDrawing::Figure>& drawn,
+                       const std::vector<QString>& shownTexts, const std::vector<QRect>& places,
+                       Measure measure, Only only) {
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (!only(i) || shownTexts[i] == drawn[i].text) {
+            continue;
+        }
+        const QRect needs = toPixels(c, measure(drawn[i]));
+        if (needs.isEmpty()) {
+            continue; // out of the view
+        }
+        if (!places[i].contains(needs)) {
+            return false;
+        }
+        figures.push_back(i);
+        pixels |= places[i];
+    }
+    return true;
+}
+
+} // namespace
 
 std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Canvas& canvas,
                                                                        const LaptopScene& scene) const {
@@ -148,23 +198,49 @@ std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Can
         !LaptopDrawing::coloursAlike(*look_, now)) {
         return std::nullopt;
     }
-    const std::vector<LaptopDrawing::Figure> figures = LaptopDrawing::figures(keepingColours(scene));
-    Plan plan{Redraw::figures, {}, {}};
-    for (std::size_t i = 0; i < now.texts.size(); ++i) {
-        if (look_->texts[i] == now.texts[i]) {
-            continue;
-        }
-        const QRect needs = toPixels(canvas, measured(figures[i]).area);
-        if (needs.isEmpty()) {
-            continue; // out of the view
-        }
-        if (!places_[i].pixels.contains(needs)) {
-            return std::nullopt;
-        }
-        plan.figures.push_back(i);
-        plan.pixels |= places_[i].pixels;
+    Plan plan{Redraw::figures, {}, {}, {}, false};
+    if (!addChangedFigures(
+            plan.figures, plan.pixels, canvas, LaptopDrawing::figures(keepingColours(scene)), look_->texts,
+            placePixels(), [this](const LaptopDrawing::Figure& f) { return measured(f).area; },
+            [](std::size_t) { return true; })) {
+        return std::nullopt;
     }
     return plan;
+}
+
+std::optional<LaptopStillLayers::Plan> LaptopStillLayers::heatAroundDie(const Canvas& canvas,
+                                                                        const LaptopScene& scene) const {
+    const LaptopDrawing::Look& now = lookOf(scene);
+    if (!look_ || !shown_ || places_.size() != now.texts.size() || look_->texts.size() != now.texts.size() ||
+        !LaptopDrawing::coolColoursAlike(*look_, now)) {
+        return std::nullopt;
+    }
+    std::vector<QRect> areas = heatPixels(canvas, scene.fanCount);
+    areas.resize(areas.size() - LaptopDrawing::coolAreas);
+    Plan plan{Redraw::heat, {}, {}, {}, true};
+    for (const QRect& r : areas) {
+        plan.heat |= r;
+    }
+    plan.pixels = plan.heat;
+    // The cool parts' figures that changed, drawn alone in places the heat around the die does not meet.
+    const std::vector<QRect> places = placePixels();
+    if (!addChangedFigures(
+            plan.figures, plan.pixels, canvas, LaptopDrawing::figures(keepingCool(scene)), look_->texts,
+            places, [this](const LaptopDrawing::Figure& f) { return measured(f).area; },
+            [](std::size_t i) { return LaptopDrawing::isCoolFigure(i); }) ||
+        std::any_of(plan.figures.begin(), plan.figures.end(),
+                    [&](std::size_t i) { return plan.heat.intersects(places[i]); })) {
+        return std::nullopt;
+    }
+    return plan;
+}
+
+std::vector<QRect> LaptopStillLayers::placePixels() const {
+    std::vector<QRect> pixels;
+    for (const Place& place : places_) {
+        pixels.push_back(place.pixels);
+    }
+    return pixels;
 }
 
 const LaptopStillLayers::Measured& LaptopStillLayers::measured(const LaptopDrawing::Figure& figure) const {
@@ -181,10 +257,13 @@ const LaptopStillLayers::Measured& LaptopStillLayers::measured(const LaptopDrawi
 }
 
 std::vector<QRect> LaptopStillLayers::placesOf(const Canvas& canvas, const LaptopScene& scene,
-                                               const QRegion& drawn) const {
+                                               const QRegion& drawn,
+                                               const std::vector<std::size_t>& which) const {
     std::vector<QRect> places;
     QRegion taken;
-    for (const LaptopDrawing::Figure& figure : LaptopDrawing::figures(scene)) {
+    const std::vector<LaptopDrawing::Figure> figures = LaptopDrawing::figures(scene);
+    for (const std::size_t i : which) {
+        const LaptopDrawing::Figure& figure = figures[i];
         const Measured& m = measured(figure);
         const double slack = placeSlackDigits * m.digit;
         const QRect r = toPixels(canvas, m.area.adjusted(-slack, 0, slack, 0));
@@ -221,27 +300,9 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
     if (planned.redraw == Redraw::none) {
         return {};
     }
-    auto copyInto = [this](const QImage& from, QPoint fromAt, const QRect& to) {
-        const auto bytesPerPixel = static_cast<std::size_t>(still_.depth() / 8);
-        for (int y = 0; y < to.height(); ++y) {
-            std::memcpy(still_.scanLine(to.top() + y) + static_cast<std::size_t>(to.left()) * bytesPerPixel,
-                        from.constScanLine(fromAt.y() + y) +
-                            static_cast<std::size_t>(fromAt.x()) * bytesPerPixel,
-                        static_cast<std::size_t>(to.width()) * bytesPerPixel);
-        }
-    };
     if (planned.redraw == Redraw::figures) {
-        // What lay beneath each figure, then the figure and the seats' parts over it. Text and a few
-        // clipped fills: drawn here rather than handed to the pool.
         const LaptopScene kept = keepingColours(scene);
-        for (const std::size_t i : planned.figures) {
-            copyInto(places_[i].beneath, QPoint(0, 0), places_[i].pixels);
-        }
-        QPainter p(&still_);
-        p.setFont(font);
-        placeWithin(p, canvas, changed, false);
-        LaptopDrawing::drawFigures(p, kept, planned.figures);
-        p.end();
+        drawAlone(canvas, kept, planned.figures, changed, font, places_);
         drawSeats(canvas, scene, restingBlades, changed, false, font);
         shown_ = kept;
         look_ = LaptopDrawing::look(kept);
@@ -265,34 +326,71 @@ std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopS
         still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     }
     still_.setDevicePixelRatio(canvas.dpr);
-    // What lies under the heat, back where the picture changes.
-    for (const QRect& r : changed) {
-        copyInto(under_, r.topLeft(), r);
+    // The cool parts keep their colours, and their figures their places, where the heat around the die
+    // alone is drawn again.
+    const LaptopScene drawn = planned.coolKept ? keepingCool(scene) : scene;
+    const QRegion heat = whole ? changed : planned.heat;
+    // What lies under the heat, back where it is drawn again.
+    for (const QRect& r : heat) {
+        copyInto(still_, under_, r.topLeft(), r);
+    }
+    std::vector<std::size_t> redrawn;
+    for (std::size_t i = 0; i < LaptopDrawing::figures(drawn).size(); ++i) {
+        if (!planned.coolKept || !LaptopDrawing::isCoolFigure(i)) {
+            redrawn.push_back(i);
+        }
     }
     // Between whole pixels a point the figures are not drawn alone (a clip in points misses the pixels).
     const std::vector<QRect> places =
-        canvas.dpr == std::round(canvas.dpr) ? placesOf(canvas, scene, changed) : std::vector<QRect>{};
+        canvas.dpr == std::round(canvas.dpr) ? placesOf(canvas, drawn, heat, redrawn) : std::vector<QRect>{};
+    std::vector<Place> previous = std::move(places_);
     places_.clear();
+    std::vector<Place> taken(places.size());
     drawOnPooledThread(still_, font, [&](QPainter& p) {
         // The heat's parts paint within their areas alone, all of which are among those copied; the
         // figures over them, once what lies beneath each is kept.
         place(p, canvas);
-        LaptopDrawing::drawHeatsinks(p, scene, false);
-        LaptopDrawing::drawBoard(p, scene, false);
-        for (const QRect& r : places) {
-            places_.push_back({r, std::as_const(still_).copy(r)});
+        LaptopDrawing::drawHeatsinks(p, drawn, false);
+        LaptopDrawing::drawBoard(p, drawn, false, !planned.coolKept);
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            taken[k] = {places[k], std::as_const(still_).copy(places[k])};
         }
-        std::vector<std::size_t> every(LaptopDrawing::figures(scene).size());
-        std::iota(every.begin(), every.end(), std::size_t(0));
-        LaptopDrawing::drawFigures(p, scene, every);
+        LaptopDrawing::drawFigures(p, drawn, redrawn);
     });
+    // The cool parts' changed figures, over what was kept beneath them.
+    drawAlone(canvas, drawn, planned.figures, changed, font, previous);
+    if (!places.empty() && planned.coolKept) {
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            previous[redrawn[k]] = std::move(taken[k]);
+        }
+        places_ = std::move(previous);
+    } else if (!places.empty()) {
+        places_ = std::move(taken);
+    }
     drawSeats(canvas, scene, restingBlades, changed, whole, font);
     canvas_ = canvas;
     underKey_ = underKey(scene);
     seatsKey_ = seatsKey(scene, restingBlades);
-    look_ = lookOf(scene);
-    shown_ = scene;
+    look_ = lookOf(drawn);
+    shown_ = drawn;
     return inPoints(changed, canvas);
+}
+
+void LaptopStillLayers::drawAlone(const Canvas& canvas, const LaptopScene& scene,
+                                  const std::vector<std::size_t>& which, const QRegion& changed,
+                                  const QFont& font, const std::vector<Place>& places) {
+    if (which.empty()) {
+        return;
+    }
+    // What lay beneath each figure, then the figure over it. Text under a clip: drawn here rather than
+    // handed to the pool.
+    for (const std::size_t i : which) {
+        copyInto(still_, places[i].beneath, QPoint(0, 0), places[i].pixels);
+    }
+    QPainter p(&still_);
+    p.setFont(font);
+    placeWithin(p, canvas, changed, false);
+    LaptopDrawing::drawFigures(p, scene, which);
 }
 
 LaptopStillLayers::SeatsCovered

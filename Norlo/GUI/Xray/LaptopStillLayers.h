@@ -90,8 +90,13 @@ private:
     enum class Redraw { none, whole, heat, figures };
     struct Plan {
         Redraw redraw = Redraw::none;
-        QRegion pixels;                   // where the picture changes, in device pixels
-        std::vector<std::size_t> figures; // Redraw::figures: those drawn again
+        QRegion pixels; // where the picture changes, in device pixels
+        // Redraw::figures, and with Redraw::heat the cool parts' figures: those drawn again alone.
+        std::vector<std::size_t> figures;
+        // Redraw::heat: where the heat's parts are drawn again over the case and the pipe, and whether the
+        // cool parts keep the colours shown (their areas are then not among them).
+        QRegion heat;
+        bool coolKept = false;
     };
     // A figure's box in the picture's device pixels, and the picture there as the heat's parts left it
     // beneath the figure.
@@ -111,10 +116,22 @@ private:
     Plan plan(const Canvas& canvas, const LaptopScene& scene, bool restingBlades, bool all) const;
     // The changed figures, drawn alone: where nothing but their texts changed and each fits its box.
     std::optional<Plan> figuresAlone(const Canvas& canvas, const LaptopScene& scene) const;
+    // The heat around the die drawn again, the cool parts keeping the colours shown (and their changed
+    // figures drawn alone): where only the die's and the heatsinks' colours moved.
+    std::optional<Plan> heatAroundDie(const Canvas& canvas, const LaptopScene& scene) const;
+    // Each figure's kept place, in device pixels.
+    std::vector<QRect> placePixels() const;
     // `scene`'s figures over the colours the picture shows.
     LaptopScene keepingColours(const LaptopScene& scene) const;
-    // The figures' boxes for `scene`; none where one would not lie wholly in `drawn` or two would meet.
-    std::vector<QRect> placesOf(const Canvas& canvas, const LaptopScene& scene, const QRegion& drawn) const;
+    // `scene` with the cool parts in the colours the picture shows.
+    LaptopScene keepingCool(const LaptopScene& scene) const;
+    // The boxes of figures `which` for `scene`; none where one would not lie wholly in `drawn` or two would
+    // meet.
+    std::vector<QRect> placesOf(const Canvas& canvas, const LaptopScene& scene, const QRegion& drawn,
+                                const std::vector<std::size_t>& which) const;
+    // Draws figures `which` of `scene` alone, each over what was kept beneath it in `places`.
+    void drawAlone(const Canvas& canvas, const LaptopScene& scene, const std::vector<std::size_t>& which,
+                   const QRegion& changed, const QFont& font, const std::vector<Place>& places);
     // Where a figure paints (LaptopDrawing::figureArea), and the width of a digit in its font.
     struct Measured {
         QRectF area;

@@ -161,6 +161,43 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
     }
 }
 
+int areaOf(const std::vector<QRect>& rects);
+
+TEST(LaptopStillLayersTest, AStepOfTheDieKeepsTheCoolPartsColoursAndPrintsTheirFigures) {
+    for (const Canvas& c : canvases) {
+        for (const bool light : {false, true}) {
+            LaptopStillLayers kept;
+            LaptopScene s = sceneOf(2, 60, light);
+            const QFont font;
+            kept.render(c, s, true, font);
+            // Six degrees move the die's colours far, the SSD's and the battery's a level or two.
+            s.temperature = 66;
+            const std::vector<QRect> changed = kept.render(c, s, true, font);
+            ASSERT_TRUE(kept.shown().has_value());
+            const LaptopScene shown = *kept.shown();
+            EXPECT_TRUE(LaptopDrawing::looksAlike(LaptopDrawing::look(shown), LaptopDrawing::look(s)))
+                << c.dpr;
+            EXPECT_EQ(test::largestDifference(kept.image(), drawnStraight(c, shown)), 0) << c.dpr << light;
+            if (c.dpr != std::round(c.dpr)) {
+                continue; // all of it is drawn again
+            }
+            EXPECT_EQ(shown.coolPartsTemperature(), 60) << c.dpr;
+            EXPECT_EQ(shown.printedTemperature(), 66) << c.dpr;
+            // Only the battery's figure of its area is drawn again.
+            QRegion inPoints;
+            for (const QRect& r : changed) {
+                inPoints |= r;
+            }
+            const QRect battery = LaptopStillLayers::heatPixels(c, 2).back();
+            const QRectF batteryPoints(QPointF(battery.topLeft()) / c.dpr, QSizeF(battery.size()) / c.dpr);
+            const QRegion inBattery = inPoints & batteryPoints.toAlignedRect();
+            EXPECT_LT(areaOf({inBattery.begin(), inBattery.end()}) * 4,
+                      areaOf({batteryPoints.toAlignedRect()}))
+                << c.dpr;
+        }
+    }
+}
+
 int areaOf(const std::vector<QRect>& rects) {
     int area = 0;
     for (const QRect& r : rects) {
@@ -195,6 +232,10 @@ TEST(LaptopStillLayersTest, AGlideRedrawsTheFiguresAloneOverTheColoursShown) {
             heat |= r;
         }
         const double heatArea = areaOf({heat.begin(), heat.end()}) / (c.dpr * c.dpr); // in points
+        // The battery's colour hardly moves with the die's: its area is not drawn again with the heat's (its
+        // figure's place aside) while the figures fit their places, up to 100 °C.
+        const double batteryArea = areaOf({LaptopStillLayers::heatPixels(c, 2).back()}) / (c.dpr * c.dpr);
+        int withBattery = 0;
         int alone = 0;
         int redraws = 0;
         // Across the ramp's steep stretch, and past 100 °C where the die's figure grows a digit.
@@ -210,6 +251,7 @@ TEST(LaptopStillLayersTest, AGlideRedrawsTheFiguresAloneOverTheColoursShown) {
             }
             ++redraws;
             alone += areaOf(changed) * 8 < heatArea ? 1 : 0;
+            withBattery += t < 100 && areaOf(changed) > heatArea - batteryArea / 2 ? 1 : 0;
             // The picture shows the scene's figures, its colours at most two levels off.
             const LaptopScene shown = *kept.shown();
             EXPECT_TRUE(LaptopDrawing::looksAlike(LaptopDrawing::look(shown), LaptopDrawing::look(s))) << t;
@@ -219,6 +261,7 @@ TEST(LaptopStillLayersTest, AGlideRedrawsTheFiguresAloneOverTheColoursShown) {
         // At a whole pixel ratio most redraws are the figures' alone, a small part of the heat's.
         if (c.dpr == std::round(c.dpr)) {
             EXPECT_GT(alone * 2, redraws) << c.dpr;
+            EXPECT_LE(withBattery, 0) << c.dpr;
         } else {
             EXPECT_EQ(alone, 0);
         }
