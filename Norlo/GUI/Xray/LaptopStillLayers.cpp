@@ -243,17 +243,19 @@ std::vector<QRect> LaptopStillLayers::placePixels() const {
     return pixels;
 }
 
-const LaptopStillLayers::Measured& LaptopStillLayers::measured(const LaptopDrawing::Figure& figure) const {
+LaptopStillLayers::Measured LaptopStillLayers::measured(const LaptopDrawing::Figure& figure) const {
+    // Kept about the figure's centre: the two heatsinks print the same texts in one font in turn.
     auto key = std::make_pair(figure.text, figure.font);
-    if (auto found = measured_.find(key); found != measured_.end()) {
-        return found->second;
+    auto found = measured_.find(key);
+    if (found == measured_.end()) {
+        if (measured_.size() >= maxMeasured) {
+            measured_.clear();
+        }
+        const Measured m{LaptopDrawing::figureArea(figure).translated(-figure.at),
+                         QFontMetricsF(figure.font).horizontalAdvance(QLatin1Char('0'))};
+        found = measured_.emplace(std::move(key), m).first;
     }
-    if (measured_.size() >= maxMeasured) {
-        measured_.clear();
-    }
-    const Measured m{LaptopDrawing::figureArea(figure),
-                     QFontMetricsF(figure.font).horizontalAdvance(QLatin1Char('0'))};
-    return measured_.emplace(std::move(key), m).first->second;
+    return {found->second.area.translated(figure.at), found->second.digit};
 }
 
 std::vector<QRect> LaptopStillLayers::placesOf(const Canvas& canvas, const LaptopScene& scene,
@@ -264,7 +266,7 @@ std::vector<QRect> LaptopStillLayers::placesOf(const Canvas& canvas, const Lapto
     const std::vector<LaptopDrawing::Figure> figures = LaptopDrawing::figures(scene);
     for (const std::size_t i : which) {
         const LaptopDrawing::Figure& figure = figures[i];
-        const Measured& m = measured(figure);
+        const Measured m = measured(figure);
         const double slack = placeSlackDigits * m.digit;
         const QRect r = toPixels(canvas, m.area.adjusted(-slack, 0, slack, 0));
         if (!QRegion(r).subtracted(drawn).isEmpty() || taken.intersects(r)) {

@@ -137,7 +137,7 @@ private:
         QRectF area;
         double digit = 0;
     };
-    const Measured& measured(const LaptopDrawing::Figure& figure) const;
+    Measured measured(const LaptopDrawing::Figure& figure) const;
     // Figures measured, for each text and font: the same few readings recur.
     static constexpr std::size_t maxMeasured = 256;
     // The seats' parts over the heat, where the picture changed (`whole`: all of it).

@@ -163,6 +163,26 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
 
 int areaOf(const std::vector<QRect>& rects);
 
+TEST(LaptopStillLayersTest, AHeatsinksFigureIsPlacedWhereItIsThoughTheOtherPrintedItsText) {
+    const Canvas& c = canvases[0];
+    LaptopStillLayers kept;
+    // The left heatsink prints "72.0°C" at 60 °C, the right one at 61.6 °C.
+    LaptopScene s = sceneOf(2, 60, false);
+    const QFont font;
+    kept.render(c, s, true, font);
+    s.temperature = 61.6;
+    kept.render(c, s, true, font);
+    // A tenth more changes the figures alone, each within its place.
+    s.temperature = 61.7;
+    const std::vector<QRect> changed = kept.render(c, s, true, font);
+    QRegion heat;
+    for (const QRect& r : LaptopStillLayers::heatPixels(c, 2)) {
+        heat |= r;
+    }
+    EXPECT_LT(areaOf(changed) * 8, areaOf({heat.begin(), heat.end()}));
+    EXPECT_EQ(test::largestDifference(kept.image(), drawnStraight(c, *kept.shown())), 0);
+}
+
 TEST(LaptopStillLayersTest, AStepOfTheDieKeepsTheCoolPartsColoursAndPrintsTheirFigures) {
     for (const Canvas& c : canvases) {
         for (const bool light : {false, true}) {
