@@ -163,46 +163,38 @@ LaptopScene LaptopStillLayers::keepingCool(const LaptopScene& scene) const {
     return kept;
 }
 
-namespace {
+bool LaptopStillLayers::placesKept(const LaptopDrawing::Look& now) const {
+    return look_ && shown_ && places_.size() == now.texts.size() && look_->texts.size() == now.texts.size();
+}
 
-// The figures of `drawn` whose texts differ from those the picture shows (`only`: among those it names),
-// added to `plan` with their kept places; false where one no longer fits its place.
-template <class Measure, class Only>
-bool addChangedFigures(std::vector<std::size_t>& figures, QRegion& pixels, const LaptopStillLayers::Canvas& c,
-                       const std::vector<LaptopDrawing::Figure>& drawn,
-                       const std::vector<QString>& shownTexts, const std::vector<QRect>& places,
-                       Measure measure, Only only) {
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        if (!only(i) || shownTexts[i] == drawn[i].text) {
+bool LaptopStillLayers::addChangedFigures(Plan& plan, const Canvas& canvas, const LaptopScene& drawn,
+                                          bool coolOnly) const {
+    const std::vector<LaptopDrawing::Figure> figures = LaptopDrawing::figures(drawn);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        if ((coolOnly && !LaptopDrawing::isCoolFigure(i)) || look_->texts[i] == figures[i].text) {
             continue;
         }
-        const QRect needs = toPixels(c, measure(drawn[i]));
+        const QRect needs = toPixels(canvas, measured(figures[i]).area);
         if (needs.isEmpty()) {
             continue; // out of the view
         }
-        if (!places[i].contains(needs)) {
+        if (!places_[i].pixels.contains(needs)) {
             return false;
         }
-        figures.push_back(i);
-        pixels |= places[i];
+        plan.figures.push_back(i);
+        plan.pixels |= places_[i].pixels;
     }
     return true;
 }
 
-} // namespace
-
 std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Canvas& canvas,
                                                                        const LaptopScene& scene) const {
     const LaptopDrawing::Look& now = lookOf(scene);
-    if (!look_ || !shown_ || places_.size() != now.texts.size() || look_->texts.size() != now.texts.size() ||
-        !LaptopDrawing::coloursAlike(*look_, now)) {
+    if (!placesKept(now) || !LaptopDrawing::coloursAlike(*look_, now)) {
         return std::nullopt;
     }
     Plan plan{Redraw::figures, {}, {}, {}, false};
-    if (!addChangedFigures(
-            plan.figures, plan.pixels, canvas, LaptopDrawing::figures(keepingColours(scene)), look_->texts,
-            placePixels(), [this](const LaptopDrawing::Figure& f) { return measured(f).area; },
-            [](std::size_t) { return true; })) {
+    if (!addChangedFigures(plan, canvas, keepingColours(scene), false)) {
         return std::nullopt;
     }
     return plan;
@@ -211,8 +203,7 @@ std::optional<LaptopStillLayers::Plan> LaptopStillLayers::figuresAlone(const Can
 std::optional<LaptopStillLayers::Plan> LaptopStillLayers::heatAroundDie(const Canvas& canvas,
                                                                         const LaptopScene& scene) const {
     const LaptopDrawing::Look& now = lookOf(scene);
-    if (!look_ || !shown_ || places_.size() != now.texts.size() || look_->texts.size() != now.texts.size() ||
-        !LaptopDrawing::coolColoursAlike(*look_, now)) {
+    if (!placesKept(now) || !LaptopDrawing::coolColoursAlike(*look_, now)) {
         return std::nullopt;
     }
     std::vector<QRect> areas = heatPixels(canvas, scene.fanCount);
@@ -223,24 +214,12 @@ std::optional<LaptopStillLayers::Plan> LaptopStillLayers::heatAroundDie(const Ca
     }
     plan.pixels = plan.heat;
     // The cool parts' figures that changed, drawn alone in places the heat around the die does not meet.
-    const std::vector<QRect> places = placePixels();
-    if (!addChangedFigures(
-            plan.figures, plan.pixels, canvas, LaptopDrawing::figures(keepingCool(scene)), look_->texts,
-            places, [this](const LaptopDrawing::Figure& f) { return measured(f).area; },
-            [](std::size_t i) { return LaptopDrawing::isCoolFigure(i); }) ||
+    if (!addChangedFigures(plan, canvas, keepingCool(scene), true) ||
         std::any_of(plan.figures.begin(), plan.figures.end(),
-                    [&](std::size_t i) { return plan.heat.intersects(places[i]); })) {
+                    [&](std::size_t i) { return plan.heat.intersects(places_[i].pixels); })) {
         return std::nullopt;
     }
     return plan;
-}
-
-std::vector<QRect> LaptopStillLayers::placePixels() const {
-    std::vector<QRect> pixels;
-    for (const Place& place : places_) {
-        pixels.push_back(place.pixels);
-    }
-    return pixels;
 }
 
 LaptopStillLayers::Measured LaptopStillLayers::measured(const LaptopDrawing::Figure& figure) const {

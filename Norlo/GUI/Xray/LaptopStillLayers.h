@@ -119,8 +119,11 @@ private:
     // The heat around the die drawn again, the cool parts keeping the colours shown (and their changed
     // figures drawn alone): where only the die's and the heatsinks' colours moved.
     std::optional<Plan> heatAroundDie(const Canvas& canvas, const LaptopScene& scene) const;
-    // Each figure's kept place, in device pixels.
-    std::vector<QRect> placePixels() const;
+    // Whether every figure's place is kept, for the texts `now` prints.
+    bool placesKept(const LaptopDrawing::Look& now) const;
+    // Adds the figures of `drawn` whose texts differ from those the picture shows (`coolOnly`: the cool
+    // parts' alone) to `plan`, with their kept places; false where one no longer fits its place.
+    bool addChangedFigures(Plan& plan, const Canvas& canvas, const LaptopScene& drawn, bool coolOnly) const;
     // `scene`'s figures over the colours the picture shows.
     LaptopScene keepingColours(const LaptopScene& scene) const;
     // `scene` with the cool parts in the colours the picture shows.
