@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include <QBackingStore>
 #include <QEvent>
@@ -396,17 +397,18 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
     }
     if (capturing) {
         ++capture_.reached;
-        if (capture_.fillBox) {
-            // Whatever the owner draws after the figure over its box shows on this fill.
-            painter.save();
-            painter.setClipRect(box, Qt::IntersectClip);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.setOpacity(1);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.fillRect(box.adjusted(-2, -2, 2, 2), placeMarker);
-            painter.restore();
-            return;
-        }
+        // Whatever the owner draws after the figure over its box shows on this fill; what lay beneath it is
+        // put back once the place is drawn.
+        capture_.box = painter.deviceTransform().mapRect(box).toAlignedRect() & capture_.target->rect();
+        capture_.beneath = capture_.target->copy(capture_.box);
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setOpacity(1);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(box.adjusted(-2, -2, 2, 2), placeMarker);
+        painter.restore();
+        capture_.filled = capture_.target->copy(capture_.box);
         Place& place = *capture_.place;
         place.device = painter.deviceTransform();
         place.painterFont = font;
@@ -933,34 +935,31 @@ QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, 
 }
 
 bool RollingFigures::takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken) {
-    auto draw = [&](bool fillBox, int& reached) {
-        capture_ = Capture{index, nullptr, fillBox, 0, &taken};
-        QImage image = drawnPlace(drawnOn, place);
-        reached = capture_.reached;
-        capture_ = Capture();
-        return image;
-    };
-    int reached = 0;
+    capture_ = Capture{index, nullptr, 0, &taken, {}, {}, {}};
     taken.usable = false;
-    taken.image = draw(false, reached);
-    if (reached != 1 || !taken.usable) {
+    taken.image = drawnPlace(drawnOn, place);
+    const Capture met = std::exchange(capture_, Capture());
+    if (met.reached != 1 || !taken.usable || met.filled.size() != met.box.size() ||
+        met.beneath.size() != met.box.size()) {
         return false;
     }
-    const QImage filled = draw(true, reached);
-    if (reached != 1) {
-        return false;
+    // The fill where the figure was met: still whole where nothing was drawn over the figure's box after
+    // it. Its pixels then go back to what lay there.
+    for (int y = 0; y < met.box.height(); ++y) {
+        const auto* filled = reinterpret_cast<const QRgb*>(met.filled.constScanLine(y));
+        const auto* beneath = reinterpret_cast<const QRgb*>(met.beneath.constScanLine(y));
+        auto* drawn = reinterpret_cast<QRgb*>(taken.image.scanLine(met.box.top() + y)) + met.box.left();
+        for (int x = 0; x < met.box.width(); ++x) {
+            if (filled[x] != placeMarker) {
+                continue; // outside the fill: as drawn
+            }
+            if (drawn[x] != placeMarker) {
+                return false;
+            }
+            drawn[x] = beneath[x];
+        }
     }
-    // The same fill over the place drawn without the figure, by the painter's state noted there: equal
-    // where nothing was drawn over the figure's box after it, and the state carries over.
-    QImage expected = taken.image.copy();
-    QPainter painter(&expected);
-    const double dpr = owner_->devicePixelRatioF();
-    painter.setWorldTransform(taken.device * QTransform::fromScale(dpr, dpr).inverted());
-    painter.setClipRect(taken.box);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(taken.box.adjusted(-2, -2, 2, 2), placeMarker);
-    painter.end();
-    return filled == expected;
+    return true;
 }
 
 bool RollingFigures::paintsOpaque(const QWidget& widget) {

@@ -140,9 +140,10 @@ private:
 //
 // Only the digits move in a roll, so its place is drawn once without the figure (and kept until the owner
 // paints there again) and each frame is the digits drawn over a copy of it with the painter's state the
-// owner gave the figure. The place is drawn a second time with the figure's box filled, to learn that
-// nothing the owner draws after the figure falls in its box; where something does, or the painter's state
-// cannot be carried over, every frame draws the whole place as the window would.
+// owner gave the figure. Where the figure would be drawn, its box is filled instead, to learn that nothing
+// the owner draws after the figure falls in it, and what lay beneath is put back once the place is drawn;
+// where something does, or the painter's state cannot be carried over, every frame draws the whole place as
+// the window would.
 class RollingFigures : public QObject {
     Q_OBJECT
 public:
@@ -275,10 +276,14 @@ private:
     // and note the painter's state, or to fill its box.
     struct Capture {
         int index = -1;
-        const QPaintDevice* target = nullptr;
-        bool fillBox = false;
+        QImage* target = nullptr;
         int reached = 0; // the figure's paints met
         Place* place = nullptr;
+        // Where the figure's box lies in the target's pixels, what lay there when the figure was met, and
+        // the box filled then: whatever the owner draws after the figure over its box shows on the fill.
+        QRect box;
+        QImage beneath;
+        QImage filled;
     };
 
     void finishAll();

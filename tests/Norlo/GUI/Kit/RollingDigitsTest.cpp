@@ -940,17 +940,17 @@ TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) 
         std::function<void(QPainter&)> before; // of the figure
         std::function<void(QPainter&)> after;
         std::vector<Change> changes; // one a beat, from the second on
-        // The owner's drawings of the figure for the six frames: two for each place drawn (the figure left
-        // out, then its box filled), one for each frame drawn whole.
+        // The owner's drawings of the figure for the six frames: one for each place drawn (its box filled
+        // where the figure would be), one for each frame drawn whole.
         int drawings;
     };
     const Case cases[] = {
-        {"on the owner", false, {}, {}, {}, 2},
-        {"on an opaque child", true, {}, {}, {}, 2},
-        {"a scheme, a resize, the drawing beneath", false, {}, {}, {scheme, none, resize, beneath}, 8},
-        {"the same on an opaque child", true, {}, {}, {scheme, none, resize, beneath}, 8},
-        {"a bar drawn over the figure after it", false, {}, barOver, {}, 2 + 6},
-        {"the same on an opaque child", true, {}, barOver, {}, 2 + 6},
+        {"on the owner", false, {}, {}, {}, 1},
+        {"on an opaque child", true, {}, {}, {}, 1},
+        {"a scheme, a resize, the drawing beneath", false, {}, {}, {scheme, none, resize, beneath}, 4},
+        {"the same on an opaque child", true, {}, {}, {scheme, none, resize, beneath}, 4},
+        {"a bar drawn over the figure after it", false, {}, barOver, {}, 1 + 6},
+        {"the same on an opaque child", true, {}, barOver, {}, 1 + 6},
         {"a clipping painter", false, clipped, {}, {}, 1 + 6},
     };
     for (const Case& c : cases) {
