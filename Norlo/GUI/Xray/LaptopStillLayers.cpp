@@ -399,7 +399,9 @@ void LaptopStillLayers::coverSeats(const Canvas& canvas, const LaptopScene& scen
         for (const LaptopDrawing::SeatShape& shape :
              LaptopDrawing::seatShapes(seat, scene.palette(), wanted.blades)) {
             if (shape.pen && shape.pen->widthF() * canvas.scale * canvas.dpr <= 1) {
-                seatInks_.push_back({{}, {}, 0, shape});
+                const double pad = shape.pen->widthF();
+                const QRectF inCanvas = shape.path.controlPointRect().adjusted(-pad, -pad, pad, pad);
+                seatInks_.push_back({{}, {}, 0, shape, toPixels(canvas, inCanvas)});
                 continue;
             }
             if (area.isEmpty()) {
@@ -422,8 +424,11 @@ void LaptopStillLayers::coverSeats(const Canvas& canvas, const LaptopScene& scen
                                 area.height(), drawn.bytesPerLine(), QImage::Format_Alpha8);
             const QRect covered = XrayCoverage::covered(inArea).translated(area.topLeft());
             if (!covered.isEmpty()) {
-                seatInks_.push_back({drawn.copy(covered), covered.topLeft(),
-                                     XrayCoverage::paintedColour(shape.colour), std::nullopt});
+                seatInks_.push_back({drawn.copy(covered),
+                                     covered.topLeft(),
+                                     XrayCoverage::paintedColour(shape.colour),
+                                     std::nullopt,
+                                     {}});
             }
         }
     }
@@ -462,6 +467,9 @@ void LaptopStillLayers::drawSeats(const Canvas& canvas, const LaptopScene& scene
     const QRegion where = whole ? QRegion(still_.rect()) : changed;
     for (const SeatInk& ink : seatInks_) {
         if (ink.thin) {
+            if (!whole && !changed.intersects(ink.reach)) {
+                continue; // a figure's box away from the line
+            }
             QPainter p(&still_);
             placeWithin(p, canvas, changed, whole);
             p.strokePath(ink.thin->path, *ink.thin->pen);

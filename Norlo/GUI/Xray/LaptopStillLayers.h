@@ -168,6 +168,7 @@ private:
         QPoint at;
         QRgb colour = 0;
         std::optional<LaptopDrawing::SeatShape> thin;
+        QRect reach; // a thin line's, in the picture's pixels
     };
     struct SeatsCovered {
         Canvas canvas;
