@@ -5,8 +5,10 @@
 // fans' plates over it, and a repaint of the view when nothing moves (the still layers cached; X-ray Off), as
 // the model's readings step.
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -133,10 +135,13 @@ BENCHMARK(BM_XrayAirFrameStored)
 
 // The laptop view's air frame with its lanes from the stored pictures, into the images of a canvas pool, as
 // the view draws it while the air runs: on the shared thread pool, the pictures drawn once before timing
-// starts. The argument picks the printing: 0 light, 1 dark.
+// starts. The argument picks the printing: 0 light, 1 dark; 2 and 3 the same, each frame after the pause
+// between the running view's frames (50 ms), as the running view draws them: its caches then hold little
+// of the frame's pictures and layers, and a frame costs some twice as much.
 void BM_LaptopXrayAirFrameStored(benchmark::State& state) {
     const Family& f = families()[0];
-    const bool light = state.range(0) == 0;
+    const bool light = state.range(0) % 2 == 0;
+    const bool paused = state.range(0) >= 2;
     state.SetLabel(std::string(f.name) + (light ? " light" : " dark"));
     norlo::LaptopAirInputs in;
     in.size = viewSize(f);
@@ -167,6 +172,11 @@ void BM_LaptopXrayAirFrameStored(benchmark::State& state) {
     }
     double phase = 0;
     for (auto _ : state) {
+        if (paused) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            state.ResumeTiming();
+        }
         draw(phase);
         benchmark::DoNotOptimize(shown.constBits());
         phase -= 7;
@@ -174,7 +184,7 @@ void BM_LaptopXrayAirFrameStored(benchmark::State& state) {
     state.counters["picture MB"] = static_cast<double>(in.sprites->bytes()) / (1 << 20);
 }
 BENCHMARK(BM_LaptopXrayAirFrameStored)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, 3)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -62,13 +62,6 @@ constexpr int inkBandRows = 16;
 constexpr int textMargin = 3;
 // A repaint of more places than this is drawn at once (see paintEvent).
 constexpr int maxPaintRects = 8;
-// Where a plate's drawing may reach around its box: its text may run past the box, by less than half the
-// box each way.
-QRectF plateReach(const QRectF& box) {
-    return box.adjusted(-box.width() / 2 - 2, -box.height() / 2 - 2, box.width() / 2 + 2,
-                        box.height() / 2 + 2);
-}
-
 // Where two sets of pieces differ (device pixels): the pieces of either not found in the other as they
 // are, in the same place.
 QRect unmatchedPieces(const std::vector<XrayPiece>& a, const std::vector<XrayPiece>& b) {
@@ -1312,7 +1305,8 @@ bool ChassisXrayView::eachPlate(
         }
         const auto& seat = l.seats[static_cast<std::size_t>(k)];
         const QPointF centre = map.map(ChassisXrayRules::plateCentre(seat));
-        if (!QRectF(area).intersects(plateReach(SeatReadoutPlate::frame(seat, map.scale, centre)))) {
+        if (!QRectF(area).intersects(
+                SeatReadoutPlate::reach(SeatReadoutPlate::frame(seat, map.scale, centre)))) {
             continue;
         }
         if (!plate(k, seat, centre, map.scale)) {
@@ -1541,39 +1535,17 @@ bool ChassisXrayView::drawsOverAir(const QWidget* child) const {
            qobject_cast<const XrayFanTarget*>(child) == nullptr;
 }
 
-ChassisXrayView::StillOver ChassisXrayView::stillOver(QRect area) const {
-    StillOver found;
-    for (QObject* child : children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area)) {
-            continue;
-        }
-        auto* overlay = dynamic_cast<XrayOverlay*>(w);
-        if (overlay == nullptr || !w->children().isEmpty() || !found.pieces.isNull()) {
-            return {}; // drawn over the air some other way, or in an order to keep
-        }
-        found = {w->pos(), overlay->stillPieces()};
-        if (found.pieces.isNull() || found.pieces.devicePixelRatio() != devicePixelRatioF()) {
-            return {};
-        }
-    }
-    if (found.pieces.isNull()) {
-        return {};
-    }
-    // The plates lie beneath the children but are added after the frame: none may reach a piece.
+XrayStillOver ChassisXrayView::stillOver(QRect area) const {
+    // The plates lie beneath the children but are added after the frame.
     const ChassisLayout l = layout();
     const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
+    std::vector<QRectF> plates;
     for (const auto& seat : l.seats) {
-        const QRectF box =
-            SeatReadoutPlate::frame(seat, map.scale, map.map(ChassisXrayRules::plateCentre(seat)));
-        const QRectF reach = plateReach(box);
-        for (const XrayStillPieces::Piece& piece : found.pieces.pieces) {
-            if (reach.intersects(QRectF(piece.rect.translated(found.at)))) {
-                return {};
-            }
-        }
+        plates.push_back(SeatReadoutPlate::reach(
+            SeatReadoutPlate::frame(seat, map.scale, map.map(ChassisXrayRules::plateCentre(seat)))));
     }
-    return found;
+    return stillOverAir(
+        *this, area, [this](const QWidget* w) { return drawsOverAir(w); }, plates);
 }
 
 bool ChassisXrayView::airWindowFits() const {
@@ -1655,7 +1627,7 @@ ChassisXrayView::ComposedAir ChassisXrayView::takeComposedAir(QRect air) {
     // The corners blended there as they lie now, or the frame is composed here whole (they change only with
     // the colours, the size or a cross-fade).
     if (!over.isNull()) {
-        const StillOver now = stillOver(air);
+        const XrayStillOver now = stillOver(air);
         if (now.at != c->overAt || !(now.pieces == over)) {
             return {};
         }
@@ -1690,7 +1662,7 @@ void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
         c->labels = stills_.front;
         c->withLabels = true;
         // The corners over them too, when nothing else is drawn there in between.
-        StillOver over = stillOver(area);
+        XrayStillOver over = stillOver(area);
         c->over = std::move(over.pieces);
         c->overAt = over.at;
     }

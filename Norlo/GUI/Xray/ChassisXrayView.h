@@ -226,11 +226,7 @@ private:
     bool drawsOverAir(const QWidget* child) const;
     // The one child over `area` when it paints only still pieces that no plate reaches: they can then be
     // blended with the frame off the main thread. A null picture otherwise.
-    struct StillOver {
-        QPoint at; // the child's place, view points
-        XrayStillPieces pieces;
-    };
-    StillOver stillOver(QRect area) const;
+    XrayStillOver stillOver(QRect area) const;
     // The last frame's composition over `air` if it was composed with it and the picture below and labels
     // it was composed from differ from the view's by a part that can be composed again.
     ComposedAir takeComposedAir(QRect air);

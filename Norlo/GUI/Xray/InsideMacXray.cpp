@@ -813,9 +813,11 @@ bool InsideMacXray::showAirOnWindow(QRect air) {
         checkAirWindow(true);
         return false;
     }
-    return airWindow_.show(air, takeComposedAir(air), airComposed_, [&](QImage& image, bool withFrame) {
-        composeAir(image, air, withFrame);
+    ComposedAir composed = takeComposedAir(air);
+    return airWindow_.show(air, std::move(composed.image), airComposed_, [&](QImage& image, bool withFrame) {
+        composeAir(image, air, withFrame, withFrame && composed.over);
         ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
+        airCompositions_.withCorners += withFrame && composed.over ? 1 : 0;
     });
 }
 
@@ -838,21 +840,39 @@ void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
     c->below = below();
     c->area = area;
     c->belowVersion = belowVersion_;
+    // The corners over it too, when nothing else is drawn there in between.
+    XrayStillOver over = stillOver(area);
+    c->over = std::move(over.pieces);
+    c->overAt = over.at;
     in.composition = std::move(c);
 }
 
-QImage InsideMacXray::takeComposedAir(QRect air) {
+InsideMacXray::ComposedAir InsideMacXray::takeComposedAir(QRect air) {
     const std::shared_ptr<XrayAirComposition>& c = airWorker_->frameInputs().composition;
     if (c == nullptr) {
         return {};
     }
-    QImage target = std::move(c->target);
+    ComposedAir composed{std::move(c->target)};
     c->target = QImage(); // once: the window's memory is lent until the image goes
-    if (!c->done || target.isNull() || c->area != air || stillOutOfDate()) {
+    XrayStillOver over{c->overAt, std::move(c->over)};
+    c->over = {};
+    if (!c->done || composed.image.isNull() || c->area != air || stillOutOfDate()) {
         return {};
     }
     (void)below();
-    return c->belowVersion == belowVersion_ ? target : QImage();
+    if (c->belowVersion != belowVersion_) {
+        return {};
+    }
+    // The corners blended there as they lie now, or the frame is composed here whole (they change only with
+    // the colours, the size or a cross-fade).
+    if (!over.pieces.isNull()) {
+        const XrayStillOver now = stillOver(air);
+        if (now.at != over.at || !(now.pieces == over.pieces)) {
+            return {};
+        }
+        composed.over = true;
+    }
+    return composed;
 }
 
 const QImage& InsideMacXray::composedAir(QRect area) {
@@ -864,13 +884,24 @@ const QImage& InsideMacXray::composedAir(QRect area) {
     return airComposed_;
 }
 
-void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone) {
+void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool overDone) {
     if (image.isNull()) {
         return;
     }
     image.setDevicePixelRatio(devicePixelRatioF());
-    if (stillOutOfDate()) {
+    // A frame composed as it was drawn was taken only while the still layers were up to date.
+    if (!airDone && stillOutOfDate()) {
         renderStill();
+    }
+    // Over a frame composed with all but the plates, the plates alone: their pictures blended one pass a
+    // row, without a painter.
+    const bool childrenDone = std::all_of(children().begin(), children().end(), [&](QObject* child) {
+        auto* w = qobject_cast<QWidget*>(child);
+        return w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area) ||
+               (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
+    });
+    if (airDone && childrenDone && blendPlates(image, area)) {
+        return;
     }
     QPainter p(&image);
     p.translate(-area.topLeft());
@@ -896,8 +927,8 @@ void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone) {
             continue;
         }
         const QRect over = w->geometry() & area;
-        if (over.isEmpty()) {
-            continue;
+        if (over.isEmpty() || (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr)) {
+            continue; // blended with the frame
         }
         if (auto* overlay = dynamic_cast<XrayOverlay*>(w); overlay != nullptr && w->children().isEmpty()) {
             p.save();
@@ -913,6 +944,48 @@ void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone) {
             p.translate(-area.topLeft());
         }
     }
+}
+
+XrayStillOver InsideMacXray::stillOver(QRect area) const {
+    // The plates lie beneath the children but are added after the frame.
+    std::vector<QRectF> plates;
+    for (int i = 0; i < seatCount(); ++i) {
+        if (morph_->shown() != i) {
+            plates.push_back(SeatReadoutPlate::reach(plateFrame(i)));
+        }
+    }
+    return stillOverAir(
+        *this, area, [this](const QWidget* w) { return drawsOverAir(w); }, plates);
+}
+
+bool InsideMacXray::blendPlates(QImage& image, QRect area) const {
+    if (!takesOver(image)) {
+        return false;
+    }
+    // As composeAir's painter on `image` moved to `area` draws them: the application's font, antialiased.
+    const double dpr = image.devicePixelRatio();
+    const QTransform device =
+        QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(dpr, dpr);
+    const QFont font;
+    const QPainter::RenderHints hints = QPainter::TextAntialiasing | QPainter::Antialiasing;
+    const LaptopScene s = scene();
+    const int seats = seatCount();
+    // Each plate's picture first: nothing is written unless all of them can be blended.
+    for (int i = 0; i < seats; ++i) {
+        if (morph_->shown() != i &&
+            !plates_[static_cast<std::size_t>(i)].prepare(
+                device, font, hints, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
+                QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
+                LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette())) {
+            return false;
+        }
+    }
+    for (int i = 0; i < seats; ++i) {
+        if (morph_->shown() != i) {
+            plates_[static_cast<std::size_t>(i)].blendOnto(image);
+        }
+    }
+    return true;
 }
 
 void InsideMacXray::checkAirWindow(bool always) {

@@ -118,6 +118,7 @@ public:
     struct AirCompositions {
         int pooled = 0;
         int here = 0;
+        int withCorners = 0; // of the pooled, those with the frame's corners blended there too
     };
     AirCompositions airCompositions() const { return airCompositions_; }
     // A canvas point in view coordinates at the current drawing zoom.
@@ -171,11 +172,22 @@ private:
     bool showAirOnWindow(QRect air);
     // The next frame's composition, asked for with its inputs, where the window shows the air.
     void composeWithFrame(LaptopAirInputs& in);
-    // The last frame's composition, if it was composed for `air` over the picture below as it is now.
-    QImage takeComposedAir(QRect air);
+    // The last frame's composition, if it was composed for `air` over the picture below as it is now, and
+    // whether the frame's corners were blended with it as they lie now.
+    struct ComposedAir {
+        QImage image; // null: none fits, the frame is composed here
+        bool over = false;
+    };
+    ComposedAir takeComposedAir(QRect air);
     // What the widget paints over `area`, into `image` (its device pixels): the picture below and the air
-    // unless `airDone`, then the plates and what the children draw there.
-    void composeAir(QImage& image, QRect area, bool airDone = false);
+    // unless `airDone`, then the plates and what the children draw there (but the corners when `overDone`).
+    void composeAir(QImage& image, QRect area, bool airDone = false, bool overDone = false);
+    // The one child over `area` when it paints only still pieces that no plate reaches: they can then be
+    // blended with the frame off the main thread. A null picture otherwise.
+    XrayStillOver stillOver(QRect area) const;
+    // Blends the plates over `area` into `image` (its device pixels, opaque) as paintPlates paints them;
+    // false, and nothing written, where their pictures cannot be blended so.
+    bool blendPlates(QImage& image, QRect area) const;
     // Takes the air's window away when it no longer fits (or `always`): the widget paints the air again.
     void checkAirWindow(bool always = false);
     // Repaints `area` but where the air's window shows (the window's next frame shows it there).

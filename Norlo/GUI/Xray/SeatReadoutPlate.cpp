@@ -36,6 +36,11 @@ QRectF SeatReadoutPlate::frame(const ChassisLayout::Seat& seat, double scale, QP
     return {center - QPointF(size.width() / 2, size.height() / 2), size};
 }
 
+QRectF SeatReadoutPlate::reach(const QRectF& frame) {
+    return frame.adjusted(-frame.width() / 2 - 2, -frame.height() / 2 - 2, frame.width() / 2 + 2,
+                          frame.height() / 2 + 2);
+}
+
 void SeatReadoutPlate::paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
                              const QString& label, double rpm, const XrayInk& ink) {
     const Form f = form(seat);

@@ -39,6 +39,9 @@ struct SeatReadoutPlate {
     static QString speedText(double rpm);
     // The plate's frame in view points, centred on `center`.
     static QRectF frame(const ChassisLayout::Seat& seat, double scale, QPointF center);
+    // Where a plate's drawing may reach around its frame: its text may run past the box, by less than half
+    // the box each way.
+    static QRectF reach(const QRectF& frame);
 
     static void paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
                       const QString& label, double rpm, const XrayInk& ink);

@@ -1,12 +1,14 @@
 #pragma once
 // The drawing of one chassis family as the overview card frames it, and the factory that picks it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QWidget>
@@ -47,6 +49,18 @@ struct XrayStillPieces {
 
 // Copies the pieces' parts within `area` (the widget's points) onto `painter`, placed as the widget's own.
 void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect area);
+
+// What lies over a drawing's air as still pieces that can be blended with an air frame off the main thread.
+struct XrayStillOver {
+    QPoint at; // the child's place, the drawing's points
+    XrayStillPieces pieces;
+};
+// The one child of `view` over `area` (view points) among those `drawsOverAir` names, when it paints only
+// still pieces at the view's pixel ratio that nothing in `addedAfter` reaches (view points: what the view
+// draws beneath the child but only after the frame is composed). A null picture otherwise.
+XrayStillOver stillOverAir(const QWidget& view, QRect area,
+                           const std::function<bool(const QWidget*)>& drawsOverAir,
+                           const std::vector<QRectF>& addedAfter);
 
 // A child widget lying over a drawing that can paint its part straight onto the drawing's own painter:
 // a frame the drawing composes itself 20 times a second then takes it without QWidget::render's set-up

@@ -142,6 +142,35 @@ void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect are
     }
 }
 
+XrayStillOver stillOverAir(const QWidget& view, QRect area,
+                           const std::function<bool(const QWidget*)>& drawsOverAir,
+                           const std::vector<QRectF>& addedAfter) {
+    XrayStillOver found;
+    for (QObject* child : view.children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area)) {
+            continue;
+        }
+        auto* overlay = dynamic_cast<XrayOverlay*>(w);
+        if (overlay == nullptr || !w->children().isEmpty() || !found.pieces.isNull()) {
+            return {}; // drawn over the air some other way, or in an order to keep
+        }
+        found = {w->pos(), overlay->stillPieces()};
+        if (found.pieces.isNull() || found.pieces.devicePixelRatio() != view.devicePixelRatioF()) {
+            return {};
+        }
+    }
+    // What is added after the frame lies beneath the child: none of it may reach a piece.
+    for (const QRectF& added : addedAfter) {
+        for (const XrayStillPieces::Piece& piece : found.pieces.pieces) {
+            if (added.intersects(QRectF(piece.rect.translated(found.at)))) {
+                return {};
+            }
+        }
+    }
+    return found;
+}
+
 XraySchematicFrame::XraySchematicFrame(QWidget* parent) : QWidget(parent) {
     corners_ = new XrayFrameCorners(this);
     fade_ = new SpringAnimation(this, 0.5, 0.85);

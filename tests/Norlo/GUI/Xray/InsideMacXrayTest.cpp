@@ -387,8 +387,10 @@ TEST(InsideMacXrayTest, TheOpaqueViewLooksAsTheTransparentOneOverTheFramesFills)
 
 // Framed as the overview frames it, the laptop shows its moving air in a window of its own (here a stand-in
 // that keeps the frames): each frame, composed as it was drawn or here, must be what the widget paints
-// there (the still layers, the air, the plates and the frame's corners), in both schemes and after the
-// heat has changed the still layers; an inspection takes the window away until it ends.
+// there (the still layers, the air, the plates and the frame's corners), in both schemes, after the heat
+// has changed the still layers and after the frame's edge took a new colour (the corners blended with a
+// frame are those of the colours when it was asked for); an inspection takes the window away until it
+// ends.
 TEST(InsideMacXrayTest, TheAirWindowsFramesAreTheWidgetsOwnPaint) {
     const ReduceMotionOverride motion(false);
     for (const bool light : {true, false}) {
@@ -425,6 +427,25 @@ TEST(InsideMacXrayTest, TheAirWindowsFramesAreTheWidgetsOwnPaint) {
                       2);
         }
         EXPECT_GT(view->airCompositions().pooled, 0);
+        EXPECT_GT(view->airCompositions().withCorners, 0) << "the corners were never blended with the frame";
+
+        // A new edge colour: the frames after it show the new corners, however they were composed.
+        const QRect air = view->airWindowArea();
+        for (const QColor& edge : {QColor(255, 40, 40, 220), QColor(255, 255, 255, 40)}) {
+            SCOPED_TRACE(edge.name(QColor::HexArgb).toStdString());
+            const int before = window->shownFrames;
+            frame.setColours(QColor(44, 46, 50), QColor(30, 31, 34), edge);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->shownFrames > before; }, 20000)); // a hang guard
+            EXPECT_LE(test::largestDifference(
+                          window->last, view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+                      2);
+            const int pooled = view->airCompositions().withCorners;
+            ASSERT_TRUE(window->waitForLentFrames(2));
+            EXPECT_GT(view->airCompositions().withCorners, pooled);
+            EXPECT_LE(test::largestDifference(
+                          window->last, view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
+                      2);
+        }
 
         view->inspect(0);
         EXPECT_FALSE(window->shown);
