@@ -113,10 +113,18 @@ std::vector<QRect> LaptopStillLayers::inPoints(const QRegion& pixels, const Canv
 
 LaptopStillLayers::Plan LaptopStillLayers::plan(const Canvas& canvas, const LaptopScene& scene,
                                                 bool restingBlades, bool all) const {
+    std::optional<UpToDate> asked;
+    if (!all) {
+        asked = UpToDate{canvas, scene, restingBlades, NumberLocale::current()};
+        if (upToDate_ == asked) {
+            return {};
+        }
+    }
     QRegion whole(QRect(QPoint(0, 0), canvas.pixels()));
     const bool seats = !(seatsKey(scene, restingBlades) == seatsKey_);
     if (!all && !seats && canvas_ && *canvas_ == canvas && look_ &&
         LaptopDrawing::looksAlike(*look_, lookOf(scene))) {
+        upToDate_ = std::move(asked);
         return {};
     }
     // All of it for a new canvas, case or pipe, and between whole pixels a point, where a clip in points
@@ -277,6 +285,9 @@ bool LaptopStillLayers::upToDate(const Canvas& canvas, const LaptopScene& scene,
 std::vector<QRect> LaptopStillLayers::render(const Canvas& canvas, const LaptopScene& scene,
                                              bool restingBlades, const QFont& font, bool all) {
     const Plan planned = plan(canvas, scene, restingBlades, all);
+    if (planned.redraw != Redraw::none) {
+        upToDate_.reset(); // the picture changes
+    }
     const QRegion& changed = planned.pixels;
     if (planned.redraw == Redraw::none) {
         return {};
@@ -488,6 +499,7 @@ void LaptopStillLayers::drawSeats(const Canvas& canvas, const LaptopScene& scene
 
 void LaptopStillLayers::dropParts() {
     // The picture stays up to date; its next change draws all of it.
+    upToDate_.reset();
     under_ = QImage();
     places_.clear();
     seatInks_.clear();

@@ -186,6 +186,16 @@ private:
         LaptopDrawing::Look look;
     };
     mutable std::optional<Asked> asked_;
+    // What plan() last found the picture up to date with: asked again at every frame of the air, the same
+    // until the picture or the scene changes.
+    struct UpToDate {
+        Canvas canvas;
+        LaptopScene scene;
+        bool restingBlades = false;
+        NumberLocale numbers;
+        bool operator==(const UpToDate&) const = default;
+    };
+    mutable std::optional<UpToDate> upToDate_;
     mutable std::map<std::pair<QString, QFont>, Measured> measured_;
 };
 

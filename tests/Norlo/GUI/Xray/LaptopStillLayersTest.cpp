@@ -128,10 +128,13 @@ TEST(LaptopStillLayersTest, APictureChangedInPartsIsTheOneDrawnAfresh) {
                 {"back to a cool die", [](LaptopScene& s) { s.temperature = 38.2; }, false},
             };
             for (const Step& step : steps) {
+                const LaptopScene before = s;
+                EXPECT_TRUE(kept.upToDate(c, before, true)) << step.name;
                 step.change(s);
                 const std::vector<QRect> announced = kept.changes(c, s, true);
                 const std::vector<QRect> changed = kept.render(c, s, true, font);
                 EXPECT_EQ(announced, changed) << step.name;
+                EXPECT_FALSE(kept.upToDate(c, before, true)) << "the scene before " << step.name;
                 // Between whole pixels a point, all of it.
                 EXPECT_EQ(changed == std::vector<QRect>{all}, step.whole || c.dpr != std::round(c.dpr))
                     << step.name;
