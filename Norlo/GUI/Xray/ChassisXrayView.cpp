@@ -1322,9 +1322,7 @@ bool ChassisXrayView::blendPlates(QImage& image, QRect area) const {
     }
     // As a painter on `image` moved to `area` would draw them: it starts with the application's font and
     // antialiased text.
-    const double dpr = image.devicePixelRatio();
-    const QTransform device =
-        QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(dpr, dpr);
+    const QTransform device = areaDevice(image, area);
     const QFont font;
     const ChassisLayout l = layout();
     const XrayTelemetry t = telemetry();

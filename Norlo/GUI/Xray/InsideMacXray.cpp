@@ -963,9 +963,7 @@ bool InsideMacXray::blendPlates(QImage& image, QRect area) const {
         return false;
     }
     // As composeAir's painter on `image` moved to `area` draws them: the application's font, antialiased.
-    const double dpr = image.devicePixelRatio();
-    const QTransform device =
-        QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(dpr, dpr);
+    const QTransform device = areaDevice(image, area);
     const QFont font;
     const QPainter::RenderHints hints = QPainter::TextAntialiasing | QPainter::Antialiasing;
     const LaptopScene s = scene();

@@ -111,6 +111,11 @@ bool takesOver(const QImage& target) {
     return target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
+QTransform areaDevice(const QImage& image, QRect area) {
+    const double dpr = image.devicePixelRatio();
+    return QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(dpr, dpr);
+}
+
 // Blends the parts of a layer kept as pieces (device pixels at `dpr`) over `area` (view points).
 void drawPieces(QPainter& p, const std::vector<XrayPiece>& pieces, QRect area, double dpr) {
     const QRect pixels =

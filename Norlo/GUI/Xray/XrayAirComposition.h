@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QTransform>
 
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
@@ -57,6 +58,8 @@ bool showAirFrame(X11FrameWindow& window, QRect air, double dpr, QImage withFram
 
 // Whether `target`'s format takes premultiplied pixels blended one on one.
 bool takesOver(const QImage& target);
+// The device transform of a painter on `image` (the device pixels of `area`, view points) moved to `area`.
+QTransform areaDevice(const QImage& image, QRect area);
 // Blends the parts of a layer kept as pieces (device pixels at `dpr`) over `area` (view points).
 void drawPieces(QPainter& p, const std::vector<XrayPiece>& pieces, QRect area, double dpr);
 
