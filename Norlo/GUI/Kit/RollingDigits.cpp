@@ -891,14 +891,43 @@ QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, 
     const bool alone = std::none_of(figures_.begin(), figures_.end(), [&](const auto& entry) {
         return entry.first != index && entry.second.moving && entry.second.area.intersects(QRectF(place));
     });
-    if (progress >= 1 || !alone) {
+    if (!alone) {
         return drawnPlace(drawnOn, place);
     }
     const QPoint inWindow = owner_->mapTo(owner_->window(), place.topLeft());
     const double dpr = owner_->devicePixelRatioF();
-    const bool kept = figure.place && figure.place->rect == place && figure.place->inWindow == inWindow &&
-                      figure.place->drawnOn == drawnOn && figure.place->dpr == dpr &&
-                      figure.place->from == figure.text.from() && figure.place->to == figure.text.text();
+    const bool keptHere = figure.place && figure.place->rect == place && figure.place->inWindow == inWindow &&
+                          figure.place->drawnOn == drawnOn && figure.place->dpr == dpr &&
+                          figure.place->to == figure.text.text();
+    // A copy of the place drawn over by `draw`, with the painter as the owner's stood at the figure.
+    auto over = [dpr](const Place& placed, const std::function<void(QPainter&)>& draw) {
+        QImage frame = placed.image.copy();
+        QPainter painter(&frame);
+        painter.setWorldTransform(placed.device * QTransform::fromScale(dpr, dpr).inverted());
+        painter.setFont(placed.painterFont);
+        painter.setPen(placed.pen);
+        painter.setOpacity(placed.opacity);
+        painter.setRenderHints(placed.hints);
+        draw(painter);
+        painter.end();
+        return frame;
+    };
+    if (progress >= 1) {
+        // At rest over the place the roll kept (the owner has not painted there since), as the owner draws
+        // the plain text; else the place is drawn whole. Either way the resting window is checked against
+        // the backing store once the place's repaint is done.
+        const Place* placed = keptHere ? &*figure.place : nullptr;
+        if (placed == nullptr || !placed->usable || figure.measure.font != placed->font) {
+            return drawnPlace(drawnOn, place);
+        }
+        const Laid& laid = laidOut(placed->font, placed->painterFont, figure.text.text());
+        return over(*placed, [&](QPainter& painter) {
+            for (const QGlyphRun& run : laid.runs) {
+                painter.drawGlyphRun(QPointF(placed->origin.x(), placed->origin.y() - laid.ascent), run);
+            }
+        });
+    }
+    const bool kept = keptHere && figure.place->from == figure.text.from();
     if (!kept) {
         figure.place = Place{};
         Place& taken = *figure.place;
@@ -921,17 +950,10 @@ QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, 
         measure.to != placed.to) {
         return drawnPlace(drawnOn, place);
     }
-    QImage frame = placed.image.copy();
-    QPainter painter(&frame);
-    painter.setWorldTransform(placed.device * QTransform::fromScale(dpr, dpr).inverted());
-    painter.setFont(placed.painterFont);
-    painter.setPen(placed.pen);
-    painter.setOpacity(placed.opacity);
-    painter.setRenderHints(placed.hints);
-    drawRoll(painter, figure, figure.measure, placed.font, placed.painterFont, placed.origin, placed.box,
-             placed.toOwner, progress, placed.whole, placed.painting);
-    painter.end();
-    return frame;
+    return over(placed, [&](QPainter& painter) {
+        drawRoll(painter, figure, figure.measure, placed.font, placed.painterFont, placed.origin, placed.box,
+                 placed.toOwner, progress, placed.whole, placed.painting);
+    });
 }
 
 bool RollingFigures::takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken) {

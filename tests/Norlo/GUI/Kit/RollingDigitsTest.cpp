@@ -940,8 +940,9 @@ TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) 
         std::function<void(QPainter&)> before; // of the figure
         std::function<void(QPainter&)> after;
         std::vector<Change> changes; // one a beat, from the second on
-        // The owner's drawings of the figure for the six frames: one for each place drawn (its box filled
-        // where the figure would be), one for each frame drawn whole.
+        // The owner's drawings of the figure for the roll's seven beats, the last bringing it to rest: one
+        // for each place drawn (its box filled where the figure would be), one for each frame drawn whole.
+        // The figure at rest is drawn over the place kept, where there is one.
         int drawings;
     };
     const Case cases[] = {
@@ -949,9 +950,9 @@ TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) 
         {"on an opaque child", true, {}, {}, {}, 1},
         {"a scheme, a resize, the drawing beneath", false, {}, {}, {scheme, none, resize, beneath}, 4},
         {"the same on an opaque child", true, {}, {}, {scheme, none, resize, beneath}, 4},
-        {"a bar drawn over the figure after it", false, {}, barOver, {}, 1 + 6},
-        {"the same on an opaque child", true, {}, barOver, {}, 1 + 6},
-        {"a clipping painter", false, clipped, {}, {}, 1 + 6},
+        {"a bar drawn over the figure after it", false, {}, barOver, {}, 1 + 7},
+        {"the same on an opaque child", true, {}, barOver, {}, 1 + 7},
+        {"a clipping painter", false, clipped, {}, {}, 1 + 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -976,7 +977,7 @@ TEST(RollingDigitsTest, ARollsFramesOverItsPlaceDrawnOnceAreWhatTheOwnerPaints) 
             scene->owner->text = "1,195 rpm";
             scene->owner->figures->setText(0, scene->owner->text);
         }
-        for (int frame = 1; frame <= 6; ++frame) {
+        for (int frame = 1; frame <= 7; ++frame) {
             if (frame >= 2 && std::size_t(frame - 2) < c.changes.size() &&
                 c.changes[std::size_t(frame - 2)]) {
                 for (FigureScene* scene : {&windowed, &painted}) {
