@@ -313,7 +313,8 @@ TEST(InsideMacXrayTest, TheRunningAirDrawsItsSettledFramesItself) {
     running.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     QApplication::processEvents();
     ASSERT_FALSE(view.isAirRunning());
-    EXPECT_EQ(Blur::scratchBytesOfThisThread(), 0U);
+    // At most what a still blur keeps (the air at rest may have been drawn since, with its glow).
+    EXPECT_LE(Blur::scratchBytesOfThisThread(), Blur::keptScratchBytes);
 }
 
 TEST(InsideMacXrayTest, TheAirAtRestIsDrawnAgainOnlyForWhatItShows) {
