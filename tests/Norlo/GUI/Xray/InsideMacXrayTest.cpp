@@ -313,8 +313,7 @@ TEST(InsideMacXrayTest, TheRunningAirDrawsItsSettledFramesItself) {
     running.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     QApplication::processEvents();
     ASSERT_FALSE(view.isAirRunning());
-    // At most what a still blur keeps (the air at rest may have been drawn since, with its glow).
-    EXPECT_LE(Blur::scratchBytesOfThisThread(), Blur::keptScratchBytes);
+    EXPECT_EQ(Blur::scratchBytesOfThisThread(), 0U);
 }
 
 TEST(InsideMacXrayTest, TheAirAtRestIsDrawnAgainOnlyForWhatItShows) {
