@@ -485,14 +485,26 @@ void ChassisXrayView::tick() {
         in.sprites = sprites_;
         in.canvases = canvases_;
         composeWithFrame(in);
-        const FramePlace place = placeAirFrame(airPlacing_, *airWorker_, in);
+        const FramePlace place = airFramePlace(in);
         if (airWorker_->request(std::move(in), place)) {
-            airPlaces_.count(place);
+            ++(place == FramePlace::here ? airPlaces_.here : airPlaces_.pool);
         }
         return;
     }
     dropLanePictures(); // the air stands still: the pictures' memory back
     update();
+}
+
+FramePlace ChassisXrayView::airFramePlace(const ChassisAirInputs& in) {
+    // A frame under way is dropped anyway, and the pictures are its own until it is done.
+    if (airWorker_->isBusy() || in.sprites == nullptr) {
+        return FramePlace::pool;
+    }
+    const ChassisAirInputs& last = airWorker_->frameInputs();
+    const bool sameCanvas = airWorker_->hasFrame() && placedWith_ == in.sprites.get() &&
+                            in.sameCanvas(last) && in.lanesKey == last.lanesKey;
+    placedWith_ = in.sprites.get();
+    return airPlacing_.next(sameCanvas, in.sprites->picturesMade(), airWorker_->waitsHere());
 }
 
 ChassisAirInputs ChassisXrayView::airInputs(const ChassisHostLayers& layers, const ChassisLayout& l,

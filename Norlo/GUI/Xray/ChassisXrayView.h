@@ -165,7 +165,10 @@ public:
     };
     AirCompositions airCompositions() const { return airCompositions_; }
     // Where the air's frames were drawn: here, on the main thread, or on the pool (see XrayFramePlacing).
-    using AirPlaces = XrayAirPlaces;
+    struct AirPlaces {
+        int here = 0;
+        int pool = 0;
+    };
     AirPlaces airPlaces() const { return airPlaces_; }
     const XrayGlowCache& glowShapes() const { return *stills_.glows; }
     // Whether the view holds the picture the heated parts are drawn again on (about the size of the view).
@@ -367,6 +370,8 @@ private:
     void paintPlate(QPainter& p, int seat, QPointF center, double scale) const;
     ChassisAirInputs airInputs(const ChassisHostLayers& layers, const ChassisLayout& layout,
                                const XrayInk& ink) const;
+    // Where the next frame is drawn (see XrayFramePlacing).
+    FramePlace airFramePlace(const ChassisAirInputs& in);
     // The lanes at the inputs' motion (made on the main thread: they ask the renderer).
     void addLanes(ChassisAirInputs& in, const ChassisLayout& layout, const XrayInk& ink) const;
 
@@ -391,7 +396,8 @@ private:
     std::shared_ptr<XrayCanvasPool> canvases_;
     AirPlaces airPlaces_;
     XrayFramePlacing airPlacing_;
-    QRect shownAir_; // where the frame on screen painted
+    const XrayLaneSprites* placedWith_ = nullptr; // the pictures the last frame placed blended
+    QRect shownAir_;                              // where the frame on screen painted
     QElapsedTimer time_;
     StillLayers stills_;
     QImage below_;             // the underlay's fills and the back layer, one opaque picture

@@ -367,10 +367,7 @@ void InsideMacXray::tick() {
         in.sprites = sprites_;
         in.canvases = canvases_;
         composeWithFrame(in);
-        const FramePlace place = placeAirFrame(airPlacing_, *airWorker_, in);
-        if (airWorker_->request(std::move(in), place)) {
-            airPlaces_.count(place);
-        }
+        airWorker_->request(std::move(in));
         return;
     }
     dropLanePictures(); // the air stands still: the pictures' memory back
@@ -427,10 +424,6 @@ void InsideMacXray::dropLanePictures() {
     shownAir_ = QRect();
     // The last frame's inputs share them too.
     airWorker_->forget();
-    // So does the glow's blur scratch, kept by the frames drawn on this thread.
-    if (airPlaces_.here > 0) {
-        Blur::releaseScratchOfThisThread();
-    }
 }
 
 void InsideMacXray::hideEvent(QHideEvent* event) {

@@ -23,7 +23,6 @@
 #include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
-#include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
@@ -122,9 +121,6 @@ public:
         int withCorners = 0; // of the pooled, those with the frame's corners blended there too
     };
     AirCompositions airCompositions() const { return airCompositions_; }
-    // Where the air's frames were drawn: here, on the main thread, or on the pool (see XrayFramePlacing).
-    using AirPlaces = XrayAirPlaces;
-    AirPlaces airPlaces() const { return airPlaces_; }
     // A canvas point in view coordinates at the current drawing zoom.
     QPointF toView(QPointF canvas) const;
     double unitScale() const;
@@ -234,8 +230,6 @@ private:
     XrayAirWindowSlot airWindow_{*this};
     QImage airComposed_; // a frame composed here where the window lends no memory
     AirCompositions airCompositions_;
-    AirPlaces airPlaces_;
-    XrayFramePlacing airPlacing_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
     LaptopLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced

@@ -58,13 +58,6 @@ QImage drawAirFrame(XrayCanvasPool* canvases, QSize size, double dpr, QRect exte
 // way the frame is handed over as a pooled one is: collected, or delivered at the event loop's next pass.
 enum class FramePlace { pool, here };
 
-// How many of a view's air frames were drawn here, on the main thread, and on the pool.
-struct XrayAirPlaces {
-    int here = 0;
-    int pool = 0;
-    void count(FramePlace place) { ++(place == FramePlace::here ? here : pool); }
-};
-
 // Where a view's next air frame is drawn, from how the frames before it went. A frame on the pool costs the
 // pool's thread a wake-up; drawn on the main thread, in the tick that thread is awake for anyway, it costs
 // none. But Qt's raster engine splits a large stroke or fill drawn from the main thread over its own pool
@@ -83,16 +76,8 @@ public:
     // before it was (the same size, zoom, scheme, lanes and stored pictures); `picturesMade`, how many
     // pictures the store has made, ever; `waitsHere`, the worker's count of frames drawn here that waited.
     FramePlace next(bool sameCanvas, int picturesMade, int waitsHere);
-    // Whether `pictures` (a view's store of them) are those the frame before blended; they are remembered
-    // for the next.
-    bool samePictures(const void* pictures) {
-        const bool same = pictures == pictures_;
-        pictures_ = pictures;
-        return same;
-    }
 
 private:
-    const void* pictures_ = nullptr;
     int picturesMade_ = 0;
     int waitsHere_ = 0;
     int settled_ = 0;
@@ -189,20 +174,5 @@ private:
     std::shared_ptr<const Inputs> inputs_;
     Inputs none_{};
 };
-
-// Where a view's next air frame is drawn, for inputs that name their stored pictures (`sprites`) and lanes
-// (`lanesKey`): on the pool while a frame is under way (the frame is dropped anyway, and the pictures are
-// its own until it is done) or without pictures, else as `placing` reads the frames before it.
-template <class Inputs>
-FramePlace placeAirFrame(XrayFramePlacing& placing, const XrayAirWorker<Inputs>& worker, const Inputs& in) {
-    if (worker.isBusy() || in.sprites == nullptr) {
-        return FramePlace::pool;
-    }
-    const bool samePictures = placing.samePictures(in.sprites.get());
-    const Inputs& last = worker.frameInputs();
-    const bool sameCanvas =
-        worker.hasFrame() && samePictures && in.sameCanvas(last) && in.lanesKey == last.lanesKey;
-    return placing.next(sameCanvas, in.sprites->picturesMade(), worker.waitsHere());
-}
 
 } // namespace norlo

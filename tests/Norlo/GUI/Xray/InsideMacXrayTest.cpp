@@ -8,7 +8,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
@@ -292,28 +291,6 @@ TEST(InsideMacXrayTest, TheRunningAirsLanePicturesGoWhenItStops) {
     ASSERT_TRUE(QTest::qWaitFor(pictured, 20000));
     view.hide();
     EXPECT_EQ(view.lanePictures(), nullptr);
-}
-
-// The running air's frames go to the pool while its pictures are made, and are drawn here once they have
-// settled; a new size sends them to the pool again. The glow's blur scratch the frames drawn here keep on
-// this thread goes when the air stops.
-TEST(InsideMacXrayTest, TheRunningAirDrawsItsSettledFramesItself) {
-    RunningAir running;
-    InsideMacXray& view = running.view;
-    view.resize(500, 315); // fewer pictures to make before the frames settle
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airPlaces().here > 0; }, 60000));
-    EXPECT_GT(view.airPlaces().pool, XrayFramePlacing::settledFrames);
-    EXPECT_GT(Blur::scratchBytesOfThisThread(), Blur::keptScratchBytes);
-    view.resize(520, 328);
-    const InsideMacXray::AirPlaces before = view.airPlaces();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view.airPlaces().pool - before.pool >= XrayFramePlacing::settledFrames; }, 20000));
-    EXPECT_EQ(view.airPlaces().here, before.here);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.airPlaces().here > before.here; }, 60000));
-    running.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
-    QApplication::processEvents();
-    ASSERT_FALSE(view.isAirRunning());
-    EXPECT_EQ(Blur::scratchBytesOfThisThread(), 0U);
 }
 
 TEST(InsideMacXrayTest, TheAirAtRestIsDrawnAgainOnlyForWhatItShows) {
