@@ -5,6 +5,7 @@
 // nothing larger than the file allowed, and what Norlo writes stays within a bound of it.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,13 +22,35 @@
 
 namespace {
 
-std::string folder() {
-    static const std::string dir = [] {
+// The run's own folder for the settings file, removed when the run ends: every run of the gate made one
+// and left it behind.
+class RunFolder {
+public:
+    RunFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "norlo-settings-fuzz-XXXXXX").string();
-        return std::string(::mkdtemp(pattern.data()));
-    }();
-    return dir;
+        const char* made = ::mkdtemp(pattern.data());
+        if (made == nullptr) {
+            std::perror("norlo-settings-fuzz: no folder for the settings file");
+            std::abort();
+        }
+        path_ = made;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string folder() {
+    static const RunFolder dir;
+    return dir.path();
 }
 
 norlo::SettingsPlatform platform(norlo::HeadlessShell& shell, norlo::AppEvents& events) {
