@@ -19,37 +19,17 @@
 #include "Norlo/AppCore/Platform/PlatformShell.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-// The run's own folder for the settings file, removed when the run ends: every run of the gate made one
-// and left it behind.
-class RunFolder {
-public:
-    RunFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "norlo-settings-fuzz-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr) {
-            std::perror("norlo-settings-fuzz: no folder for the settings file");
-            std::abort();
-        }
-        path_ = made;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
+// The run's own folder for the settings file, removed when the run ends.
 std::string folder() {
-    static const RunFolder dir;
+    static const norlo::test::TempDir dir;
+    if (dir.path().empty()) {
+        std::perror("SettingsFuzz: no folder for the settings file");
+        std::abort();
+    }
     return dir.path();
 }
 
