@@ -772,6 +772,7 @@ bool InsideMacXray::stillOutOfDate() const {
 }
 
 void InsideMacXray::setAirWindow(X11FrameWindow* window) {
+    airKept_.clear();
     airWindow_.set(window, [this] {
         if (!airWindow_.area().isEmpty() && !showAirOnWindow(airWindow_.area())) {
             update();
@@ -815,7 +816,8 @@ bool InsideMacXray::showAirOnWindow(QRect air) {
     }
     ComposedAir composed = takeComposedAir(air);
     return airWindow_.show(air, std::move(composed.image), airComposed_, [&](QImage& image, bool withFrame) {
-        composeAir(image, air, withFrame, withFrame && composed.over);
+        composeAir(image, air, withFrame, withFrame && composed.over,
+                   withFrame ? composed.kept.get() : nullptr);
         ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
         airCompositions_.withCorners += withFrame && composed.over ? 1 : 0;
     });
@@ -840,6 +842,7 @@ void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
     c->below = below();
     c->area = area;
     c->belowVersion = belowVersion_;
+    c->kept = airKept_.take(airWindow_.window()->memoryUse(c->target));
     // The corners over it too, when nothing else is drawn there in between.
     XrayStillOver over = stillOver(area);
     c->over = std::move(over.pieces);
@@ -852,7 +855,7 @@ InsideMacXray::ComposedAir InsideMacXray::takeComposedAir(QRect air) {
     if (c == nullptr) {
         return {};
     }
-    ComposedAir composed{std::move(c->target)};
+    ComposedAir composed{std::move(c->target), false, c->kept};
     c->target = QImage(); // once: the window's memory is lent until the image goes
     XrayStillOver over{c->overAt, std::move(c->over)};
     c->over = {};
@@ -884,7 +887,7 @@ const QImage& InsideMacXray::composedAir(QRect area) {
     return airComposed_;
 }
 
-void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool overDone) {
+void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool overDone, XrayAirKept* kept) {
     if (image.isNull()) {
         return;
     }
@@ -900,8 +903,11 @@ void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool ove
         return w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area) ||
                (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
     });
-    if (airDone && childrenDone && blendPlates(image, area)) {
+    if (airDone && childrenDone && blendPlates(image, area, kept)) {
         return;
+    }
+    if (kept != nullptr) {
+        kept->forget(); // a painter's writes are not followed
     }
     QPainter p(&image);
     p.translate(-area.topLeft());
@@ -958,7 +964,7 @@ XrayStillOver InsideMacXray::stillOver(QRect area) const {
         *this, area, [this](const QWidget* w) { return drawsOverAir(w); }, plates);
 }
 
-bool InsideMacXray::blendPlates(QImage& image, QRect area) const {
+bool InsideMacXray::blendPlates(QImage& image, QRect area, XrayAirKept* kept) const {
     if (!takesOver(image)) {
         return false;
     }
@@ -980,7 +986,11 @@ bool InsideMacXray::blendPlates(QImage& image, QRect area) const {
     }
     for (int i = 0; i < seats; ++i) {
         if (morph_->shown() != i) {
-            plates_[static_cast<std::size_t>(i)].blendOnto(image);
+            const SeatPlatePicture& plate = plates_[static_cast<std::size_t>(i)];
+            plate.blendOnto(image);
+            if (kept != nullptr) {
+                kept->written(plate.picture().rect().translated(plate.placedAt()));
+            }
         }
     }
     return true;
