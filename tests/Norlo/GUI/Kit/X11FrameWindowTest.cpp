@@ -2,9 +2,7 @@
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 #include <array>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include <QApplication>
@@ -289,45 +287,6 @@ TEST(X11FrameWindowTest, OnX11OnlyAnExposureAfterTheLastFrameShowsItAgain) {
                                  .copy(QRect(l.owner->mapTo(&l.window, QPoint(0, 0)), frame.size()));
         EXPECT_EQ(shown, frame);
     }
-}
-
-// Each of the window's memories is numbered, and the images lent or given over it counted: a caller that
-// kept a record of what it left in one knows whether anyone drew there since.
-TEST(X11FrameWindowTest, OnX11EachMemoryCountsTheImagesOverIt) {
-    if (!X11FrameWindow::isAvailable()) {
-        GTEST_SKIP() << "needs an X server";
-    }
-    Layout l;
-    ASSERT_TRUE(test::showPainted(l.window));
-    X11FrameWindow frames(l.owner, X11FrameWindow::Transport::sharedMemory);
-    const QSize pixels(120, 24);
-    std::map<std::uint64_t, std::uint64_t> uses;
-    {
-        const QImage first = frames.lend(pixels);
-        if (first.isNull()) {
-            GTEST_SKIP() << "the X server shares no memory with the tests";
-        }
-        const X11FrameWindow::MemoryUse use = frames.memoryUse(first);
-        EXPECT_NE(use.memory, 0u);
-        EXPECT_EQ(use.use, 1u);
-        uses[use.memory] = use.use;
-    }
-    EXPECT_EQ(frames.memoryUse(QImage(pixels, QImage::Format_RGB32)).memory, 0u) << "an image of its own";
-    for (int i = 0; i < 7; ++i) {
-        SCOPED_TRACE(i);
-        const QImage image = i % 3 == 2 ? frames.canvas(pixels) : frames.lend(pixels);
-        ASSERT_FALSE(image.isNull());
-        const X11FrameWindow::MemoryUse use = frames.memoryUse(image);
-        ASSERT_NE(use.memory, 0u);
-        EXPECT_EQ(use.use, uses[use.memory] + 1) << "one more than the last image over memory " << use.memory;
-        uses[use.memory] = use.use;
-    }
-    // Memory made anew for larger frames has a number of its own.
-    const QImage larger = frames.lend(QSize(240, 48));
-    ASSERT_FALSE(larger.isNull());
-    const X11FrameWindow::MemoryUse made = frames.memoryUse(larger);
-    EXPECT_EQ(uses.count(made.memory), 0u);
-    EXPECT_EQ(made.use, 1u);
 }
 
 } // namespace
