@@ -363,7 +363,6 @@ QImage X11FrameWindow::canvas(QSize pixels) {
     if (s == nullptr) {
         return {};
     }
-    ++s->uses;
     return {static_cast<uchar*>(s->bits), pixels.width(), pixels.height(),
             static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32};
 }
@@ -378,7 +377,6 @@ QImage X11FrameWindow::lend(QSize pixels) {
         return {};
     }
     s->mapping->lent.store(true, std::memory_order_relaxed);
-    ++s->uses;
     // The image holds the mapping: the memory stays while it lives, and its end frees the segment.
     auto* hold = new std::shared_ptr<Mapping>(s->mapping);
     return {static_cast<uchar*>(s->bits),
@@ -392,15 +390,6 @@ QImage X11FrameWindow::lend(QSize pixels) {
                 delete held;
             },
             hold};
-}
-
-X11FrameWindow::MemoryUse X11FrameWindow::memoryUse(const QImage& image) const {
-    for (const Segment& s : segments_) {
-        if (s.bits != nullptr && s.bits == image.constBits()) {
-            return {s.serial, s.uses};
-        }
-    }
-    return {};
 }
 
 bool X11FrameWindow::isLent(const Segment& segment) {
@@ -553,7 +542,7 @@ bool X11FrameWindow::attach(Segment& segment, std::size_t size) {
         shmdt(bits);
         return false;
     }
-    segment = {name, bits, std::make_shared<Mapping>(bits), size, false, 0, ++segmentsMade_, 0};
+    segment = {name, bits, std::make_shared<Mapping>(bits), size, false, 0};
     return true;
 }
 

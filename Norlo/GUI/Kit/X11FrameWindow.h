@@ -87,15 +87,6 @@ public:
     // where none is free now (nothing waits for the server). The memory stays valid while the image lives,
     // even if the window goes meanwhile.
     virtual QImage lend(QSize pixels);
-    // Which of the window's memories `image` (from lend() or canvas()) lies over, and how many images have
-    // been lent or given over that memory since it was made. A caller that keeps a record of what it left in
-    // the memory knows the memory still holds it when the count is one more than at its own image. `memory`
-    // is 0 for an image over no memory of the window's.
-    struct MemoryUse {
-        std::uint64_t memory = 0;
-        std::uint64_t use = 0;
-    };
-    virtual MemoryUse memoryUse(const QImage& image) const;
     // Takes the window away (the owner paints again).
     virtual void hide();
     virtual bool isShown() const { return window_ != 0 && mapped_; }
@@ -120,8 +111,6 @@ private:
         std::size_t size = 0;
         bool busy = false;         // put, and the server has not said it has read it
         std::uint64_t request = 0; // the put's sequence number, to match an error to it
-        std::uint64_t serial = 0;  // this window's count of segments made, when it was made
-        std::uint64_t uses = 0;    // images lent or given over it
     };
 
     struct Link;
@@ -160,7 +149,6 @@ private:
     // Three: the frame last put, the frame being drawn, and the one before, whose word the last flush read
     // (with two, a frame would wait for the word on the frame just put, and read the socket for it).
     Segment segments_[3];
-    std::uint64_t segmentsMade_ = 0;
 
     // Whether the owner is seen whole, and where: checked again only after the widgets change.
     WholeSight* sight_;

@@ -772,7 +772,6 @@ bool InsideMacXray::stillOutOfDate() const {
 }
 
 void InsideMacXray::setAirWindow(X11FrameWindow* window) {
-    airKept_.clear();
     airWindow_.set(window, [this] {
         if (!airWindow_.area().isEmpty() && !showAirOnWindow(airWindow_.area())) {
             update();
@@ -816,8 +815,7 @@ bool InsideMacXray::showAirOnWindow(QRect air) {
     }
     ComposedAir composed = takeComposedAir(air);
     return airWindow_.show(air, std::move(composed.image), airComposed_, [&](QImage& image, bool withFrame) {
-        composeAir(image, air, withFrame, withFrame && composed.over,
-                   withFrame ? composed.kept.get() : nullptr);
+        composeAir(image, air, withFrame, withFrame && composed.over);
         ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
         airCompositions_.withCorners += withFrame && composed.over ? 1 : 0;
     });
@@ -842,7 +840,6 @@ void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
     c->below = below();
     c->area = area;
     c->belowVersion = belowVersion_;
-    c->kept = airKept_.take(airWindow_.window()->memoryUse(c->target));
     // The corners over it too, when nothing else is drawn there in between.
     XrayStillOver over = stillOver(area);
     c->over = std::move(over.pieces);
@@ -855,7 +852,7 @@ InsideMacXray::ComposedAir InsideMacXray::takeComposedAir(QRect air) {
     if (c == nullptr) {
         return {};
     }
-    ComposedAir composed{std::move(c->target), false, c->kept};
+    ComposedAir composed{std::move(c->target)};
     c->target = QImage(); // once: the window's memory is lent until the image goes
     XrayStillOver over{c->overAt, std::move(c->over)};
     c->over = {};
@@ -887,7 +884,7 @@ const QImage& InsideMacXray::composedAir(QRect area) {
     return airComposed_;
 }
 
-void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool overDone, XrayAirKept* kept) {
+void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool overDone) {
     if (image.isNull()) {
         return;
     }
@@ -903,11 +900,8 @@ void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool ove
         return w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area) ||
                (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
     });
-    if (airDone && childrenDone && blendPlates(image, area, kept)) {
+    if (airDone && childrenDone && blendPlates(image, area)) {
         return;
-    }
-    if (kept != nullptr) {
-        kept->forget(); // a painter's writes are not followed
     }
     QPainter p(&image);
     p.translate(-area.topLeft());
@@ -964,7 +958,7 @@ XrayStillOver InsideMacXray::stillOver(QRect area) const {
         *this, area, [this](const QWidget* w) { return drawsOverAir(w); }, plates);
 }
 
-bool InsideMacXray::blendPlates(QImage& image, QRect area, XrayAirKept* kept) const {
+bool InsideMacXray::blendPlates(QImage& image, QRect area) const {
     if (!takesOver(image)) {
         return false;
     }
@@ -986,11 +980,7 @@ bool InsideMacXray::blendPlates(QImage& image, QRect area, XrayAirKept* kept) co
     }
     for (int i = 0; i < seats; ++i) {
         if (morph_->shown() != i) {
-            const SeatPlatePicture& plate = plates_[static_cast<std::size_t>(i)];
-            plate.blendOnto(image);
-            if (kept != nullptr) {
-                kept->written(plate.picture().rect().translated(plate.placedAt()));
-            }
+            plates_[static_cast<std::size_t>(i)].blendOnto(image);
         }
     }
     return true;

@@ -22,7 +22,6 @@
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
-#include "Norlo/GUI/Xray/XrayAirKept.h"
 #include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
@@ -178,20 +177,17 @@ private:
     struct ComposedAir {
         QImage image; // null: none fits, the frame is composed here
         bool over = false;
-        std::shared_ptr<XrayAirKept> kept; // the record of what the image's memory holds, or null
     };
     ComposedAir takeComposedAir(QRect air);
     // What the widget paints over `area`, into `image` (its device pixels): the picture below and the air
     // unless `airDone`, then the plates and what the children draw there (but the corners when `overDone`).
-    // `kept`, if any, is marked where the plates are written, and forgotten where a painter writes.
-    void composeAir(QImage& image, QRect area, bool airDone = false, bool overDone = false,
-                    XrayAirKept* kept = nullptr);
+    void composeAir(QImage& image, QRect area, bool airDone = false, bool overDone = false);
     // The one child over `area` when it paints only still pieces that no plate reaches: they can then be
     // blended with the frame off the main thread. A null picture otherwise.
     XrayStillOver stillOver(QRect area) const;
     // Blends the plates over `area` into `image` (its device pixels, opaque) as paintPlates paints them;
     // false, and nothing written, where their pictures cannot be blended so.
-    bool blendPlates(QImage& image, QRect area, XrayAirKept* kept = nullptr) const;
+    bool blendPlates(QImage& image, QRect area) const;
     // Takes the air's window away when it no longer fits (or `always`): the widget paints the air again.
     void checkAirWindow(bool always = false);
     // Repaints `area` but where the air's window shows (the window's next frame shows it there).
@@ -232,8 +228,7 @@ private:
     std::optional<Underlay> belowUnderlay_;
     quint64 belowVersion_ = 0; // counts the compositions of `below_`
     XrayAirWindowSlot airWindow_{*this};
-    XrayAirKeptRecords airKept_; // what the window's memories hold from the frames composed into them
-    QImage airComposed_;         // a frame composed here where the window lends no memory
+    QImage airComposed_; // a frame composed here where the window lends no memory
     AirCompositions airCompositions_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
     LaptopLayers shownLayers_;

@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include "Norlo/GUI/Kit/X11FrameWindow.h"
-#include "Norlo/GUI/Xray/XrayAirKept.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCoverage.h"
 
@@ -29,11 +28,9 @@ std::optional<QPoint> wholeDevicePixel(QPoint point, double dpr) {
 
 // Writes `frame` (premultiplied) over the opaque `below`, both drawn at the view's size, into `target`, the
 // device pixels of `area` (view points) from `at`, as drawInBands copies the one and blends the other there:
-// in one pass over each row, which reads each pixel once. Where `kept` records the blocks of `target` that
-// hold `below` already (of `version`), those the frame leaves clear are not written again. False, and
-// nothing written, unless the three share a pixel ratio and `target`'s format takes the layers' own.
-bool composeOver(QImage& target, QPoint at, const QImage& below, const QImage& frame, QRect area,
-                 XrayAirKept* kept, quint64 version) {
+// in one pass over each row, which reads each pixel once. False, and nothing written, unless the three
+// share a pixel ratio and `target`'s format takes the layers' own.
+bool composeOver(QImage& target, QPoint at, const QImage& below, const QImage& frame, QRect area) {
     const double dpr = target.devicePixelRatio();
     if (below.format() != QImage::Format_ARGB32_Premultiplied ||
         frame.format() != QImage::Format_ARGB32_Premultiplied || !takesOver(target) ||
@@ -42,35 +39,19 @@ bool composeOver(QImage& target, QPoint at, const QImage& below, const QImage& f
     }
     const QRect pixels = QRectF(at.x(), at.y(), area.width() * dpr, area.height() * dpr).toAlignedRect() &
                          below.rect() & target.rect().translated(at);
-    // The record holds for a target written whole, each row from its first pixel.
-    uchar* blocks = nullptr;
-    if (kept != nullptr && pixels == target.rect().translated(at)) {
-        blocks = kept->begin(target.size(), at, version);
-    } else if (kept != nullptr) {
-        kept->forget();
-    }
-    const auto perRow = static_cast<std::size_t>(kept != nullptr ? kept->blocksPerRow() : 0);
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y - at.y())) + (pixels.left() - at.x());
-        const QRgb* under = reinterpret_cast<const QRgb*>(below.constScanLine(y)) + pixels.left();
-        const QRgb* over = reinterpret_cast<const QRgb*>(frame.constScanLine(y)) + pixels.left();
-        if (blocks != nullptr) {
-            XrayCoverage::overKeeping(out, under, over, pixels.width(),
-                                      blocks + (static_cast<std::size_t>(y - pixels.top()) * perRow));
-        } else {
-            XrayCoverage::over(out, under, over, pixels.width());
-        }
+        XrayCoverage::over(reinterpret_cast<QRgb*>(target.scanLine(y - at.y())) + (pixels.left() - at.x()),
+                           reinterpret_cast<const QRgb*>(below.constScanLine(y)) + pixels.left(),
+                           reinterpret_cast<const QRgb*>(frame.constScanLine(y)) + pixels.left(),
+                           pixels.width());
     }
     return true;
 }
 
 // Blends `image`'s device pixels `from` over `target`'s (whose first pixel is `at` in the same pixels), one
-// on one, as drawImage blends them there: clipped to both images. Marked in `kept`, if any.
-void blendOnto(QImage& target, QPoint at, const QImage& image, QRect from, XrayAirKept* kept) {
+// on one, as drawImage blends them there: clipped to both images.
+void blendOnto(QImage& target, QPoint at, const QImage& image, QRect from) {
     const QRect part = from & image.rect() & target.rect().translated(at);
-    if (kept != nullptr) {
-        kept->written(part.translated(-at));
-    }
     for (int y = part.top(); y <= part.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(target.scanLine(y - at.y())) + (part.left() - at.x());
         XrayCoverage::over(row, row, reinterpret_cast<const QRgb*>(image.constScanLine(y)) + part.left(),
@@ -80,8 +61,7 @@ void blendOnto(QImage& target, QPoint at, const QImage& image, QRect from, XrayA
 
 // drawPieces onto `target`, whose first pixel is `at` (device pixels at `target`'s ratio, the pieces' own),
 // one pass a row. False, and nothing written, when a piece's format is another.
-bool blendPieces(QImage& target, QPoint at, const std::vector<XrayPiece>& pieces, QRect area,
-                 XrayAirKept* kept) {
+bool blendPieces(QImage& target, QPoint at, const std::vector<XrayPiece>& pieces, QRect area) {
     const bool premultiplied = std::all_of(pieces.begin(), pieces.end(), [](const XrayPiece& piece) {
         return piece.image.format() == QImage::Format_ARGB32_Premultiplied;
     });
@@ -94,8 +74,7 @@ bool blendPieces(QImage& target, QPoint at, const std::vector<XrayPiece>& pieces
     for (const XrayPiece& piece : pieces) {
         const QRect part = piece.rect & pixels;
         if (!part.isEmpty()) {
-            blendOnto(target, at - piece.rect.topLeft(), piece.image, part.translated(-piece.rect.topLeft()),
-                      kept);
+            blendOnto(target, at - piece.rect.topLeft(), piece.image, part.translated(-piece.rect.topLeft()));
         }
     }
     return true;
@@ -104,8 +83,7 @@ bool blendPieces(QImage& target, QPoint at, const std::vector<XrayPiece>& pieces
 // drawStillPieces onto `target`, whose first pixel is `at` (device pixels), for pieces laid at `offset`
 // (view points) over `area`. False, and nothing written, unless the pieces are premultiplied at `target`'s
 // ratio and that ratio is whole (each piece's points then lie on whole pixels).
-bool blendStillPieces(QImage& target, QPoint at, const XrayStillPieces& pieces, QPoint offset, QRect area,
-                      XrayAirKept* kept) {
+bool blendStillPieces(QImage& target, QPoint at, const XrayStillPieces& pieces, QPoint offset, QRect area) {
     const double dpr = target.devicePixelRatio();
     const int scale = static_cast<int>(std::lround(dpr));
     const bool premultiplied =
@@ -121,7 +99,7 @@ bool blendStillPieces(QImage& target, QPoint at, const XrayStillPieces& pieces, 
         const QRect part = piece.rect & within;
         if (!part.isEmpty()) {
             const QRect from(part.topLeft() * scale - piece.origin, part.size() * scale);
-            blendOnto(target, at - (offset * scale) - piece.origin, piece.image, from, kept);
+            blendOnto(target, at - (offset * scale) - piece.origin, piece.image, from);
         }
     }
     return true;
@@ -158,14 +136,11 @@ void XrayAirComposition::compose(const QImage& frame) {
     // As the view composes it: the picture below copied, the frame blended over it, then the labels and
     // the corners; each in one pass a row where the pixels lie one on one, else by Qt (in the same bands).
     const std::optional<QPoint> at = wholeDevicePixel(area.topLeft(), target.devicePixelRatio());
-    const bool composed = at && composeOver(target, *at, below, frame, area, kept.get(), belowVersion);
-    const bool labelsDone = !withLabels || (composed && blendPieces(target, *at, labels, area, kept.get()));
-    const bool overDone = over.isNull() || (labelsDone && composed &&
-                                            blendStillPieces(target, *at, over, overAt, area, kept.get()));
+    const bool composed = at && composeOver(target, *at, below, frame, area);
+    const bool labelsDone = !withLabels || (composed && blendPieces(target, *at, labels, area));
+    const bool overDone =
+        over.isNull() || (labelsDone && composed && blendStillPieces(target, *at, over, overAt, area));
     if (!composed || !labelsDone || !overDone) {
-        if (kept != nullptr) {
-            kept->forget(); // a painter's writes are not followed
-        }
         QPainter p(&target);
         p.translate(-area.topLeft());
         if (!composed) {

@@ -5,7 +5,6 @@
 // views use for the same.
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,8 +19,7 @@ class QPainter;
 
 namespace norlo {
 class X11FrameWindow;
-struct XrayAirKept;
-} // namespace norlo
+}
 
 namespace norlo {
 
@@ -36,9 +34,6 @@ struct XrayAirComposition {
     QRect area;               // view points: the frame's extent, `target`'s place
     QImage target;            // its device pixels (RGB32): the air's window's memory, or an image of its own
     quint64 belowVersion = 0; // the view's count of changes to `below` when it was taken
-    // What `target`'s memory holds from the frame composed into it before, kept up to date with what is
-    // written into it here; null: composed whole.
-    std::shared_ptr<XrayAirKept> kept;
     // The labels' parts as the view held them when it asked, blended over the frame as the view blends them
     // (at `target`'s pixel ratio); the view then adds only what changed since. Without them it adds all.
     std::vector<XrayPiece> labels;

@@ -303,28 +303,6 @@ NORLO_ROW_BLEND_BUILDS void overRow(QRgb* out, const QRgb* below, const QRgb* fr
     }
 }
 
-// overKeeping a block of eight pixels at a time: a clear block of the frame leaves pixels that hold `below`
-// already alone.
-void overKeepingRow(QRgb* out, const QRgb* below, const QRgb* frame, int count, uchar* keptBelow) {
-    constexpr int block = XrayCoverage::keptBlock;
-    int x = 0;
-    for (; x + block <= count; x += block) {
-        std::array<quint64, block / 2> words{};
-        std::memcpy(words.data(), frame + x, sizeof words);
-        uchar& kept = keptBelow[x / block];
-        if (std::all_of(words.begin(), words.end(), [](quint64 w) { return w == 0; })) {
-            if (kept == 0) {
-                std::memcpy(out + x, below + x, sizeof words);
-                kept = 1;
-            }
-            continue;
-        }
-        overRow(out + x, below + x, frame + x, block);
-        kept = 0;
-    }
-    overRow(out + x, below + x, frame + x, count - x);
-}
-
 // Adds `shade` times each pixel's coverage (a float rounded half up to a byte, below a half none) to `out`,
 // each channel held at 255: four pixels at a time, as the scalar loop below.
 NORLO_ROW_BLEND_BUILDS void addTintedRow(QRgb* out, const QRgb* shade, const float* cover, int count) {
@@ -522,16 +500,8 @@ __attribute__((target("avx2"))) inline __m256i overEightAvx2(__m256i f, __m256i 
 // overRow in AVX2 instructions: the same arithmetic, eight pixels at a time (eight clear frame pixels copy
 // the ones below, eight opaque ones are copied). The last one to seven are eight with the rest masked off
 // (loaded and stored as the processor masks them, never touched): the labels' pieces are short rows.
-// Eight pixels of the frame that are not all clear over the eight below them, into `at`.
-__attribute__((target("avx2"))) void overInkedEightAvx2(__m256i* at, const QRgb* below, __m256i f) {
-    if (_mm256_testc_si256(f, _mm256_set1_epi32(static_cast<int>(0xff000000U))) != 0) {
-        _mm256_storeu_si256(at, f); // opaque
-        return;
-    }
-    _mm256_storeu_si256(at, overEightAvx2(f, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below))));
-}
-
 __attribute__((target("avx2"))) void overRowAvx2(QRgb* out, const QRgb* below, const QRgb* frame, int count) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000U));
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + x));
@@ -542,7 +512,12 @@ __attribute__((target("avx2"))) void overRowAvx2(QRgb* out, const QRgb* below, c
             }
             continue;
         }
-        overInkedEightAvx2(at, below + x, f);
+        if (_mm256_testc_si256(f, opaque) != 0) {
+            _mm256_storeu_si256(at, f);
+            continue;
+        }
+        _mm256_storeu_si256(
+            at, overEightAvx2(f, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x))));
     }
     if (x < count) {
         const __m256i lanes =
@@ -550,30 +525,6 @@ __attribute__((target("avx2"))) void overRowAvx2(QRgb* out, const QRgb* below, c
         const __m256i f = _mm256_maskload_epi32(reinterpret_cast<const int*>(frame + x), lanes);
         const __m256i b = _mm256_maskload_epi32(reinterpret_cast<const int*>(below + x), lanes);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), lanes, overEightAvx2(f, b));
-    }
-}
-
-// overKeepingRow in AVX2 instructions: a block is eight pixels, one load.
-__attribute__((target("avx2"))) void overKeepingRowAvx2(QRgb* out, const QRgb* below, const QRgb* frame,
-                                                        int count, uchar* keptBelow) {
-    static_assert(XrayCoverage::keptBlock == 8);
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + x));
-        auto* at = reinterpret_cast<__m256i*>(out + x);
-        uchar& kept = keptBelow[x / 8];
-        if (_mm256_testz_si256(f, f) != 0) {
-            if (kept == 0) {
-                _mm256_storeu_si256(at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x)));
-                kept = 1;
-            }
-            continue;
-        }
-        kept = 0;
-        overInkedEightAvx2(at, below + x, f);
-    }
-    if (x < count) {
-        overRowAvx2(out + x, below + x, frame + x, count - x);
     }
 }
 
@@ -683,17 +634,6 @@ void XrayCoverage::over(QRgb* out, const QRgb* below, const QRgb* frame, int cou
     }
 #endif
     overRow(out, below, frame, count);
-}
-
-void XrayCoverage::overKeeping(QRgb* out, const QRgb* below, const QRgb* frame, int count, uchar* keptBelow) {
-#if !NORLO_THREAD_SANITIZER
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (avx2) {
-        overKeepingRowAvx2(out, below, frame, count, keptBelow);
-        return;
-    }
-#endif
-    overKeepingRow(out, below, frame, count, keptBelow);
 }
 
 void XrayCoverage::blend(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {

@@ -59,13 +59,6 @@ struct XrayCoverage {
     // Qt's raster engine gives when it copies `below` there and then draws `frame` over it. `out` may be
     // `below` itself: `frame` is then drawn over what is there.
     static void over(QRgb* out, const QRgb* below, const QRgb* frame, int count);
-    // The pixels of a block in `keptBelow`.
-    static constexpr int keptBlock = 8;
-    // over() into memory that may hold `below` already: `keptBelow` has a byte for each whole block of
-    // keptBlock pixels of the row, set where `out` holds `below`'s pixels there. Where it is set and the
-    // frame's block is clear, the block is left alone. Afterwards each is set where the frame's block was
-    // clear and cleared where it was not. The last count % keptBlock pixels are always written.
-    static void overKeeping(QRgb* out, const QRgb* below, const QRgb* frame, int count, uchar* keptBelow);
     // Adds `shade` times each pixel's coverage `cover` (a float, rounded half up to a byte) to `out`, each
     // channel held at 255: a blurred coverage tinted, over what is there.
     static void addTinted(QRgb* out, const QRgb* shade, const float* cover, int count);

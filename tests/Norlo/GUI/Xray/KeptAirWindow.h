@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,7 +52,6 @@ public:
             }
             m->resize(static_cast<std::size_t>(pixels.width()) * 4 *
                       static_cast<std::size_t>(pixels.height()));
-            ++uses_[(next_ - 1) % memory_.size()];
             return {m->data(),
                     pixels.width(),
                     pixels.height(),
@@ -61,15 +59,6 @@ public:
                     QImage::Format_RGB32,
                     [](void* held) { delete static_cast<Memory*>(held); },
                     new Memory(m)};
-        }
-        return {};
-    }
-    MemoryUse memoryUse(const QImage& image) const override {
-        // As the window's own: each memory and the images lent over it, counted.
-        for (std::size_t i = 0; i < memory_.size(); ++i) {
-            if (memory_[i] != nullptr && !memory_[i]->empty() && memory_[i]->data() == image.constBits()) {
-                return {i + 1, uses_[i]};
-            }
         }
         return {};
     }
@@ -92,7 +81,6 @@ public:
 
 private:
     std::array<Memory, 4> memory_;
-    std::array<std::uint64_t, 4> uses_{};
     std::size_t next_ = 0;
 };
 
