@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <QBackingStore>
@@ -821,7 +822,7 @@ bool RollingFigures::showFrame(int index, Figure& figure) {
         });
     }
     // The window's own drawing of the place: what a paint would put in the backing store there.
-    shown.frame = framedPlace(index, figure, drawnOn, place);
+    shown.frame = framedPlace(index, figure, drawnOn, place, std::move(shown.frame));
     shown.at = QPoint(int(std::lround(place.x() * dpr)), int(std::lround(place.y() * dpr)));
     shown.leaving = false;
     shown.repainted = false;
@@ -885,7 +886,8 @@ QImage RollingFigures::drawnPlace(QWidget* drawnOn, const QRect& place) {
     return image;
 }
 
-QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place) {
+QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place,
+                                   QImage last) {
     const double progress = figure.text.progress(now_());
     // Another figure moving over the place would stand still in it.
     const bool alone = std::none_of(figures_.begin(), figures_.end(), [&](const auto& entry) {
@@ -900,8 +902,16 @@ QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, 
                           figure.place->drawnOn == drawnOn && figure.place->dpr == dpr &&
                           figure.place->to == figure.text.text();
     // A copy of the place drawn over by `draw`, with the painter as the owner's stood at the figure.
-    auto over = [dpr](const Place& placed, const std::function<void(QPainter&)>& draw) {
-        QImage frame = placed.image.copy();
+    auto over = [dpr, &last](const Place& placed, const std::function<void(QPainter&)>& draw) {
+        const QImage& from = placed.image;
+        QImage frame = std::move(last);
+        if (frame.size() == from.size() && frame.format() == from.format() &&
+            frame.bytesPerLine() == from.bytesPerLine() && frame.isDetached()) {
+            std::memcpy(frame.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+            frame.setDevicePixelRatio(from.devicePixelRatio());
+        } else {
+            frame = from.copy();
+        }
         QPainter painter(&frame);
         painter.setWorldTransform(placed.device * QTransform::fromScale(dpr, dpr).inverted());
         painter.setFont(placed.painterFont);

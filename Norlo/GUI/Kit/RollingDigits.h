@@ -316,7 +316,9 @@ private:
     QImage drawnPlace(QWidget* drawnOn, const QRect& place);
     // A frame of a rolling figure's place: its digits over the place drawn once without them where that
     // gives what drawnPlace gives, else drawnPlace.
-    QImage framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place);
+    // `last` is the figure's last frame, whose image (and painter's engine) a frame drawn over its place
+    // takes again where it has the place's size and no one else holds it.
+    QImage framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place, QImage last);
     // Draws the place without the figure and notes how the owner draws it; false where a frame cannot be
     // drawn over it.
     bool takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken);
