@@ -318,13 +318,11 @@ void InsideMacXray::modelChanged() {
     if (whole || readings.size() != shownReadings_.size()) {
         updateBeside(rect());
     } else {
-        // A new temperature changes the heat's parts alone. One rectangle around them: each of a region's
-        // rectangles would go to the X server and be waited for on its own.
-        QRect heat;
+        // A new temperature changes the heat's parts alone, or only their figures: each is repainted on
+        // its own, where a rectangle around them all copied and sent several times their pixels.
         for (const QRect& r : still_.changes(stillCanvas(), scene(), shown.restingBlades)) {
-            heat |= r;
+            updateBeside(r);
         }
-        updateBeside(heat);
         for (std::size_t i = 0; i < readings.size(); ++i) {
             if (readings[i] != shownReadings_[i]) {
                 updateBeside(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
@@ -715,8 +713,14 @@ void InsideMacXray::paintEvent(QPaintEvent* event) {
     const bool ownPixels = inOwnPixels(p);
     if (underlay_ && !whole && ownPixels) {
         // The frame's fills and the still layers, copied from one picture.
+        // Each of the repaint's rectangles under a clip of its own: a painter clipped to several takes Qt's
+        // slower path for clipped spans.
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        drawInBands(p, below(), area);
+        for (const QRect& r : event->region() & rect()) {
+            p.setClipRect(r);
+            drawInBands(p, below(), r);
+        }
+        p.setClipping(false);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (underlay_) {
         // The frame's fills, as it paints them, beneath the drawing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -504,6 +505,8 @@ TEST(InsideMacXrayTest, ANewTemperatureRepaintsTheHeatsPartsAlone) {
     test::XrayFixture fx(2);
     fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     InsideMacXray view(*fx.model, fx.settings(), false);
+    // Over the screen's opaque fills, as on the overview: each repaint copies one picture.
+    view.setUnderlay({QColor(250, 250, 252), QColor(226, 232, 237), QRectF(20, 10, 960, 610)});
     view.resize(1000, 630);
     view.show();
     QImage first(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -526,12 +529,17 @@ TEST(InsideMacXrayTest, ANewTemperatureRepaintsTheHeatsPartsAlone) {
          {Place{"the die", {500, 321}, true}, Place{"the left heatsink", {200, 110}, true},
           Place{"the right heatsink", {800, 110}, true}, Place{"the SSD", {892, 370}, true},
           Place{"the battery", {528, 562}, true}, Place{"the right vent", {974, 330}, false},
-          Place{"the left vent", {26, 330}, false}, Place{"a case corner", {990, 620}, false}}) {
+          Place{"the left vent", {26, 330}, false}, Place{"a case corner", {990, 620}, false},
+          Place{"the hinge between the heatsinks", {500, 110}, false}}) {
         EXPECT_EQ(watch.region.contains(place.at), place.repainted) << place.name;
     }
     QImage second(view.size(), QImage::Format_ARGB32_Premultiplied);
     view.render(&second);
     EXPECT_NE(first.pixel(500, 321), second.pixel(500, 321)) << "the die's colour";
+    // What the window shows after repainting those parts alone is the whole drawing.
+    const auto* shown = dynamic_cast<const QImage*>(view.backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(view.rect()), second);
 
     // A tenth more moves the printed figures, not a colour that shows: the figures alone are repainted.
     watch.region = QRegion();
@@ -544,6 +552,7 @@ TEST(InsideMacXrayTest, ANewTemperatureRepaintsTheHeatsPartsAlone) {
     EXPECT_TRUE(watch.region.contains(QPoint(500, 331))) << "the die's figure";
     EXPECT_FALSE(watch.region.contains(QPoint(528, 562))) << "the battery's figure is the same";
     EXPECT_FALSE(watch.region.contains(QPoint(150, 80))) << "the left heatsink's fins";
+    EXPECT_FALSE(watch.region.contains(QPoint(350, 250))) << "the pipe between the figures";
 }
 
 // The card is the fan's control as soon as it shows: a press on it while it still grows reaches the
