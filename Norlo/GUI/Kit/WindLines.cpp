@@ -172,7 +172,7 @@ const QImage& WindLines::movingFrame() {
 
 void WindLines::showFrame() {
     if (frameWindow_ != nullptr && background_ && timeline_->isActive()) {
-        const double dpr = devicePixelRatioF();
+        const double dpr = pixelRatio();
         QImage canvas = frameWindow_->canvas((QSizeF(size()) * dpr).toSize());
         if (canvas.isNull()) {
             if (frameWindow_->show(movingFrame())) {
@@ -343,6 +343,21 @@ void WindLines::paintEvent(QPaintEvent*) {
         }
         WindLinesPainter::paint(q, rect(), flow, *theme_);
     });
+}
+
+double WindLines::pixelRatio() {
+    if (!pixelRatio_) {
+        pixelRatio_ = devicePixelRatioF();
+    }
+    return *pixelRatio_;
+}
+
+bool WindLines::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ScreenChangeInternal || type == QEvent::ParentChange || type == QEvent::Show) {
+        pixelRatio_.reset();
+    }
+    return QWidget::event(event);
 }
 
 void WindLines::hideEvent(QHideEvent* event) {

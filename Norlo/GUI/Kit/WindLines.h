@@ -105,11 +105,16 @@ public:
     void useFrameWindow(X11FrameWindow* window);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void advance(double date);
+    // The widget's pixel ratio, kept until it may change (another screen or window, shown anew): Qt
+    // finds it by walking up to the window and its screen, which cost as much as composing a frame.
+    double pixelRatio();
+    std::optional<double> pixelRatio_;
     void letGoOfPictures();
     // Shows the moving frame: put straight on the window of its own where there is one (X11, a solid
     // background, the lines seen whole), else painted in the next pass of the window's repaint.
