@@ -112,7 +112,7 @@ protected:
 private:
     void advance(double date);
     // The widget's pixel ratio, kept until it may change (another screen or window, shown anew): Qt
-    // finds it by walking up to the window and its screen, which cost as much as composing a frame.
+    // finds it by walking up to the window and its screen, a tenth of a frame's cost.
     double pixelRatio();
     std::optional<double> pixelRatio_;
     void letGoOfPictures();
