@@ -48,6 +48,12 @@ bool WindowSight::isCovered(const QWidget* widget) {
 }
 
 void WindowSight::setCovered(bool covered) {
+    obscured_ = covered;
+    decide();
+}
+
+void WindowSight::decide() {
+    const bool covered = obscured_ || unexposed_;
     if (covered != covered_) {
         covered_ = covered;
         emit changed(covered_);
@@ -62,6 +68,14 @@ void WindowSight::follow() {
     }
     delete visibility_;
     visibility_ = nullptr;
+    if (handle != handle_) {
+        if (handle_) {
+            handle_->removeEventFilter(this);
+        }
+        if (handle != nullptr) {
+            handle->installEventFilter(this); // its exposures
+        }
+    }
     handle_ = handle;
     id_ = id;
     if (id_ != 0) {
@@ -70,12 +84,23 @@ void WindowSight::follow() {
                 [this] { setCovered(visibility_->isFullyObscured()); });
     }
     // A new native window starts uncovered until the X server says otherwise.
+    unexposed_ = false;
     setCovered(false);
 }
 
 bool WindowSight::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)) {
+        if (event->type() == QEvent::Show) {
+            unexposed_ = false; // seen until the window system says otherwise, as a new window is
+        }
         follow();
+        decide();
+    }
+    if (watched == handle_ && event->type() == QEvent::Expose) {
+        // Unmapped (minimised, on another desktop, taken off the screen) the window is no longer exposed,
+        // and Qt says so with an exposure of nothing; mapped again, with the exposure of its contents.
+        unexposed_ = !handle_->isExposed();
+        decide();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -3,9 +3,12 @@
 // uncovered. (Off X11 nobody says a window is covered; the tests say it themselves.)
 #include <memory>
 
+#include <QGuiApplication>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "Norlo/GUI/Identity/LiveImpeller.h"
 #include "Norlo/GUI/Kit/FrameTimeline.h"
@@ -103,6 +106,50 @@ TEST(WindowSightTest, WhatMovesStopsWhileTheWindowIsCoveredAndGoesOnAfter) {
     QWidget next;
     next.show();
     EXPECT_FALSE(WindowSight::isCovered(&next));
+}
+
+// Unmapped (minimised, on another desktop) a window is seen by nobody, though no visibility event comes
+// for it: its figures take a change at once and the model's display frame stops, until it is mapped again.
+TEST(WindowSightTest, OnX11AnUnmappedWindowIsNotSeen) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        GTEST_SKIP() << "needs an X server";
+    }
+    constexpr int boundMs = 20000; // a guard against a hang, not a timing check
+    ReduceMotionOverride motion(false);
+    test::ModelHarness h;
+    auto model = h.make();
+    model->start();
+    model->armLease(LeaseKind::preset, std::nullopt); // work for the display frame while it is watched
+    QWidget window;
+    window.resize(240, 120);
+    auto* view = new QWidget(&window);
+    view->resize(240, 120);
+    auto* watch = new ShowsDisplayValues(view, *model);
+    auto* figures = new RollingFigures(view);
+    ASSERT_TRUE(test::showPainted(window));
+    ASSERT_TRUE(isSeen(view));
+    ASSERT_TRUE(watch->registered() && model->frameRunning());
+
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_unmap_window(c, id);
+    xcb_flush(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isSeen(view); }, boundMs));
+    test::deliverPending();
+    EXPECT_TRUE(WindowSight::isCovered(view));
+    EXPECT_FALSE(watch->registered() && model->frameRunning()) << "the display frame stops";
+    figures->setText(0, "1,200");
+    figures->setText(0, "1,300");
+    EXPECT_FALSE(figures->isTicking()) << "nothing rolls where nobody looks";
+
+    xcb_map_window(c, id);
+    xcb_flush(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isSeen(view); }, boundMs));
+    test::deliverPending();
+    EXPECT_TRUE(watch->registered() && model->frameRunning()) << "the display frame goes on";
+    figures->setText(0, "1,400");
+    EXPECT_TRUE(figures->isTicking());
 }
 
 } // namespace
