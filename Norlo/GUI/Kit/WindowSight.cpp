@@ -56,6 +56,9 @@ void WindowSight::decide() {
     const bool covered = obscured_ || unexposed_;
     if (covered != covered_) {
         covered_ = covered;
+        // Nothing is painted that nobody could see: the readings' changes would repaint the window's
+        // backing store and send it to the X server each second. Uncovered, all of it is painted anew.
+        window_->setUpdatesEnabled(!covered_);
         emit changed(covered_);
     }
 }

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -106,6 +108,38 @@ TEST(WindowSightTest, WhatMovesStopsWhileTheWindowIsCoveredAndGoesOnAfter) {
     QWidget next;
     next.show();
     EXPECT_FALSE(WindowSight::isCovered(&next));
+}
+
+// A covered window paints nothing that changes under cover (a reading each second would be drawn and sent
+// for nobody); uncovered, it paints all of it again at once.
+TEST(WindowSightTest, ACoveredWindowPaintsNothingUntilUncovered) {
+    struct Paints : QObject {
+        QRegion painted;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                painted |= static_cast<QPaintEvent*>(event)->region().translated(
+                    static_cast<QWidget*>(watched)->mapTo(static_cast<QWidget*>(watched)->window(),
+                                                          QPoint()));
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    };
+    QWidget window;
+    window.resize(200, 100);
+    auto* reading = new QWidget(&window);
+    reading->setGeometry(10, 10, 60, 20);
+    ASSERT_TRUE(test::showPainted(window));
+    Paints paints;
+    window.installEventFilter(&paints);
+    reading->installEventFilter(&paints);
+    WindowSight* sight = WindowSight::of(&window);
+    sight->setCovered(true);
+    reading->update();
+    test::deliverPending();
+    EXPECT_TRUE(paints.painted.isEmpty()) << "painted under cover";
+    sight->setCovered(false);
+    test::deliverPending();
+    EXPECT_TRUE(paints.painted.contains(window.rect())) << "the whole window painted once uncovered";
 }
 
 // Unmapped (minimised, on another desktop) a window is seen by nobody, though no visibility event comes
