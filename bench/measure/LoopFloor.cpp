@@ -53,6 +53,8 @@ bool parseInt(std::string_view text, int& out) {
     return error == std::errc() && at == end;
 }
 
+constexpr const char* usage = "usage: norlo_loop_floor HZ [--repaint] [--size WxH]\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,14 +79,14 @@ int main(int argc, char** argv) {
         } else {
             int rate = -1;
             if (hz >= 0 || !parseInt(arg, rate) || rate < 0 || rate > maxHz) {
-                std::fprintf(stderr, "usage: norlo_loop_floor HZ [--repaint] [--size WxH]\n");
+                std::fputs(usage, stderr);
                 return 2;
             }
             hz = rate;
         }
     }
     if (hz < 0) {
-        std::fprintf(stderr, "usage: norlo_loop_floor HZ [--repaint] [--size WxH]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     QWidget window;
