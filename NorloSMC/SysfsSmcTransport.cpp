@@ -64,10 +64,23 @@ std::optional<double> takeFloat(const SMCParamStruct& input) {
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+// Reads a driver file without ever waiting on it: opened non-blocking, and read only when it is a regular
+// file, as every sysfs attribute is. Anything else in its place (a FIFO, a device) fails at once instead of
+// blocking the caller until something writes to it.
 int readWholeFile(const std::string& path, std::string& contents) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EINVAL;
+    }
     char buffer[SysfsSmcTransport::maxFileBytes];
     ssize_t n;
     do {
@@ -78,6 +91,12 @@ int readWholeFile(const std::string& path, std::string& contents) {
     if (error == 0)
         contents.assign(buffer, size_t(n));
     return error;
+}
+
+// Whether a file is there, without opening it: a missing file or folder is the only "no".
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 } // namespace
@@ -115,6 +134,7 @@ std::optional<SysfsSmcDevice> SysfsSmcDevice::find(const std::string& root) {
 SysfsSmcTransport::Files SysfsSmcTransport::Files::system() {
     Files files;
     files.read = readWholeFile;
+    files.exists = fileExists;
     files.write = [](const std::string& path, const std::string& contents) {
         // Truncating matters only to the regular files of a test tree; sysfs ignores it.
         int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
@@ -227,11 +247,7 @@ void SysfsSmcTransport::scan() {
     keys_.clear();
     forced_.clear();
     fanCount_ = 0;
-    auto exists = [&](const std::string& file) {
-        std::string contents;
-        int error = files_.read(path(file), contents);
-        return error != ENOENT && error != ENOTDIR;
-    };
+    auto exists = [&](const std::string& file) { return files_.exists(path(file)); };
     for (int n = 1; n <= maxFanNumber; ++n)
         if (exists(fanFile(n, "input")))
             fanCount_ = n;

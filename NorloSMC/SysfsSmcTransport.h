@@ -54,10 +54,13 @@ public:
     static constexpr uint8_t readOnlyKeyResult = 0x86;
 
     // The file operations, replaceable so that tests can make the kernel refuse a write. Each returns 0
-    // or an errno value.
+    // or an errno value. The system's never wait on a file: a read opens it non-blocking and reads only a
+    // regular file (a FIFO or device in its place fails at once).
     struct Files {
         std::function<int(const std::string& path, std::string& contents)> read;
         std::function<int(const std::string& path, const std::string& contents)> write;
+        // Whether the file is there, asked without opening or reading it.
+        std::function<bool(const std::string& path)> exists;
         // Whether the file exists and has any write permission bit: sysfs gives an attribute without a
         // store operation none, and root would pass an access() check on it anyway.
         std::function<bool(const std::string& path)> hasWriteBits;

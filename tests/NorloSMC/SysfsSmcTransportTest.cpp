@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "NorloSMC/FanControlError.h"
 #include "NorloSMC/HelperClient.h"
@@ -16,6 +18,7 @@
 #include "NorloSMC/SystemInfo.h"
 #include "support/FakeSysfs.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 using test::FakeSysfs;
@@ -295,6 +298,72 @@ TEST(SysfsSmcTransportTest, TheDriverIsFoundUnderTheRootAndApplesmcComesFirst) {
     std::filesystem::create_directories(other.path() + "/sys/class/hwmon/hwmon0");
     std::ofstream(other.path() + "/sys/class/hwmon/hwmon0/name") << "coretemp\n";
     EXPECT_FALSE(SysfsSmcDevice::find(other.path()));
+}
+
+// What `work` returns when run in a child process, or absent when the child did not finish: a file
+// operation that blocks must fail the test, not hang it.
+std::optional<std::string> inChild(const std::function<std::string()>& work) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text = work();
+        [[maybe_unused]] auto n = ::write(out[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    int status = 0;
+    bool ended = test::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    return ended ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// A driver file whose read would never return (a FIFO nobody writes, standing in for a hung driver) fails
+// that one reading at once: the scan only asks whether files exist, and a read never waits on a file.
+TEST(SysfsSmcTransportTest, AFileThatWouldBlockFailsAtOnceAndNothingWaitsOnIt) {
+    test::TempDir root;
+    auto tree = FakeSysfs::applesmc(root.path(), twoFans, someTemperatures);
+    for (const char* file : {"temp2_input", "fan2_label", "fan1_min"}) {
+        std::filesystem::remove(tree.path(file));
+        ASSERT_EQ(::mkfifo(tree.path(file).c_str(), 0644), 0) << file;
+    }
+    auto result = inChild([&] {
+        auto device = SysfsSmcDevice::find(root.path());
+        if (!device)
+            return std::string("no device");
+        std::vector<std::string> log;
+        auto smc = SMCConnection::open(
+            std::make_unique<SysfsSmcTransport>(std::move(*device), SysfsSmcTransport::Files::system(),
+                                                [&](const std::string& line) { log.push_back(line); }));
+        if (!smc)
+            return std::string("no SMC");
+        auto keys = smc->allKeys();
+        auto value = [&](const char* key) {
+            auto r = smc->read(key);
+            auto v = r ? r->value() : std::nullopt;
+            return v ? std::to_string(int(*v)) : std::string("-");
+        };
+        std::string values = std::to_string(std::count(keys.begin(), keys.end(), "TB0T")) + " " +
+                             value("TB0T") + " " + value("TC0P") + " " + value("F0Mn") + " " + value("F1Ac");
+        bool logged = std::any_of(log.begin(), log.end(), [](const std::string& l) {
+            return l.find("temp2_input: cannot read: Invalid argument") != std::string::npos;
+        });
+        return values + (logged ? " logged" : "");
+    });
+    ASSERT_TRUE(result) << "a read blocked on the FIFO";
+    // The sensor keeps its key (its label reads) but gives no value; the fan's minimum likewise.
+    EXPECT_EQ(*result, "1 - 52 - 2100 logged");
 }
 
 // The whole machine through NORLO_SYSFS_ROOT, as the application, the helper and the command line see it.
