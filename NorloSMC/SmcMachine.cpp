@@ -1,7 +1,8 @@
 #include "NorloSMC/SmcMachine.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "NorloCore/Localization.h"
 
@@ -9,9 +10,16 @@ namespace norlo {
 
 namespace {
 
+// A short firmware file (DMI, the device tree), never waited on: opened non-blocking, read only when regular.
 std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::string text(std::istreambuf_iterator<char>(in), {});
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    char buffer[256];
+    ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buffer, sizeof buffer) : -1;
+    ::close(fd);
+    std::string text = n > 0 ? std::string(buffer, size_t(n)) : std::string();
     // Device-tree strings end in NUL; sysfs lines in a line feed.
     while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == ' '))
         text.pop_back();

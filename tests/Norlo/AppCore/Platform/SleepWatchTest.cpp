@@ -82,12 +82,13 @@ TEST(SleepWatchTest, OnlyTheWakingSignalTellsAResume) {
     int resumed = 0;
     QObject::connect(&watch, &SleepWatch::resumed, [&] { ++resumed; });
     ASSERT_TRUE(bus.prepareForSleepUntil(false, [&] { return resumed > 0; }));
-    // Going to sleep is no resume.
+    // Going to sleep is no resume (the signal's slot called as the bus calls it, so that no earlier signal
+    // still on its way can be miscounted).
     const int before = resumed;
-    for (int i = 0; i < 5; ++i) {
-        bus.prepareForSleepUntil(true, [] { return true; });
-    }
+    ASSERT_TRUE(QMetaObject::invokeMethod(&watch, "prepareForSleep", Q_ARG(bool, true)));
     EXPECT_EQ(resumed, before);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&watch, "prepareForSleep", Q_ARG(bool, false)));
+    EXPECT_EQ(resumed, before + 1);
 }
 
 TEST(SleepWatchTest, AResumeWritesTheHeldFansAgain) {
