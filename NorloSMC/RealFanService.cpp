@@ -105,6 +105,7 @@ RealFanService::RealFanService(std::unique_ptr<SMCConnection> smc, Environment e
         else if (spec.isPrimary && SensorGroups::of(spec.key, spec.name) == SensorGroup::cpu)
             coreKeys_.push_back(spec.key);
     }
+    unavailableReason_ = smc_->fanControlUnavailable();
     control_ = ControlTemperature::choose(specs_);
     if (control_.hottestCore)
         controlName_ = control_.hottestCore->name;
@@ -131,16 +132,22 @@ std::optional<double> RealFanService::readTemperature() {
         });
     if (!reading)
         return std::nullopt;
+    std::lock_guard nameLock(nameMutex_);
     controlName_ = reading->name;
     return reading->celsius;
 }
 
 std::string RealFanService::sensorName() const {
-    std::lock_guard lock(vettingMutex_);
+    std::lock_guard lock(nameMutex_);
     return controlName_.empty() ? std::string(hottestCoreName) : controlName_;
 }
 
 std::vector<SensorReading> RealFanService::sensors() {
+    auto why = smc_->fanControlUnavailable();
+    {
+        std::lock_guard nameLock(nameMutex_);
+        unavailableReason_ = std::move(why);
+    }
     std::lock_guard lock(vettingMutex_);
     std::vector<SensorReading> readings;
     for (const auto& spec : specs_) {
@@ -153,7 +160,8 @@ std::vector<SensorReading> RealFanService::sensors() {
 }
 
 std::optional<std::string> RealFanService::controlUnavailableReason() const {
-    return smc_->fanControlUnavailable();
+    std::lock_guard lock(nameMutex_);
+    return unavailableReason_;
 }
 
 bool RealFanService::canControl() const {

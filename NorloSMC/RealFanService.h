@@ -102,8 +102,13 @@ private:
     std::map<std::string, std::string> readingKeys_;
     std::map<int, std::string> fansLeftToSystem_;
     // The vetting states change on every read of the poll thread; guard them against any other caller.
-    mutable std::mutex vettingMutex_;
-    std::string controlName_; // under vettingMutex_
+    std::mutex vettingMutex_;
+    // The control sensor's name, asked from the main thread: never behind a slow read of the poll thread.
+    mutable std::mutex nameMutex_;
+    std::string controlName_; // under nameMutex_
+    // Why the driver takes no speeds, as the last poll found it (under nameMutex_): the main thread asks
+    // often (the band, the tray's tooltip) and must never wait behind the poll's reads to learn it.
+    std::optional<std::string> unavailableReason_;
     SensorVetting::Live listVetting_{std::vector<std::string>{}};
     SensorVetting::Live controlVetting_{std::vector<std::string>{}};
 };

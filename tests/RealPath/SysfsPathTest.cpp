@@ -334,9 +334,13 @@ TEST_F(SysfsPathTest, AHandBackRefusedForWantOfFanControlIsReported) {
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find("still held at the last speed set"), std::string::npos) << r.out << r.err;
     EXPECT_TRUE(held(1));
-    auto s = status();
+    // The next poll finds fan_control off, and the note says what to turn on.
+    nlohmann::json s;
+    EXPECT_TRUE(test::waitUntil([&] {
+        s = status();
+        return s.value("note", "").find("fan_control") != std::string::npos;
+    })) << s.dump();
     EXPECT_EQ(s["fans"][0].value("forced", false), true) << s.dump();
-    EXPECT_NE(s.value("note", "").find("fan_control"), std::string::npos) << s.dump();
     EXPECT_NE(m().appErrors("app").find("was not handed back to the system"), std::string::npos)
         << m().appErrors("app");
     EXPECT_NE(m().helperLog().find("fan_control is off, so the fan stays forced"), std::string::npos)
