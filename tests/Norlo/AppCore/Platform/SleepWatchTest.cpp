@@ -6,9 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Norlo/AppCore/Platform/SleepWatch.h"
 #include "support/WaitUntil.h"
@@ -27,9 +30,17 @@ public:
             return;
         }
         address_ = "unix:path=" + folder_.path() + "/bus";
-        process_.start(daemon, {"--session", "--nofork", "--nopidfile", "--address=" + address_});
-        if (!process_.waitForStarted() ||
-            !test::waitUntil([&] { return QFileInfo::exists(folder_.path() + "/bus"); })) {
+        // A plain fork and exec: the sanitizers follow those, where QProcess's own way of starting a child is
+        // beyond ThreadSanitizer.
+        const std::string program = daemon.toStdString();
+        const std::string address = "--address=" + address_.toStdString();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl(program.c_str(), program.c_str(), "--session", "--nofork", "--nopidfile", address.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (pid_ < 0 || !test::waitUntil([&] { return QFileInfo::exists(folder_.path() + "/bus"); })) {
             address_.clear();
             return;
         }
@@ -43,8 +54,10 @@ public:
             QDBusConnection::disconnectFromBus("logind");
         }
         QDBusConnection::disconnectFromBus("watcher");
-        process_.kill();
-        process_.waitForFinished();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
     }
     bool isUp() const { return !address_.isEmpty(); }
     QDBusConnection watcherConnection() const { return QDBusConnection::connectToBus(address_, "watcher"); }
@@ -67,7 +80,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcess process_;
+    pid_t pid_ = -1;
     QString address_;
     std::unique_ptr<QDBusConnection> logind_;
 };
