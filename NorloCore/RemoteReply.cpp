@@ -19,8 +19,11 @@ RemoteStatus statusFrom(const json& object) {
     RemoteStatus status;
     status.mode = jsonString(object, "mode");
     for (const json& fan : jsonArray(object, "fans")) {
-        status.fans.push_back(RemoteStatus::Fan{jsonIntToken(fan, "index"), jsonString(fan, "name"),
-                                                jsonNumber(fan, "rpm"), jsonNumber(fan, "max")});
+        RemoteStatus::Fan entry{jsonIntToken(fan, "index"), jsonString(fan, "name"), jsonNumber(fan, "rpm"),
+                                jsonNumber(fan, "max")};
+        entry.forced = jsonHasValue(fan, "forced") && jsonBool(fan, "forced");
+        entry.monitored = jsonHasValue(fan, "monitored") && jsonBool(fan, "monitored");
+        status.fans.push_back(entry);
     }
     if (jsonHasValue(object, "preset")) {
         status.preset = jsonString(object, "preset");
@@ -34,6 +37,14 @@ RemoteStatus statusFrom(const json& object) {
         const json& hottest = jsonField(object, "hottest");
         status.hottest = RemoteStatus::Hottest{jsonString(hottest, "sensor"), jsonNumber(hottest, "c")};
     }
+    if (jsonHasValue(object, "control")) {
+        const json& control = jsonField(object, "control");
+        status.control = RemoteStatus::Hottest{jsonString(control, "sensor"), jsonNumber(control, "c")};
+    }
+    status.simulated = jsonHasValue(object, "simulated") && jsonBool(object, "simulated");
+    if (jsonHasValue(object, "note")) {
+        status.note = jsonString(object, "note");
+    }
     return status;
 }
 
@@ -42,10 +53,17 @@ RemoteStatus statusFrom(const json& object) {
 json RemoteStatus::toJson() const {
     json fanList = json::array();
     for (const Fan& fan : fans) {
-        fanList.push_back(json{{"index", fan.index},
-                               {"name", fan.name},
-                               {"rpm", finite(fan.rpm, "rpm")},
-                               {"max", finite(fan.max, "max")}});
+        json entry{{"index", fan.index},
+                   {"name", fan.name},
+                   {"rpm", finite(fan.rpm, "rpm")},
+                   {"max", finite(fan.max, "max")}};
+        if (fan.forced) {
+            entry["forced"] = true;
+        }
+        if (fan.monitored) {
+            entry["monitored"] = true;
+        }
+        fanList.push_back(std::move(entry));
     }
     json object{{"mode", mode}, {"fans", std::move(fanList)}};
     if (preset) {
@@ -58,6 +76,15 @@ json RemoteStatus::toJson() const {
     }
     if (hottest) {
         object["hottest"] = json{{"sensor", hottest->sensor}, {"c", finite(hottest->c, "c")}};
+    }
+    if (control) {
+        object["control"] = json{{"sensor", control->sensor}, {"c", finite(control->c, "c")}};
+    }
+    if (simulated) {
+        object["simulated"] = true;
+    }
+    if (note) {
+        object["note"] = *note;
     }
     return object;
 }

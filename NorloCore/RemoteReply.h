@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,10 +20,17 @@ struct RemoteStatus {
         bool operator==(const Lease&) const = default;
     };
     struct Fan {
+        Fan() = default;
+        Fan(int index, std::string name, double rpm, double max)
+            : index(index), name(std::move(name)), rpm(rpm), max(max) {}
         int index = 0;
         std::string name;
         double rpm = 0; // as just read; 0 when the read yields nothing
         double max = 0;
+        // Held at its last speed because the hardware refused to take it back ("forced", written when true).
+        bool forced = false;
+        // Left to the system and only monitored ("monitored", written when true).
+        bool monitored = false;
         bool operator==(const Fan&) const = default;
     };
     struct Hottest {
@@ -31,11 +39,23 @@ struct RemoteStatus {
         bool operator==(const Hottest&) const = default;
     };
 
+    RemoteStatus() = default;
+    RemoteStatus(std::string mode, std::optional<std::string> preset, std::optional<Lease> lease,
+                 std::vector<Fan> fans, std::optional<Hottest> hottest)
+        : mode(std::move(mode)), preset(std::move(preset)), lease(std::move(lease)), fans(std::move(fans)),
+          hottest(std::move(hottest)) {}
+
     std::string mode; // "auto", "constant" or "sensor"
     std::optional<std::string> preset;
     std::optional<Lease> lease;
     std::vector<Fan> fans;
     std::optional<Hottest> hottest;
+    // The control temperature and the sensor that gives it ("control"); absent until one is read.
+    std::optional<Hottest> control;
+    // Whether the readings are simulated ("simulated", written when true).
+    bool simulated = false;
+    // What the user must know about the machine or its fans, the band's sentence ("note").
+    std::optional<std::string> note;
 
     bool operator==(const RemoteStatus&) const = default;
 

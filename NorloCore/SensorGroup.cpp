@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "NorloCore/Localization.h"
+#include "NorloCore/SensorNaming.h"
 
 namespace norlo {
 
@@ -59,6 +60,10 @@ std::optional<SensorGroup> parseSensorGroup(std::string_view raw) {
 }
 
 SensorGroup SensorGroups::of(std::string_view key, std::string_view name) {
+    // A sensor known only by its name is grouped by that name ("Tdie" is no key of the "Te" family).
+    if (SensorNaming::isNameOnly(key, name)) {
+        key = {};
+    }
     for (const auto& [k, g] : exceptions) {
         if (key == k) {
             return g;

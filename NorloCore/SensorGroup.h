@@ -20,7 +20,8 @@ struct SensorGroups {
         SensorGroup::cpu,     SensorGroup::gpu,     SensorGroup::memory,    SensorGroup::storage, SensorGroup::power,
         SensorGroup::battery, SensorGroup::airflow, SensorGroup::enclosure, SensorGroup::other};
 
-    // The group of a sensor from its SMC key, else its canonical name.
+    // The group of a sensor from its SMC key, else its canonical name (the name alone for a sensor known only
+    // by its name, SensorNaming::isNameOnly).
     static SensorGroup of(std::string_view key, std::string_view name);
     // The localised title.
     static std::string label(SensorGroup group);

@@ -47,6 +47,11 @@ struct SensorNaming {
     static std::string display(std::string_view name);
     // "Fan" for one fan, "Left fan"/"Right fan" for two, else "Fan N" (index + 1).
     static std::string fanCanonical(int index, int count);
+    // Whether a sensor is known by its name alone: the hardware named it in words and gave no SMC key, so its
+    // key is that name (longer than any SMC key). Its key then says nothing about its family.
+    static bool isNameOnly(std::string_view key, std::string_view name) {
+        return key == name && key.size() > 4;
+    }
     // "Left"/"Right" for the two-fan names, else display(name).
     static std::string shortFanDisplay(std::string_view name);
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The one interface through which the application sees the fan hardware, and its small value types.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,15 @@ struct FanInfo {
 // One temperature reading.
 struct SensorReading {
     std::string name; // canonical English name: the key rules and choosers use
-    std::string key;  // four-character SMC key (longer ones only in the simulation)
-    double temp = 0;  // °C
+    // Four-character SMC key (longer ones only in the simulation); a sensor the hardware knows only by a
+    // name has that name as its key, so charts and the history know it by it too.
+    std::string key;
+    double temp = 0; // °C
     bool isPrimary = true;
 
     std::string displayName() const { return SensorNaming::display(name); }
+    // The key to show beside the name: none for a sensor known only by its name.
+    std::string shownKey() const { return SensorNaming::isNameOnly(key, name) ? std::string() : key; }
     bool operator==(const SensorReading&) const = default;
 };
 
@@ -51,6 +56,13 @@ public:
     // Why the hardware takes no fan speeds from anyone (a driver that keeps the fans to itself), as a
     // sentence for the user that says what to turn on; absent when writes may be tried.
     virtual std::optional<std::string> controlUnavailableReason() const { return std::nullopt; }
+    // Fans the service lists and reads but must leave to the system, by index, each with why (a clause for
+    // the user, marked with Lkey).
+    virtual std::map<int, std::string> fansLeftToSystem() const { return {}; }
+    // What the user must know about this machine's readings and fans, as a sentence marked with Lkey: that
+    // they are simulated because the machine has no SMC driver, or what is wrong with a Mac's SMC and what
+    // to do. Absent on a machine whose SMC is driven as it should be, and on a simulation asked for.
+    virtual std::optional<std::string> machineNote() const { return std::nullopt; }
     // Throws FanControlError.
     virtual void setTarget(int fanIndex, double rpm) = 0;
     // Throws FanControlError.

@@ -13,6 +13,7 @@
 
 #include "NorloSMC/FanControlError.h"
 #include "NorloSMC/RealFanService.h"
+#include "NorloSMC/SuspendClock.h"
 #include "NorloSMC/UnixSocket.h"
 
 namespace norlo {
@@ -54,6 +55,7 @@ int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath
         return 1;
     }
     server->handBackFansOnStop();
+    server->reassertFansAfterSuspend();
     server->run();
     server->stop("stopping: the socket failed");
     return 1;
@@ -78,6 +80,30 @@ void HelperServer::stop(const std::string& why) {
     taken_.clear();
     log(why + "; " + std::to_string(handedBack) + (handedBack == 1 ? " fan" : " fans") +
         " handed back to the system");
+}
+
+int HelperServer::reassertAfterSuspend() {
+    std::lock_guard hardware(hardware_);
+    if (stopped_ || taken_.empty())
+        return 0;
+    smc_->reassertAfterSuspend();
+    int held = int(taken_.size());
+    log("resumed from suspend; " + std::to_string(held) + (held == 1 ? " fan" : " fans") + " held at " +
+        (held == 1 ? "its speed" : "their speeds") + " again");
+    return held;
+}
+
+void HelperServer::reassertFansAfterSuspend() {
+    std::thread([this] {
+        double suspended = SuspendClock::suspendedSeconds();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(resumeCheckInterval));
+            double now = SuspendClock::suspendedSeconds();
+            if (now - suspended > SuspendClock::resumeThreshold)
+                reassertAfterSuspend();
+            suspended = now;
+        }
+    }).detach();
 }
 
 std::set<int> HelperServer::takenFans() {

@@ -24,6 +24,8 @@ public:
     // Longest request line kept while waiting for its line feed; a longer one is refused whole.
     static constexpr size_t maxLineBytes = 256;
     static constexpr size_t maxDetailCharacters = 56;
+    // How often the daemon looks whether the machine was suspended, in seconds.
+    static constexpr double resumeCheckInterval = 2.0;
 
     struct Options {
         double idleTimeoutSeconds = idleTimeout;
@@ -52,6 +54,13 @@ public:
     // status 0 after `stop`: removing or stopping the helper must never leave a fan held at a speed that
     // nothing will ever change again. Call before `run`, on the main thread.
     void handBackFansOnStop();
+
+    // From now on a resume from suspend puts the fans a "set" holds back at their speeds within
+    // resumeCheckInterval: neither kernel driver restores them. Call before `run`.
+    void reassertFansAfterSuspend();
+    // Writes again, under the hardware lock, whatever the SMC lost of what this daemon wrote: the held fans
+    // forced at their targets. Returns how many fans were held.
+    int reassertAfterSuspend();
 
     // One command under the hardware lock, as a connection would have it carried out.
     HelperReply perform(const HelperCommand& command);

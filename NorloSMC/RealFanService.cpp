@@ -53,43 +53,64 @@ std::unique_ptr<RealFanService> RealFanService::make(std::unique_ptr<SMCConnecti
         environment.pause = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
     if (!environment.physicalCores)
         environment.physicalCores = [] { return physicalCores(); };
+    const bool allowNoFans = environment.allowNoFans;
     std::unique_ptr<RealFanService> service(new RealFanService(std::move(smc), std::move(environment)));
-    if (service->fans_.empty())
+    if (service->fans_.empty() && !allowNoFans)
         return nullptr;
     return service;
+}
+
+std::vector<SensorSpec> RealFanService::buildCatalogue(SMCConnection& smc,
+                                                       const std::function<void(double)>& pause,
+                                                       std::optional<int> physicalCores) {
+    std::vector<std::string> keys;
+    for (auto& key : smc.allKeys())
+        if (key.starts_with('T'))
+            keys.push_back(std::move(key));
+    std::sort(keys.begin(), keys.end());
+    std::vector<SensorInventory::Sampled> sampled;
+    std::map<std::string, std::string> names;
+    for (const auto& key : keys) {
+        sampled.push_back({key, {}});
+        names[key] = smc.sensorName(key).value_or(humanName(key));
+    }
+    for (int round = 0; round < samplingRounds; ++round) {
+        for (auto& entry : sampled)
+            if (auto value = decoded(smc, entry.key))
+                entry.samples.push_back(*value);
+        if (round < samplingRounds - 1)
+            pause(samplingPause);
+    }
+    return SensorInventory::build(
+        sampled, [&](const std::string& key) { return names.at(key); }, physicalCores);
 }
 
 RealFanService::RealFanService(std::unique_ptr<SMCConnection> smc, Environment environment)
     : smc_(std::move(smc)), environment_(std::move(environment)) {
     fans_ = discoverFans(*smc_);
-    if (fans_.empty())
+    if (fans_.empty() && !environment_.allowNoFans)
         return;
+    for (const auto& fan : fans_)
+        if (auto why = smc_->fanLeftToSystem(fan.index))
+            fansLeftToSystem_[fan.index] = *why;
 
-    std::vector<std::string> keys;
-    for (auto& key : smc_->allKeys())
-        if (key.starts_with('T'))
-            keys.push_back(std::move(key));
-    std::sort(keys.begin(), keys.end());
-    std::vector<SensorInventory::Sampled> sampled;
-    for (const auto& key : keys)
-        sampled.push_back({key, {}});
-    for (int round = 0; round < samplingRounds; ++round) {
-        for (auto& entry : sampled)
-            if (auto value = decoded(*smc_, entry.key))
-                entry.samples.push_back(*value);
-        if (round < samplingRounds - 1)
-            environment_.pause(samplingPause);
-    }
-    specs_ = SensorInventory::build(sampled, humanName, environment_.physicalCores());
-
+    specs_ = buildCatalogue(*smc_, environment_.pause, environment_.physicalCores());
     std::vector<std::string> specKeys;
     for (const auto& spec : specs_) {
         specKeys.push_back(spec.key);
+        // A sensor the hardware names in words is known by that name: its key here is the transport's own.
+        readingKeys_[spec.key] = smc_->sensorName(spec.key) ? spec.name : spec.key;
         if (spec.key == cpuMaximumKeyName)
             cpuMaximumKey_ = spec.key;
         else if (spec.isPrimary && SensorGroups::of(spec.key, spec.name) == SensorGroup::cpu)
             coreKeys_.push_back(spec.key);
     }
+    unavailableReason_ = smc_->fanControlUnavailable();
+    control_ = ControlTemperature::choose(specs_);
+    if (control_.hottestCore)
+        controlName_ = control_.hottestCore->name;
+    else if (!control_.standIns.empty())
+        controlName_ = control_.standIns.front().name;
     listVetting_ = SensorVetting::Live(specKeys);
     controlVetting_ = SensorVetting::Live(specKeys);
 }
@@ -104,35 +125,43 @@ std::optional<double> RealFanService::readRPM(int fanIndex) {
 
 std::optional<double> RealFanService::readTemperature() {
     std::lock_guard lock(vettingMutex_);
-    if (cpuMaximumKey_) {
-        if (auto value = readValue(*cpuMaximumKey_))
-            if (auto accepted = controlVetting_.accept(*cpuMaximumKey_, *value))
-                return accepted;
-    }
-    std::optional<double> hottest;
-    for (const auto& key : coreKeys_) {
-        auto value = readValue(key);
-        auto accepted = value ? controlVetting_.accept(key, *value) : std::nullopt;
-        if (accepted && (!hottest || *accepted > *hottest))
-            hottest = accepted;
-    }
-    return hottest;
+    auto reading =
+        ControlTemperature::read(control_, [this](const std::string& key) -> std::optional<double> {
+            auto value = readValue(key);
+            return value ? controlVetting_.accept(key, *value) : std::nullopt;
+        });
+    if (!reading)
+        return std::nullopt;
+    std::lock_guard nameLock(nameMutex_);
+    controlName_ = reading->name;
+    return reading->celsius;
+}
+
+std::string RealFanService::sensorName() const {
+    std::lock_guard lock(nameMutex_);
+    return controlName_.empty() ? std::string(hottestCoreName) : controlName_;
 }
 
 std::vector<SensorReading> RealFanService::sensors() {
+    auto why = smc_->fanControlUnavailable();
+    {
+        std::lock_guard nameLock(nameMutex_);
+        unavailableReason_ = std::move(why);
+    }
     std::lock_guard lock(vettingMutex_);
     std::vector<SensorReading> readings;
     for (const auto& spec : specs_) {
         auto value = readValue(spec.key);
         auto accepted = value ? listVetting_.accept(spec.key, *value) : std::nullopt;
         if (accepted)
-            readings.push_back({spec.name, spec.key, *accepted, spec.isPrimary});
+            readings.push_back({spec.name, readingKeys_[spec.key], *accepted, spec.isPrimary});
     }
     return readings;
 }
 
 std::optional<std::string> RealFanService::controlUnavailableReason() const {
-    return smc_->fanControlUnavailable();
+    std::lock_guard lock(nameMutex_);
+    return unavailableReason_;
 }
 
 bool RealFanService::canControl() const {

@@ -4,6 +4,7 @@
 // sequences that force, release and wake fans are shared with the daemon.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "NorloCore/SensorInventory.h"
+#include "NorloSMC/ControlTemperature.h"
 #include "NorloSMC/FanService.h"
 #include "NorloSMC/HelperClient.h"
 #include "NorloSMC/SMCConnection.h"
@@ -34,27 +36,42 @@ public:
         HelperClient* helper = nullptr;                    // HelperClient::shared()
         std::function<void(double seconds)> pause;         // a blocking sleep
         std::function<std::optional<int>()> physicalCores; // RealFanService::physicalCores
+        // Keep a machine whose SMC lists no fan (its sensors are still real); without it, no service.
+        bool allowNoFans = false;
+        // What is wrong with this machine's SMC, as a sentence for the user (FanService::machineNote).
+        std::optional<std::string> machineNote;
     };
 
-    // Absent when the SMC cannot be opened or no fan reads.
+    // Absent when the SMC cannot be opened, or no fan reads (unless the environment allows that).
     static std::unique_ptr<RealFanService> make();
     static std::unique_ptr<RealFanService> make(std::unique_ptr<SMCConnection> smc);
     static std::unique_ptr<RealFanService> make(std::unique_ptr<SMCConnection> smc, Environment environment);
 
     bool isSimulated() const override { return false; }
     std::vector<FanInfo> fans() const override { return fans_; }
-    std::string sensorName() const override { return hottestCoreName; }
+    // The sensor that gave the last control temperature; before the first, the one most likely to.
+    std::string sensorName() const override;
     std::optional<double> readRPM(int fanIndex) override;
     std::optional<double> readTemperature() override;
     std::vector<SensorReading> sensors() override;
     bool canControl() const override;
     std::optional<std::string> controlUnavailableReason() const override;
+    std::map<int, std::string> fansLeftToSystem() const override { return fansLeftToSystem_; }
+    std::optional<std::string> machineNote() const override { return environment_.machineNote; }
     void setTarget(int fanIndex, double rpm) override;
     void setAuto(int fanIndex) override;
 
     const std::vector<SensorSpec>& specs() const { return specs_; }
     const std::optional<std::string>& cpuMaximumKey() const { return cpuMaximumKey_; }
     const std::vector<std::string>& coreKeys() const { return coreKeys_; }
+    const ControlTemperature::Choice& controlChoice() const { return control_; }
+
+    // The sensor catalogue of an SMC: every temperature key sampled three rounds apart and vetted, each named
+    // by the hardware's own name for it, else by humanName. The helper builds it to find the control
+    // temperature as the application does.
+    static std::vector<SensorSpec> buildCatalogue(SMCConnection& smc,
+                                                  const std::function<void(double)>& pause,
+                                                  std::optional<int> physicalCores);
 
     // The key sequences, shared with the helper daemon.
     static std::vector<FanInfo> discoverFans(FanKeyWriting& smc);
@@ -80,8 +97,18 @@ private:
     std::vector<SensorSpec> specs_;
     std::optional<std::string> cpuMaximumKey_;
     std::vector<std::string> coreKeys_;
+    ControlTemperature::Choice control_;
+    // The key a reading is known by: the SMC key, or the driver's name where it knows the sensor only so.
+    std::map<std::string, std::string> readingKeys_;
+    std::map<int, std::string> fansLeftToSystem_;
     // The vetting states change on every read of the poll thread; guard them against any other caller.
     std::mutex vettingMutex_;
+    // The control sensor's name, asked from the main thread: never behind a slow read of the poll thread.
+    mutable std::mutex nameMutex_;
+    std::string controlName_; // under nameMutex_
+    // Why the driver takes no speeds, as the last poll found it (under nameMutex_): the main thread asks
+    // often (the band, the tray's tooltip) and must never wait behind the poll's reads to learn it.
+    std::optional<std::string> unavailableReason_;
     SensorVetting::Live listVetting_{std::vector<std::string>{}};
     SensorVetting::Live controlVetting_{std::vector<std::string>{}};
 };

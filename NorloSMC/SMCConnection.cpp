@@ -288,6 +288,22 @@ std::optional<std::string> SMCConnection::fanControlUnavailable() {
     return transport_->fanControlUnavailable();
 }
 
+std::optional<std::string> SMCConnection::sensorName(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    return transport_->sensorName(key);
+}
+
+std::optional<std::string> SMCConnection::fanLeftToSystem(int fanIndex) {
+    std::lock_guard lock(mutex_);
+    return transport_->fanLeftToSystem(fanIndex);
+}
+
+void SMCConnection::reassertAfterSuspend() {
+    std::lock_guard lock(mutex_);
+    if (reopenIfDue() && !lost_)
+        replayWrites();
+}
+
 std::vector<std::string> SMCConnection::allKeys() {
     std::lock_guard lock(mutex_);
     auto count = readLocked(keyCountKey);

@@ -59,6 +59,13 @@ public:
     std::vector<std::string> allKeys();
     // Why the hardware takes no fan speeds at all (SmcTransport::fanControlUnavailable).
     std::optional<std::string> fanControlUnavailable();
+    // The hardware's own name of a temperature key it knows by name (SmcTransport::sensorName).
+    std::optional<std::string> sensorName(const std::string& key);
+    // Why a fan must be left to the system (SmcTransport::fanLeftToSystem).
+    std::optional<std::string> fanLeftToSystem(int fanIndex);
+    // After a suspend: writes each remembered key's last bytes again where the device no longer holds
+    // them, so fans held before the suspend are held again.
+    void reassertAfterSuspend();
     // True while the device is gone and opening it again has not yet worked.
     bool isLost();
 

@@ -66,6 +66,9 @@ public:
     static UnitRandom seededRandom(std::optional<std::uint64_t> seed);
 
     bool isSimulated() const override { return true; }
+    // Why the simulation stands in for this machine's fans (SmcMachine::simulatedNote), when it does.
+    void setStandInNote(std::string note) { standInNote_ = std::move(note); }
+    std::optional<std::string> machineNote() const override { return standInNote_; }
     std::vector<FanInfo> fans() const override { return fans_; }
     std::optional<int> failedFanIndex() const override { return failedFanIndex_; }
     std::string sensorName() const override { return "CPU die average"; }
@@ -80,6 +83,7 @@ public:
     void setAuto(int fanIndex) override;
 
 private:
+    std::optional<std::string> standInNote_;
     struct FanState {
         double rpm = 0;
         std::optional<double> target; // absent: under system control, idling

@@ -19,6 +19,7 @@ struct IOKitReturn {
     static constexpr int32_t error = static_cast<int32_t>(0xE00002BC);
     static constexpr int32_t notPrivileged = static_cast<int32_t>(0xE00002C1);
     static constexpr int32_t badArgument = static_cast<int32_t>(0xE00002C2);
+    static constexpr int32_t unsupported = static_cast<int32_t>(0xE00002C7);
     static constexpr int32_t notResponding = static_cast<int32_t>(0xE00002ED);
     static constexpr int32_t notFound = static_cast<int32_t>(0xE00002F0);
 };
@@ -85,6 +86,12 @@ public:
     // to itself), in English and marked with Lkey: the application looks it up in the user's language.
     // Absent when writes may be tried.
     virtual std::optional<std::string> fanControlUnavailable() const { return std::nullopt; }
+    // The sensor's own name where the hardware knows a temperature key by a name rather than by an SMC key
+    // (a driver label such as "NAND Flash Temperature"); absent for an ordinary SMC key.
+    virtual std::optional<std::string> sensorName(std::string_view /*key*/) const { return std::nullopt; }
+    // Why the fan with this index must be left to the system and only monitored, as a sentence for the user
+    // (marked with Lkey, looked up by the application); absent when it may be commanded.
+    virtual std::optional<std::string> fanLeftToSystem(int /*fanIndex*/) const { return std::nullopt; }
 };
 
 // The transport this machine offers: the socket named by NORLO_SMC_SOCKET; else the emulator's default

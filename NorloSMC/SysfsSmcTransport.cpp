@@ -13,6 +13,7 @@
 
 #include "NorloCore/Localization.h"
 #include "NorloSMC/SMCConnection.h"
+#include "NorloSMC/SuspendClock.h"
 
 namespace norlo {
 
@@ -27,6 +28,12 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// A temperature key of this transport's own for the driver's sensor number n: "T#" and two base-36 digits.
+std::string namedSensorKey(int n) {
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return std::string("T#") + digits[(n / 36) % 36] + digits[n % 36];
+}
+
 // A decimal whole number with an optional minus sign, nothing else.
 std::optional<int64_t> wholeNumber(const std::string& text) {
     int64_t value = 0;
@@ -35,12 +42,6 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
     if (ec != std::errc() || ptr != end || text.empty())
         return std::nullopt;
     return value;
-}
-
-std::string rooted(const std::string& root, const char* absolute) {
-    if (root.empty() || root == "/")
-        return absolute;
-    return (root.back() == '/' ? root.substr(0, root.size() - 1) : root) + absolute;
 }
 
 bool isKeyText(const std::string& text) {
@@ -101,36 +102,6 @@ bool fileExists(const std::string& path) {
 
 } // namespace
 
-std::optional<SysfsSmcDevice> SysfsSmcDevice::find(const std::string& root) {
-    auto nameOf = [](const std::string& folder) {
-        std::string text;
-        if (readWholeFile(folder + "/name", text) != 0)
-            return std::string();
-        return trimmed(text);
-    };
-    std::string applesmc = rooted(root, applesmcFolder);
-    if (nameOf(applesmc) == applesmcName)
-        return SysfsSmcDevice{Driver::applesmc, applesmc, {}};
-    std::string hwmon = rooted(root, hwmonClassFolder);
-    std::vector<std::string> entries;
-    if (DIR* dir = ::opendir(hwmon.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string_view(entry->d_name).starts_with("hwmon"))
-                entries.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
-    // hwmon2 before hwmon10.
-    std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    for (const auto& entry : entries) {
-        std::string folder = hwmon + "/" + entry;
-        if (nameOf(folder) == appleSiliconName)
-            return SysfsSmcDevice{Driver::appleSiliconHwmon, folder, rooted(root, fanControlParameter)};
-    }
-    return std::nullopt;
-}
-
 SysfsSmcTransport::Files SysfsSmcTransport::Files::system() {
     Files files;
     files.read = readWholeFile;
@@ -154,11 +125,14 @@ SysfsSmcTransport::Files SysfsSmcTransport::Files::system() {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
     };
+    files.suspendedSeconds = SuspendClock::suspendedSeconds;
     return files;
 }
 
 SysfsSmcTransport::SysfsSmcTransport(SysfsSmcDevice device, Files files, Log log)
     : device_(std::move(device)), files_(std::move(files)), log_(std::move(log)) {
+    if (!files_.suspendedSeconds)
+        files_.suspendedSeconds = [] { return 0.0; };
     if (!log_) {
         log_ = [](const std::string& line) {
             std::string text = "norlo: " + line + "\n";
@@ -187,17 +161,12 @@ int32_t SysfsSmcTransport::ioKitCode(int error) {
         return IOKitReturn::notResponding;
     case EINVAL:
     case ERANGE:
-    case EOPNOTSUPP:
         return IOKitReturn::badArgument;
+    case EOPNOTSUPP:
+        return IOKitReturn::unsupported;
     default:
         return IOKitReturn::error;
     }
-}
-
-std::string SysfsSmcTransport::fanFile(int number, const char* quantity) const {
-    if (device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon && std::strcmp(quantity, "output") == 0)
-        quantity = "target";
-    return "fan" + std::to_string(number) + "_" + quantity;
 }
 
 void SysfsSmcTransport::logFailure(const std::string& file, const std::string& what, int error) {
@@ -246,70 +215,71 @@ std::optional<int64_t> SysfsSmcTransport::readNumber(const std::string& file, in
 void SysfsSmcTransport::scan() {
     keys_.clear();
     forced_.clear();
+    armed_.clear();
     fanCount_ = 0;
     auto exists = [&](const std::string& file) { return files_.exists(path(file)); };
     for (int n = 1; n <= maxFanNumber; ++n)
         if (exists(fanFile(n, "input")))
             fanCount_ = n;
-    keys_.push_back({SMCConnection::keyCountKey, "ui32", Source::keyCount, 0});
-    keys_.push_back({"FNum", "ui8 ", Source::fanCount, 0});
-    bool appleSilicon = device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon;
+    keys_.push_back({SMCConnection::keyCountKey, "ui32", Source::keyCount, 0, {}});
+    keys_.push_back({"FNum", "ui8 ", Source::fanCount, 0, {}});
+    const bool macsmc = device_.isMacsmc();
     for (int n = 1; n <= fanCount_; ++n) {
         if (!exists(fanFile(n, "input")))
             continue;
         int i = n - 1;
-        keys_.push_back({fanKey(i, "Ac"), "flt ", Source::fanActual, n});
+        keys_.push_back({fanKey(i, "Ac"), "flt ", Source::fanActual, n, {}});
         if (exists(fanFile(n, "min")))
-            keys_.push_back({fanKey(i, "Mn"), "flt ", Source::fanMin, n});
+            keys_.push_back({fanKey(i, "Mn"), "flt ", Source::fanMin, n, {}});
         if (exists(fanFile(n, "max")))
-            keys_.push_back({fanKey(i, "Mx"), "flt ", Source::fanMax, n});
-        if (exists(fanFile(n, appleSilicon ? "output" : "manual")))
-            keys_.push_back({fanKey(i, "Md"), "ui8 ", Source::fanMode, n});
-        if (exists(fanFile(n, "output")))
-            keys_.push_back({fanKey(i, "Tg"), "flt ", Source::fanTarget, n});
+            keys_.push_back({fanKey(i, "Mx"), "flt ", Source::fanMax, n, {}});
+        if (exists(macsmc ? device_.targetFile(n) : device_.manualFile(n)))
+            keys_.push_back({fanKey(i, "Md"), "ui8 ", Source::fanMode, n, {}});
+        if (exists(device_.targetFile(n)))
+            keys_.push_back({fanKey(i, "Tg"), "flt ", Source::fanTarget, n, {}});
         // The driver's name for the fan, for whoever reads the log.
         std::string label;
         if (files_.read(path(fanFile(n, "label")), label) == 0 && !trimmed(label).empty())
             log_(path(fanFile(n, "label")) + ": fan " + std::to_string(i) + " is \"" + trimmed(label) + "\"");
     }
-    // A temperature is known by the SMC key its label names; the Apple-silicon driver labels some sensors
-    // with names instead, and those get keys of their own ("Tx" and the sensor's number in hex) that no
-    // naming rule knows, so they are shown by key and their label goes to the log.
+    // applesmc labels every temperature with its SMC key. macsmc_hwmon labels them with names, or not at
+    // all: such a sensor gets a key of this transport's own and is known by its name (the label, else the
+    // driver's name for the file, "temp5").
     int missing = 0;
     for (int n = 1; n <= maxTemperatureNumber; ++n) {
-        std::string input = "temp" + std::to_string(n) + "_input";
-        if (!exists(input)) {
+        std::string stem = "temp" + std::to_string(n);
+        if (!exists(stem + "_input")) {
             // Numbers run without gaps; a few missing in a row end the list.
             if (++missing >= 8)
                 break;
             continue;
         }
         missing = 0;
-        std::string labelFile = "temp" + std::to_string(n) + "_label";
+        std::string labelFile = stem + "_label";
         std::string label;
-        if (int error = files_.read(path(labelFile), label); error != 0) {
+        int error = files_.read(path(labelFile), label);
+        if (error != 0 && !(macsmc && error == ENOENT)) {
             logFailure(labelFile, "no label, so no SMC key: temperature left out", error);
             continue;
         }
-        label = trimmed(label);
-        std::string key = label;
-        if (!isKeyText(key) || key.front() != 'T') {
-            if (!appleSilicon) {
-                logFailure(labelFile,
-                           "\"" + label.substr(0, 32) + "\" is not an SMC key: temperature left out", 0);
-                continue;
-            }
-            char hex[8];
-            auto end = std::to_chars(hex, hex + sizeof hex, n, 16).ptr;
-            key = "Tx" + std::string(2 - std::min<size_t>(2, size_t(end - hex)), '0') + std::string(hex, end);
-            if (key.size() != 4)
-                continue;
-            log_(path(labelFile) + ": \"" + label.substr(0, 32) + "\" is read as " + key);
+        label = error == 0 ? trimmed(label) : stem;
+        if (isKeyText(label) && label.front() == 'T') {
+            if (find(SMCConnection::fourCC(label)))
+                continue; // two sensors naming one key: the first one stands
+            keys_.push_back({label, "flt ", Source::temperature, n, {}});
+            continue;
         }
-        uint32_t code = SMCConnection::fourCC(key);
-        if (find(code))
-            continue; // two sensors naming one key: the first one stands
-        keys_.push_back({key, "flt ", Source::temperature, n});
+        if (!macsmc) {
+            logFailure(labelFile, "\"" + label.substr(0, 32) + "\" is not an SMC key: temperature left out",
+                       0);
+            continue;
+        }
+        // Two sensors of one name stay apart by their number.
+        std::string name = label;
+        for (int k = 2;
+             std::any_of(keys_.begin(), keys_.end(), [&](const Key& key) { return key.label == name; }); ++k)
+            name = label + " " + std::to_string(k);
+        keys_.push_back({namedSensorKey(n), "flt ", Source::temperature, n, name});
     }
 }
 
@@ -327,21 +297,45 @@ const SysfsSmcTransport::Key* SysfsSmcTransport::find(uint32_t code) const {
     return nullptr;
 }
 
-std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
-    if (device_.driver != SysfsSmcDevice::Driver::appleSiliconHwmon)
-        return std::nullopt;
+bool SysfsSmcTransport::fanControlOn() const {
     std::string value;
-    bool on =
-        files_.read(device_.fanControlPath, value) == 0 && (trimmed(value) == "Y" || trimmed(value) == "1");
-    if (!on)
+    return files_.read(device_.fanControlPath, value) == 0 &&
+           (trimmed(value) == "Y" || trimmed(value) == "1");
+}
+
+std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
+    if (device_.isMacsmc() && !fanControlOn())
         return std::string(
             Lkey("The kernel\xE2\x80\x99s SMC driver keeps the fans to itself: load macsmc_hwmon with "
                  "fan_control=1 to let Norlo set their speeds."));
     for (int n = 1; n <= fanCount_; ++n)
-        if (files_.hasWriteBits(path(fanFile(n, "output"))))
+        if (files_.hasWriteBits(path(device_.targetFile(n))))
             return std::nullopt;
     return std::string(
         Lkey("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine."));
+}
+
+std::optional<std::string> SysfsSmcTransport::sensorName(std::string_view key) const {
+    for (const auto& k : keys_)
+        if (k.name == key && !k.label.empty())
+            return k.label;
+    return std::nullopt;
+}
+
+std::optional<std::string> SysfsSmcTransport::fanLeftToSystem(int fanIndex) const {
+    const int n = fanIndex + 1;
+    if (n < 1 || n > fanCount_)
+        return std::nullopt;
+    std::string text;
+    if (device_.isMacsmc() && files_.read(path(fanFile(n, "min")), text) == 0 &&
+        wholeNumber(trimmed(text)).value_or(0) <= 0)
+        return std::string(Lkey("its minimum speed reads 0, and the kernel\xE2\x80\x99s driver would stop it "
+                                "instead of handing it back"));
+    const std::string manual = device_.manualFile(n);
+    if (files_.read(path(device_.targetFile(n)), text) != 0 ||
+        (!manual.empty() && files_.read(path(manual), text) != 0))
+        return std::string(Lkey("the kernel\xE2\x80\x99s driver offers no speed to set for it"));
+    return std::nullopt;
 }
 
 uint32_t SysfsSmcTransport::matchingService(std::string_view className) {
@@ -424,21 +418,35 @@ int32_t SysfsSmcTransport::readKey(const Key& key, SMCParamStruct& output) {
         bytes[0] = uint8_t(std::min(fanCount_, 255));
         return IOKitReturn::success;
     case Source::fanMode:
-        if (device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon) {
-            bytes[0] = forced_[key.number] ? 1 : 0;
+        if (device_.isMacsmc()) {
+            bytes[0] = forced_.contains(key.number) && !sleptSinceForced(key.number) ? 1 : 0;
             return IOKitReturn::success;
         }
         break;
     default:
         break;
     }
-    const char* quantity = key.source == Source::fanActual ? "input"
-                           : key.source == Source::fanMin  ? "min"
-                           : key.source == Source::fanMax  ? "max"
-                           : key.source == Source::fanMode ? "manual"
-                                                           : "output";
-    std::string file = key.source == Source::temperature ? "temp" + std::to_string(key.number) + "_input"
-                                                         : fanFile(key.number, quantity);
+    std::string file;
+    switch (key.source) {
+    case Source::fanActual:
+        file = fanFile(key.number, "input");
+        break;
+    case Source::fanMin:
+        file = fanFile(key.number, "min");
+        break;
+    case Source::fanMax:
+        file = fanFile(key.number, "max");
+        break;
+    case Source::fanMode:
+        file = device_.manualFile(key.number);
+        break;
+    case Source::fanTarget:
+        file = device_.targetFile(key.number);
+        break;
+    default:
+        file = "temp" + std::to_string(key.number) + "_input";
+        break;
+    }
     // Only a driver that stops answering (EIO and the like) reads as a device that is not
     // responding, which makes the connection open it again; a missing file or one that holds no
     // number fails this key alone.
@@ -470,28 +478,77 @@ int32_t SysfsSmcTransport::writeFile(const std::string& file, const std::string&
     return IOKitReturn::success;
 }
 
+bool SysfsSmcTransport::sleptSinceForced(int number) const {
+    auto forced = forced_.find(number);
+    return forced != forced_.end() &&
+           files_.suspendedSeconds() - forced->second.suspendedAt > SuspendClock::resumeThreshold;
+}
+
+int32_t SysfsSmcTransport::writeMacsmcMode(const Key& key, uint8_t mode) {
+    const int n = key.number;
+    const std::string target = device_.targetFile(n);
+    int error = 0;
+    auto low = readNumber(fanFile(n, "min"), &error);
+    if (!low)
+        return error == 0 ? IOKitReturn::error : ioKitCode(error);
+    auto forced = forced_.find(n);
+    if (mode == 1) {
+        // Forced by the target write that follows; here only whether the driver may take it at all.
+        if (!fanControlOn()) {
+            logFailure(target, "not forced: macsmc_hwmon's fan_control is off", 0);
+            return IOKitReturn::unsupported;
+        }
+        if (*low <= 0) {
+            logFailure(target, "not forced: the fan's minimum reads 0, so 0 could not hand it back", 0);
+            return IOKitReturn::unsupported;
+        }
+        if (forced == forced_.end() || !sleptSinceForced(n)) {
+            armed_.insert(n);
+            return IOKitReturn::success;
+        }
+        // After a suspend the driver still counts the fan as forced and would write the target alone:
+        // hand it back, then write its target, which forces it again.
+        const int64_t last = forced->second.target;
+        if (int32_t rc = writeFile(target, "0"); rc != IOKitReturn::success)
+            return rc;
+        forced_.erase(forced);
+        int32_t rc = writeFile(target, std::to_string(last));
+        if (rc == IOKitReturn::success)
+            forced_[n] = {last, files_.suspendedSeconds()};
+        return rc;
+    }
+    if (*low <= 0) {
+        if (forced == forced_.end())
+            return IOKitReturn::success; // never forced here, and 0 would stop it
+        logFailure(target, "not handed back: the fan's minimum reads 0, so 0 would stop it", 0);
+        return IOKitReturn::unsupported;
+    }
+    // With fan_control off the driver refuses every write (EOPNOTSUPP, its first check): a fan forced here
+    // stays forced, and one never forced here has nothing to hand back.
+    if (!fanControlOn()) {
+        if (forced == forced_.end())
+            return IOKitReturn::success;
+        logFailure(target, "not handed back: macsmc_hwmon's fan_control is off, so the fan stays forced", 0);
+        return IOKitReturn::unsupported;
+    }
+    // 0 outside the range hands back a fan the driver forced, whoever asked it to, and does nothing to any
+    // other.
+    armed_.erase(n);
+    int32_t rc = writeFile(target, "0");
+    if (rc == IOKitReturn::success)
+        forced_.erase(n);
+    return rc;
+}
+
 int32_t SysfsSmcTransport::writeKey(const Key& key, const SMCParamStruct& input, SMCParamStruct& output) {
-    bool appleSilicon = device_.driver == SysfsSmcDevice::Driver::appleSiliconHwmon;
+    const bool macsmc = device_.isMacsmc();
     if (key.source == Source::fanMode) {
         uint8_t mode = input.bytes()[0];
         if (mode > 1)
             return IOKitReturn::badArgument;
-        if (!appleSilicon)
-            return writeFile(fanFile(key.number, "manual"), std::to_string(mode));
-        if (mode == 1) {
-            // Forced by the target write that follows; here only whether the driver allows it at all.
-            if (auto why = fanControlUnavailable()) {
-                logFailure(fanFile(key.number, "output"), *why, 0);
-                return IOKitReturn::notPrivileged;
-            }
-            return IOKitReturn::success;
-        }
-        if (!forced_[key.number])
-            return IOKitReturn::success; // never taken: nothing to hand back
-        int32_t rc = writeFile(fanFile(key.number, "output"), "0");
-        if (rc == IOKitReturn::success)
-            forced_[key.number] = false;
-        return rc;
+        if (macsmc)
+            return writeMacsmcMode(key, mode);
+        return writeFile(device_.manualFile(key.number), std::to_string(mode));
     }
     if (key.source != Source::fanTarget) {
         output.setResult(readOnlyKeyResult);
@@ -505,10 +562,25 @@ int32_t SysfsSmcTransport::writeKey(const Key& key, const SMCParamStruct& input,
     auto high = readNumber(fanFile(key.number, "max"));
     if (!low || !high || *low > *high)
         return IOKitReturn::notResponding;
+    if (macsmc && *low <= 0) {
+        logFailure(device_.targetFile(key.number), "not written: the fan's minimum reads 0", 0);
+        return IOKitReturn::unsupported;
+    }
+    // A target forces the fan: only one this connection forced, or is forcing (its mode just written 1),
+    // takes one. Any other (a handed-back fan's old target written again) would take it from the system.
+    if (macsmc && !forced_.contains(key.number) && !armed_.contains(key.number)) {
+        logFailure(device_.targetFile(key.number), "not written: the fan is with the system", 0);
+        return IOKitReturn::unsupported;
+    }
     auto target = std::clamp(int64_t(std::llround(*rpm)), *low, *high);
-    int32_t rc = writeFile(fanFile(key.number, "output"), std::to_string(target));
-    if (rc == IOKitReturn::success && appleSilicon)
-        forced_[key.number] = true;
+    // applesmc takes 14-bit speeds only.
+    if (!macsmc)
+        target = std::min(target, applesmcSpeedLimit);
+    int32_t rc = writeFile(device_.targetFile(key.number), std::to_string(target));
+    if (rc == IOKitReturn::success && macsmc) {
+        forced_[key.number] = {target, files_.suspendedSeconds()};
+        armed_.erase(key.number);
+    }
     return rc;
 }
 

@@ -25,6 +25,7 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Platform/DesktopEntry.h"
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
+#include "Norlo/AppCore/Platform/SleepWatch.h"
 #include "Norlo/AppCore/Services/HelperInstaller.h"
 #include "Norlo/AppCore/Services/QuitDecision.h"
 #include "Norlo/AppCore/Services/QuitRemoval.h"
@@ -84,7 +85,7 @@ bool AppDelegate::sendToRunningCopy(const std::string& line) {
 
 std::shared_ptr<FanService> AppDelegate::makeService() {
     return ServiceChoice::make(
-        environment, [] { return std::shared_ptr<FanService>(RealFanService::make()); },
+        environment, [] { return ServiceChoice::realService(); },
         [] { return ChassisSelection::hardwareIdentifier(); });
 }
 
@@ -132,6 +133,9 @@ void AppDelegate::didFinishLaunching() {
     modelEnvironment.frameCarrier = &FramePulse::shared();
     model_ = new SheetModel(makeService(), modelEnvironment, this);
     model_->start();
+    // Neither kernel driver keeps a held fan across a suspend: the fans under command are put back.
+    connect(new SleepWatch(QDBusConnection::systemBus(), this), &SleepWatch::resumed, model_,
+            &SheetModel::systemResumed);
     remote_ = new RemoteControl(*model_, nullptr, this);
     if (auto path = ControlListener::defaultSocketPath()) {
         // Connection threads hold the hand-over, never the objects behind it: it refuses once closed.
@@ -175,10 +179,26 @@ void AppDelegate::didFinishLaunching() {
     controller_->requestQuit = [this] { requestQuit(); };
     controller_->applySettings();
     controller_->show();
+    explainSimulationOnFirstStart();
     model_->presentWelcomeIfUnseen();
     if (model_->showingWelcome()) {
         controller_->openMainWindow();
     }
+}
+
+void AppDelegate::explainSimulationOnFirstStart() {
+    AppSettings& settings = AppSettings::shared();
+    const auto note = model_->service().machineNote();
+    // The welcome never shows on a simulation: its first start is this message, once.
+    if (!model_->service().isSimulated() || !note || settings.hasSeenWelcome()) {
+        return;
+    }
+    settings.setHasSeenWelcome(true);
+    auto* box = new QMessageBox(QMessageBox::Information, "Norlo",
+                                toQString(L("Norlo is showing simulated readings.")), QMessageBox::Ok);
+    box->setInformativeText(toQString(L(*note)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void AppDelegate::showOnboardingWindow(std::shared_ptr<FanService> service) {

@@ -63,6 +63,8 @@ private:
     void applicationWillTerminate();
     void listenForActivation();
     void catchTerminationSignals();
+    // On a machine whose readings are simulated for lack of an SMC driver, the first start says so once.
+    void explainSimulationOnFirstStart();
     void showOnboardingWindow(std::shared_ptr<FanService> service);
 
     GuiPlatformShell shell_;

@@ -68,6 +68,26 @@ TEST(RemoteReplyTest, RoundTripsAndComparesEveryField) {
     EXPECT_EQ(RemoteStatus::fromJson(json::parse(held.toJson().dump())), held);
 }
 
+// What a status says about the machine travels only when there is something to say, and a reader of an
+// older status (without these keys) reads it as nothing to say.
+TEST(RemoteReplyTest, TheMachinesStateTravelsOnlyWhenSet) {
+    RemoteStatus status = fullStatus();
+    status.control = RemoteStatus::Hottest{"NAND Flash Temperature", 41.75};
+    status.simulated = true;
+    status.note = "These readings are simulated.";
+    status.fans[0].forced = true;
+    status.fans[1].monitored = true;
+    json encoded = status.toJson();
+    EXPECT_EQ(keysOf(encoded), (std::vector<std::string>{"control", "fans", "hottest", "lease", "mode",
+                                                         "note", "preset", "simulated"}));
+    EXPECT_EQ(keysOf(encoded["fans"][0]),
+              (std::vector<std::string>{"forced", "index", "max", "name", "rpm"}));
+    EXPECT_EQ(keysOf(encoded["fans"][1]),
+              (std::vector<std::string>{"index", "max", "monitored", "name", "rpm"}));
+    EXPECT_EQ(RemoteStatus::fromJson(json::parse(encoded.dump())), status);
+    EXPECT_EQ(RemoteStatus::fromJson(fullStatus().toJson()), fullStatus());
+}
+
 TEST(RemoteReplyTest, DecodesNullsAsAbsentAndPassesUnknownCodes) {
     EXPECT_EQ(
         RemoteReply::fromJson(json::parse(R"({"ok":false,"code":null,"message":"m","status":null,"x":[]})")),

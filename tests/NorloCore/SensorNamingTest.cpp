@@ -97,4 +97,26 @@ TEST(SensorGroupTest, GroupsInDisplayOrderWithHottest) {
                     .empty());
 }
 
+// A sensor the driver names in words carries that name as its key: the name alone groups it, whatever its
+// first letters would mean as an SMC key; a short key equal to its name (a key no table names) stays a key.
+TEST(SensorGroupTest, ASensorKnownByNameIsGroupedByThatName) {
+    struct Case {
+        const char* key;
+        const char* name;
+        bool nameOnly;
+        SensorGroup group;
+    } cases[] = {
+        {"Thunderbolt Left Temperature", "Thunderbolt Left Temperature", true, SensorGroup::other},
+        {"Temperature Sensor 3", "Temperature Sensor 3", true, SensorGroup::other},
+        {"Battery Hotspot Temperature", "Battery Hotspot Temperature", true, SensorGroup::battery},
+        {"SoC Die Temperature", "SoC Die Temperature", true, SensorGroup::cpu},
+        {"TZ0P", "TZ0P", false, SensorGroup::power},
+        {"TB0T", "Battery TS_MAX", false, SensorGroup::battery},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SensorNaming::isNameOnly(c.key, c.name), c.nameOnly) << c.key;
+        EXPECT_EQ(SensorGroups::of(c.key, c.name), c.group) << c.key;
+    }
+}
+
 } // namespace

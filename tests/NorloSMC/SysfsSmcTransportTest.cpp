@@ -1,5 +1,5 @@
-// The SMC over fake trees of the kernel's SMC drivers: what the fan service and the helper's key
-// sequences see, and what they leave in the files.
+// The SMC over fake trees of the kernel's SMC drivers, in each of their layouts: what the fan service and
+// the helper's key sequences see, what they leave in the files, and how the drivers' refusals come back.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "NorloCore/SensorGroup.h"
 #include "NorloSMC/FanControlError.h"
 #include "NorloSMC/HelperClient.h"
+#include "NorloSMC/HelperServer.h"
 #include "NorloSMC/RealFanService.h"
 #include "NorloSMC/SMCConnection.h"
 #include "NorloSMC/SysfsRoot.h"
@@ -22,13 +24,19 @@
 
 using namespace norlo;
 using test::FakeSysfs;
+using Layout = FakeSysfs::Layout;
 
 namespace {
 
-const std::vector<FakeSysfs::Fan> twoFans = {{1200, 6200, 2000, "Left side  "},
-                                             {1300, 6500, 2100, "Right side "}};
+const std::vector<FakeSysfs::Fan> twoFans = {{1200, 6200, 2000, "Left side   "},
+                                             {1300, 6500, 2100, "Right side  "}};
 const std::vector<FakeSysfs::Temperature> someTemperatures = {
     {"TC0P", "52500"}, {"TB0T", "31000"}, {"TG0P", "48250"}};
+// macsmc_hwmon labels sensors with the device tree's names; one has no label at all.
+const std::vector<FakeSysfs::Temperature> namedTemperatures = {{"NAND Flash Temperature", "41750"},
+                                                               {"Battery Hotspot Temperature", "33000"},
+                                                               {"WiFi/BT Module Temperature", "38500"},
+                                                               {std::nullopt, "36000"}};
 
 FanControlError failureOf(const std::function<void()>& f) {
     try {
@@ -40,42 +48,33 @@ FanControlError failureOf(const std::function<void()>& f) {
     return FanControlError::smcError("");
 }
 
-// A fake tree, the connection over it, and every line the transport logged. Writes can be made to fail
-// with an errno, as the kernel refuses them.
+// A fake tree of one layout, the connection over it with the drivers' own checks on every write, and every
+// line the transport logged.
 struct SysfsMachine {
     test::TempDir root;
     FakeSysfs tree;
     std::vector<std::string> log;
-    std::map<std::string, int> refusedWrites; // file name → errno
-    std::vector<std::string> writes;          // file names written, in order
+    double suspended = 0; // the machine's suspended seconds, as the transport reads them
     std::unique_ptr<SMCConnection> smc;
 
-    explicit SysfsMachine(const std::vector<FakeSysfs::Fan>& fans,
-                          const std::vector<FakeSysfs::Temperature>& temperatures = someTemperatures,
-                          std::optional<bool> appleSiliconFanControl = std::nullopt)
-        : tree(appleSiliconFanControl
-                   ? FakeSysfs::appleSilicon(root.path(), fans, temperatures, *appleSiliconFanControl)
-                   : FakeSysfs::applesmc(root.path(), fans, temperatures)) {
+    SysfsMachine(Layout layout, const std::vector<FakeSysfs::Fan>& fans,
+                 const std::vector<FakeSysfs::Temperature>& temperatures, bool fanControl = true)
+        : tree(FakeSysfs::make(layout, root.path(), fans, temperatures, fanControl)) {
         open();
     }
+    explicit SysfsMachine(const std::vector<FakeSysfs::Fan>& fans,
+                          const std::vector<FakeSysfs::Temperature>& temperatures = someTemperatures)
+        : SysfsMachine(Layout::applesmcPlatform, fans, temperatures) {}
 
     void open() {
+        smc.reset();
         auto device = SysfsSmcDevice::find(root.path());
         if (!device)
             return;
-        auto files = SysfsSmcTransport::Files::system();
-        auto write = files.write;
-        files.write = [this, write](const std::string& path, const std::string& contents) {
-            std::string name = std::filesystem::path(path).filename();
-            if (auto it = refusedWrites.find(name); it != refusedWrites.end())
-                return it->second;
-            writes.push_back(name);
-            return write(path, contents);
-        };
-        smc = SMCConnection::open(std::make_unique<SysfsSmcTransport>(
-            std::move(*device), files, [this](const std::string& line) { log.push_back(line); }));
+        smc = SMCConnection::open(
+            std::make_unique<SysfsSmcTransport>(std::move(*device), tree.driverFiles(&suspended),
+                                                [this](const std::string& line) { log.push_back(line); }));
     }
-
     bool logged(const std::string& text) const {
         return std::any_of(log.begin(), log.end(), [&](const auto& l) { return l.find(text) != l.npos; });
     }
@@ -83,14 +82,92 @@ struct SysfsMachine {
         auto r = smc->read(key);
         return r ? r->value() : std::nullopt;
     }
+    // The files the driver was asked to change, in order.
+    std::vector<std::string> written() const {
+        std::vector<std::string> files;
+        for (const auto& [file, text] : tree.stores)
+            files.push_back(file + "=" + text);
+        return files;
+    }
 };
 
-TEST(SysfsSmcTransportTest, FansAreDiscoveredFromTheDriversFiles) {
+std::string layoutName(const ::testing::TestParamInfo<Layout>& info) {
+    return FakeSysfs::name(info.param);
+}
+
+class EveryLayoutTest : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(EveryLayoutTest, TheDriverIsFoundAndItsFansDiscovered) {
+    const auto temperatures = GetParam() == Layout::macsmcHwmon ? namedTemperatures : someTemperatures;
+    SysfsMachine m(GetParam(), twoFans, temperatures);
+    auto device = SysfsSmcDevice::find(m.root.path());
+    ASSERT_TRUE(device);
+    EXPECT_EQ(std::filesystem::canonical(device->folder), std::filesystem::canonical(m.tree.folder()));
+    ASSERT_TRUE(m.smc);
+    EXPECT_EQ(
+        RealFanService::discoverFans(*m.smc),
+        (std::vector<FanInfo>{{0, "Left fan", "F0Ac", 1200, 6200}, {1, "Right fan", "F1Ac", 1300, 6500}}));
+    EXPECT_EQ(m.value("F1Ac"), 2100);
+    EXPECT_EQ(m.value("F0Md"), 0);
+    EXPECT_FALSE(m.smc->fanControlUnavailable());
+    // The driver's fan names reach the log, trimmed.
+    EXPECT_TRUE(m.logged("fan1_label: fan 0 is \"Left side\"")) << ::testing::PrintToString(m.log);
+}
+
+TEST_P(EveryLayoutTest, SetClampAndAutoWriteTheLayoutsOwnFiles) {
+    SysfsMachine m(GetParam(), twoFans, {});
+    ASSERT_TRUE(m.smc);
+    RealFanService::writeTarget(0, 3000, *m.smc);
+    EXPECT_TRUE(m.tree.forced(1));
+    EXPECT_FALSE(m.tree.forced(2));
+    EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 3000);
+    EXPECT_EQ(m.value("F0Md"), 1);
+    m.tree.step(5000);
+    EXPECT_EQ(m.value("F0Ac"), 3000);
+
+    // Beyond the fan's range: the file gets the range's end, never more.
+    RealFanService::writeTarget(0, 9000, *m.smc);
+    EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 6200);
+    RealFanService::writeTarget(1, 10.4, *m.smc);
+    EXPECT_EQ(m.tree.number(m.tree.targetFile(2)), 1300);
+
+    // Handing back: the firmware has the fans again; the wake switch no driver has is passed over quietly.
+    RealFanService::writeAuto(0, *m.smc);
+    RealFanService::writeAuto(1, *m.smc);
+    RealFanService::releaseWake(0, RealFanService::discoverFans(*m.smc), *m.smc);
+    EXPECT_FALSE(m.tree.forced(1));
+    EXPECT_FALSE(m.tree.forced(2));
+    EXPECT_EQ(m.value("F0Md"), 0);
+    m.tree.step(5000);
+    EXPECT_EQ(m.value("F0Ac"), 1200);
+}
+
+// A suspend: the SMC may have forgotten what it was told. A connection that holds fans writes them again.
+TEST_P(EveryLayoutTest, AfterASuspendTheHeldFansAreForcedAgain) {
+    SysfsMachine m(GetParam(), twoFans, {});
+    ASSERT_TRUE(m.smc);
+    RealFanService::writeTarget(1, 4000, *m.smc);
+    m.tree.forgetModes();
+    m.suspended += 600;
+    m.smc->reassertAfterSuspend();
+    EXPECT_TRUE(m.tree.forced(2));
+    EXPECT_FALSE(m.tree.forced(1));
+    EXPECT_EQ(m.tree.number(m.tree.targetFile(2)), 4000);
+    // A new command after the suspend forces the fan as well, where the driver alone would not.
+    m.tree.forgetModes();
+    m.suspended += 600;
+    RealFanService::writeTarget(1, 4200, *m.smc);
+    EXPECT_TRUE(m.tree.forced(2));
+    EXPECT_EQ(m.tree.number(m.tree.targetFile(2)), 4200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutTest, ::testing::ValuesIn(FakeSysfs::allLayouts), layoutName);
+
+TEST(SysfsSmcTransportTest, FanCountsAndNamesFollowTheDriversFiles) {
     struct Case {
         std::vector<FakeSysfs::Fan> fans;
         std::vector<FanInfo> expected;
     } cases[] = {
-        {twoFans, {{0, "Left fan", "F0Ac", 1200, 6200}, {1, "Right fan", "F1Ac", 1300, 6500}}},
         {{{1000, 4900, 1500, "Main"}}, {{0, "Fan", "F0Ac", 1000, 4900}}},
         {{{1, 2, 1, "a"}, {1, 2, 1, "b"}, {1, 2, 1, "c"}},
          {{0, "Fan 1", "F0Ac", 1, 2}, {1, "Fan 2", "F1Ac", 1, 2}, {2, "Fan 3", "F2Ac", 1, 2}}},
@@ -103,11 +180,9 @@ TEST(SysfsSmcTransportTest, FansAreDiscoveredFromTheDriversFiles) {
     }
 }
 
-TEST(SysfsSmcTransportTest, ReadsSpeedsModesAndTemperatureKeysByTheirLabels) {
+TEST(SysfsSmcTransportTest, ReadsTemperatureKeysByTheirLabels) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
-    EXPECT_EQ(m.value("F1Ac"), 2100);
-    EXPECT_EQ(m.value("F0Md"), 0);
     EXPECT_EQ(m.value("F0Tg"), 2000);
     EXPECT_EQ(m.value("TC0P"), 52.5); // millidegrees
     EXPECT_EQ(m.value("TG0P"), 48.25);
@@ -115,37 +190,89 @@ TEST(SysfsSmcTransportTest, ReadsSpeedsModesAndTemperatureKeysByTheirLabels) {
     EXPECT_EQ(m.value("#KEY"), double(keys.size()));
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "TB0T"), 1);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "Ftst"), 0);
-    // The driver's fan names reach the log, trimmed.
-    EXPECT_TRUE(m.logged("fan1_label: fan 0 is \"Left side\"")) << ::testing::PrintToString(m.log);
-
+    EXPECT_FALSE(m.smc->sensorName("TC0P")); // an SMC key is its own name
     // The speed follows the file.
     m.tree.put("fan1_input", "3456\n");
     EXPECT_EQ(m.value("F0Ac"), 3456);
 }
 
-// The fan service on an Intel Mac's driver: no "TCMz", so the hottest CPU sensor is the control
-// temperature, and every labelled temperature is in the sensor list under its catalogue name.
-TEST(SysfsSmcTransportTest, TheFanServiceReadsTheMachineThroughTheDriver) {
-    SysfsMachine m(twoFans, {{"TC0P", "52500"}, {"TC0D", "57000"}, {"TB0T", "31000"}});
+// macsmc_hwmon names sensors in words: each is read under a key of the transport's own, which gives back
+// the driver's name; an unlabelled one is known by the driver's file name.
+TEST(SysfsSmcTransportTest, SensorsTheDriverNamesInWordsKeepThoseNames) {
+    SysfsMachine m(Layout::macsmcHwmon, twoFans, namedTemperatures);
     ASSERT_TRUE(m.smc);
-    test::TempDir dir;
-    HelperClient helper(dir.file("no-daemon.sock"));
+    std::map<std::string, std::pair<std::string, double>> named;
+    for (const auto& key : m.smc->allKeys())
+        if (auto name = m.smc->sensorName(key))
+            named[*name] = {key, m.value(key).value_or(-1)};
+    ASSERT_EQ(named.size(), 4u) << ::testing::PrintToString(m.smc->allKeys());
+    EXPECT_EQ(named["NAND Flash Temperature"].second, 41.75);
+    EXPECT_EQ(named["Battery Hotspot Temperature"].second, 33.0);
+    EXPECT_EQ(named["temp4"].second, 36.0);
+    for (const auto& [name, entry] : named)
+        EXPECT_EQ(entry.first.substr(0, 2), "T#") << name; // no SMC key family can claim them
+}
+
+RealFanService::Environment offlineEnvironment(HelperClient& helper) {
     RealFanService::Environment env;
     env.isRoot = [] { return false; };
     env.helper = &helper;
     env.pause = [](double) {};
     env.physicalCores = [] { return std::optional<int>(2); };
-    auto service = RealFanService::make(std::move(m.smc), env);
+    return env;
+}
+
+// The fan service on an Intel Mac's driver: no "TCMz", so the hottest CPU sensor is the control temperature,
+// and the status names it.
+TEST(SysfsSmcTransportTest, TheFanServiceReadsAnIntelMacThroughTheDriver) {
+    SysfsMachine m(twoFans, {{"TC0P", "52500"}, {"TC0D", "57000"}, {"TB0T", "31000"}});
+    ASSERT_TRUE(m.smc);
+    test::TempDir dir;
+    HelperClient helper(dir.file("no-daemon.sock"));
+    auto service = RealFanService::make(std::move(m.smc), offlineEnvironment(helper));
     ASSERT_TRUE(service);
     EXPECT_EQ(service->fans().size(), 2u);
     EXPECT_EQ(service->readRPM(1), 2100);
     EXPECT_EQ(service->readTemperature(), 57.0);
-    std::vector<std::string> names;
+    EXPECT_EQ(service->sensorName(), "CPU die");
+    std::vector<std::pair<std::string, std::string>> named;
     for (const auto& reading : service->sensors())
-        names.push_back(reading.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Battery TS_MAX", "CPU die", "CPU proximity"}));
+        named.emplace_back(reading.name, reading.key);
+    EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{
+                         {"Battery TS_MAX", "TB0T"}, {"CPU die", "TC0D"}, {"CPU proximity", "TC0P"}}));
     EXPECT_FALSE(service->controlUnavailableReason());
     EXPECT_FALSE(service->canControl()); // no helper listening
+}
+
+// On Apple silicon every sensor keeps the driver's name, as its name and as the key charts and the history
+// know it by; it is grouped by that name; with no CPU sensor listed, the hottest reading steers and is named.
+TEST(SysfsSmcTransportTest, TheFanServiceKnowsAppleSiliconSensorsByTheirNames) {
+    SysfsMachine m(Layout::macsmcHwmon, {{0, 5000, 0, "Fan 1"}, {1000, 5000, 1200, "Fan 2"}},
+                   namedTemperatures);
+    ASSERT_TRUE(m.smc);
+    test::TempDir dir;
+    HelperClient helper(dir.file("no-daemon.sock"));
+    auto service = RealFanService::make(std::move(m.smc), offlineEnvironment(helper));
+    ASSERT_TRUE(service);
+    std::map<std::string, SensorReading> byName;
+    for (const auto& reading : service->sensors())
+        byName[reading.name] = reading;
+    ASSERT_EQ(byName.size(), 4u);
+    for (const auto& [name, reading] : byName) {
+        EXPECT_EQ(reading.key, name);
+        EXPECT_EQ(reading.shownKey(), "");
+        EXPECT_EQ(SensorNaming::display(name), name);
+    }
+    EXPECT_EQ(SensorGroups::of(byName["Battery Hotspot Temperature"].key, "Battery Hotspot Temperature"),
+              SensorGroup::battery);
+    EXPECT_EQ(SensorGroups::of(byName["NAND Flash Temperature"].key, "NAND Flash Temperature"),
+              SensorGroup::storage);
+    // No CPU or SoC sensor in this device tree: the hottest reading steers, by its own name.
+    EXPECT_EQ(service->readTemperature(), 41.75);
+    EXPECT_EQ(service->sensorName(), "NAND Flash Temperature");
+    // The fan whose minimum reads 0 is only monitored, and says why.
+    ASSERT_EQ(service->fansLeftToSystem().size(), 1u);
+    EXPECT_TRUE(service->fansLeftToSystem().contains(0));
 }
 
 TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
@@ -153,7 +280,8 @@ TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
                    {{"TC0P", "52500"}, {std::nullopt, "40000"}, {"TB0T", "warm"}, {"TW0P", "40000"}});
     ASSERT_TRUE(m.smc);
     auto keys = m.smc->allKeys();
-    // No label, no key: the sensor is left out and the others keep their places.
+    // applesmc labels every sensor with its key: one without a label is left out, the others keep their
+    // place.
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "TW0P"), 1);
     EXPECT_TRUE(m.logged("temp2_label")) << ::testing::PrintToString(m.log);
 
@@ -172,31 +300,6 @@ TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
     EXPECT_EQ(m.value("F1Ac"), 2222);
 }
 
-TEST(SysfsSmcTransportTest, TheFanKeySequencesDriveManualAndOutput) {
-    SysfsMachine m(twoFans);
-    ASSERT_TRUE(m.smc);
-    RealFanService::writeTarget(0, 3000, *m.smc);
-    EXPECT_EQ(m.tree.number("fan1_manual"), 1);
-    EXPECT_EQ(m.tree.number("fan1_output"), 3000);
-    EXPECT_EQ(m.tree.number("fan2_manual"), 0);
-    EXPECT_EQ(m.value("F0Md"), 1);
-    m.tree.step();
-    EXPECT_EQ(m.value("F0Ac"), 3000);
-
-    // Beyond the fan's range: the file gets the range's end, never more.
-    RealFanService::writeTarget(0, 9000, *m.smc);
-    EXPECT_EQ(m.tree.number("fan1_output"), 6200);
-    RealFanService::writeTarget(1, 10.4, *m.smc);
-    EXPECT_EQ(m.tree.number("fan2_output"), 1300);
-
-    // Handing back: mode 0; the wake switch this SMC does not have is passed over quietly.
-    RealFanService::writeAuto(0, *m.smc);
-    RealFanService::releaseWake(0, RealFanService::discoverFans(*m.smc), *m.smc);
-    EXPECT_EQ(m.tree.number("fan1_manual"), 0);
-    m.tree.step(5000);
-    EXPECT_EQ(m.value("F0Ac"), 1200);
-}
-
 TEST(SysfsSmcTransportTest, KeysTheDriverCannotWriteAreRefusedAsTheSmcRefusesThem) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
@@ -207,93 +310,185 @@ TEST(SysfsSmcTransportTest, KeysTheDriverCannotWriteAreRefusedAsTheSmcRefusesThe
     EXPECT_EQ(failureOf([&] { m.smc->write("TC0P", 1.0f); }),
               FanControlError::smcRefused("TC0P", SysfsSmcTransport::readOnlyKeyResult));
     EXPECT_THROW(m.smc->write("F0Md", std::vector<uint8_t>{2}), FanControlError);
-    EXPECT_TRUE(m.writes.empty()) << ::testing::PrintToString(m.writes);
+    EXPECT_TRUE(m.written().empty()) << ::testing::PrintToString(m.written());
 }
 
+// The drivers' refusals, each as the driver gives it: the write fails with that error, the target is never
+// tried after a refused mode, and the file and errno are in the log. A failed handshake (EIO) is a device
+// that stopped answering: the connection opens it again and tries that one write once more.
 TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) {
     struct Case {
+        Layout layout;
         const char* refused;
         int error;
         FanControlError expected;
         std::vector<std::string> written;
     } cases[] = {
-        // Without root: the kernel refuses the mode, and the target is never tried.
-        {"fan1_manual", EACCES, FanControlError::permissionDenied(), {}},
-        {"fan1_manual", EIO, FanControlError::smcError("F0Md IOKit 0xe00002ed"), {}},
-        {"fan1_output", EIO, FanControlError::smcError("F0Tg IOKit 0xe00002ed"), {"fan1_manual"}},
+        {Layout::applesmcPlatform,
+         "fan1_manual",
+         EIO,
+         FanControlError::smcError("F0Md IOKit 0xe00002ed"),
+         {"fan1_manual=1", "fan1_manual=1"}},
+        {Layout::applesmcPlatform,
+         "fan1_output",
+         EIO,
+         FanControlError::smcError("F0Tg IOKit 0xe00002ed"),
+         {"fan1_manual=1", "fan1_output=3000", "fan1_output=3000"}},
+        {Layout::applesmcHwmon,
+         "pwm1_enable",
+         EINVAL,
+         FanControlError::smcError("F0Md IOKit 0xe00002c2"),
+         {"pwm1_enable=1"}},
+        {Layout::applesmcAcpi,
+         "fan1_output",
+         EINVAL,
+         FanControlError::smcError("F0Tg IOKit 0xe00002c2"),
+         {"fan1_manual=1", "fan1_output=3000"}},
+        {Layout::macsmcHwmon,
+         "fan1_target",
+         EINVAL,
+         FanControlError::smcError("F0Tg IOKit 0xe00002c2"),
+         {"fan1_target=3000"}},
+        {Layout::macsmcHwmon,
+         "fan1_target",
+         EOPNOTSUPP,
+         FanControlError::smcError("F0Tg IOKit 0xe00002c7"),
+         {"fan1_target=3000"}},
     };
     for (const auto& c : cases) {
-        SysfsMachine m(twoFans);
+        SysfsMachine m(c.layout, twoFans, {});
         ASSERT_TRUE(m.smc);
-        m.refusedWrites[c.refused] = c.error;
+        m.tree.failing[c.refused] = c.error;
         EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected) << c.refused;
-        EXPECT_EQ(m.writes, c.written) << c.refused;
-        EXPECT_EQ(m.tree.number("fan1_output"), 2000);
+        EXPECT_EQ(m.written(), c.written) << c.refused;
+        EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 2000) << c.refused;
         EXPECT_TRUE(m.logged(std::string(c.refused) + ": cannot write")) << ::testing::PrintToString(m.log);
         EXPECT_TRUE(m.logged("(errno " + std::to_string(c.error) + ")")) << ::testing::PrintToString(m.log);
     }
 }
 
-TEST(SysfsSmcTransportTest, AReadOnlyOutputIsRefusedEvenForRoot) {
+// A file without write bits is refused by the transport itself, before any write is tried: sysfs refuses it
+// to root as well, while a plain file would take root's write.
+TEST(SysfsSmcTransportTest, AReadOnlyTargetIsRefusedWithoutAWrite) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
     ::chmod(m.tree.path("fan1_output").c_str(), 0444);
     EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
               FanControlError::permissionDenied());
+    EXPECT_EQ(m.written(), std::vector<std::string>{"fan1_manual=1"}); // the target was never tried
     EXPECT_EQ(m.tree.number("fan1_output"), 2000);
     EXPECT_TRUE(m.logged("fan1_output: cannot write 3000: Permission denied (errno 13)"))
         << ::testing::PrintToString(m.log);
 }
 
-TEST(SysfsSmcTransportTest, AppleSiliconFansAreSetThroughTheirTargetWhenTheDriverAllowsIt) {
-    const std::vector<FakeSysfs::Temperature> named = {{"CPU Performance Core 1", "61000"},
-                                                       {"Tg05", "45000"}};
-    SysfsMachine on(twoFans, named, true);
-    ASSERT_TRUE(on.smc);
-    EXPECT_FALSE(on.smc->fanControlUnavailable());
-    EXPECT_EQ(RealFanService::discoverFans(*on.smc).size(), 2u);
-    // A sensor the driver names in words is read under a key of its own, its name in the log.
-    EXPECT_EQ(on.value("Tx01"), 61.0);
-    EXPECT_EQ(on.value("Tg05"), 45.0);
-    EXPECT_TRUE(on.logged("\"CPU Performance Core 1\" is read as Tx01"));
-
-    RealFanService::writeTarget(1, 4000, *on.smc);
-    EXPECT_EQ(on.tree.number("fan2_target"), 4000);
-    EXPECT_EQ(on.value("F1Md"), 1);
-    on.tree.step(5000);
-    EXPECT_EQ(on.value("F1Ac"), 4000);
-    RealFanService::writeAuto(1, *on.smc);
-    EXPECT_EQ(on.tree.number("fan2_target"), 0); // 0 hands the fan back to the firmware
-    EXPECT_EQ(on.value("F1Md"), 0);
-
-    SysfsMachine off(twoFans, named, false);
+TEST(SysfsSmcTransportTest, AppleSiliconTakesFanSpeedsOnlyWithFanControl) {
+    SysfsMachine off(Layout::macsmcHwmon, twoFans, namedTemperatures, false);
     ASSERT_TRUE(off.smc);
     auto why = off.smc->fanControlUnavailable();
     ASSERT_TRUE(why);
     EXPECT_NE(why->find("fan_control=1"), std::string::npos) << *why;
     EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *off.smc); }),
-              FanControlError::permissionDenied());
+              FanControlError::smcError("F0Md IOKit 0xe00002c7"));
     RealFanService::writeAuto(0, *off.smc); // nothing was taken, so nothing to hand back
-    EXPECT_TRUE(off.writes.empty()) << ::testing::PrintToString(off.writes);
+    EXPECT_TRUE(off.written().empty()) << ::testing::PrintToString(off.written());
     EXPECT_EQ(off.value("F0Ac"), 2000);
+
+    // On at registration, switched on later: the targets stay read-only, so there is nothing to set.
+    SysfsMachine late(Layout::macsmcHwmon, twoFans, {}, false);
+    late.tree.setFanControl(true);
+    EXPECT_TRUE(late.smc->fanControlUnavailable());
 }
 
-TEST(SysfsSmcTransportTest, TheDriverIsFoundUnderTheRootAndApplesmcComesFirst) {
+// A fan whose minimum reads 0: 0 would be inside its range, so the driver would stop it instead of handing
+// it back. It is never forced, and nothing is ever written to it.
+TEST(SysfsSmcTransportTest, AnAppleSiliconFanWhoseMinimumIsZeroIsLeftToTheSystem) {
+    SysfsMachine m(Layout::macsmcHwmon, {{0, 5000, 0, "Fan 1"}, {1000, 5000, 1200, "Fan 2"}}, {});
+    ASSERT_TRUE(m.smc);
+    ASSERT_TRUE(m.smc->fanLeftToSystem(0));
+    EXPECT_NE(m.smc->fanLeftToSystem(0)->find("minimum speed reads 0"), std::string::npos);
+    EXPECT_FALSE(m.smc->fanLeftToSystem(1));
+    EXPECT_THROW(RealFanService::writeTarget(0, 3000, *m.smc), FanControlError);
+    EXPECT_THROW(m.smc->write("F0Tg", 3000.0f), FanControlError);
+    RealFanService::writeAuto(0, *m.smc); // never forced: nothing to hand back, and 0 is never written
+    EXPECT_TRUE(m.written().empty()) << ::testing::PrintToString(m.written());
+    EXPECT_FALSE(m.tree.forced(1));
+}
+
+// fan_control switched off while a fan is forced: the driver refuses every write, the hand-back included.
+// The fan stays forced and the hand-back fails; once fan_control is on again it succeeds.
+TEST(SysfsSmcTransportTest, AHandBackRefusedForWantOfFanControlLeavesTheFanForced) {
+    SysfsMachine m(Layout::macsmcHwmon, twoFans, {});
+    ASSERT_TRUE(m.smc);
+    RealFanService::writeTarget(0, 3000, *m.smc);
+    ASSERT_TRUE(m.tree.forced(1));
+    m.tree.setFanControl(false);
+    EXPECT_EQ(failureOf([&] { RealFanService::writeAuto(0, *m.smc); }),
+              FanControlError::smcError("F0Md IOKit 0xe00002c7"));
+    EXPECT_TRUE(m.tree.forced(1));
+    EXPECT_EQ(m.value("F0Md"), 1);
+    EXPECT_TRUE(m.logged("fan1_target")) << ::testing::PrintToString(m.log);
+    m.tree.setFanControl(true);
+    RealFanService::writeAuto(0, *m.smc);
+    EXPECT_FALSE(m.tree.forced(1));
+}
+
+// A helper that restarted knows nothing of what its predecessor forced; its hand-back still reaches the
+// driver, which hands back what it forced.
+TEST(SysfsSmcTransportTest, AHandBackOnANewConnectionReleasesWhatTheDriverHolds) {
+    SysfsMachine m(Layout::macsmcHwmon, twoFans, {});
+    ASSERT_TRUE(m.smc);
+    RealFanService::writeTarget(1, 4000, *m.smc);
+    m.open();
+    ASSERT_TRUE(m.smc);
+    RealFanService::writeAuto(1, *m.smc);
+    EXPECT_FALSE(m.tree.forced(2));
+}
+
+// The helper after a suspend: the fans its "set" holds are forced again at their speeds; one handed back
+// stays with the system.
+TEST(SysfsSmcTransportTest, TheHelperHoldsItsFansAgainAfterASuspend) {
+    SysfsMachine m(Layout::macsmcHwmon, twoFans, {});
+    ASSERT_TRUE(m.smc);
+    std::vector<std::string> lines;
+    HelperServer::Options options;
+    options.log = [&](const std::string& line) { lines.push_back(line); };
+    test::TempDir dir;
+    auto server = HelperServer::make(::getuid() + 1, dir.file("helper.sock"), std::move(m.smc), options);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->reassertAfterSuspend(), 0); // nothing held: nothing to do
+    ASSERT_TRUE(server->perform(HelperCommand::set(0, 3000)).isOk());
+    ASSERT_TRUE(server->perform(HelperCommand::set(1, 3500)).isOk());
+    ASSERT_TRUE(server->perform(HelperCommand::autoMode(1)).isOk());
+    m.tree.forgetModes();
+    m.suspended += 3600;
+    EXPECT_EQ(server->reassertAfterSuspend(), 1);
+    EXPECT_TRUE(m.tree.forced(1));
+    EXPECT_EQ(m.tree.number("fan1_target"), 3000);
+    EXPECT_FALSE(m.tree.forced(2));
+    EXPECT_EQ(lines.back(), "norlo-helper: resumed from suspend; 1 fan held at its speed again");
+}
+
+// Where the drivers are looked for: a driver with fans wins over one without (applesmc's platform folder on
+// a 7.3 kernel keeps its name but no fans); another driver's hwmon entry is no SMC.
+TEST(SysfsSmcTransportTest, TheDriverWithFansIsFoundUnderTheRoot) {
     test::TempDir empty;
     EXPECT_FALSE(SysfsSmcDevice::find(empty.path()));
 
-    test::TempDir both;
-    FakeSysfs::appleSilicon(both.path(), twoFans, {}, true);
-    auto silicon = SysfsSmcDevice::find(both.path());
-    ASSERT_TRUE(silicon);
-    EXPECT_EQ(silicon->driver, SysfsSmcDevice::Driver::appleSiliconHwmon);
-    FakeSysfs::applesmc(both.path(), twoFans, {});
-    auto intel = SysfsSmcDevice::find(both.path() + "/");
-    ASSERT_TRUE(intel);
-    EXPECT_EQ(intel->driver, SysfsSmcDevice::Driver::applesmc);
-    EXPECT_EQ(intel->folder, both.path() + "/sys/devices/platform/applesmc.768");
+    test::TempDir kernel73;
+    FakeSysfs::make(Layout::applesmcHwmon, kernel73.path(), twoFans, {});
+    auto candidates = SysfsSmcDevice::candidates(kernel73.path() + "/");
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].layout, SysfsSmcDevice::Layout::applesmcHwmon);
+    EXPECT_EQ(candidates[1].layout, SysfsSmcDevice::Layout::applesmcPlatform);
+    EXPECT_FALSE(candidates[1].hasFans());
+    EXPECT_EQ(SysfsSmcDevice::find(kernel73.path())->layout, SysfsSmcDevice::Layout::applesmcHwmon);
 
-    // Another driver's hwmon entry is not an SMC.
+    test::TempDir noFans;
+    FakeSysfs::make(Layout::macsmcHwmon, noFans.path(), {}, namedTemperatures);
+    auto fanless = SysfsSmcDevice::find(noFans.path());
+    ASSERT_TRUE(fanless);
+    EXPECT_FALSE(fanless->hasFans());
+
     test::TempDir other;
     std::filesystem::create_directories(other.path() + "/sys/class/hwmon/hwmon0");
     std::ofstream(other.path() + "/sys/class/hwmon/hwmon0/name") << "coretemp\n";

@@ -1,8 +1,11 @@
-// Real fans through the kernel's applesmc driver, end to end, inside the private namespace of
-// run-in-namespace.sh --no-emu: a fake applesmc tree stands for /sys (NORLO_SYSFS_ROOT), a stand-in
-// firmware moves each forced fan towards its target, the helper runs as root from its unit, and the
-// application and the command line run as the unprivileged user. The cases build on each other.
+// Real fans through the kernel's SMC drivers, end to end, inside the private namespace of
+// run-in-namespace.sh --no-emu: a fake tree of one driver's layout (NORLO_FAKE_LAYOUT, applesmc up to 7.2
+// when unset) stands for /sys (NORLO_SYSFS_ROOT), a stand-in firmware moves each forced fan towards its
+// target, the helper runs as root from its unit, and the application and the command line run as the
+// unprivileged user. The cases build on each other.
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -10,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +22,21 @@
 #include "NorloSMC/UnixSocket.h"
 #include "RealPath/RealPathMachine.h"
 #include "support/FakeSysfs.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
+using test::FakeSysfs;
+using Layout = FakeSysfs::Layout;
 
 namespace {
 
 constexpr unsigned stranger = 65533;
+
+Layout layoutUnderTest() {
+    const char* named = std::getenv("NORLO_FAKE_LAYOUT");
+    return named ? FakeSysfs::parse(named).value_or(Layout::applesmcPlatform) : Layout::applesmcPlatform;
+}
 
 class SysfsPathTest : public ::testing::Test {
 protected:
@@ -34,15 +46,30 @@ protected:
             return;
         }
         machine = std::make_unique<test::RealPathMachine>(std::move(*m));
+        layout = layoutUnderTest();
         std::string root = machine->scratch() + "/machine";
-        tree = std::make_unique<test::FakeSysfs>(test::FakeSysfs::applesmc(
-            root, {{1200, 6200, 1800, "Left side  "}, {1300, 6500, 1900, "Right side "}},
-            {{"TB0T", "31000"}, {"TC0P", "61000"}, {"TG0P", "47500"}, {"Ts0P", "30250"}}));
-        test::FakeSysfs::productName(root, "MacBookPro11,3");
-        // The helper is started by the stand-in systemctl, which passes the root on; the user's
-        // programs get it in their environment.
+        if (layout == Layout::macsmcHwmon) {
+            // Apple silicon: sensors by the device tree's names, none of them the CPU's; a third fan whose
+            // minimum reads 0, which Norlo must leave to the system.
+            tree = std::make_unique<FakeSysfs>(FakeSysfs::make(
+                layout, root,
+                {{1200, 6200, 1800, "Fan 1"}, {1300, 6500, 1900, "Fan 2"}, {0, 4000, 0, "Fan 3"}},
+                {{"NAND Flash Temperature", "61000"},
+                 {"Battery Hotspot Temperature", "31000"},
+                 {"WiFi/BT Module Temperature", "47500"}}));
+            FakeSysfs::deviceTreeModel(root, "Apple MacBook Pro (14-inch, M1 Pro, 2021)");
+        } else {
+            tree = std::make_unique<FakeSysfs>(FakeSysfs::make(
+                layout, root, {{1200, 6200, 1800, "Left side   "}, {1300, 6500, 1900, "Right side  "}},
+                {{"TB0T", "31000"}, {"TC0P", "61000"}, {"TG0P", "47500"}, {"Ts0P", "30250"}}));
+            FakeSysfs::appleVendor(root);
+            FakeSysfs::productName(root, "MacBookPro11,3");
+        }
+        // The helper is started by the stand-in systemctl, which passes the root on; the user's programs get
+        // it in their environment.
         ::setenv(SysfsRoot::variable, root.c_str(), 1);
         machine->setUserVariable(SysfsRoot::variable, root);
+        startSystemBus();
         firmware = std::thread([] {
             while (!stopFirmware) {
                 tree->step(400);
@@ -50,8 +77,34 @@ protected:
             }
         });
     }
+    // A system bus of the namespace's own, where a stand-in for logind can say that the machine woke.
+    static void startSystemBus() {
+        const std::string daemon = "/usr/bin/dbus-daemon";
+        if (::access(daemon.c_str(), X_OK) != 0) {
+            return;
+        }
+        const std::string config = machine->scratch() + "/system-bus.conf";
+        const std::string socket = machine->scratch() + "/system-bus";
+        std::ofstream(config)
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>system</type><listen>unix:path="
+            << socket
+            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+               "<allow own=\"*\"/><allow send_destination=\"*\"/><allow eavesdrop=\"true\"/>"
+               "</policy></busconfig>\n";
+        auto started = test::Process::start({daemon, "--config-file=" + config, "--nofork", "--nopidfile"},
+                                            {}, machine->scratch() + "/system-bus");
+        if (!started || !test::waitUntil([&] { return ::access(socket.c_str(), F_OK) == 0; })) {
+            return;
+        }
+        bus.emplace(std::move(*started));
+        busAddress = "unix:path=" + socket;
+        machine->setUserVariable("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+    }
     static void TearDownTestSuite() {
         app.reset();
+        bus.reset();
         stopFirmware = true;
         if (firmware.joinable()) {
             firmware.join();
@@ -66,17 +119,19 @@ protected:
     }
 
     static test::RealPathMachine& m() { return *machine; }
+    static bool macsmc() { return layout == Layout::macsmcHwmon; }
     static long file(const std::string& name) { return tree->number(name).value_or(-1); }
-    static bool waitForFile(const std::string& name, long value, std::chrono::milliseconds timeout,
-                            long tolerance = 0) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::labs(file(name) - value) > tolerance) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
+    static long target(int n) { return file(tree->targetFile(n)); }
+    // Whether the helper left fan n forced, as the driver's files tell it: the manual file, or for
+    // macsmc_hwmon a target inside the fan's range (0 hands the fan back).
+    static bool held(int n) {
+        if (macsmc()) {
+            return target(n) > 0;
         }
-        return true;
+        return file(tree->manualFile(n)) == 1;
+    }
+    static bool waitForFile(const std::string& name, long value, long tolerance = 0) {
+        return test::waitUntil([&] { return std::labs(file(name) - value) <= tolerance; });
     }
     static nlohmann::json status() {
         auto r = m().norlo({"status", "--json"});
@@ -102,7 +157,9 @@ protected:
             std::string reply;
             if (::setgroups(0, nullptr) == 0 && ::setgid(stranger) == 0 && ::setuid(stranger) == 0) {
                 int fd = UnixSocket::connect(HelperLayout::standard().socketPath);
-                if (fd >= 0 && UnixSocket::setTimeouts(fd, 5) && UnixSocket::sendAll(fd, line + "\n")) {
+                // The daemon may refuse and close before the line is sent: its answer is read all the same.
+                if (fd >= 0 && UnixSocket::setTimeouts(fd, 5)) {
+                    UnixSocket::sendAll(fd, line + "\n");
                     char c = 0;
                     while (reply.size() < 200 && UnixSocket::receiveExact(fd, &c, 1) && c != '\n') {
                         reply += c;
@@ -128,10 +185,13 @@ protected:
     }
 
     static inline std::unique_ptr<test::RealPathMachine> machine;
-    static inline std::unique_ptr<test::FakeSysfs> tree;
+    static inline Layout layout = Layout::applesmcPlatform;
+    static inline std::unique_ptr<FakeSysfs> tree;
     static inline std::thread firmware;
     static inline std::atomic<bool> stopFirmware{false};
     static inline std::optional<test::Process> app;
+    static inline std::optional<test::Process> bus;
+    static inline std::string busAddress;
 };
 
 TEST_F(SysfsPathTest, TheHelperRunsAsRootOnTheDriversFiles) {
@@ -139,27 +199,52 @@ TEST_F(SysfsPathTest, TheHelperRunsAsRootOnTheDriversFiles) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(m().waitForHelper()) << "the daemon did not start listening; its log:\n" << m().helperLog();
     auto log = m().helperLog();
-    EXPECT_NE(log.find("2 fans"), std::string::npos) << log;
+    EXPECT_NE(log.find(macsmc() ? "3 fans" : "2 fans"), std::string::npos) << log;
     // The driver's own fan names stay available to the log.
-    EXPECT_NE(log.find("fan1_label: fan 0 is \"Left side\""), std::string::npos) << log;
+    EXPECT_NE(log.find(macsmc() ? "fan1_label: fan 0 is \"Fan 1\"" : "fan1_label: fan 0 is \"Left side\""),
+              std::string::npos)
+        << log;
 }
 
-TEST_F(SysfsPathTest, StatusReportsTheMachinesFansAndHottestSensor) {
+TEST_F(SysfsPathTest, StatusNamesTheFansAndTheControlTemperature) {
     auto started = m().startApp("app");
     ASSERT_TRUE(started);
     app.emplace(std::move(*started));
     ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app");
-    std::this_thread::sleep_for(1500ms); // a poll or two
-    auto s = status();
-    ASSERT_EQ(s["fans"].size(), 2u) << s.dump();
-    EXPECT_EQ(s["fans"][0].value("name", ""), "Left fan");
-    EXPECT_EQ(s["fans"][1].value("name", ""), "Right fan");
+    nlohmann::json s;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            s = status();
+            return s.contains("control") && s.contains("hottest");
+        },
+        std::chrono::seconds(120)))
+        << s.dump();
+    ASSERT_EQ(s["fans"].size(), macsmc() ? 3u : 2u) << s.dump();
     EXPECT_EQ(s["fans"][0].value("max", 0.0), 6200);
     EXPECT_EQ(s["fans"][1].value("max", 0.0), 6500);
     EXPECT_NEAR(s["fans"][0].value("rpm", 0.0), double(file("fan1_input")), 400) << s.dump();
-    ASSERT_TRUE(s.contains("hottest")) << s.dump();
-    EXPECT_EQ(s["hottest"].value("sensor", ""), "CPU proximity") << s.dump(); // TC0P
-    EXPECT_EQ(s["hottest"].value("c", 0.0), 61.0) << s.dump();
+    EXPECT_FALSE(s.contains("simulated")) << s.dump();
+    if (macsmc()) {
+        // No CPU sensor in this device tree: the hottest reading steers, by its own name.
+        EXPECT_EQ(s["hottest"].value("sensor", ""), "NAND Flash Temperature") << s.dump();
+        EXPECT_EQ(s["control"].value("sensor", ""), "NAND Flash Temperature") << s.dump();
+        EXPECT_EQ(s["control"].value("c", 0.0), 61.0) << s.dump();
+        // The fan whose minimum reads 0 is only monitored, and the note says why.
+        EXPECT_EQ(s["fans"][2].value("monitored", false), true) << s.dump();
+        EXPECT_NE(s.value("note", "").find("Fan 3 is only monitored"), std::string::npos) << s.dump();
+    } else {
+        EXPECT_EQ(s["fans"][0].value("name", ""), "Left fan");
+        EXPECT_EQ(s["fans"][1].value("name", ""), "Right fan");
+        EXPECT_EQ(s["hottest"].value("sensor", ""), "CPU proximity") << s.dump(); // TC0P
+        EXPECT_EQ(s["control"].value("sensor", ""), "CPU proximity") << s.dump();
+        EXPECT_EQ(s["control"].value("c", 0.0), 61.0) << s.dump();
+        EXPECT_FALSE(s.contains("note")) << s.dump();
+    }
+    auto text = m().norlo({"status"});
+    EXPECT_NE(text.out.find(macsmc() ? "Control temperature: NAND Flash Temperature, 61"
+                                     : "Control temperature: CPU proximity, 61"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(SysfsPathTest, SetHoldsTheFansThroughTheHelperAndClampsToTheirMaximum) {
@@ -168,14 +253,40 @@ TEST_F(SysfsPathTest, SetHoldsTheFansThroughTheHelperAndClampsToTheirMaximum) {
     }
     auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err << m().appErrors("app") << m().helperLog();
-    EXPECT_EQ(file("fan1_manual"), 1);
-    EXPECT_EQ(file("fan1_output"), 3000);
-    EXPECT_TRUE(waitForFile("fan1_input", 3000, 10s)) << "the fan did not reach its target";
+    EXPECT_TRUE(held(1));
+    EXPECT_EQ(target(1), 3000);
+    EXPECT_TRUE(waitForFile("fan1_input", 3000)) << "the fan did not reach its target";
+    if (macsmc()) {
+        EXPECT_EQ(target(3), 0) << "the fan whose minimum reads 0 was written";
+    }
 
     r = m().norlo({"set", "--rpm", "9000", "--fan", "0", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(file("fan1_output"), 6200);
-    EXPECT_EQ(file("fan1_manual"), 1);
+    EXPECT_EQ(target(1), 6200);
+    EXPECT_TRUE(held(1));
+}
+
+// A resume told by logind's signal: the SMC forgot the held fan (the stand-in makes it so), and the
+// application, hearing the signal, has the helper force it again at its speed.
+TEST_F(SysfsPathTest, AfterAResumeTheHeldFansAreForcedAgain) {
+    if (macsmc()) {
+        GTEST_SKIP() << "macsmc_hwmon's forcing is the driver's own state, which plain files cannot hold";
+    }
+    if (busAddress.empty()) {
+        GTEST_SKIP() << "no dbus-daemon to run a system bus with";
+    }
+    if (!appAlive()) {
+        return;
+    }
+    ASSERT_TRUE(held(1));
+    tree->forgetModes();
+    ASSERT_FALSE(held(1));
+    auto logind = test::Process::start({NORLO_LOGIND_STANDIN, busAddress}, {}, m().scratch() + "/logind");
+    ASSERT_TRUE(logind);
+    EXPECT_TRUE(test::waitUntil([] { return held(1) && held(2); }, std::chrono::seconds(120)))
+        << m().appErrors("app") << m().helperLog();
+    EXPECT_EQ(target(1), 6200);
+    EXPECT_NE(m().appErrors("app").find("resumed from suspend"), std::string::npos) << m().appErrors("app");
 }
 
 TEST_F(SysfsPathTest, AutoHandsTheFansBackToTheFirmware) {
@@ -184,18 +295,61 @@ TEST_F(SysfsPathTest, AutoHandsTheFansBackToTheFirmware) {
     }
     auto r = m().norlo({"auto"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(file("fan1_manual"), 0);
-    EXPECT_EQ(file("fan2_manual"), 0);
+    EXPECT_FALSE(held(1));
+    EXPECT_FALSE(held(2));
     EXPECT_EQ(status().value("mode", ""), "auto");
 }
 
-TEST_F(SysfsPathTest, AStrangerIsRefusedAndNothingIsWritten) {
-    long output = file("fan1_output");
+// The socket is opened to everyone for this case, so that only the daemon's own check of its peer stands
+// between a stranger and the fans.
+TEST_F(SysfsPathTest, AStrangerIsRefusedByTheDaemonAndNothingIsWritten) {
+    const std::string socket = HelperLayout::standard().socketPath;
+    struct stat st {};
+    ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+    ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
+    long output = target(1);
     std::string reply = lineFromStranger("set 0 4000");
-    EXPECT_TRUE(reply.empty() || reply == "err not permitted") << reply;
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(file("fan1_manual"), 0);
-    EXPECT_EQ(file("fan1_output"), output);
+    ::chmod(socket.c_str(), st.st_mode & 07777);
+    EXPECT_EQ(reply, "err not permitted");
+    EXPECT_FALSE(held(1));
+    EXPECT_EQ(target(1), output);
+    EXPECT_NE(m().helperLog().find("refused a connection from another user"), std::string::npos);
+}
+
+// Apple silicon: fan_control switched off while a fan is held. The driver refuses every write, the hand-back
+// too: the refusal is said, the fan reported as still held, and once fan_control is on again Norlo hands it
+// back by itself.
+TEST_F(SysfsPathTest, AHandBackRefusedForWantOfFanControlIsReported) {
+    if (!macsmc()) {
+        GTEST_SKIP() << "fan_control is macsmc_hwmon's";
+    }
+    if (!appAlive()) {
+        return;
+    }
+    auto r = m().norlo({"set", "--rpm", "2500", "--fan", "0", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(held(1));
+    tree->setFanControl(false);
+    r = m().norlo({"auto"});
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("still held at the last speed set"), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(held(1));
+    // The next poll finds fan_control off, and the note says what to turn on.
+    nlohmann::json s;
+    EXPECT_TRUE(test::waitUntil([&] {
+        s = status();
+        return s.value("note", "").find("fan_control") != std::string::npos;
+    })) << s.dump();
+    EXPECT_EQ(s["fans"][0].value("forced", false), true) << s.dump();
+    EXPECT_NE(m().appErrors("app").find("was not handed back to the system"), std::string::npos)
+        << m().appErrors("app");
+    EXPECT_NE(m().helperLog().find("fan_control is off, so the fan stays forced"), std::string::npos)
+        << m().helperLog();
+
+    tree->setFanControl(true);
+    EXPECT_TRUE(test::waitUntil([] { return !held(1); }, std::chrono::seconds(120)))
+        << "not handed back once fan_control was on again";
+    EXPECT_TRUE(test::waitUntil([] { return !status()["fans"][0].value("forced", false); }));
 }
 
 TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
@@ -204,13 +358,13 @@ TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
     }
     auto r = m().norlo({"set", "--rpm", "2500", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(file("fan1_manual"), 1);
-    EXPECT_EQ(file("fan2_manual"), 1);
+    EXPECT_TRUE(held(1));
+    EXPECT_TRUE(held(2));
 
     auto stop = m().systemctl({"stop", HelperLayout::unitName});
     ASSERT_EQ(stop.status, 0) << stop.err;
-    EXPECT_EQ(file("fan1_manual"), 0);
-    EXPECT_EQ(file("fan2_manual"), 0);
+    EXPECT_FALSE(held(1));
+    EXPECT_FALSE(held(2));
     auto log = m().helperLog();
     EXPECT_NE(log.find("stopping on TERM; 2 fans handed back to the system"), std::string::npos) << log;
     auto shown = m().systemctl({"show", HelperLayout::unitName, "--property=ActiveState,Result"});

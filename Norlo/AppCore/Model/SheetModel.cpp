@@ -1,5 +1,6 @@
 // The model's state, construction, published setters and small lookups.
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "NorloSMC/SuspendClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
     // 1. Values that need no reading.
     presetAppliedAt_ = uptime();
     revertDate_ = now();
+    suspendedAt_ = SuspendClock::suspendedSeconds();
 
     // 2. The primary fan, or a placeholder.
     const auto firstFans = service_->fans();
@@ -83,7 +85,9 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
     grid_ = FanGrid{30, 100, fan_.maxRPM, fan_.minRPM};
 
     // 4. The first temperature.
-    const double t = service_->readTemperature().value_or(defaultTemperature);
+    const auto firstTemperature = service_->readTemperature();
+    hasTemperature_ = firstTemperature.has_value();
+    const double t = firstTemperature.value_or(defaultTemperature);
     displayTemp_ = t;
     tempTarget_ = t;
     tempSpring_ = Spring{t, 0};

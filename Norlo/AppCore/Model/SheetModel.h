@@ -290,9 +290,33 @@ public:
     // A write failed: waking fans are retried; anything else is a refusal of control.
     void note(const FanControlError& error);
     void refreshControlAvailability();
+    // A hand-back the hardware refused: the fan stays held; said in the log and on the band.
+    void noteStuck(int fanIndex, const FanControlError& error);
+    // Hands stuck fans in automatic mode back again (the availability check).
+    void retryStuckHandBacks();
+    // Whether the machine was suspended since the last look; a resume seen on the clocks.
+    bool resumedSinceLastLook();
     // The user takes a fan by hand: ends a lease and switches to constant mode without a preset.
     void takeManualControl();
     bool isHandedBack(int position) const;
+
+    // --- what the band, the command line's status and the log say beyond availability ---
+    // The sentence the control-status band shows besides the availability's own, localised: the machine's
+    // note (a simulation standing in, a Mac's SMC that is missing or lists no fans), fans whose hand-back the
+    // hardware refused, why the driver takes no speeds, or fans left to the system. Absent when all is well.
+    std::optional<std::string> controlNote() const;
+    // Fans whose hand-back to the system was refused: still held at their last speed. Each is handed back
+    // again on the availability check until that lands, or until it is commanded again.
+    const std::set<int>& stuckFans() const { return stuckFans_; }
+    // Whether this fan is left to the system whatever the model is told (FanService::fansLeftToSystem):
+    // it is read and shown, never written.
+    bool isLeftToSystem(int fanIndex) const;
+    // Whether a control temperature has been read: until then no temperature is a reading, nothing is
+    // steered on one, and the texts say so.
+    bool hasTemperature() const { return hasTemperature_; }
+    // The machine woke from suspend, which neither kernel driver survives with its fans held: every fan
+    // under command is written again (held fans now, steered fans on the next tick).
+    void systemResumed();
 
     // --- operations ---
     // Chooses the global mode and applies it at once (every fan when linked, else the selected one).
@@ -510,6 +534,9 @@ private:
     int refusedWrites_ = 0;
     std::string lastRefusal_;
     bool fansWaking_ = false;
+    std::set<int> stuckFans_;
+    bool hasTemperature_ = false;
+    double suspendedAt_ = 0; // the machine's suspended seconds at the last look (SuspendClock)
     SpinUp spinUp_;
     ControlAvailability controlAvailability_ = ControlAvailability::available;
     bool showingWelcome_ = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <QtGlobal>
 
@@ -39,6 +40,9 @@ void SheetModel::expectSpinUp(int fanIndex) {
 }
 
 void SheetModel::commandFan(int fanIndex, double rpm) {
+    if (isLeftToSystem(fanIndex)) {
+        return; // only monitored: the hardware could not take it back safely
+    }
     const double speed = clampToHardware(rpm, fanIndex);
     if (!std::isfinite(speed)) {
         // A zero-width drag or a corrupt record must never reach the hardware.
@@ -53,10 +57,27 @@ void SheetModel::commandFan(int fanIndex, double rpm) {
     }
     gate->second.record(speed, uptime());
     handoffs_.erase(fanIndex);
+    if (stuckFans_.erase(fanIndex) > 0) {
+        refreshControlAvailability();
+    }
 }
 
 void SheetModel::commandAuto(int fanIndex) {
-    service_->setAuto(fanIndex);
+    if (isLeftToSystem(fanIndex)) {
+        return; // never taken
+    }
+    try {
+        service_->setAuto(fanIndex);
+    } catch (const FanControlError& error) {
+        if (!error.isWaking()) {
+            noteStuck(fanIndex, error);
+        }
+        throw;
+    }
+    if (stuckFans_.erase(fanIndex) > 0) {
+        std::fprintf(stderr, "norlo: fan %d is back with the system\n", fanIndex);
+        refreshControlAvailability();
+    }
     steerGates_.erase(fanIndex);
     SpinUp next = spinUp_;
     next.release(fanIndex);
@@ -89,6 +110,9 @@ SheetModel::HandoffOutcome SheetModel::handoff(const FanInfo& f, double ask) {
 }
 
 void SheetModel::steer(int fanIndex, double rpm) {
+    if (isLeftToSystem(fanIndex)) {
+        return;
+    }
     const double speed = clampToHardware(rpm, fanIndex);
     if (!std::isfinite(speed)) {
         qWarning("norlo: refused to steer fan %d to a speed that is not a number", fanIndex);

@@ -84,14 +84,21 @@ void SheetModel::returnToAuto() {
     }
     std::vector<Mode> autos(fanModes_.size(), Mode::automatic);
     setFanModes(autos);
+    // Every fan is offered back, whatever one of them answers: a refusal must not keep the others held.
+    std::optional<FanControlError> refused;
     for (const auto& f : service_->fans()) {
         try {
             commandAuto(f.index);
         } catch (const FanControlError& error) {
-            note(error);
-            saveAppliedConfig(std::nullopt);
-            return;
+            if (!refused) {
+                refused = error;
+            }
         }
+    }
+    if (refused) {
+        note(*refused);
+        saveAppliedConfig(std::nullopt);
+        return;
     }
     setAppliedMode(Mode::automatic);
     saveAppliedConfig(std::nullopt);

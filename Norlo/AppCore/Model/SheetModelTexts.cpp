@@ -86,10 +86,15 @@ std::string SheetModel::summary() const {
     case Mode::sensor:
         break;
     }
-    const std::string t = formatTemperature(unit, displayTemp_, 0);
-    const double r = curve_.rpm(displayTemp_);
     // The sensor by the name people see everywhere else, in their language.
     const std::string sensor = SensorNaming::display(service_->sensorName());
+    if (!hasTemperature_) {
+        // No reading is ever made up: until one comes, nothing is steered.
+        return L("Fan speed follows %@, which has given no reading yet, so the system keeps the fans.",
+                 {sensor.empty() ? L("the control temperature") : sensor});
+    }
+    const std::string t = formatTemperature(unit, displayTemp_, 0);
+    const double r = curve_.rpm(displayTemp_);
     if (r < grid_.hardwareMin) {
         return L("Fan speed follows %@. At %@ the curve asks for less than %@ RPM, so the system has the fan "
                  "\u2014 it "

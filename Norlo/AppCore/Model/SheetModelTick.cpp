@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -455,6 +456,10 @@ void SheetModel::runTick(const Snapshot& snapshot) {
     // 1–4. Readings.
     if (snapshot.temperature) {
         tempTarget_ = *snapshot.temperature;
+        hasTemperature_ = true;
+    }
+    if (resumedSinceLastLook()) {
+        systemResumed();
     }
     if (snapshot.primaryRPM) {
         autoTarget_ = autoDebounce_.add(*snapshot.primaryRPM);
@@ -543,8 +548,10 @@ void SheetModel::runTick(const Snapshot& snapshot) {
     }
 
     // 12. History: raw speeds of the responding fans.
-    const double power = (tempTarget_ - 62) * 0.42 + 18;
-    history_.append(tempTarget_, responding > 0 ? rawSum / responding : 0, power, gpuTempNow(), now());
+    // Until a control temperature is read there is none to record: the samples are gaps.
+    const double temperature = hasTemperature_ ? tempTarget_ : std::numeric_limits<double>::quiet_NaN();
+    const double power = (temperature - 62) * 0.42 + 18;
+    history_.append(temperature, responding > 0 ? rawSum / responding : 0, power, gpuTempNow(), now());
     publish(&SheetModel::historyChanged);
 
     // 13. The history file, every 300th tick.
@@ -564,6 +571,7 @@ void SheetModel::runTick(const Snapshot& snapshot) {
             setControlDenied(false);
         }
         refreshControlAvailability();
+        retryStuckHandBacks();
     }
 
     // 16. Safety revert.
@@ -575,8 +583,8 @@ void SheetModel::runTick(const Snapshot& snapshot) {
     // 17. Targets again after the fans woke.
     reassertAfterWake();
 
-    // 18. Boosts and holds are not steered.
-    if (leaseActive()) {
+    // 18. Boosts and holds are not steered; nor is anything before a temperature has been read.
+    if (leaseActive() || !hasTemperature_) {
         return;
     }
 

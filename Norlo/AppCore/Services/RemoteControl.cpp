@@ -1,5 +1,6 @@
 #include "Norlo/AppCore/Services/RemoteControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/RemoteDuration.h"
+#include "NorloCore/SensorNaming.h"
+#include "NorloCore/TemperatureUnit.h"
 
 namespace norlo {
 
@@ -97,10 +100,16 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
     if (model.service().fans().empty()) {
         return RemoteReply::refusal(RemoteReply::Code::noFans, L("This Mac has no fans Norlo can command."));
     }
-    if (auto why = model.service().controlUnavailableReason()) {
+    // Fans Norlo holds are offered back even where the driver takes no speeds now: one it keeps is then
+    // reported as still held, never as handed back.
+    const bool holdsAFan = !model.stuckFans().empty() ||
+                           std::any_of(model.fanModes().begin(), model.fanModes().end(),
+                                       [](SheetModel::Mode mode) { return mode != SheetModel::Mode::automatic; });
+    const bool handBack = c.verb == RemoteVerb::auto_ && holdsAFan && !model.service().machineNote();
+    if (auto why = model.service().controlUnavailableReason(); why && !handBack) {
         return RemoteReply::refusal(RemoteReply::Code::noControl, L(*why));
     }
-    if (!model.service().canControl()) {
+    if (!model.service().canControl() && !handBack) {
         return RemoteReply::refusal(
             RemoteReply::Code::noControl,
             L("Fan control needs Norlo\xE2\x80\x99s privileged helper. Install it in Settings."));
@@ -160,6 +169,9 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         break;
     }
     if (model.refusedWrites() != refusedBefore) {
+        if (c.verb == RemoteVerb::auto_ && !model.stuckFans().empty()) {
+            return RemoteReply::refusal(RemoteReply::Code::refused, model.controlNote().value_or(""));
+        }
         return RemoteReply::refusal(RemoteReply::Code::refused,
                                     L("The fans did not take that command: %@.", {model.lastRefusal()}));
     }
@@ -175,15 +187,29 @@ RemoteReply RemoteControl::handle(const RemoteCommand& command) {
 
 std::string RemoteControl::humanStatus() const {
     const SheetModel& model = *model_;
-    auto label = model.leaseLabel();
-    if (!label) {
-        return model.summary();
+    std::string text;
+    if (auto label = model.leaseLabel(); !label) {
+        text = model.summary();
+    } else if (model.leaseIsHeld()) {
+        text = L("%@, until told otherwise.", {*label});
+    } else {
+        double remaining = model.lease() ? std::max(0.0, model.lease()->remaining) : 0.0;
+        text = L("%@, %@s left.", {*label, wholeNumber(std::ceil(remaining))});
     }
-    if (model.leaseIsHeld()) {
-        return L("%@, until told otherwise.", {*label});
+    // The control temperature, by the sensor that gives it; a simulated one says so.
+    if (model.hasTemperature()) {
+        const std::string t = formatTemperature(settings_->temperatureUnit(), model.tempTarget(), 0);
+        const std::string sensor = SensorNaming::display(model.service().sensorName());
+        text +=
+            " " + (model.service().isSimulated() ? L("Simulated control temperature: %@, %@.", {sensor, t})
+                                                 : L("Control temperature: %@, %@.", {sensor, t}));
+    } else {
+        text += " " + L("No control temperature has been read.");
     }
-    double remaining = model.lease() ? std::max(0.0, model.lease()->remaining) : 0.0;
-    return L("%@, %@s left.", {*label, wholeNumber(std::ceil(remaining))});
+    if (auto note = model.controlNote()) {
+        text += " " + *note;
+    }
+    return text;
 }
 
 RemoteStatus RemoteControl::snapshot() const {
@@ -202,6 +228,16 @@ RemoteStatus RemoteControl::snapshot() const {
     }
     if (hottest) {
         status.hottest = RemoteStatus::Hottest{hottest->name, hottest->temp};
+    }
+    if (model.hasTemperature()) {
+        status.control = RemoteStatus::Hottest{model.service().sensorName(), model.tempTarget()};
+    }
+    status.simulated = model.service().isSimulated();
+    status.note = model.controlNote();
+    const auto left = model.service().fansLeftToSystem();
+    for (auto& fan : status.fans) {
+        fan.forced = model.stuckFans().contains(fan.index);
+        fan.monitored = left.contains(fan.index);
     }
     if (const auto& lease = model.lease()) {
         status.lease = RemoteStatus::Lease{std::string(toString(lease->kind)), lease->remaining, lease->hold};

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "NorloCore/ChassisFamily.h"
 #include "NorloCore/ChassisSelection.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloSMC/RealFanService.h"
 #include "NorloSMC/SimulatedFanService.h"
+#include "NorloSMC/SysfsRoot.h"
+#include "NorloSMC/UnservedFanService.h"
 
 namespace norlo {
 
@@ -53,7 +59,31 @@ std::optional<std::uint64_t> strictSeed(const std::string& text) {
     return value;
 }
 
+// What stands in where no real service opens, with the one line the log gets about it.
+std::shared_ptr<FanService> standIn(const SmcMachine::Facts& facts) {
+    const auto note = SmcMachine::note(facts).value_or(SmcMachine::simulatedNote());
+    std::fprintf(stderr, "norlo: %s\n", note.c_str());
+    if (!facts.isMac() && !facts.device) {
+        auto simulation = std::make_shared<SimulatedFanService>(2);
+        simulation->setStandInNote(note);
+        return simulation;
+    }
+    return std::make_shared<UnservedFanService>(note);
+}
+
 } // namespace
+
+std::shared_ptr<FanService> ServiceChoice::realService() {
+    const auto facts = SmcMachine::probe(SysfsRoot::current());
+    if (SmcMachine::state(facts) != SmcMachine::State::driverWithoutFans || std::getenv("NORLO_SMC_SOCKET")) {
+        return RealFanService::make();
+    }
+    RealFanService::Environment environment;
+    environment.allowNoFans = true;
+    environment.machineNote = SmcMachine::note(facts);
+    std::fprintf(stderr, "norlo: %s\n", environment.machineNote->c_str());
+    return RealFanService::make(SMCConnection::open(), std::move(environment));
+}
 
 std::optional<ServiceChoice::Simulation> ServiceChoice::simulationSwitches(const Environment& env) {
     Simulation s;
@@ -96,7 +126,8 @@ int ServiceChoice::previewFanCount(const std::string& familyName) {
 
 std::shared_ptr<FanService>
 ServiceChoice::make(const Environment& env, const RealFactory& real,
-                    const std::function<std::optional<std::string>()>& hardwareIdentifier) {
+                    const std::function<std::optional<std::string>()>& hardwareIdentifier,
+                    const Survey& survey) {
     if (auto sim = simulationSwitches(env)) {
         return std::make_shared<SimulatedFanService>(sim->fanCount, sim->denseSensors, sim->failedFan,
                                                      sim->parked, sim->seed);
@@ -104,13 +135,16 @@ ServiceChoice::make(const Environment& env, const RealFactory& real,
     auto named = ChassisSelection::family(ChassisSelection::normalizedName(env("NORLO_XRAY").value_or("")));
 
     std::shared_ptr<FanService> service = real ? real() : nullptr;
-    if (!named) {
-        return service ? service : std::make_shared<SimulatedFanService>(2);
+    if (!service) {
+        service = standIn(survey ? survey() : SmcMachine::probe(SysfsRoot::current()));
     }
-    int fanCount = service ? int(service->fans().size()) : 0;
+    if (!named) {
+        return service;
+    }
+    int fanCount = service->isSimulated() ? 0 : int(service->fans().size());
     auto resolved =
         ChassisFamilyRules::resolve(hardwareIdentifier ? hardwareIdentifier() : std::nullopt, fanCount);
-    if (service && resolved == *named) {
+    if (!service->isSimulated() && resolved == *named) {
         return service;
     }
     return std::make_shared<SimulatedFanService>(previewFanCount(std::string(toString(*named))));

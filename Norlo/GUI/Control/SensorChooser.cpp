@@ -114,7 +114,7 @@ protected:
         const QFont temp = Fonts::number(11);
         const QFont key = Fonts::number(10);
         const QString tempText = QString::fromStdString(formatTemperature(unit_, reading_.temp, 1));
-        const QString keyText = QString::fromStdString(reading_.key);
+        const QString keyText = QString::fromStdString(reading_.shownKey());
         const double right = width() - 6;
         const QFontMetricsF tm(temp);
         const QFontMetricsF km(key);

@@ -97,10 +97,11 @@ protected:
         p.drawText(tempBox, Qt::AlignRight | Qt::AlignVCenter,
                    toQString(formatTemperature(unit_, reading_.temp, 1)));
         const QFontMetricsF mk(key);
-        const double keyWidth = mk.horizontalAdvance(toQString(reading_.key));
+        const QString shownKey = toQString(reading_.shownKey());
+        const double keyWidth = mk.horizontalAdvance(shownKey);
         const QRectF keyBox(tempBox.left() - 9 - keyWidth, 0, keyWidth, height());
         p.setFont(key);
-        p.drawText(keyBox, Qt::AlignLeft | Qt::AlignVCenter, toQString(reading_.key));
+        p.drawText(keyBox, Qt::AlignLeft | Qt::AlignVCenter, shownKey);
         p.setFont(name);
         p.setPen(theme_.textPrimary);
         const QFontMetricsF mn(name);

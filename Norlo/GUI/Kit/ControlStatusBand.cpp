@@ -25,8 +25,11 @@ ControlStatusBand::ControlStatusBand(SheetModel& model, const Theme& theme, bool
 
 ControlBandText ControlStatusBand::text() const {
     ControlBandText t = ControlStatusRules::band(availability());
-    if (auto why = model_.service().controlUnavailableReason()) {
-        t.sentence = L(*why);
+    if (auto note = model_.controlNote()) {
+        t.sentence = *note;
+        if (availability() == ControlAvailability::available) {
+            t.action.clear(); // fans can be commanded: there is nothing to set up
+        }
     }
     return t;
 }
@@ -79,6 +82,7 @@ void ControlStatusBand::refresh() {
     ControlBandText t = text();
     action_->setText(QString::fromStdString(t.action));
     action_->setAccessibleName(action_->text());
+    action_->setVisible(!t.action.empty());
     setAccessibleName(QString::fromStdString(t.sentence));
     action_->updateGeometry();
     resizeEvent(nullptr);
@@ -96,7 +100,8 @@ QSize ControlStatusBand::minimumSizeHint() const {
 }
 
 QRectF ControlStatusBand::sentenceRect(int width, int height) const {
-    const double right = width - sidePadding - action_->sizeHint().width() - spacing;
+    const double action = action_->isVisibleTo(this) ? action_->sizeHint().width() + spacing : 0;
+    const double right = width - sidePadding - action;
     return {sidePadding, verticalPadding, std::max(0.0, right - sidePadding),
             std::max(0.0, height - 2 * verticalPadding)};
 }

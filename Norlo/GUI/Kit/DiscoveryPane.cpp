@@ -246,7 +246,7 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
         const QRectF content = row.adjusted(rowPadH, rowPadV, -rowPadH, -rowPadV);
         double x = content.left();
         const QRectF symbol(x, content.top(), symbolWidth, content.height());
-        Symbols::draw(p, sensorSymbol(reading.key),
+        Symbols::draw(p, sensorSymbol(reading.key, reading.name),
                       QRectF(symbol.center() - QPointF(5.5, 5.5), QSizeF(11, 11)), theme_.textSecondary);
         x += symbolWidth + rowGap;
         const double tempLeft = content.right() - tempWidth;
@@ -260,7 +260,7 @@ void DiscoveryPane::paintEvent(QPaintEvent*) {
         p.setFont(keyFont());
         p.setPen(theme_.textSecondary);
         p.drawText(QRectF(keyLeft, content.top(), discoveryKeyWidth, content.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, toQString(reading.key));
+                   Qt::AlignRight | Qt::AlignVCenter, toQString(reading.shownKey()));
         p.setFont(Fonts::number(13, QFont::Medium));
         if (lit) {
             const RGB c = ThermalRamp::color(reading.temp);

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "NorloCore/SensorNaming.h"
+
 namespace norlo {
 
 std::string_view sensorSymbol(std::string_view key) {
@@ -26,6 +28,13 @@ std::string_view sensorSymbol(std::string_view key) {
         }
     }
     return "thermometer.medium";
+}
+
+std::string_view sensorSymbol(std::string_view key, std::string_view name) {
+    if (SensorNaming::isNameOnly(key, name)) {
+        return sensorGroupSymbol(SensorGroups::of(key, name));
+    }
+    return sensorSymbol(key);
 }
 
 std::string_view sensorGroupSymbol(SensorGroup group) {

@@ -723,12 +723,23 @@ void NotchPanelController::drawMenuBarItem() {
         statusItem_->setIcon(QIcon(new TrayIconEngine(content, trayPlates_)));
         ++menuBarRenders_;
     }
-    QString tip = "Norlo \xE2\x80\x94 " +
-                  toQString(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
+    const bool standIn = m.service().isSimulated() && m.service().machineNote();
+    QString tip = "Norlo \xE2\x80\x94 ";
+    if (!m.hasTemperature()) {
+        tip += toQString(L("no reading"));
+    } else if (standIn) {
+        tip += toQString(
+            L("%@, simulated", {formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0)}));
+    } else {
+        tip += toQString(formatTemperature(settings().temperatureUnit(), m.displayTemp(), 0));
+    }
     const auto fans = m.service().fans();
     for (size_t i = 0; i < fans.size() && i < 2; ++i) {
         tip += "\n" + toQString(fans[i].displayName()) + ": " +
                toQString(L("%@ RPM", {menuBarFanText(m, int(i))}));
+    }
+    if (auto note = m.controlNote()) {
+        tip += "\n" + toQString(*note);
     }
     if (tip != statusItem_->toolTip()) {
         statusItem_->setToolTip(tip);

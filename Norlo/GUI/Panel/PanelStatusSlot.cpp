@@ -21,7 +21,7 @@ PanelStatusSlot::PanelStatusSlot(SheetModel& model, const Theme& theme, int widt
 }
 
 bool PanelStatusSlot::wanted() const {
-    return model_.controlAvailability() != ControlAvailability::available;
+    return model_.controlAvailability() != ControlAvailability::available || model_.controlNote().has_value();
 }
 
 int PanelStatusSlot::bandHeight() const {

@@ -520,7 +520,7 @@ void SensorCard::fitRowTexts() {
         const RowPlaces places = rowPlaces(i);
         texts.shownName =
             elidedRight(toQString(SensorNaming::display(r.reading.name)), nameFont, places.name.width());
-        texts.shownKey = elidedRight(toQString(r.reading.key), keyFont, places.key.width());
+        texts.shownKey = elidedRight(toQString(r.reading.shownKey()), keyFont, places.key.width());
     }
 }
 
@@ -560,7 +560,7 @@ void SensorCard::drawTile(QPainter& p, std::size_t i) const {
     const RowPlaces places = rowPlaces(i);
     const auto& r = section_.rows[i];
     p.fillPath(continuousRoundedRect(places.tile, sensorTileRadius), t.well);
-    Symbols::draw(p, sensorSymbol(r.reading.key),
+    Symbols::draw(p, sensorSymbol(r.reading.key, r.reading.name),
                   QRectF(places.tile.center() - QPointF(6, 6), QSizeF(12, 12)),
                   t.*SensorsScreenRules::temperatureColor(r.reading.temp));
 }

@@ -226,7 +226,8 @@ void ContentPane::letGoOfScreen() {
 }
 
 void ContentPane::refreshBand() {
-    bool wanted = WindowLayout::showsControlBand(model_.controlAvailability());
+    bool wanted =
+        WindowLayout::showsControlBand(model_.controlAvailability(), model_.controlNote().has_value());
     // The band fades in and out over 0.2 s, as the panel's does.
     const auto fade = PresenceTransition::fade();
     const auto timing = MotionTiming::eased(bandSeconds);

@@ -38,9 +38,10 @@ struct WindowLayout {
     static double railAllowance(bool compact) { return compact ? 88 : 52; }
     // Distance of the banner's top below the pane's top: past the rail and a gap.
     static double bannerOffset(bool compact) { return railAllowance(compact) + railTop + bannerGap; }
-    // The control-status band shows for every availability but `available`.
-    static bool showsControlBand(ControlAvailability availability) {
-        return availability != ControlAvailability::available;
+    // The control-status band shows for every availability but `available`, and whenever there is a note
+    // about the machine or its fans to read (SheetModel::controlNote).
+    static bool showsControlBand(ControlAvailability availability, bool hasNote = false) {
+        return hasNote || availability != ControlAvailability::available;
     }
 
     bool operator==(const WindowLayout&) const = default;

@@ -39,13 +39,15 @@ public:
     explicit FakeFanService(std::vector<FanInfo> fans = twoFans()) : fans_(std::move(fans)) {}
 
     // --- script ---
-    std::optional<double> temperature;
+    std::optional<double> temperature = 68; // the control temperature; reset() for none
     std::map<int, double> rpms; // by fan index; missing = no reading
     std::vector<SensorReading> sensorList;
     std::optional<int> failedFan;
     bool simulated = false;
     bool controllable = true;
     std::optional<std::string> unavailableReason;
+    std::map<int, std::string> leftToSystem;
+    std::optional<std::string> note;
     // Decides the outcome of a write: nullopt lands, an error is thrown. Called under the lock.
     std::function<std::optional<FanControlError>(const FanCall&)> failWith;
     // Called on every temperature read (the first read of a poll), outside the lock: makes a poll slow.
@@ -109,6 +111,8 @@ public:
     }
     bool canControl() const override { return controllable; }
     std::optional<std::string> controlUnavailableReason() const override { return unavailableReason; }
+    std::map<int, std::string> fansLeftToSystem() const override { return leftToSystem; }
+    std::optional<std::string> machineNote() const override { return note; }
     void setTarget(int fanIndex, double rpm) override { write(target(fanIndex, rpm)); }
     void setAuto(int fanIndex) override { write(toAuto(fanIndex)); }
 

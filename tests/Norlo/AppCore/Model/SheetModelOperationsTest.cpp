@@ -144,7 +144,8 @@ TEST(SheetModelOperations, ApplyToPositionsOutsideTheListStillRecordsTheMode) {
     EXPECT_EQ(h.defaults.integer("norlo.saved.mode"), 2);
 }
 
-TEST(SheetModelOperations, ReturnToAutoStopsAtTheFirstFailedHandBack) {
+// A refused hand-back keeps no other fan held: every fan is offered back, and the refusal is reported.
+TEST(SheetModelOperations, ReturnToAutoOffersEveryFanBackPastARefusal) {
     auto threeFans = std::vector<FanInfo>{
         {0, "Fan 1", "F0Ac", 1200, 6200}, {1, "Fan 2", "F1Ac", 1200, 6200}, {2, "Fan 3", "F2Ac", 1200, 6200}};
     ModelHarness h(std::make_shared<FakeFanService>(threeFans));
@@ -158,7 +159,9 @@ TEST(SheetModelOperations, ReturnToAutoStopsAtTheFirstFailedHandBack) {
         return std::nullopt;
     };
     model->returnToAuto();
-    EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::toAuto(0), test::toAuto(1)}));
+    EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::toAuto(0), test::toAuto(1), test::toAuto(2)}));
+    EXPECT_EQ(model->stuckFans(), std::set<int>{1});
+    EXPECT_TRUE(model->controlDenied());
     EXPECT_EQ(model->appliedMode(), Mode::constant);
     EXPECT_EQ(model->mode(), Mode::automatic);
     EXPECT_EQ(model->fanModes(), (std::vector<Mode>(3, Mode::automatic)));

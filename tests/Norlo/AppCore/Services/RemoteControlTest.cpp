@@ -124,10 +124,12 @@ TEST(RemoteControlTest, StatusDuringABoostCountsWholeSecondsUp) {
     auto lease = *f.model->lease();
     lease.remaining = 41.2;
     f.model->setLease(lease);
-    EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message, "Boost, 42s left.");
+    // The control temperature follows, by its sensor.
+    EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message,
+              "Boost, 42s left. Control temperature: CPU die average, 68\u00B0C.");
     f.remote.perform(command(RemoteVerb::boost, std::nullopt, true));
     EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message,
-              "Boost, until told otherwise.");
+              "Boost, until told otherwise. Control temperature: CPU die average, 68\u00B0C.");
 }
 
 // The reply says what the fans were actually given: a speed outside their range is held at the nearest one

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Services/ServiceChoice.h"
+#include "NorloSMC/FanControlError.h"
 #include "NorloSMC/SimulatedFanService.h"
 
 using namespace norlo;
@@ -89,6 +90,32 @@ TEST(ServiceChoiceTest, RealUnlessSimulatedOrUnreachableOrPreviewingAnotherChass
     EXPECT_EQ(ServiceChoice::make(envOf({{"NORLO_XRAY", "laptop"}}), factory, laptopId), real);
     EXPECT_EQ(ServiceChoice::make(envOf({{"NORLO_XRAY", "nonsense"}}), factory, laptopId), real);
     EXPECT_EQ(ServiceChoice::make(envOf({{"NORLO_XRAY", "neutral"}}), none, laptopId)->fans().size(), 4u);
+}
+
+// With no real service the survey decides: a PC gets the simulation, labelled with why; a Mac never does.
+TEST(ServiceChoiceTest, OnlyAMachineWithoutAnSmcIsSimulated) {
+    auto none = [] { return std::shared_ptr<FanService>(); };
+    auto noId = [] { return std::optional<std::string>(); };
+    SmcMachine::Facts pc;
+    auto sim = ServiceChoice::make(envOf({}), none, noId, [&] { return pc; });
+    EXPECT_TRUE(sim->isSimulated());
+    EXPECT_EQ(sim->machineNote(), SmcMachine::simulatedNote());
+
+    SmcMachine::Facts mac;
+    mac.appleSilicon = true;
+    auto unserved = ServiceChoice::make(envOf({}), none, noId, [&] { return mac; });
+    EXPECT_FALSE(unserved->isSimulated());
+    EXPECT_TRUE(unserved->fans().empty());
+    EXPECT_TRUE(unserved->sensors().empty());
+    EXPECT_FALSE(unserved->readTemperature());
+    ASSERT_TRUE(unserved->machineNote());
+    EXPECT_NE(unserved->machineNote()->find("macsmc_hwmon"), std::string::npos);
+    EXPECT_THROW(unserved->setTarget(0, 2000), FanControlError);
+
+    // Asked for, the simulation carries no note: nothing stands in for anything.
+    auto asked = ServiceChoice::make(envOf({{"NORLO_SIMULATED", "1"}}), none, noId, [&] { return mac; });
+    EXPECT_TRUE(asked->isSimulated());
+    EXPECT_FALSE(asked->machineNote());
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "Norlo/GUI/Kit/ControlStatusBand.h"
 #include "Norlo/GUI/Kit/EnableControlSheet.h"
 #include "Norlo/GUI/Kit/Theme.h"
+#include "Norlo/GUI/Window/WindowLayoutRules.h"
+#include "support/Artefacts.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -332,6 +334,36 @@ TEST(ControlStatusBandTest, ADriverThatKeepsTheFansGivesItsOwnSentence) {
     ControlStatusBand band(*f.model, Theme::dark(), false, nullptr, installer.services());
     EXPECT_EQ(band.text().sentence, *service->unavailableReason);
     EXPECT_EQ(band.accessibleName().toStdString(), *service->unavailableReason);
+}
+
+// Readings simulated for want of an SMC driver: fans can be commanded (the simulation's), so the band offers
+// nothing to set up, and says why the readings are made up, on as many lines as that takes.
+TEST(ControlStatusBandTest, ASimulationStandingInSaysSoWithNothingToPress) {
+    auto service = std::make_shared<test::FakeFanService>();
+    service->simulated = true;
+    service->note = "These readings are simulated: this machine has no applesmc or macsmc_hwmon driver, and "
+                    "Norlo drives real fans only on Intel and Apple-silicon Macs that have one.";
+    test::WindowFixture f(service);
+    f.model->refreshControlAvailability();
+    ASSERT_EQ(f.model->controlAvailability(), ControlAvailability::available);
+    EXPECT_TRUE(
+        WindowLayout::showsControlBand(f.model->controlAvailability(), f.model->controlNote().has_value()));
+    for (const Theme* theme : {&Theme::dark(), &Theme::light()}) {
+        QWidget host;
+        auto* band = new ControlStatusBand(*f.model, *theme, false, &host);
+        host.resize(520, 90);
+        band->resize(520, band->heightForWidth(520));
+        host.show();
+        test::WindowFixture::settle();
+        EXPECT_EQ(band->text().sentence, *service->note);
+        EXPECT_TRUE(band->text().action.empty());
+        EXPECT_FALSE(band->actionButton()->isVisible());
+        EXPECT_GT(band->heightForWidth(520), band->sizeHint().height()); // the whole sentence, wrapped
+        band->grab().save(
+            QString::fromStdString(test::artefactPath(std::string("band-simulated-") +
+                                                      (theme == &Theme::dark() ? "dark" : "light") + ".png")
+                                       .string()));
+    }
 }
 
 // 470 wide in every state, whatever its texts; only the height follows them.

@@ -1,0 +1,124 @@
+// What the model says about the machine beyond whether fans can be commanded, fans it must leave alone or
+// could not hand back, and putting the fans back after a suspend.
+#include "Norlo/AppCore/Model/SheetModel.h"
+
+#include <cstdio>
+
+#include "NorloCore/Localization.h"
+#include "NorloCore/SensorNaming.h"
+#include "NorloSMC/SuspendClock.h"
+
+namespace norlo {
+
+namespace {
+
+// "Left fan" or "Left fan and Right fan".
+std::string fanNames(const std::vector<FanInfo>& fans, const std::set<int>& indices) {
+    std::vector<std::string> names;
+    for (const auto& fan : fans) {
+        if (indices.contains(fan.index)) {
+            names.push_back(fan.displayName());
+        }
+    }
+    if (names.empty()) {
+        return L("A fan");
+    }
+    std::string joined = names.front();
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        joined = L("%@ and %@", {joined, names[i]});
+    }
+    return joined;
+}
+
+} // namespace
+
+std::optional<std::string> SheetModel::controlNote() const {
+    if (auto note = service_->machineNote()) {
+        return L(*note);
+    }
+    const auto fans = service_->fans();
+    const auto why = service_->controlUnavailableReason();
+    if (!stuckFans_.empty()) {
+        const std::string names = fanNames(fans, stuckFans_);
+        if (why) {
+            return L("Not handed back to the system, and still held at the last speed set: %@. %@",
+                     {names, L(*why)});
+        }
+        return L("Not handed back to the system, and still held at the last speed set: %@. Norlo tries again "
+                 "every few seconds.",
+                 {names});
+    }
+    if (why) {
+        return L(*why);
+    }
+    std::string left;
+    for (const auto& [index, reason] : service_->fansLeftToSystem()) {
+        const std::string sentence = L("%@ is only monitored: %@.", {fanNames(fans, {index}), L(reason)});
+        left = left.empty() ? sentence : left + " " + sentence;
+    }
+    return left.empty() ? std::nullopt : std::optional<std::string>(left);
+}
+
+bool SheetModel::isLeftToSystem(int fanIndex) const {
+    return service_->fansLeftToSystem().contains(fanIndex);
+}
+
+void SheetModel::noteStuck(int fanIndex, const FanControlError& error) {
+    const bool added = stuckFans_.insert(fanIndex).second;
+    if (added) {
+        std::fprintf(stderr,
+                     "norlo: fan %d was not handed back to the system (%s); it stays at its last speed\n",
+                     fanIndex, error.message().c_str());
+    }
+    refreshControlAvailability(); // the band reads the note again
+}
+
+void SheetModel::retryStuckHandBacks() {
+    const std::set<int> stuck = stuckFans_;
+    for (int index : stuck) {
+        const auto position = positionOf(index);
+        if (position && *position < fanModes_.size() && fanModes_[*position] != Mode::automatic) {
+            continue; // commanded again: it is held on purpose now
+        }
+        try {
+            commandAuto(index);
+        } catch (const FanControlError&) {
+            // Still refused; the band keeps saying so.
+        }
+    }
+}
+
+bool SheetModel::resumedSinceLastLook() {
+    const double suspended = SuspendClock::suspendedSeconds();
+    const bool resumed = suspended - suspendedAt_ > SuspendClock::resumeThreshold;
+    suspendedAt_ = suspended;
+    return resumed;
+}
+
+void SheetModel::systemResumed() {
+    suspendedAt_ = SuspendClock::suspendedSeconds(); // one resume, whichever way it was seen
+    if (service_->isSimulated()) {
+        return;
+    }
+    std::fprintf(stderr, "norlo: resumed from suspend; the fans under command are written again\n");
+    if (boostActive()) {
+        applyBoostToHardware();
+        return;
+    }
+    const auto fans = service_->fans();
+    for (std::size_t i = 0; i < fanModes_.size() && i < fans.size(); ++i) {
+        if (fanModes_[i] == Mode::constant) {
+            const double target = i < fanTargets_.size() ? fanTargets_[i] : constRpm_;
+            try {
+                commandFan(fans[i].index, target);
+                noteLanded();
+            } catch (const FanControlError& error) {
+                note(error);
+            }
+        } else if (fanModes_[i] == Mode::sensor) {
+            steerGates_.erase(fans[i].index); // the next tick writes its target at once
+        }
+    }
+}
+
+} // namespace norlo
