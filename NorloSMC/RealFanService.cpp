@@ -221,7 +221,17 @@ void RealFanService::writeTarget(int fanIndex, double rpm, FanKeyWriting& smc) {
         }
         throw;
     }
-    smc.write(fanKey(fanIndex, "Tg"), float(rpm));
+    try {
+        smc.write(fanKey(fanIndex, "Tg"), float(rpm));
+    } catch (const FanControlError&) {
+        // Forced but without the target asked for: the fan goes back to the system rather than stay held
+        // at whatever target it had.
+        try {
+            writeAuto(fanIndex, smc);
+        } catch (const FanControlError&) {
+        }
+        throw;
+    }
 }
 
 void RealFanService::writeAuto(int fanIndex, FanKeyWriting& smc) {

@@ -75,6 +75,8 @@ public:
 
     // The key sequences, shared with the helper daemon.
     static std::vector<FanInfo> discoverFans(FanKeyWriting& smc);
+    // Forces the fan (mode 1) and writes its target; when the target write fails after the mode landed,
+    // the fan is handed back (mode 0) before the failure is passed on.
     static void writeTarget(int fanIndex, double rpm, FanKeyWriting& smc);
     static void writeAuto(int fanIndex, FanKeyWriting& smc);
     // Turns the wake switch off unless a fan other than `after` is still forced; never fails.

@@ -362,6 +362,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
         EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected) << c.refused;
         EXPECT_EQ(m.written(), c.written) << c.refused;
         EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 2000) << c.refused;
+        EXPECT_FALSE(m.tree.forced(1)) << c.refused; // never left forced at its old target
         EXPECT_TRUE(m.logged(std::string(c.refused) + ": cannot write")) << ::testing::PrintToString(m.log);
         EXPECT_TRUE(m.logged("(errno " + std::to_string(c.error) + ")")) << ::testing::PrintToString(m.log);
     }
