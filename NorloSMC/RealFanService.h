@@ -54,6 +54,9 @@ public:
     std::optional<double> readRPM(int fanIndex) override;
     std::optional<double> readTemperature() override;
     std::vector<SensorReading> sensors() override;
+    // The fan's mode and target keys: mode 1 is forced. The mode is left out where the driver cannot
+    // read it back.
+    FanHold readHold(int fanIndex) override;
     bool canControl() const override;
     std::optional<std::string> controlUnavailableReason() const override;
     std::map<int, std::string> fansLeftToSystem() const override { return fansLeftToSystem_; }
