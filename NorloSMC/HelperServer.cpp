@@ -97,10 +97,15 @@ int HelperServer::runHandBack() {
 
 int HelperServer::handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log) {
     auto fans = RealFanService::discoverFans(smc);
+    // Where the driver shows no mode (Apple silicon), this connection's own says nothing of a helper that
+    // was killed: every fan is handed back, which leaves one with the system as it was.
+    const bool modesRead = smc.readsFanModes();
     int handedBack = 0;
     bool failed = false;
     for (const auto& fan : fans) {
-        auto mode = decoded(smc, fanKey(fan.index, "Md"));
+        if (smc.fanLeftToSystem(fan.index))
+            continue; // never forced, and a hand-back could stop it
+        auto mode = modesRead ? decoded(smc, fanKey(fan.index, "Md")) : std::optional<double>(1.0);
         if (mode == 0.0)
             continue; // with the system already
         // A mode that does not read is handed back all the same: that is safe whatever it held.
@@ -177,12 +182,12 @@ void HelperServer::checkHeat(bool ownerConnected) {
         blindChecks_ = 0;
         if (!SafetyRule::shouldRevert(*celsius, true))
             return;
-        why = "the CPU reached " + degrees(*celsius) + " with no application watching";
+        why = "the control temperature reached " + degrees(*celsius) + " with no application watching";
     } else {
         if (++blindChecks_ < blindChecksLimit)
             return;
         blindChecks_ = 0;
-        why = "the CPU temperature cannot be read with no application watching";
+        why = "the control temperature cannot be read with no application watching";
     }
     std::lock_guard hardware(hardware_);
     if (stopped_ || taken_.empty())
@@ -249,6 +254,11 @@ HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<
                            Options options)
     : ownerUID_(ownerUID), path_(std::move(path)), smc_(std::move(smc)), options_(std::move(options)) {
     fans_ = RealFanService::discoverFans(*smc_);
+    if (!smc_->readsFanModes()) {
+        // No mode to read: whatever a helper before this one left held goes back to the system now.
+        handBack(*smc_, [this](const std::string& line) { log(line); });
+        return;
+    }
     // Fans held at a fixed speed now were left so by a helper that did not hand them back (killed, or
     // crashed): they are this helper's to watch and to hand back when it stops.
     for (const auto& fan : fans_)

@@ -554,7 +554,7 @@ TEST(HelperServerTest, TheSafetyNetHandsBackAtTheCutoffOnlyWhileNoApplicationWat
         {"just below the cutoff", {{94.9, false, false}, {94.9, false, false}}, nullptr},
         {"at the cutoff",
          {{95.0, false, true}},
-         "the CPU reached 95.0 \xC2\xB0"
+         "the control temperature reached 95.0 \xC2\xB0"
          "C with no application watching"},
         {"hot while the application watches", {{99, true, false}, {120, true, false}}, nullptr},
         {"blind for a while",
@@ -562,7 +562,7 @@ TEST(HelperServerTest, TheSafetyNetHandsBackAtTheCutoffOnlyWhileNoApplicationWat
           {std::nullopt, false, false},
           {std::nullopt, false, false},
           {std::nullopt, false, true}},
-         "the CPU temperature cannot be read with no application watching"},
+         "the control temperature cannot be read with no application watching"},
         {"blind, but not in a row",
          {{std::nullopt, false, false},
           {std::nullopt, false, false},
@@ -572,7 +572,7 @@ TEST(HelperServerTest, TheSafetyNetHandsBackAtTheCutoffOnlyWhileNoApplicationWat
          nullptr},
         {"not a number",
          {{NAN, false, false}, {NAN, false, false}, {NAN, false, false}, {NAN, false, true}},
-         "the CPU temperature cannot be read with no application watching"},
+         "the control temperature cannot be read with no application watching"},
     };
     for (const auto& c : cases) {
         InProcessHelper h;
@@ -700,7 +700,7 @@ TEST(HelperServerTest, TheRunningDaemonWatchesTheHeatOnceItsOwnersApplicationIsG
     [[maybe_unused]] auto w = ::write(toApp[1], "q", 1);
     int status;
     ::waitpid(app, &status, 0);
-    EXPECT_TRUE(daemon.logHas("norlo-helper: the CPU reached 99.0 \xC2\xB0"
+    EXPECT_TRUE(daemon.logHas("norlo-helper: the control temperature reached 99.0 \xC2\xB0"
                               "C with no application watching; 1 fan "
                               "handed back to the system\n"))
         << daemon.log();
