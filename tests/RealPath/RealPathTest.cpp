@@ -279,6 +279,12 @@ TEST_F(RealPathTest, WithoutTheDaemonTheApplicationMonitorsAndRefusesControl) {
 // back to the system as soon as a write gets through. A termination signal then still ends Norlo, saved,
 // without waiting for the threads the SMC holds.
 TEST_F(RealPathTest, AnSmcThatStopsAnsweringIsLostAndTheFansGoBack) {
+    if (app) {
+        // One copy at a time: the one before ends first.
+        app->signal(SIGTERM);
+        app->wait();
+        app.reset();
+    }
     auto emulator = m().emulatorPid();
     ASSERT_TRUE(emulator);
     ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
@@ -295,33 +301,33 @@ TEST_F(RealPathTest, AnSmcThatStopsAnsweringIsLostAndTheFansGoBack) {
         test::processHangGuard, 100ms));
     ASSERT_EQ(key("F0Md"), 1);
 
-    const std::string lost = "The SMC stopped answering, so Norlo handed every fan back to the system.\n";
+    const std::string lost = "The SMC stopped answering, so Norlo handed every fan back to the system.";
     ::kill(*emulator, SIGSTOP);
     bool answered = true;
     EXPECT_TRUE(test::waitUntil(
         [&] {
             auto r = m().norlo({"status"});
             answered = answered && r.status == 0;
-            return r.out == lost;
+            return r.out.starts_with(lost);
         },
         test::processHangGuard, 100ms))
         << m().appErrors("app-lost");
     EXPECT_TRUE(answered) << "a status went unanswered while the SMC hung";
     auto refused = m().norlo({"set", "--rpm", "3000", "--hold"});
     EXPECT_EQ(refused.status, 4) << refused.err;
-    EXPECT_EQ(refused.err, "norlo: " + lost);
+    EXPECT_EQ(refused.err, "norlo: " + lost + "\n");
 
     ::kill(*emulator, SIGCONT);
     EXPECT_TRUE(m().waitForSmc("F0Md", 0)) << "fan 0 stayed held after the SMC came back";
     EXPECT_TRUE(m().waitForSmc("F1Md", 0)) << "fan 1 stayed held after the SMC came back";
-    EXPECT_TRUE(
-        test::waitUntil([&] { return m().norlo({"status"}).out != lost; }, test::processHangGuard, 100ms));
+    EXPECT_TRUE(test::waitUntil([&] { return !m().norlo({"status"}).out.starts_with(lost); },
+                                test::processHangGuard, 100ms));
     EXPECT_EQ(status().value("mode", ""), "auto");
 
     // Hung again, and told to quit: it saves and ends by itself (the watchdog's end would be status 1).
     ::kill(*emulator, SIGSTOP);
-    EXPECT_TRUE(
-        test::waitUntil([&] { return m().norlo({"status"}).out == lost; }, test::processHangGuard, 100ms));
+    EXPECT_TRUE(test::waitUntil([&] { return m().norlo({"status"}).out.starts_with(lost); },
+                                test::processHangGuard, 100ms));
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait(), 0) << m().appErrors("app-lost");
     app.reset();

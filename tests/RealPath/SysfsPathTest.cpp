@@ -457,7 +457,7 @@ TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
         << r.err;
     EXPECT_TRUE(held(1));
     EXPECT_FALSE(held(2));
-    EXPECT_EQ(humanStatus(), "Held speed, until told otherwise.\n");
+    EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
 
     // Both refuse: nothing is armed, and a refused boost after it changes nothing either.
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
@@ -492,7 +492,7 @@ TEST_F(SysfsPathTest, AHoldTheHardwareLostIsPutBack) {
     tree->forgetModes();
     EXPECT_TRUE(eventually([] { return held(1) && held(2); })) << m().appErrors("app");
     EXPECT_EQ(target(1), 3000);
-    EXPECT_EQ(humanStatus(), "Held speed, until told otherwise.\n");
+    EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
 }
 

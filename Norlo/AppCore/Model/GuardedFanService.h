@@ -53,6 +53,9 @@ public:
     std::optional<double> readTemperature() override { return hardware_->readTemperature(); }
     std::vector<SensorReading> sensors() override { return hardware_->sensors(); }
     FanHold readHold(int fanIndex) override { return hardware_->readHold(fanIndex); }
+    // Known from the start, never read from the hardware: asked straight.
+    std::map<int, std::string> fansLeftToSystem() const override { return hardware_->fansLeftToSystem(); }
+    std::optional<std::string> machineNote() const override { return hardware_->machineNote(); }
     bool canControl() const override;
     std::optional<std::string> controlUnavailableReason() const override;
     void setTarget(int fanIndex, double rpm) override;

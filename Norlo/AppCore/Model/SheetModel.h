@@ -348,7 +348,9 @@ public:
     // A speed that is not a finite number is never written: it is dropped with a warning.
     void commandFan(int fanIndex, double rpm);
     // Hands a fan back to the system. Throws FanControlError.
-    void commandAuto(int fanIndex);
+    // A refused hand-back is owed (noteStuck) unless `owedIfRefused` is false: a second try behind a
+    // refused target, whose fan the service's own sequence already handed back, or never took.
+    void commandAuto(int fanIndex, bool owedIfRefused = true);
     double clampToHardware(double rpm, int fanIndex) const;
     // A write landed: clears the waking and refused states.
     void noteLanded();
@@ -615,6 +617,9 @@ private:
     std::string lastRefusal_;
     bool fansWaking_ = false;
     std::set<int> stuckFans_;
+    // Owed fans given back while the SMC did not answer: a hand-back that returns may only have been queued
+    // behind a write that hangs, so only a read-back that shows the fan with the system settles it.
+    std::set<int> awaitingReadBack_;
     bool hasTemperature_ = false;
     double suspendedAt_ = 0; // the machine's suspended seconds at the last look (SuspendClock)
     SpinUp spinUp_;

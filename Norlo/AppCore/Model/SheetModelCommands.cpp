@@ -76,12 +76,9 @@ void SheetModel::commandFan(int fanIndex, double rpm) {
     }
     gate->second.record(speed, uptime());
     handoffs_.erase(fanIndex);
-    if (stuckFans_.erase(fanIndex) > 0) {
-        refreshControlAvailability();
-    }
 }
 
-void SheetModel::commandAuto(int fanIndex) {
+void SheetModel::commandAuto(int fanIndex, bool owedIfRefused) {
     if (isLeftToSystem(fanIndex)) {
         return; // never taken
     }
@@ -89,15 +86,15 @@ void SheetModel::commandAuto(int fanIndex) {
         service_->setAuto(fanIndex);
     } catch (const FanControlError& error) {
         noteWrite(fanIndex, false, 0, &error);
-        if (!error.isWaking()) {
+        if (!error.isWaking() && owedIfRefused) {
             noteStuck(fanIndex, error);
         }
         throw;
     }
     noteWrite(fanIndex, false, 0, nullptr);
     // While the SMC does not answer, a hand-back that returned may only be queued behind a write that
-    // hangs: it stays owed until a read-back shows the fan with the system, or a later one lands.
-    if (!smcLost_ && stuckFans_.erase(fanIndex) > 0) {
+    // hangs: it stays owed until a read-back shows the fan with the system.
+    if (!smcLost_ && !awaitingReadBack_.contains(fanIndex) && stuckFans_.erase(fanIndex) > 0) {
         std::fprintf(stderr, "norlo: fan %d is back with the system\n", fanIndex);
         refreshControlAvailability();
     }
@@ -421,7 +418,7 @@ std::vector<SheetModel::FanOutcome> SheetModel::CommandScope::finish() {
         // Forced without the target asked for: back to the system (the key sequence does so too), and
         // shown there. A fan steered by the curve is steered again by the tick.
         try {
-            m.commandAuto(index);
+            m.commandAuto(index, false);
         } catch (const FanControlError&) {
         }
         modes[*position] = previous == Mode::sensor && !took ? Mode::sensor : Mode::automatic;

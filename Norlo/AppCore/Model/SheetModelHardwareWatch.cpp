@@ -82,6 +82,7 @@ void SheetModel::giveEveryFanBack() {
         // Given back whatever the hand-back says: nothing may be steered without readings. Until the
         // hardware shows it with the system, its hand-back is written again.
         stuckFans_.insert(fans[i].index);
+        awaitingReadBack_.insert(fans[i].index);
         told_.erase(fans[i].index);
     }
     setFanModes(std::vector<Mode>(fanModes_.size(), Mode::automatic));
@@ -96,7 +97,10 @@ void SheetModel::noteWrite(int fanIndex, bool target, double rpm, const FanContr
     if (!error) {
         if (target) {
             told_[fanIndex] = Told{rpm, writeGeneration_};
-            stuckFans_.erase(fanIndex); // taken again: held on purpose now
+            awaitingReadBack_.erase(fanIndex);
+            if (stuckFans_.erase(fanIndex) > 0) {
+                refreshControlAvailability(); // taken again: held on purpose now
+            }
         } else {
             told_.erase(fanIndex);
         }
@@ -128,8 +132,11 @@ void SheetModel::checkHolds(const Snapshot& snapshot) {
                 }
             } else if (snapshot.holds[i].forced == false) {
                 stuckFans_.erase(index);
+                awaitingReadBack_.erase(index);
                 std::fprintf(stderr, "norlo: fan %d is back with the system\n", index);
                 refreshControlAvailability();
+            } else {
+                awaitingReadBack_.erase(index); // no mode to read: the next hand-back that lands settles it
             }
             continue;
         }

@@ -72,6 +72,17 @@ TEST(GuardedFanServiceTest, WritesPassThroughWithTheirOutcome) {
     EXPECT_FALSE(guarded.isStuck());
 }
 
+// What the service knows of the machine from the start passes through: a fan it leaves to the system is
+// never commanded, and the machine's note is shown.
+TEST(GuardedFanServiceTest, TheMachinesFixedFactsPassThrough) {
+    auto fake = std::make_shared<FakeFanService>();
+    fake->leftToSystem = {{1, "its minimum reads 0"}};
+    fake->note = "The kernel's SMC driver is not loaded.";
+    GuardedFanService guarded(fake);
+    EXPECT_EQ(guarded.fansLeftToSystem(), fake->leftToSystem);
+    EXPECT_EQ(guarded.machineNote(), fake->note);
+}
+
 // A target write that hangs counts as refused once the wait is over, and its fan is handed back behind
 // it; while it hangs, targets are refused at once and hand-backs queue, once per fan, counting as done.
 TEST(GuardedFanServiceTest, AWriteThatHangsIsRefusedAndItsFanHandedBackBehindIt) {

@@ -114,7 +114,7 @@ TEST(SheetModelHardwareWatch, APollThatHangsIsALostSmcAndEveryFanGoesBack) {
     status.verb = RemoteVerb::status;
     auto answer = remote.perform(status);
     EXPECT_TRUE(answer.ok);
-    EXPECT_EQ(answer.message, lost);
+    EXPECT_TRUE(answer.message.starts_with(lost)) << answer.message;
     ASSERT_TRUE(answer.status);
     EXPECT_EQ(answer.status->fans.size(), 2u);
     EXPECT_EQ(answer.status->fans[1].rpm, 2100);

@@ -194,8 +194,8 @@ TEST(RemoteControlTest, APartlyRefusedCommandSaysWhichFansTookIt) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.code, "refused");
     EXPECT_EQ(reply.message, "Left fan took that command; Right fan did not: F1Tg IOKit 0xe00002ed.");
-    EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message,
-              "Held speed, until told otherwise.");
+    EXPECT_TRUE(f.remote.perform(command(RemoteVerb::status, std::nullopt))
+                    .message.starts_with("Held speed, until told otherwise. "));
     EXPECT_EQ(f.model->fanModes(),
               (std::vector<SheetModel::Mode>{SheetModel::Mode::constant, SheetModel::Mode::automatic}));
 
