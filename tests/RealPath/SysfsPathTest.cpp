@@ -459,22 +459,29 @@ TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
     EXPECT_FALSE(held(2));
     EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
 
-    // Both refuse: nothing is armed, and a refused boost after it changes nothing either.
+    // Both refuse: nothing is armed, and a refused boost after it changes nothing either. With no target
+    // writable the driver may already have been found to offer no speeds (exit 4); either way the refusal
+    // changes nothing.
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
     ::chmod(tree->path(tree->targetFile(1)).c_str(), 0444);
+    const std::string summary = before.substr(0, before.size() - 1);
     for (std::vector<std::string> words :
          {std::vector<std::string>{"set", "--rpm", "3000", "--hold"}, std::vector<std::string>{"boost"}}) {
         r = m().norlo(words);
-        EXPECT_EQ(r.status, 5) << words[0] << r.out << r.err;
-        EXPECT_NE(r.err.find("The fans did not take that command: not permitted by the SMC."),
-                  std::string::npos)
-            << r.err;
-        EXPECT_EQ(humanStatus(), before) << words[0];
+        EXPECT_TRUE(r.status == 5 || r.status == 4) << words[0] << r.out << r.err;
+        if (r.status == 5) {
+            EXPECT_NE(r.err.find("The fans did not take that command: not permitted by the SMC."),
+                      std::string::npos)
+                << r.err;
+        }
+        EXPECT_TRUE(humanStatus().starts_with(summary)) << words[0] << humanStatus();
         EXPECT_FALSE(held(1));
         EXPECT_FALSE(held(2));
     }
     ::chmod(tree->path(tree->targetFile(1)).c_str(), 0644);
     ::chmod(tree->path(tree->targetFile(2)).c_str(), 0644);
+    // Writable again: the next look finds the speeds settable, and the cases after this one command.
+    EXPECT_TRUE(eventually([&] { return humanStatus() == before; })) << humanStatus();
 }
 
 // The SMC restarted and its fans came back on Auto: Norlo notices (two read-backs apart) and holds them
