@@ -1,6 +1,8 @@
 #pragma once
 // The one interface through which the application sees the fan hardware, and its small value types.
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +39,22 @@ struct SensorReading {
     bool operator==(const SensorReading&) const = default;
 };
 
+// What the hardware holds for one fan, as read back: whether it is held at a target (forced) rather than
+// left to the system, and the target. Each is absent where the hardware does not let it be read.
+struct FanHold {
+    std::optional<bool> forced;
+    std::optional<double> target;
+    bool operator==(const FanHold&) const = default;
+};
+
+// A speed a fan can really turn at: finite, not negative, and at most twice the fan's maximum. Anything
+// else is a reading the driver garbled and counts as no reading, as an unbelievable temperature does.
+inline std::optional<double> plausibleRPM(std::optional<double> rpm, const FanInfo& fan) {
+    if (!rpm || !std::isfinite(*rpm) || *rpm < 0 || *rpm > 2 * std::max(fan.maxRPM, fan.minRPM))
+        return std::nullopt;
+    return rpm;
+}
+
 class FanService {
 public:
     virtual ~FanService() = default;
@@ -63,6 +81,8 @@ public:
     // they are simulated because the machine has no SMC driver, or what is wrong with a Mac's SMC and what
     // to do. Absent on a machine whose SMC is driven as it should be, and on a simulation asked for.
     virtual std::optional<std::string> machineNote() const { return std::nullopt; }
+    // What the hardware holds for a fan now; nothing by default (a service that cannot read it back).
+    virtual FanHold readHold(int /*fanIndex*/) { return {}; }
     // Throws FanControlError.
     virtual void setTarget(int fanIndex, double rpm) = 0;
     // Throws FanControlError.

@@ -1,4 +1,5 @@
 #include "NorloSMC/HelperInstall.h"
+#include "NorloSMC/HelperMode.h"
 
 #include <charconv>
 #include <vector>
@@ -133,6 +134,9 @@ std::string HelperInstall::unit(uint32_t ownerUID, const HelperLayout& layout) {
     u += "Type=simple\n";
     u += "ExecStart=" + unitWord(layout.helperPath) + " --smc-helper --owner-uid " +
          std::to_string(ownerUID) + "\n";
+    // After the daemon ends for any reason (a stop, a crash, SIGKILL), before any restart: no fan stays
+    // held at a fixed speed that nothing watches.
+    u += "ExecStopPost=" + unitWord(layout.helperPath) + " " + HelperMode::handBackFlag + "\n";
     u += "Restart=always\n";
     u += "RestartSec=10\n";
     u += "StandardInput=null\n";
@@ -161,6 +165,9 @@ std::string HelperInstall::installScript(const std::string& sourceBinary, uint32
         "/bin/chown root:root " + staged,
         "/bin/chmod 755 " + staged,
         "/bin/mv -f " + staged + " " + H,
+        // Fans an earlier helper left held (it was killed, or predates the unit's hand-back) go back to
+        // the system before the new one starts.
+        H + " " + HelperMode::handBackFlag + " >/dev/null || true",
         "/bin/cat > " + U + " <<'NORLO_UNIT'",
     };
     std::string text;

@@ -23,6 +23,8 @@ HelperMode HelperMode::parse(const std::vector<std::string>& arguments) {
         return {Install{}};
     if (has(removeFlag))
         return {Remove{}};
+    if (has(handBackFlag))
+        return {HandBack{}};
     if (!has(flag))
         return {App{}};
     auto owner = std::find(arguments.begin(), arguments.end(), ownerFlag);

@@ -28,16 +28,23 @@ struct HelperMode {
     struct Remove {
         bool operator==(const Remove&) const = default;
     };
-    using Kind = std::variant<Helper, Invalid, App, Install, Remove>;
+    // Hands every fan held at a fixed speed back to the system and ends: what the service manager runs
+    // after the daemon has ended, however it ended.
+    struct HandBack {
+        bool operator==(const HandBack&) const = default;
+    };
+    using Kind = std::variant<Helper, Invalid, App, Install, Remove, HandBack>;
 
     static constexpr const char* flag = "--smc-helper";
     static constexpr const char* ownerFlag = "--owner-uid";
     static constexpr const char* installFlag = "--install-helper";
     static constexpr const char* removeFlag = "--remove-helper";
+    static constexpr const char* handBackFlag = "--hand-back-fans";
 
     Kind kind;
 
-    // Over the whole argument list, program path included: install, then remove, then the daemon.
+    // Over the whole argument list, program path included: install, then remove, then the hand-back,
+    // then the daemon.
     static HelperMode parse(const std::vector<std::string>& arguments);
     bool operator==(const HelperMode&) const = default;
 

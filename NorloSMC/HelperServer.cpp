@@ -1,6 +1,7 @@
 #include "NorloSMC/HelperServer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "NorloCore/SafetyRule.h"
 #include "NorloSMC/FanControlError.h"
 #include "NorloSMC/RealFanService.h"
 #include "NorloSMC/SuspendClock.h"
@@ -35,6 +37,29 @@ void sendLine(int fd, const std::string& line) {
     UnixSocket::sendAll(fd, line + "\n");
 }
 
+void toStandardError(const std::string& line) {
+    std::string text = "norlo-helper: " + line + "\n";
+    // One write per line, so lines of different threads never mix.
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+std::optional<double> decoded(SMCConnection& smc, const std::string& key) {
+    auto reading = smc.read(key);
+    return reading ? reading->value() : std::nullopt;
+}
+
+std::string fansText(int count) {
+    return std::to_string(count) + (count == 1 ? " fan" : " fans");
+}
+
+// A temperature with one decimal, whatever the C locale says.
+std::string degrees(double celsius) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, celsius, std::chars_format::fixed, 1).ptr;
+    return std::string(text, end) + " \xC2\xB0"
+                                    "C";
+}
+
 } // namespace
 
 std::unique_ptr<HelperServer> HelperServer::make(uint32_t ownerUID, std::string path,
@@ -48,10 +73,10 @@ std::unique_ptr<HelperServer> HelperServer::make(uint32_t ownerUID, std::string 
 int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath, const std::string& path) {
     Options options;
     options.executablePath = executablePath;
+    options.cpuTemperature = applicationCpuTemperature();
     auto server = make(ownerUID, path, SMCConnection::open(), std::move(options));
     if (!server) {
-        std::string line = "norlo-helper: the SMC is unreachable\n";
-        [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+        toStandardError("the SMC is unreachable");
         return 1;
     }
     server->handBackFansOnStop();
@@ -61,11 +86,58 @@ int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath
     return 1;
 }
 
-void HelperServer::stop(const std::string& why) {
-    std::lock_guard hardware(hardware_);
-    if (stopped_)
-        return;
-    stopped_ = true;
+int HelperServer::runHandBack() {
+    auto smc = SMCConnection::open();
+    if (!smc) {
+        toStandardError("hand-back: the SMC is unreachable");
+        return 1;
+    }
+    return handBack(*smc, toStandardError);
+}
+
+int HelperServer::handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log) {
+    auto fans = RealFanService::discoverFans(smc);
+    // Where the driver shows no mode (Apple silicon), this connection's own says nothing of a helper that
+    // was killed: every fan is handed back, which leaves one with the system as it was.
+    const bool modesRead = smc.readsFanModes();
+    int handedBack = 0;
+    bool failed = false;
+    for (const auto& fan : fans) {
+        if (smc.fanLeftToSystem(fan.index))
+            continue; // never forced, and a hand-back could stop it
+        auto mode = modesRead ? decoded(smc, fanKey(fan.index, "Md")) : std::optional<double>(1.0);
+        if (mode == 0.0)
+            continue; // with the system already
+        // A mode that does not read is handed back all the same: that is safe whatever it held.
+        try {
+            RealFanService::writeAuto(fan.index, smc);
+            if (mode)
+                ++handedBack;
+        } catch (const std::exception& e) {
+            log("hand-back: could not hand fan " + std::to_string(fan.index) + " back: " + detail(e));
+            failed = true;
+        }
+    }
+    RealFanService::releaseWake(std::nullopt, fans, smc);
+    log(handedBack == 0 ? std::string("hand-back: no fan was held")
+                        : "hand-back: " + fansText(handedBack) + " handed back to the system");
+    return failed ? 1 : 0;
+}
+
+std::function<std::optional<double>()> HelperServer::applicationCpuTemperature() {
+    RealFanService::Environment environment;
+    environment.isRoot = [] { return true; };
+    std::shared_ptr<RealFanService> service = RealFanService::make(SMCConnection::open(), environment);
+    if (!service)
+        return {};
+    return [service] { return service->readTemperature(); };
+}
+
+bool HelperServer::mayConnect(int64_t peerUID, uint32_t ownerUID) {
+    return peerUID >= 0 && (peerUID == int64_t(ownerUID) || peerUID == 0);
+}
+
+int HelperServer::handBackTaken() {
     int handedBack = 0;
     for (int index : taken_) {
         try {
@@ -78,8 +150,75 @@ void HelperServer::stop(const std::string& why) {
     if (!taken_.empty())
         RealFanService::releaseWake(std::nullopt, fans_, *smc_);
     taken_.clear();
-    log(why + "; " + std::to_string(handedBack) + (handedBack == 1 ? " fan" : " fans") +
-        " handed back to the system");
+    return handedBack;
+}
+
+void HelperServer::stop(const std::string& why) {
+    std::lock_guard hardware(hardware_);
+    if (stopped_)
+        return;
+    stopped_ = true;
+    int handedBack = handBackTaken();
+    log(why + "; " + fansText(handedBack) + " handed back to the system");
+}
+
+void HelperServer::checkHeat(bool ownerConnected) {
+    {
+        std::lock_guard hardware(hardware_);
+        if (stopped_ || taken_.empty()) {
+            blindChecks_ = 0;
+            return;
+        }
+    }
+    // Read on a connection of its own, outside the hardware lock: a slow sensor delays no command. Read
+    // while the application watches too, so that its vetting is current when it leaves.
+    auto celsius = options_.cpuTemperature ? options_.cpuTemperature() : std::nullopt;
+    if (ownerConnected) {
+        blindChecks_ = 0;
+        return;
+    }
+    std::string why;
+    if (celsius && std::isfinite(*celsius)) {
+        blindChecks_ = 0;
+        if (!SafetyRule::shouldRevert(*celsius, true))
+            return;
+        why = "the control temperature reached " + degrees(*celsius) + " with no application watching";
+    } else {
+        if (++blindChecks_ < blindChecksLimit)
+            return;
+        blindChecks_ = 0;
+        why = "the control temperature cannot be read with no application watching";
+    }
+    std::lock_guard hardware(hardware_);
+    if (stopped_ || taken_.empty())
+        return;
+    int handedBack = handBackTaken();
+    log(why + "; " + fansText(handedBack) + " handed back to the system");
+}
+
+void HelperServer::watchHeat() {
+    std::unique_lock lock(heatMutex_);
+    const auto interval = std::chrono::duration<double>(options_.heatCheckSeconds);
+    while (!heatWake_.wait_for(lock, interval, [this] { return heatEnding_; })) {
+        lock.unlock();
+        bool connected = false;
+        {
+            std::lock_guard clients(clients_);
+            connected = ownerConnections_ > 0;
+        }
+        checkHeat(connected);
+        lock.lock();
+    }
+}
+
+HelperServer::~HelperServer() {
+    {
+        std::lock_guard lock(heatMutex_);
+        heatEnding_ = true;
+    }
+    heatWake_.notify_all();
+    if (heatThread_.joinable())
+        heatThread_.join();
 }
 
 int HelperServer::reassertAfterSuspend() {
@@ -115,17 +254,27 @@ HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<
                            Options options)
     : ownerUID_(ownerUID), path_(std::move(path)), smc_(std::move(smc)), options_(std::move(options)) {
     fans_ = RealFanService::discoverFans(*smc_);
+    if (!smc_->readsFanModes()) {
+        // No mode to read: whatever a helper before this one left held goes back to the system now.
+        handBack(*smc_, [this](const std::string& line) { log(line); });
+        return;
+    }
+    // Fans held at a fixed speed now were left so by a helper that did not hand them back (killed, or
+    // crashed): they are this helper's to watch and to hand back when it stops.
+    for (const auto& fan : fans_)
+        if (decoded(*smc_, fanKey(fan.index, "Md")) == 1.0)
+            taken_.insert(fan.index);
+    if (!taken_.empty())
+        log("found " + fansText(int(taken_.size())) +
+            " held at a fixed speed; they go back to the system when the helper stops");
 }
 
 void HelperServer::log(const std::string& message) const {
-    std::string line = "norlo-helper: " + message;
     if (options_.log) {
-        options_.log(line);
+        options_.log("norlo-helper: " + message);
         return;
     }
-    line += "\n";
-    // One write per line, so lines of different threads never mix.
-    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    toStandardError(message);
 }
 
 std::string HelperServer::detail(const std::exception& failure) {
@@ -244,17 +393,24 @@ void HelperServer::run() {
         return;
     log("listening on " + path_ + " for uid " + std::to_string(ownerUID_) + ", " +
         std::to_string(fans_.size()) + " fans");
+    if (!heatThread_.joinable())
+        heatThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "norlo-heat");
+            watchHeat();
+        });
     for (;;) {
         int fd = UnixSocket::acceptNext(listener);
         if (fd < 0)
             return;
         int64_t uid = UnixSocket::peerUid(fd);
-        if (uid < 0 || (uid != int64_t(ownerUID_) && uid != 0)) {
+        if (!mayConnect(uid, ownerUID_)) {
             log("refused a connection from another user");
             sendLine(fd, "err not permitted");
             UnixSocket::close(fd);
             continue;
         }
+        // The owner's own connection is its application; root's are the installer's questions.
+        const bool owner = uid == int64_t(ownerUID_);
         {
             std::unique_lock clients(clients_);
             if (clientCount_ >= maxClients) {
@@ -265,16 +421,20 @@ void HelperServer::run() {
                 continue;
             }
             ++clientCount_;
+            if (owner)
+                ++ownerConnections_;
         }
         timeval tv{};
         tv.tv_sec = time_t(options_.idleTimeoutSeconds);
         tv.tv_usec = suseconds_t((options_.idleTimeoutSeconds - double(tv.tv_sec)) * 1e6);
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        std::thread([this, fd]() mutable {
+        std::thread([this, fd, owner]() mutable {
             serve(fd);
             UnixSocket::close(fd);
             std::lock_guard clients(clients_);
             --clientCount_;
+            if (owner)
+                --ownerConnections_;
         }).detach();
     }
 }

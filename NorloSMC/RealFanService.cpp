@@ -120,7 +120,11 @@ std::optional<double> RealFanService::readValue(const std::string& key) {
 }
 
 std::optional<double> RealFanService::readRPM(int fanIndex) {
-    return readValue(fanKey(fanIndex, "Ac"));
+    auto value = readValue(fanKey(fanIndex, "Ac"));
+    for (const auto& fan : fans_)
+        if (fan.index == fanIndex)
+            return plausibleRPM(value, fan);
+    return value;
 }
 
 std::optional<double> RealFanService::readTemperature() {
@@ -157,6 +161,17 @@ std::vector<SensorReading> RealFanService::sensors() {
             readings.push_back({spec.name, readingKeys_[spec.key], *accepted, spec.isPrimary});
     }
     return readings;
+}
+
+FanHold RealFanService::readHold(int fanIndex) {
+    FanHold hold;
+    if (smc_->readsFanModes()) {
+        if (auto mode = readValue(fanKey(fanIndex, "Md")); mode == 0.0 || mode == 1.0)
+            hold.forced = *mode == 1.0;
+    }
+    if (auto target = readValue(fanKey(fanIndex, "Tg")); target && std::isfinite(*target) && *target >= 0)
+        hold.target = target;
+    return hold;
 }
 
 std::optional<std::string> RealFanService::controlUnavailableReason() const {
@@ -221,7 +236,17 @@ void RealFanService::writeTarget(int fanIndex, double rpm, FanKeyWriting& smc) {
         }
         throw;
     }
-    smc.write(fanKey(fanIndex, "Tg"), float(rpm));
+    try {
+        smc.write(fanKey(fanIndex, "Tg"), float(rpm));
+    } catch (const FanControlError&) {
+        // Forced but without the target asked for: the fan goes back to the system rather than stay held
+        // at whatever target it had.
+        try {
+            writeAuto(fanIndex, smc);
+        } catch (const FanControlError&) {
+        }
+        throw;
+    }
 }
 
 void RealFanService::writeAuto(int fanIndex, FanKeyWriting& smc) {

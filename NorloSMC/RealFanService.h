@@ -54,6 +54,9 @@ public:
     std::optional<double> readRPM(int fanIndex) override;
     std::optional<double> readTemperature() override;
     std::vector<SensorReading> sensors() override;
+    // The fan's mode and target keys: mode 1 is forced. The mode is left out where the driver cannot
+    // read it back.
+    FanHold readHold(int fanIndex) override;
     bool canControl() const override;
     std::optional<std::string> controlUnavailableReason() const override;
     std::map<int, std::string> fansLeftToSystem() const override { return fansLeftToSystem_; }
@@ -75,6 +78,8 @@ public:
 
     // The key sequences, shared with the helper daemon.
     static std::vector<FanInfo> discoverFans(FanKeyWriting& smc);
+    // Forces the fan (mode 1) and writes its target; when the target write fails after the mode landed,
+    // the fan is handed back (mode 0) before the failure is passed on.
     static void writeTarget(int fanIndex, double rpm, FanKeyWriting& smc);
     static void writeAuto(int fanIndex, FanKeyWriting& smc);
     // Turns the wake switch off unless a fan other than `after` is still forced; never fails.

@@ -304,6 +304,11 @@ void SMCConnection::reassertAfterSuspend() {
         replayWrites();
 }
 
+bool SMCConnection::readsFanModes() {
+    std::lock_guard lock(mutex_);
+    return transport_->readsFanModes();
+}
+
 std::vector<std::string> SMCConnection::allKeys() {
     std::lock_guard lock(mutex_);
     auto count = readLocked(keyCountKey);

@@ -66,6 +66,8 @@ public:
     // After a suspend: writes each remembered key's last bytes again where the device no longer holds
     // them, so fans held before the suspend are held again.
     void reassertAfterSuspend();
+    // Whether a fan's mode key reads what the hardware holds (SmcTransport::readsFanModes).
+    bool readsFanModes();
     // True while the device is gone and opening it again has not yet worked.
     bool isLost();
 

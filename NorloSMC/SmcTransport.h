@@ -92,6 +92,9 @@ public:
     // Why the fan with this index must be left to the system and only monitored, as a sentence for the user
     // (marked with Lkey, looked up by the application); absent when it may be commanded.
     virtual std::optional<std::string> fanLeftToSystem(int /*fanIndex*/) const { return std::nullopt; }
+    // Whether reading a fan's mode key tells what the hardware holds; false where the mode is only
+    // what this connection remembers of its own writes.
+    virtual bool readsFanModes() const { return true; }
 };
 
 // The transport this machine offers: the socket named by NORLO_SMC_SOCKET; else the emulator's default

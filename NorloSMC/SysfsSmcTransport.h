@@ -81,6 +81,8 @@ public:
     std::optional<std::string> fanControlUnavailable() const override;
     std::optional<std::string> sensorName(std::string_view key) const override;
     std::optional<std::string> fanLeftToSystem(int fanIndex) const override;
+    // The Apple-silicon driver has no mode file: "Md" there is what this connection wrote.
+    bool readsFanModes() const override { return !device_.isMacsmc(); }
 
     // The IOKit code a refused file operation is reported as.
     static int32_t ioKitCode(int error);

@@ -1,9 +1,12 @@
 #include "Norlo/GUI/AppDelegate.h"
 #include "Norlo/GUI/Kit/QtText.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <QApplication>
 #include <QInputDialog>
@@ -25,6 +28,7 @@
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Platform/DesktopEntry.h"
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
+#include "Norlo/AppCore/Platform/LatestAnswer.h"
 #include "Norlo/AppCore/Platform/SleepWatch.h"
 #include "Norlo/AppCore/Services/HelperInstaller.h"
 #include "Norlo/AppCore/Services/QuitDecision.h"
@@ -56,10 +60,17 @@ namespace {
 
 // Written to by the signal handler; read by the main loop through a socket notifier.
 int signalPipe[2] = {-1, -1};
+// Written to by the signal handler too; read by the termination watchdog's thread.
+int watchdogPipe[2] = {-1, -1};
+// How long after a termination signal the process ends at the latest, saved or not.
+constexpr std::chrono::milliseconds quitDeadline{1800};
+// How long a poll may already be reading at quit before its thread is left behind.
+constexpr double hangingReadSeconds = 0.5;
 
 void onTerminationSignal(int) {
     char c = 1;
     ssize_t n = ::write(signalPipe[1], &c, 1);
+    n = ::write(watchdogPipe[1], &c, 1);
     (void)n;
 }
 
@@ -126,12 +137,30 @@ void AppDelegate::didFinishLaunching() {
     }
 
     SheetModel::Environment modelEnvironment;
-    modelEnvironment.helperStatus = HelperInstaller::Environment::current().status;
+    std::shared_ptr<FanService> service = makeService();
+    if (service->isSimulated()) {
+        modelEnvironment.helperStatus = HelperInstaller::Environment::current().status;
+    } else {
+        // The main thread never waits on the hardware nor on the helper: writes are bounded, and the
+        // questions of control are answered from the last look, taken on threads of their own.
+        controlWake_ = std::make_shared<ThreadWake>([this] {
+            if (model_) {
+                model_->refreshControlAvailability();
+            }
+        });
+        auto wake = [wake = controlWake_] { wake->notify(); };
+        guarded_ = std::make_shared<GuardedFanService>(service, wake);
+        service = guarded_;
+        auto status = std::make_shared<LatestAnswer<HelperStatus>>(
+            HelperInstaller::Environment::current().status, HelperStatus::silent, "app.norlo.helper-status",
+            "norlo-helper-st", GuardedFanService::firstLookWait, wake);
+        modelEnvironment.helperStatus = [status] { return (*status)(); };
+    }
     // Under reduce motion the figures take each reading at once, as every other change does.
     modelEnvironment.easeDisplay = !reduceMotion();
     // While something on screen moves, the display frame comes in the interface's frame passes.
     modelEnvironment.frameCarrier = &FramePulse::shared();
-    model_ = new SheetModel(makeService(), modelEnvironment, this);
+    model_ = new SheetModel(service, modelEnvironment, this);
     model_->start();
     // Neither kernel driver keeps a held fan across a suspend: the fans under command are put back.
     connect(new SleepWatch(QDBusConnection::systemBus(), this), &SleepWatch::resumed, model_,
@@ -338,6 +367,19 @@ void AppDelegate::catchTerminationSignals() {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
+    // Whatever holds the main thread, a termination signal ends the process in time: the quit saves what
+    // it can first, and this thread ends the process once the deadline has passed.
+    if (::pipe2(watchdogPipe, O_CLOEXEC) == 0) {
+        std::thread([] {
+            char c = 0;
+            while (::read(watchdogPipe[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            std::this_thread::sleep_for(quitDeadline);
+            static constexpr char text[] = "norlo: the quit did not finish in time; ending now\n";
+            [[maybe_unused]] auto n = ::write(STDERR_FILENO, text, sizeof text - 1);
+            ::_exit(1);
+        }).detach();
+    }
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
@@ -436,6 +478,17 @@ void AppDelegate::applicationWillTerminate() {
     if (!defaults.flush()) {
         std::fprintf(stderr, "norlo: settings not saved: %s\n", defaults.lastError().c_str());
     }
+    // A thread stuck in a driver that hangs is never waited for: everything is saved, so the process
+    // ends here instead of joining it.
+    if (hardwareHangs()) {
+        std::fprintf(stderr, "norlo: the SMC does not answer; quitting without waiting for it\n");
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+}
+
+bool AppDelegate::hardwareHangs() const {
+    return (model_ && model_->readingHangs(hangingReadSeconds)) || (guarded_ && guarded_->isStuck());
 }
 
 } // namespace norlo

@@ -10,8 +10,10 @@
 
 #include <QWidget>
 
+#include "Norlo/AppCore/Model/GuardedFanService.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/ActivationChannel.h"
+#include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 #include <QStringList>
@@ -66,6 +68,8 @@ private:
     // On a machine whose readings are simulated for lack of an SMC driver, the first start says so once.
     void explainSimulationOnFirstStart();
     void showOnboardingWindow(std::shared_ptr<FanService> service);
+    // Whether a hardware read or write hangs now, so that quitting must not wait for its thread.
+    bool hardwareHangs() const;
 
     GuiPlatformShell shell_;
     QPointer<NotchPanelController> controller_;
@@ -75,6 +79,10 @@ private:
     std::unique_ptr<ControlListener> listener_;
     ActivationChannel* activation_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
+    // The real machine's service, as the model uses it: its writes and checks never hold this thread.
+    std::shared_ptr<GuardedFanService> guarded_;
+    // What a look at control or at the helper found changed: the model judges control again.
+    std::shared_ptr<ThreadWake> controlWake_;
     bool terminatingForLogout_ = false;
     bool quitting_ = false;
 };

@@ -79,6 +79,9 @@ int Launcher::main(int argc, char** argv) {
     if (std::holds_alternative<HelperMode::Remove>(mode.kind)) {
         return RootInstall::run(RootInstall::Action::remove);
     }
+    if (std::holds_alternative<HelperMode::HandBack>(mode.kind)) {
+        return HelperServer::runHandBack();
+    }
 
     // 2. A norlo:// URL goes to the running copy, else it is performed once the application has started.
     std::optional<std::string> pendingURL;

@@ -79,6 +79,9 @@ TEST(HelperInstallTest, UnitCarriesTheDaemonsFacts) {
     EXPECT_NE(unit.find("Description=app.norlo.helper\n"), std::string::npos);
     EXPECT_NE(unit.find("ExecStart=/usr/local/libexec/norlo/app.norlo.helper --smc-helper --owner-uid 501\n"),
               std::string::npos);
+    // However the daemon ended, the same executable hands every held fan back before any restart.
+    EXPECT_NE(unit.find("ExecStopPost=/usr/local/libexec/norlo/app.norlo.helper --hand-back-fans\n"),
+              std::string::npos);
     for (const char* line : {"Restart=always\n", "RestartSec=10\n", "StartLimitIntervalSec=0\n",
                              "StandardError=append:/var/log/norlo-helper.log\n", "StandardInput=null\n",
                              "WantedBy=multi-user.target\n"}) {
@@ -88,6 +91,9 @@ TEST(HelperInstallTest, UnitCarriesTheDaemonsFacts) {
     EXPECT_NE(HelperInstall::unit(7, odd).find(
                   "ExecStart=\"/tmp/a b%%c/usr/local/libexec/norlo/app.norlo.helper\""),
               std::string::npos);
+    EXPECT_NE(HelperInstall::unit(7, odd).find(
+                  "ExecStopPost=\"/tmp/a b%%c/usr/local/libexec/norlo/app.norlo.helper\" --hand-back-fans\n"),
+              std::string::npos);
 }
 
 TEST(HelperInstallTest, ScriptsAsText) {
@@ -96,6 +102,12 @@ TEST(HelperInstallTest, ScriptsAsText) {
     EXPECT_NE(install.find("/bin/cp '/Apps/Fan'\\''s/x' '/usr/local/libexec/norlo/app.norlo.helper.new'"),
               std::string::npos);
     EXPECT_NE(install.find("\nNORLO_UNIT\n"), std::string::npos);
+    // The new binary, in place, hands back what an earlier helper left held, before it starts.
+    auto handBack =
+        install.find("\n'/usr/local/libexec/norlo/app.norlo.helper' --hand-back-fans >/dev/null || true\n");
+    EXPECT_NE(handBack, std::string::npos);
+    EXPECT_LT(install.find("/bin/mv -f "), handBack);
+    EXPECT_LT(handBack, install.find("enable --now"));
     EXPECT_NE(install.find("'/usr/bin/systemctl' enable --now app.norlo.helper.service\necho installed"),
               std::string::npos);
     EXPECT_EQ(install.back(), 'd'); // no line feed after the last line
@@ -116,7 +128,8 @@ struct InstallRoot {
     InstallRoot() {
         writeFile(systemctl, "#!/bin/sh\necho \"$*\" >> '" + calls + "'\n", 0755);
         layout = HelperLayout::under(dir.path() + "/root", systemctl);
-        writeFile(source, "#!/bin/sh\necho helper\n", 0755);
+        // The installed "helper" records how it was run beside the systemctl calls.
+        writeFile(source, "#!/bin/sh\necho helper\necho \"helper $*\" >> '" + calls + "'\n", 0755);
     }
 };
 
@@ -142,9 +155,9 @@ TEST(HelperInstallTest, InstallAndRemoveForRealUnderATemporaryRoot) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(readFile(r.layout.unitPath), HelperInstall::unit(501, r.layout));
     EXPECT_EQ(readFile(r.layout.helperPath), readFile(r.source));
-    EXPECT_EQ(
-        readFile(r.calls),
-        "disable --now app.norlo.helper.service\ndaemon-reload\nenable --now app.norlo.helper.service\n");
+    EXPECT_EQ(readFile(r.calls),
+              "disable --now app.norlo.helper.service\nhelper --hand-back-fans\ndaemon-reload\nenable --now "
+              "app.norlo.helper.service\n");
 
     // A second install empties the log the first daemon wrote.
     writeFile(r.layout.logPath, "norlo-helper: listening\n");

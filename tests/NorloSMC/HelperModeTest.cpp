@@ -28,6 +28,11 @@ TEST(HelperModeTest, ChoosesTheRoleFromAnyArgument) {
         {{"norlo", "--smc-helper", "--owner-uid", "x", "--owner-uid", "501"}, {M::Invalid{needs}}},
         {{"norlo", "--smc-helper", "--remove-helper"}, {M::Remove{}}},
         {{"norlo", "--remove-helper", "--install-helper"}, {M::Install{}}},
+        // The service manager's hand-back after the daemon ended: needs no owner, and the installer's
+        // flags still win.
+        {{"norlo", "--hand-back-fans"}, {M::HandBack{}}},
+        {{"norlo", "--smc-helper", "--owner-uid", "501", "--hand-back-fans"}, {M::HandBack{}}},
+        {{"norlo", "--hand-back-fans", "--remove-helper"}, {M::Remove{}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelperMode::parse(c.args), c.mode) << ::testing::PrintToString(c.args);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <linux/sockios.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -25,26 +29,58 @@ constexpr uint32_t owner = 4242;
 
 class Daemon {
 public:
-    explicit Daemon(const std::string& profile, double idleSeconds = HelperServer::idleTimeout,
-                    bool plantStaleFile = false, bool handBackOnStop = false)
-        : emu_(profile) {
+    struct Setup {
+        double idleSeconds = HelperServer::idleTimeout;
+        bool plantStaleFile = false;
+        bool handBackOnStop = false;
+        // The safety net looks this often; by default not within any test.
+        double heatCheckSeconds = 1e6;
+        std::function<std::optional<double>()> cpuTemperature;
+
+        Setup& idleAfter(double seconds) {
+            idleSeconds = seconds;
+            return *this;
+        }
+        Setup& withStaleFile() {
+            plantStaleFile = true;
+            return *this;
+        }
+        Setup& handingBackOnStop() {
+            handBackOnStop = true;
+            return *this;
+        }
+        Setup& watchingHeat(double seconds, std::function<std::optional<double>()> reader) {
+            heatCheckSeconds = seconds;
+            cpuTemperature = std::move(reader);
+            return *this;
+        }
+    };
+
+    explicit Daemon(const std::string& profile)
+        : Daemon(std::make_shared<EmulatorProcess>(profile), Setup{}) {}
+    Daemon(const std::string& profile, Setup setup)
+        : Daemon(std::make_shared<EmulatorProcess>(profile), std::move(setup)) {}
+    // A daemon on an emulator another daemon used before it: what a restart finds.
+    Daemon(std::shared_ptr<EmulatorProcess> emu, Setup setup) : emu_(std::move(emu)) {
         path_ = dir_.file("helper.sock");
         log_ = dir_.file("helper.log");
-        if (plantStaleFile)
+        if (setup.plantStaleFile)
             std::ofstream(path_) << "left over";
-        if (!emu_.ready())
+        if (!emu_->ready())
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
             int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             ::dup2(fd, STDERR_FILENO);
             HelperServer::Options options;
-            options.idleTimeoutSeconds = idleSeconds;
+            options.idleTimeoutSeconds = setup.idleSeconds;
             options.executablePath = "/proc/self/exe";
+            options.heatCheckSeconds = setup.heatCheckSeconds;
+            options.cpuTemperature = setup.cpuTemperature;
             auto server = HelperServer::make(
-                owner, path_, SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_.socket())),
+                owner, path_, SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_->socket())),
                 options);
-            if (server && handBackOnStop)
+            if (server && setup.handBackOnStop)
                 server->handBackFansOnStop();
             if (server)
                 server->run();
@@ -53,6 +89,7 @@ public:
         // The log's line, not a probe connection: a probe would hold one of the daemon's slots until its
         // thread ends, and a test that fills every slot could find it still taken.
         ready_ = pid_ > 0 && logHas("norlo-helper: listening on ");
+        idleSockets_ = openSockets();
     }
     // Sends `signal` and waits for the daemon to end; its exit status, or -1 when it did not exit.
     int stop(int signal) {
@@ -71,7 +108,8 @@ public:
     }
     bool ready() const { return ready_; }
     const std::string& path() const { return path_; }
-    const EmulatorProcess& emu() const { return emu_; }
+    const EmulatorProcess& emu() const { return *emu_; }
+    const std::shared_ptr<EmulatorProcess>& sharedEmu() const { return emu_; }
     const TempDir& dir() const { return dir_; }
     std::string log() const {
         std::ifstream file(log_);
@@ -84,19 +122,35 @@ public:
         return test::waitUntil([&] { return log().find(line) != std::string::npos; }, processWaitGuard,
                                std::chrono::milliseconds(20));
     }
+    // Sockets the daemon has open: its listener and its SMC's while no client is connected.
+    int openSockets() const {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", ec)) {
+            std::error_code linkError;
+            auto target = std::filesystem::read_symlink(entry.path(), linkError);
+            if (!linkError && target.string().starts_with("socket:"))
+                ++count;
+        }
+        return count;
+    }
+    // Whether every client connection the daemon served has ended.
+    bool servesNoClient() const { return openSockets() == idleSockets_; }
     // What the emulated SMC holds now.
     std::optional<double> value(const std::string& key) const {
-        auto smc = SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_.socket()));
+        auto smc = SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_->socket()));
         auto reading = smc ? smc->read(key) : std::nullopt;
         return reading ? reading->value() : std::nullopt;
     }
 
 private:
-    EmulatorProcess emu_;
+    std::shared_ptr<EmulatorProcess> emu_;
     TempDir dir_;
     std::string path_, log_;
     pid_t pid_ = -1;
     bool ready_ = false;
+    int idleSockets_ = 0;
 };
 
 // A raw connection that writes bytes and reads reply lines.
@@ -108,6 +162,12 @@ public:
     ~Connection() { UnixSocket::close(fd_); }
     bool ok() const { return fd_ >= 0; }
     void send(const std::string& bytes) { UnixSocket::sendAll(fd_, bytes); }
+    // Bytes sent that the daemon has not read yet.
+    int unread() const {
+        int queued = -1;
+        ::ioctl(fd_, SIOCOUTQ, &queued);
+        return queued;
+    }
     std::optional<std::string> line() { return ScriptedServer::readLine(fd_); }
     std::string exchange(const std::string& request) {
         send(request + "\n");
@@ -125,7 +185,7 @@ private:
 
 TEST(HelperServerTest, ListensForItsOwnerOnASocketOnlyTheOwnerMayOpen) {
     REQUIRE_ROOT();
-    Daemon daemon("laptop2", HelperServer::idleTimeout, /*plantStaleFile=*/true);
+    Daemon daemon("laptop2", Daemon::Setup().withStaleFile());
     ASSERT_TRUE(daemon.ready());
     struct stat st;
     ASSERT_EQ(::lstat(daemon.path().c_str(), &st), 0);
@@ -168,9 +228,10 @@ TEST(HelperServerTest, CarriesOutOnlyWholeLines) {
     Daemon daemon("laptop2");
     ASSERT_TRUE(daemon.ready());
     Connection c(daemon.path());
-    // A request split in transit is put together, never run as "set 0 40".
+    // A request split in transit is put together, never run as "set 0 40": the rest is sent only once
+    // the daemon has read the first part.
     c.send("set 0 40");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(test::waitUntil([&] { return c.unread() == 0; }, processWaitGuard));
     c.send("00\n");
     EXPECT_EQ(c.line(), "ok 4000");
     // An over-long line is refused once, and no part of it runs.
@@ -267,11 +328,12 @@ TEST(HelperServerTest, ServesOwnerAndRootAndRefusesAnyOtherUser) {
 
 TEST(HelperServerTest, IdleConnectionIsClosedAndTheClientReconnects) {
     REQUIRE_ROOT();
-    Daemon daemon("laptop2", /*idleSeconds=*/0.3);
+    Daemon daemon("laptop2", Daemon::Setup().idleAfter(0.3));
     ASSERT_TRUE(daemon.ready());
     HelperClient client(daemon.path());
     EXPECT_TRUE(client.isAvailable());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The client's connection, silent since, is closed by the daemon: then the next request reconnects.
+    ASSERT_TRUE(test::waitUntil([&] { return daemon.servesNoClient(); }, processWaitGuard));
     EXPECT_EQ(client.send(HelperCommand::set(0, 3000)), HelperReply::ok("3000"));
 }
 
@@ -353,7 +415,7 @@ TEST(HelperServerTest, StoppingHandsTheTakenFansBack) {
 TEST(HelperServerTest, AStopRequestGivesEveryFanBackBeforeTheDaemonEnds) {
     REQUIRE_ROOT();
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        Daemon daemon("laptop2", HelperServer::idleTimeout, false, true);
+        Daemon daemon("laptop2", Daemon::Setup().handingBackOnStop());
         ASSERT_TRUE(daemon.ready());
         Connection c(daemon.path());
         EXPECT_EQ(c.exchange("set 0 3000"), "ok 3000");
@@ -367,6 +429,282 @@ TEST(HelperServerTest, AStopRequestGivesEveryFanBackBeforeTheDaemonEnds) {
                   std::string::npos)
             << daemon.log();
     }
+}
+
+// A helper over an in-process emulated SMC, its log lines kept: the daemon's own rules, without root.
+struct InProcessHelper {
+    std::shared_ptr<EmulatedSmc> smc;
+    std::vector<std::string> log;
+    std::optional<double> celsius = 60;
+    std::unique_ptr<HelperServer> server;
+
+    explicit InProcessHelper(std::shared_ptr<EmulatedSmc> emulated =
+                                 std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2")))
+        : smc(std::move(emulated)) {
+        start();
+    }
+    // A new helper process on the same SMC; the old one is gone without a word (killed).
+    void start() {
+        HelperServer::Options options;
+        options.log = [this](const std::string& line) { log.push_back(line); };
+        options.cpuTemperature = [this] { return celsius; };
+        server.reset();
+        server = HelperServer::make(owner, "/tmp/unused.sock", connection(), options);
+    }
+    std::unique_ptr<SMCConnection> connection() const {
+        return SMCConnection::open(std::make_unique<EmulatedSmcTransport>(smc));
+    }
+    std::optional<double> value(const char* key) const { return smc->value(key); }
+};
+
+// Every speed is held within the fan's own limits, whatever the request asked for.
+TEST(HelperServerTest, PerformClampsEverySpeedToTheFansLimits) {
+    InProcessHelper h; // fan 0: 1100…5700 RPM, fan 1: 1300…6500 RPM
+    ASSERT_TRUE(h.server);
+    struct Case {
+        int fan;
+        double rpm;
+        HelperReply reply;
+        std::optional<double> target;
+    } cases[] = {
+        {0, 100, HelperReply::ok("1100"), 1100},
+        {0, 9000, HelperReply::ok("5700"), 5700},
+        {1, 0, HelperReply::ok("1300"), 1300},
+        {1, 12000, HelperReply::ok("6500"), 6500},
+        {0, 2345, HelperReply::ok("2345"), 2345},
+        {1, 1300, HelperReply::ok("1300"), 1300},
+        {5, 2000, HelperReply::err("no fan 5"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(h.server->perform(HelperCommand::set(c.fan, c.rpm)), c.reply) << c.fan << " " << c.rpm;
+        if (c.target) {
+            EXPECT_EQ(h.value(c.fan == 0 ? "F0Tg" : "F1Tg"), c.target) << c.fan << " " << c.rpm;
+        }
+    }
+}
+
+// Only the owner and root are served; a peer whose id cannot be learnt is no one's.
+TEST(HelperServerTest, OnlyTheOwnerAndRootMayConnect) {
+    struct Case {
+        int64_t peer;
+        bool allowed;
+    } cases[] = {{owner, true}, {0, true}, {65534, false}, {owner + 1, false}, {-1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HelperServer::mayConnect(c.peer, owner), c.allowed) << c.peer;
+}
+
+// A helper that died without a word (SIGKILL, a crash) left its fans held; the one started after it
+// counts them as its own, so that its stop hands them back.
+TEST(HelperServerTest, AHelperStartedAfterOneThatDiedTakesTheFansItLeftHeld) {
+    InProcessHelper h;
+    ASSERT_TRUE(h.server);
+    EXPECT_EQ(h.server->perform(HelperCommand::set(0, 4000)), HelperReply::ok("4000"));
+    EXPECT_EQ(h.server->perform(HelperCommand::set(1, 2500)), HelperReply::ok("2500"));
+    h.start();
+    ASSERT_TRUE(h.server);
+    EXPECT_EQ(h.server->takenFans(), (std::set<int>{0, 1}));
+    EXPECT_EQ(h.log,
+              std::vector<std::string>{"norlo-helper: found 2 fans held at a fixed speed; they go back "
+                                       "to the system when the helper stops"});
+    h.server->stop("stopping on TERM");
+    EXPECT_EQ(h.value("F0Md"), 0);
+    EXPECT_EQ(h.value("F1Md"), 0);
+    EXPECT_EQ(h.log.back(), "norlo-helper: stopping on TERM; 2 fans handed back to the system");
+}
+
+// The role the service manager runs after the daemon ended: every held fan back, the wake switch
+// released; nothing to do the second time.
+TEST(HelperServerTest, TheHandBackRoleReturnsEveryHeldFanAndCanRunAnyTime) {
+    auto smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("parked"));
+    smc->setValue("F1Md", 1);
+    smc->setValue("Ftst", 1);
+    auto connection = SMCConnection::open(std::make_unique<EmulatedSmcTransport>(smc));
+    ASSERT_TRUE(connection);
+    std::vector<std::string> log;
+    auto keep = [&](const std::string& line) { log.push_back(line); };
+    EXPECT_EQ(HelperServer::handBack(*connection, keep), 0);
+    EXPECT_EQ(smc->value("F0Md"), 0);
+    EXPECT_EQ(smc->value("F1Md"), 0);
+    EXPECT_EQ(smc->value("Ftst"), 0);
+    EXPECT_EQ(HelperServer::handBack(*connection, keep), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"hand-back: 1 fan handed back to the system",
+                                             "hand-back: no fan was held"}));
+
+    // A fan that cannot be handed back is said so, and the role fails.
+    smc->setValue("F0Md", 1);
+    smc->failOn("F0Md", 6, {IOKitReturn::notPrivileged, 0, -1});
+    log.clear();
+    EXPECT_EQ(HelperServer::handBack(*connection, keep), 1);
+    EXPECT_EQ(log.front(), "hand-back: could not hand fan 0 back: not permitted by the SMC");
+}
+
+// The safety net: with a fan held and the owner's application gone, the CPU at the safety cutoff, or
+// unreadable for too long, sends every fan back; while the application is connected nothing changes.
+TEST(HelperServerTest, TheSafetyNetHandsBackAtTheCutoffOnlyWhileNoApplicationWatches) {
+    struct Look {
+        std::optional<double> celsius;
+        bool connected;
+        bool handedBack;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Look> looks;
+        const char* line; // the log line of the hand-back
+    } cases[] = {
+        {"just below the cutoff", {{94.9, false, false}, {94.9, false, false}}, nullptr},
+        {"at the cutoff",
+         {{95.0, false, true}},
+         "the control temperature reached 95.0 \xC2\xB0"
+         "C with no application watching"},
+        {"hot while the application watches", {{99, true, false}, {120, true, false}}, nullptr},
+        {"blind for a while",
+         {{std::nullopt, false, false},
+          {std::nullopt, false, false},
+          {std::nullopt, false, false},
+          {std::nullopt, false, true}},
+         "the control temperature cannot be read with no application watching"},
+        {"blind, but not in a row",
+         {{std::nullopt, false, false},
+          {std::nullopt, false, false},
+          {std::nullopt, false, false},
+          {60, false, false},
+          {std::nullopt, false, false}},
+         nullptr},
+        {"not a number",
+         {{NAN, false, false}, {NAN, false, false}, {NAN, false, false}, {NAN, false, true}},
+         "the control temperature cannot be read with no application watching"},
+    };
+    for (const auto& c : cases) {
+        InProcessHelper h;
+        ASSERT_TRUE(h.server);
+        EXPECT_EQ(h.server->perform(HelperCommand::set(0, 1100)), HelperReply::ok("1100"));
+        EXPECT_EQ(h.server->perform(HelperCommand::set(1, 1300)), HelperReply::ok("1300"));
+        for (const auto& look : c.looks) {
+            h.celsius = look.celsius;
+            h.server->checkHeat(look.connected);
+            EXPECT_EQ(h.server->takenFans().empty(), look.handedBack) << c.what;
+        }
+        bool handedBack = c.line != nullptr;
+        EXPECT_EQ(h.value("F0Md"), handedBack ? 0 : 1) << c.what;
+        EXPECT_EQ(h.value("F1Md"), handedBack ? 0 : 1) << c.what;
+        if (handedBack) {
+            EXPECT_EQ(h.log.back(),
+                      "norlo-helper: " + std::string(c.line) + "; 2 fans handed back to the system")
+                << c.what;
+        } else {
+            EXPECT_TRUE(h.log.empty()) << c.what << ": " << ::testing::PrintToString(h.log);
+        }
+        // The helper serves on: a new hold is taken and watched again.
+        EXPECT_EQ(h.server->perform(HelperCommand::set(0, 2000)), HelperReply::ok("2000")) << c.what;
+    }
+    // Nothing held: nothing to watch, whatever the heat.
+    InProcessHelper idle;
+    idle.celsius = 110;
+    idle.server->checkHeat(false);
+    EXPECT_TRUE(idle.log.empty());
+}
+
+// A helper killed outright (SIGKILL) hands nothing back itself. What the service manager runs after it
+// (the hand-back role) returns its fans; and a helper started after one that was killed finds the fans
+// left held and hands them back when it stops.
+TEST(HelperServerTest, FansHeldByAKilledHelperGoBackThroughTheHandBackRoleOrTheNextHelper) {
+    REQUIRE_ROOT();
+    Daemon killed("laptop2", Daemon::Setup().handingBackOnStop());
+    ASSERT_TRUE(killed.ready());
+    auto emu = killed.sharedEmu();
+    {
+        Connection c(killed.path());
+        EXPECT_EQ(c.exchange("set 0 4000"), "ok 4000");
+    }
+    EXPECT_EQ(killed.stop(SIGKILL), -1);
+    EXPECT_EQ(killed.value("F0Md"), 1.0);
+
+    // The role, as a process of its own on this SMC.
+    TempDir dir;
+    pid_t role = ::fork();
+    if (role == 0) {
+        int fd = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(fd, STDERR_FILENO);
+        ::setenv(SmcSocketFraming::socketVariable, emu->socket().c_str(), 1);
+        ::_exit(HelperServer::runHandBack());
+    }
+    int status = -1;
+    ::waitpid(role, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(killed.value("F0Md"), 0.0);
+    std::ifstream roleLog(dir.file("stderr"));
+    std::string line;
+    std::getline(roleLog, line);
+    EXPECT_EQ(line, "norlo-helper: hand-back: 1 fan handed back to the system");
+
+    // Killed again, and this time restarted: the new helper takes the fan and returns it at its stop.
+    Daemon second(emu, Daemon::Setup().handingBackOnStop());
+    ASSERT_TRUE(second.ready());
+    {
+        Connection c(second.path());
+        EXPECT_EQ(c.exchange("set 1 3000"), "ok 3000");
+    }
+    EXPECT_EQ(second.stop(SIGKILL), -1);
+    Daemon restarted(emu, Daemon::Setup().handingBackOnStop());
+    ASSERT_TRUE(restarted.ready());
+    EXPECT_EQ(restarted.value("F1Md"), 1.0);
+    EXPECT_EQ(restarted.stop(SIGTERM), 0);
+    EXPECT_EQ(restarted.value("F1Md"), 0.0);
+    EXPECT_NE(restarted.log().find("norlo-helper: found 1 fan held at a fixed speed"), std::string::npos)
+        << restarted.log();
+    EXPECT_NE(restarted.log().find("stopping on TERM; 1 fan handed back to the system"), std::string::npos)
+        << restarted.log();
+}
+
+// The safety net in a running daemon: the owner's application connected keeps it quiet; once it is gone
+// the heat sends the fans back.
+TEST(HelperServerTest, TheRunningDaemonWatchesTheHeatOnceItsOwnersApplicationIsGone) {
+    REQUIRE_ROOT();
+    TempDir shared;
+    std::string hot = shared.file("hot");
+    std::string looks = shared.file("looks");
+    // The temperature the daemon reads: 99 °C once the file "hot" exists, else 60 °C; each look leaves a
+    // byte in "looks".
+    Daemon daemon("laptop2", Daemon::Setup().watchingHeat(0.05, [hot, looks] {
+        std::ofstream(looks, std::ios::app) << ".";
+        return std::optional<double>(::access(hot.c_str(), F_OK) == 0 ? 99 : 60);
+    }));
+    ASSERT_TRUE(daemon.ready());
+    ::chmod(daemon.dir().path().c_str(), 0755);
+    auto looked = [&] { return std::filesystem::exists(looks) ? std::filesystem::file_size(looks) : 0; };
+    // The owner's application, connected from a process of the owner's until told to quit.
+    int toApp[2], fromApp[2];
+    ASSERT_EQ(::pipe(toApp), 0);
+    ASSERT_EQ(::pipe(fromApp), 0);
+    pid_t app = ::fork();
+    if (app == 0) {
+        if (::setresgid(owner, owner, owner) != 0 || ::setresuid(owner, owner, owner) != 0)
+            ::_exit(2);
+        Connection c(daemon.path());
+        std::string reply = c.exchange("set 0 1100");
+        [[maybe_unused]] auto n = ::write(fromApp[1], reply.data(), reply.size());
+        char go;
+        [[maybe_unused]] auto r = ::read(toApp[0], &go, 1);
+        ::_exit(0);
+    }
+    char reply[16] = {};
+    ASSERT_GT(::read(fromApp[0], reply, sizeof reply - 1), 0);
+    EXPECT_STREQ(reply, "ok 1100");
+    std::ofstream(hot) << "";
+    // Hot, but the application is connected: looks go by and change nothing.
+    auto before = looked();
+    ASSERT_TRUE(test::waitUntil([&] { return looked() >= before + 3; }, processWaitGuard));
+    EXPECT_EQ(daemon.value("F0Md"), 1.0);
+    EXPECT_EQ(daemon.log().find("with no application watching"), std::string::npos) << daemon.log();
+    // The application quits: the next look at the heat hands the fan back.
+    [[maybe_unused]] auto w = ::write(toApp[1], "q", 1);
+    int status;
+    ::waitpid(app, &status, 0);
+    EXPECT_TRUE(daemon.logHas("norlo-helper: the control temperature reached 99.0 \xC2\xB0"
+                              "C with no application watching; 1 fan "
+                              "handed back to the system\n"))
+        << daemon.log();
+    EXPECT_EQ(daemon.value("F0Md"), 0.0);
 }
 
 TEST(HelperServerTest, NoSmcNoServer) {

@@ -242,6 +242,21 @@ TEST(SysfsSmcTransportTest, TheFanServiceReadsAnIntelMacThroughTheDriver) {
                          {"Battery TS_MAX", "TB0T"}, {"CPU die", "TC0D"}, {"CPU proximity", "TC0P"}}));
     EXPECT_FALSE(service->controlUnavailableReason());
     EXPECT_FALSE(service->canControl()); // no helper listening
+
+    // A speed the fan cannot turn at (negative, beyond twice its 6,500 RPM maximum, or the driver's
+    // overflow) is no reading; zero and the highest believable speed are readings.
+    struct Case {
+        const char* file;
+        std::optional<double> rpm;
+    } speeds[] = {{"9223372036854775807\n", std::nullopt},
+                  {"-5000\n", std::nullopt},
+                  {"13001\n", std::nullopt},
+                  {"13000\n", 13000},
+                  {"0\n", 0}};
+    for (const auto& c : speeds) {
+        m.tree.put("fan2_input", c.file);
+        EXPECT_EQ(service->readRPM(1), c.rpm) << c.file;
+    }
 }
 
 // On Apple silicon every sensor keeps the driver's name, as its name and as the key charts and the history
@@ -314,7 +329,8 @@ TEST(SysfsSmcTransportTest, KeysTheDriverCannotWriteAreRefusedAsTheSmcRefusesThe
 }
 
 // The drivers' refusals, each as the driver gives it: the write fails with that error, the target is never
-// tried after a refused mode, and the file and errno are in the log. A failed handshake (EIO) is a device
+// tried after a refused mode, a fan whose target was refused is handed back, and the file and errno are in
+// the log. A failed handshake (EIO) is a device
 // that stopped answering: the connection opens it again and tries that one write once more.
 TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) {
     struct Case {
@@ -333,7 +349,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
          "fan1_output",
          EIO,
          FanControlError::smcError("F0Tg IOKit 0xe00002ed"),
-         {"fan1_manual=1", "fan1_output=3000", "fan1_output=3000"}},
+         {"fan1_manual=1", "fan1_output=3000", "fan1_output=3000", "fan1_manual=0"}},
         {Layout::applesmcHwmon,
          "pwm1_enable",
          EINVAL,
@@ -343,17 +359,17 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
          "fan1_output",
          EINVAL,
          FanControlError::smcError("F0Tg IOKit 0xe00002c2"),
-         {"fan1_manual=1", "fan1_output=3000"}},
+         {"fan1_manual=1", "fan1_output=3000", "fan1_manual=0"}},
         {Layout::macsmcHwmon,
          "fan1_target",
          EINVAL,
          FanControlError::smcError("F0Tg IOKit 0xe00002c2"),
-         {"fan1_target=3000"}},
+         {"fan1_target=3000", "fan1_target=0"}},
         {Layout::macsmcHwmon,
          "fan1_target",
          EOPNOTSUPP,
          FanControlError::smcError("F0Tg IOKit 0xe00002c7"),
-         {"fan1_target=3000"}},
+         {"fan1_target=3000", "fan1_target=0"}},
     };
     for (const auto& c : cases) {
         SysfsMachine m(c.layout, twoFans, {});
@@ -362,6 +378,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
         EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected) << c.refused;
         EXPECT_EQ(m.written(), c.written) << c.refused;
         EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 2000) << c.refused;
+        EXPECT_FALSE(m.tree.forced(1)) << c.refused; // never left forced at its old target
         EXPECT_TRUE(m.logged(std::string(c.refused) + ": cannot write")) << ::testing::PrintToString(m.log);
         EXPECT_TRUE(m.logged("(errno " + std::to_string(c.error) + ")")) << ::testing::PrintToString(m.log);
     }
@@ -375,7 +392,7 @@ TEST(SysfsSmcTransportTest, AReadOnlyTargetIsRefusedWithoutAWrite) {
     ::chmod(m.tree.path("fan1_output").c_str(), 0444);
     EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
               FanControlError::permissionDenied());
-    EXPECT_EQ(m.written(), std::vector<std::string>{"fan1_manual=1"}); // the target was never tried
+    EXPECT_EQ(m.written(), (std::vector<std::string>{"fan1_manual=1", "fan1_manual=0"})); // never the target
     EXPECT_EQ(m.tree.number("fan1_output"), 2000);
     EXPECT_TRUE(m.logged("fan1_output: cannot write 3000: Permission denied (errno 13)"))
         << ::testing::PrintToString(m.log);
@@ -583,3 +600,23 @@ TEST(SysfsSmcTransportTest, TheSysfsRootVariableMovesTheMachine) {
 }
 
 } // namespace
+
+// macsmc_hwmon has no mode file: a helper started after one that was killed cannot see which fans that one
+// forced. The hand-back role (and a new helper's start) hands every fan back that may be written, so none
+// is left forced; a fan whose minimum reads 0 is never written, as 0 would stop it.
+TEST(SysfsSmcTransportTest, OnAppleSiliconTheHandBackReachesFansAnEarlierConnectionForced) {
+    SysfsMachine m(Layout::macsmcHwmon,
+                   {{1200, 6200, 2000, "Fan 1"}, {1300, 6500, 2100, "Fan 2"}, {0, 4000, 0, "Fan 3"}},
+                   namedTemperatures);
+    ASSERT_TRUE(m.smc);
+    RealFanService::writeTarget(0, 3000, *m.smc);
+    ASSERT_TRUE(m.tree.forced(1));
+    m.open(); // the killed helper's connection is gone, and with it what it wrote
+    ASSERT_TRUE(m.smc);
+    std::vector<std::string> lines;
+    EXPECT_EQ(HelperServer::handBack(*m.smc, [&](const std::string& line) { lines.push_back(line); }), 0);
+    EXPECT_FALSE(m.tree.forced(1));
+    EXPECT_FALSE(m.tree.forced(2));
+    EXPECT_EQ(m.tree.number("fan3_target"), 0) << "the fan whose minimum reads 0 was written";
+    EXPECT_EQ(lines, std::vector<std::string>{"hand-back: 2 fans handed back to the system"});
+}

@@ -158,6 +158,13 @@ std::optional<double> RealPathMachine::smc(const std::string& key) const {
     return parseDouble(reply->substr(3));
 }
 
+std::optional<pid_t> RealPathMachine::emulatorPid() const {
+    std::string text = env("NORLO_NS_EMU_PID");
+    pid_t pid = 0;
+    auto parsed = std::from_chars(text.data(), text.data() + text.size(), pid);
+    return parsed.ec == std::errc() && pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
 bool RealPathMachine::setSmc(const std::string& key, const std::string& value) const {
     return SocketSmcTransport::control(smcSocket_, "set " + key + " " + value) == "ok";
 }

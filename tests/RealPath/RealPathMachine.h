@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "support/Process.h"
 
 namespace norlo::test {
@@ -53,6 +55,8 @@ public:
     // A key of the emulated SMC, read as root through the emulator's control line (none without the
     // emulator: run-in-namespace.sh --no-emu).
     std::optional<double> smc(const std::string& key) const;
+    // The emulator's process id (none without the emulator), so that a test can make it stop answering.
+    std::optional<pid_t> emulatorPid() const;
     // Sets a key of the emulated SMC (its value then stays put).
     bool setSmc(const std::string& key, const std::string& value) const;
     // Waits until a key holds a value (within tolerance); the time-out only guards against a hang.

@@ -2,6 +2,7 @@
 // installed from a terminal and started from its unit, the application run headless as an unprivileged
 // user that reads the emulated SMC directly and writes fans through the daemon, driven by the command
 // line. The cases run in order and build on each other; the namespace ends every process afterwards.
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -257,7 +258,12 @@ TEST_F(RealPathTest, WithoutTheDaemonTheApplicationMonitorsAndRefusesControl) {
     ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app-again");
     auto s = status();
     ASSERT_EQ(s["fans"].size(), 2u) << s.dump();
-    EXPECT_NEAR(s["fans"][0].value("rpm", 0.0), key("F0Ac"), 150);
+    // The status tells the last reading (at most a poll old), and the fan handed back at the stop still
+    // slows: the two meet once it settles.
+    EXPECT_TRUE(
+        test::waitUntil([&] { return std::abs(status()["fans"][0].value("rpm", 0.0) - key("F0Ac")) <= 150; },
+                        test::processHangGuard, 100ms))
+        << status().dump() << " F0Ac " << key("F0Ac");
 
     double f1Mode = key("F1Md"), f1Target = key("F1Tg");
     auto r = m().norlo({"set", "--rpm", "2000", "--fan", "1", "--hold"});
@@ -266,6 +272,66 @@ TEST_F(RealPathTest, WithoutTheDaemonTheApplicationMonitorsAndRefusesControl) {
     EXPECT_EQ(key("F1Md"), f1Mode); // nothing was written
     EXPECT_EQ(key("F1Tg"), f1Target);
     EXPECT_EQ(m().norlo({"boost"}).status, 4);
+}
+
+// The SMC stops answering (the emulator stopped, as a hung driver would be): every poll hangs. Within the
+// bound Norlo counts the SMC as lost and says so, the command line keeps answering, and the fans it held go
+// back to the system as soon as a write gets through. A termination signal then still ends Norlo, saved,
+// without waiting for the threads the SMC holds.
+TEST_F(RealPathTest, AnSmcThatStopsAnsweringIsLostAndTheFansGoBack) {
+    if (app) {
+        // One copy at a time: the one before ends first.
+        app->signal(SIGTERM);
+        app->wait();
+        app.reset();
+    }
+    auto emulator = m().emulatorPid();
+    ASSERT_TRUE(emulator);
+    ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
+    ASSERT_TRUE(m().waitForHelper());
+    auto started = m().startApp("app-lost");
+    ASSERT_TRUE(started);
+    app.emplace(std::move(*started));
+    ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app-lost");
+    // The application may still be finding the helper it was started beside.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return m().norlo({"set", "--rpm", "3000", "--hold"}).status == 0;
+        },
+        test::processHangGuard, 100ms));
+    ASSERT_EQ(key("F0Md"), 1);
+
+    const std::string lost = "The SMC stopped answering, so Norlo handed every fan back to the system.";
+    ::kill(*emulator, SIGSTOP);
+    bool answered = true;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            auto r = m().norlo({"status"});
+            answered = answered && r.status == 0;
+            return r.out.starts_with(lost);
+        },
+        test::processHangGuard, 100ms))
+        << m().appErrors("app-lost");
+    EXPECT_TRUE(answered) << "a status went unanswered while the SMC hung";
+    auto refused = m().norlo({"set", "--rpm", "3000", "--hold"});
+    EXPECT_EQ(refused.status, 4) << refused.err;
+    EXPECT_EQ(refused.err, "norlo: " + lost + "\n");
+
+    ::kill(*emulator, SIGCONT);
+    EXPECT_TRUE(m().waitForSmc("F0Md", 0)) << "fan 0 stayed held after the SMC came back";
+    EXPECT_TRUE(m().waitForSmc("F1Md", 0)) << "fan 1 stayed held after the SMC came back";
+    EXPECT_TRUE(test::waitUntil([&] { return !m().norlo({"status"}).out.starts_with(lost); },
+                                test::processHangGuard, 100ms));
+    EXPECT_EQ(status().value("mode", ""), "auto");
+
+    // Hung again, and told to quit: it saves and ends by itself (the watchdog's end would be status 1).
+    ::kill(*emulator, SIGSTOP);
+    EXPECT_TRUE(test::waitUntil([&] { return m().norlo({"status"}).out.starts_with(lost); },
+                                test::processHangGuard, 100ms));
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(), 0) << m().appErrors("app-lost");
+    app.reset();
+    ::kill(*emulator, SIGCONT);
 }
 
 } // namespace

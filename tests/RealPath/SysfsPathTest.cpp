@@ -3,8 +3,10 @@
 // when unset) stands for /sys (NORLO_SYSFS_ROOT), a stand-in firmware moves each forced fan towards its
 // target, the helper runs as root from its unit, and the application and the command line run as the
 // unprivileged user. The cases build on each other.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,7 +75,9 @@ protected:
         startSystemBus();
         firmware = std::thread([] {
             while (!stopFirmware) {
-                tree->step(400);
+                if (!pauseFirmware) {
+                    tree->step(400);
+                }
                 std::this_thread::sleep_for(100ms);
             }
         });
@@ -130,6 +135,12 @@ protected:
         }
         return file(tree->manualFile(n)) == 1;
     }
+    // The file of the sensor the fans follow: the CPU proximity sensor, or on Apple silicon the hottest.
+    static std::string controlFile() { return macsmc() ? "temp1_input" : "temp2_input"; }
+    static bool waitUntilHandedBack(std::initializer_list<int> fans) {
+        return eventually(
+            [&] { return std::none_of(fans.begin(), fans.end(), [](int n) { return held(n); }); });
+    }
     static bool waitForFile(const std::string& name, long value, long tolerance = 0) {
         return test::waitUntil([&] { return std::labs(file(name) - value) <= tolerance; });
     }
@@ -139,6 +150,35 @@ protected:
         auto parsed = nlohmann::json::parse(r.out, nullptr, false);
         EXPECT_TRUE(parsed.is_object()) << r.out;
         return parsed.is_object() ? parsed : nlohmann::json::object();
+    }
+    // A condition the application or the helper brings about, waited for with a hang guard only.
+    template <typename Condition> static bool eventually(Condition condition) {
+        auto deadline = std::chrono::steady_clock::now() + test::processHangGuard;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+    // "norlo <words>" until the application takes it (it may still be finding the helper again).
+    static test::ProcessResult norloUntilTaken(std::vector<std::string> words) {
+        test::ProcessResult r;
+        eventually([&] {
+            r = m().norlo(words);
+            return r.status == 0;
+        });
+        return r;
+    }
+    static std::string humanStatus() { return m().norlo({"status"}).out; }
+    static bool helperLogHas(const std::string& text) {
+        return eventually([&] { return m().helperLog().find(text) != std::string::npos; });
+    }
+    static std::optional<pid_t> helperPid() {
+        auto shown = m().systemctl({"show", HelperLayout::unitName, "-p", "MainPID"});
+        long pid = std::atol(shown.out.substr(shown.out.find('=') + 1).c_str());
+        return pid > 0 ? std::optional<pid_t>(pid_t(pid)) : std::nullopt;
     }
     static bool appAlive() {
         bool alive = app && app->running();
@@ -189,6 +229,8 @@ protected:
     static inline std::unique_ptr<FakeSysfs> tree;
     static inline std::thread firmware;
     static inline std::atomic<bool> stopFirmware{false};
+    // While set, the stand-in firmware leaves the fans' speed files alone.
+    static inline std::atomic<bool> pauseFirmware{false};
     static inline std::optional<test::Process> app;
     static inline std::optional<test::Process> bus;
     static inline std::string busAddress;
@@ -352,6 +394,115 @@ TEST_F(SysfsPathTest, AHandBackRefusedForWantOfFanControlIsReported) {
     EXPECT_TRUE(test::waitUntil([] { return !status()["fans"][0].value("forced", false); }));
 }
 
+// A speed no fan can turn at (the driver's overflow, a negative) is no reading: the status keeps a real one.
+TEST_F(SysfsPathTest, ASpeedNoFanCanTurnAtIsNotShown) {
+    if (!appAlive()) {
+        return;
+    }
+    pauseFirmware = true;
+    const long left = file("fan1_input");
+    int marker = 1701;
+    for (const char* garbage : {"9223372036854775807\n", "-5000\n"}) {
+        tree->put("fan1_input", garbage);
+        // The right fan's speed marks a poll made after the garbage was in place.
+        tree->put("fan2_input", std::to_string(++marker) + "\n");
+        ASSERT_TRUE(eventually([&] { return status()["fans"][1].value("rpm", 0.0) == marker; }));
+        double shown = status()["fans"][0].value("rpm", -1.0);
+        EXPECT_GE(shown, 0) << garbage;
+        EXPECT_LE(shown, 2 * 6200) << garbage;
+    }
+    tree->put("fan1_input", std::to_string(left) + "\n");
+    pauseFirmware = false;
+}
+
+// A driver file whose read never returns (a FIFO in its place) stops neither the safety revert nor the
+// command line: the status answers, and at 99 °C the fans held at their minimum go back to the system.
+TEST_F(SysfsPathTest, AHungDriverFileStopsNeitherTheRevertNorTheCommandLine) {
+    if (!appAlive()) {
+        return;
+    }
+    auto r = m().norlo({"set", "--rpm", "0", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err << m().appErrors("app");
+    EXPECT_TRUE(held(1));
+    const std::string hung = tree->path("temp3_input"); // neither the control sensor nor the hottest
+    std::filesystem::remove(hung);
+    ASSERT_EQ(::mkfifo(hung.c_str(), 0444), 0);
+    EXPECT_EQ(m().norlo({"status"}).status, 0);
+    tree->put(controlFile(), "99000\n");
+    EXPECT_TRUE(waitUntilHandedBack({1, 2})) << m().appErrors("app");
+    EXPECT_EQ(status().value("mode", ""), "auto");
+    std::filesystem::remove(hung);
+    tree->put("temp3_input", "47500\n");
+    tree->put(controlFile(), "61000\n");
+    // Cool again before the next command, or the revert would take that one back too.
+    ASSERT_TRUE(eventually([] { return status()["hottest"].value("c", 0.0) == 61.0; }));
+}
+
+// A command the hardware refuses changes nothing, and the reply says which fans took it.
+TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
+    if (macsmc()) {
+        GTEST_SKIP() << "the fans' names and a refused target are those of applesmc's layouts";
+    }
+    if (!appAlive()) {
+        return;
+    }
+    ASSERT_EQ(m().norlo({"auto"}).status, 0);
+    const std::string before = humanStatus();
+    // The right fan's target refuses: the left fan takes the hold, the right one goes back to the system.
+    ::chmod(tree->path(tree->targetFile(2)).c_str(), 0444);
+    auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_NE(r.err.find("Left fan took that command; Right fan did not: not permitted by the SMC."),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(held(1));
+    EXPECT_FALSE(held(2));
+    EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
+
+    // Both refuse: nothing is armed, and a refused boost after it changes nothing either. With no target
+    // writable the driver may already have been found to offer no speeds (exit 4); either way the refusal
+    // changes nothing.
+    ASSERT_EQ(m().norlo({"auto"}).status, 0);
+    ::chmod(tree->path(tree->targetFile(1)).c_str(), 0444);
+    const std::string summary = before.substr(0, before.size() - 1);
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"set", "--rpm", "3000", "--hold"}, std::vector<std::string>{"boost"}}) {
+        r = m().norlo(words);
+        EXPECT_TRUE(r.status == 5 || r.status == 4) << words[0] << r.out << r.err;
+        if (r.status == 5) {
+            EXPECT_NE(r.err.find("The fans did not take that command: not permitted by the SMC."),
+                      std::string::npos)
+                << r.err;
+        }
+        EXPECT_TRUE(humanStatus().starts_with(summary)) << words[0] << humanStatus();
+        EXPECT_FALSE(held(1));
+        EXPECT_FALSE(held(2));
+    }
+    ::chmod(tree->path(tree->targetFile(1)).c_str(), 0644);
+    ::chmod(tree->path(tree->targetFile(2)).c_str(), 0644);
+    // Writable again: the next look finds the speeds settable, and the cases after this one command.
+    EXPECT_TRUE(eventually([&] { return humanStatus() == before; })) << humanStatus();
+}
+
+// The SMC restarted and its fans came back on Auto: Norlo notices (two read-backs apart) and holds them
+// again, and the status still says what is true.
+TEST_F(SysfsPathTest, AHoldTheHardwareLostIsPutBack) {
+    if (macsmc()) {
+        GTEST_SKIP() << "macsmc_hwmon shows no mode to read back, and its target file keeps the target";
+    }
+    if (!appAlive()) {
+        return;
+    }
+    auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(held(1));
+    tree->forgetModes();
+    EXPECT_TRUE(eventually([] { return held(1) && held(2); })) << m().appErrors("app");
+    EXPECT_EQ(target(1), 3000);
+    EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
+    ASSERT_EQ(m().norlo({"auto"}).status, 0);
+}
+
 TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
     if (!appAlive()) {
         return;
@@ -369,6 +520,62 @@ TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
     EXPECT_NE(log.find("stopping on TERM; 2 fans handed back to the system"), std::string::npos) << log;
     auto shown = m().systemctl({"show", HelperLayout::unitName, "--property=ActiveState,Result"});
     EXPECT_EQ(shown.out, "ActiveState=inactive\nResult=success\n");
+}
+
+// Once the application has quit, the helper watches the heat itself: at the safety cutoff it hands the
+// fans held at their minimum back to the system. Quitting on SIGTERM saves and ends as ever.
+TEST_F(SysfsPathTest, AfterTheApplicationQuitsTheHelperWatchesTheHeat) {
+    if (!appAlive()) {
+        return;
+    }
+    ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
+    ASSERT_TRUE(m().waitForHelper());
+    auto r = norloUntilTaken({"set", "--rpm", "0", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(held(1));
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(), 0) << m().appErrors("app");
+    app.reset();
+    EXPECT_TRUE(held(1)) << "held after the quit, as the user left it";
+    tree->put(controlFile(), "99000\n");
+    EXPECT_TRUE(helperLogHas("the control temperature reached 99.0 \xC2\xB0"
+                             "C with no application watching; 2 fans handed back to "
+                             "the system"))
+        << m().helperLog();
+    EXPECT_TRUE(waitUntilHandedBack({1, 2}));
+    tree->put(controlFile(), "61000\n");
+}
+
+// A helper killed outright never hands back itself: its unit does, through the same executable's
+// hand-back role, after the daemon ended however it ended.
+TEST_F(SysfsPathTest, AKilledHelpersFansGoBackThroughItsUnit) {
+    ASSERT_TRUE(m().waitForHelper());
+    // As root, as the installer's questions come: no application is needed to hold a fan.
+    int fd = UnixSocket::connect(HelperLayout::standard().socketPath);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(UnixSocket::setTimeouts(fd, 30) && UnixSocket::sendAll(fd, "set 0 2500\nset 1 2500\n"));
+    ASSERT_TRUE(eventually([] { return held(1) && held(2); }));
+    UnixSocket::close(fd);
+    auto pid = helperPid();
+    ASSERT_TRUE(pid);
+    ::kill(*pid, SIGKILL);
+    EXPECT_TRUE(waitUntilHandedBack({1, 2})) << m().helperLog();
+    EXPECT_TRUE(helperLogHas("norlo-helper: hand-back: 2 fans handed back to the system\n"))
+        << m().helperLog();
+}
+
+// A helper that starts while fans are held (one killed before it that nothing cleaned up after) takes
+// them as its own, and its stop hands them back.
+TEST_F(SysfsPathTest, ARestartedHelperHandsBackTheFansItFoundHeld) {
+    if (macsmc()) {
+        GTEST_SKIP() << "macsmc_hwmon shows no mode: its helper hands every fan back when it starts";
+    }
+    tree->put(tree->manualFile(1), "1\n");
+    ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
+    ASSERT_TRUE(helperLogHas("found 1 fan held at a fixed speed")) << m().helperLog();
+    ASSERT_EQ(m().systemctl({"stop", HelperLayout::unitName}).status, 0);
+    EXPECT_FALSE(held(1));
+    EXPECT_TRUE(helperLogHas("stopping on TERM; 1 fan handed back to the system")) << m().helperLog();
 }
 
 } // namespace

@@ -71,6 +71,23 @@ check "a unit that exits with 3 is recorded" wait_for test -e "$NORLO_NS_STANDIN
 shown=$(systemctl show norlo-check.service --property=ActiveState,Result,ExecMainCode,ExecMainStatus)
 check "and reported as failed with its status" \
     test "$shown" = $'ActiveState=failed\nResult=exit-code\nExecMainCode=1\nExecMainStatus=3'
+# ExecStopPost= runs after the main process ends, however it ended, before the end is recorded.
+cat >"$unit" <<'EOF'
+[Service]
+ExecStart=/bin/sh -c "exec sleep 300"
+ExecStopPost=/bin/sh -c "echo \"after 100%%\" >>/var/log/norlo-check.post"
+EOF
+systemctl start norlo-check.service
+check "a stop runs ExecStopPost" \
+    bash -c 'systemctl stop norlo-check.service && grep -qx "after 100%" /var/log/norlo-check.post'
+systemctl start norlo-check.service
+pid=$(systemctl show norlo-check.service -p MainPID)
+pid=${pid#MainPID=}
+kill -KILL "$pid"
+check "a kill runs ExecStopPost too" \
+    wait_for bash -c 'test "$(grep -c "after 100%" /var/log/norlo-check.post)" = 2'
+rm -f /var/log/norlo-check.post
+
 check "an unknown unit is not found" \
     test "$(systemctl show app.norlo.helper.service -p LoadState)" = "LoadState=not-found"
 check "enabling an unknown unit fails" bash -c '! systemctl enable --now nothing.service 2>/dev/null'

@@ -15,6 +15,7 @@
 #   NORLO_NS_SCRATCH  a private folder for its own files (tmpfs, gone afterwards)
 #   NORLO_NS_NORLO    a copy of the norlo executable that the unprivileged user can run
 #   NORLO_NS_EMU      the emulator executable (for its --set client mode)
+#   NORLO_NS_EMU_PID  the running emulator's process id (unset with --no-emu)
 #   NORLO_NS_USER     the unprivileged user's id (its group id is the same number; 65534, nobody, unless
 #                     --user says otherwise)
 #   NORLO_NS_HOME     a private home folder owned by that user, mode 0700
@@ -201,6 +202,7 @@ else
     unset NORLO_SMC_SOCKET
 fi
 
+[ -n "$emu_pid" ] && export NORLO_NS_EMU_PID="$emu_pid"
 export NORLO_NS_SCRATCH="$scratch" NORLO_NS_NORLO="$scratch/bin/norlo" NORLO_NS_EMU="$emu"
 export NORLO_NS_USER="$user" NORLO_NS_HOME="$home" NORLO_NS_STANDIN=/run/norlo-standin
 "$@" &

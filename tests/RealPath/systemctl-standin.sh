@@ -2,8 +2,9 @@
 # A stand-in for systemctl inside the real-path test namespace, where systemd is not process 1. Units are
 # the files in /etc/systemd/system. "start" runs the unit's ExecStart= as a background process under a
 # small supervisor (a clean environment, standard input from /dev/null, standard error appended where
-# StandardError=append: says) that records how it ended, so "show" can answer with the properties the
-# helper diagnosis reads. Restart= is not emulated: a unit that ends stays ended.
+# StandardError=append: says) that, once the process has ended for any reason (stopped, crashed, killed),
+# runs the unit's ExecStopPost= as systemd does and then records how it ended, so "show" can answer with
+# the properties the helper diagnosis reads. Restart= is not emulated: a unit that ends stays ended.
 #
 # Understands: daemon-reload; enable [--now], disable [--now], start, stop, restart, is-active, is-enabled
 # and show [--property=A,B | -p A] for named units; "stop --all-units" stops every unit it started.
@@ -45,7 +46,7 @@ main_pid() {
 unit_value() { sed -n "s/^$2=//p" "$(unit_file "$1")" | tail -1; }
 
 start_unit() {
-    local unit=$1 file exec_line err_path
+    local unit=$1 file exec_line post_line err_path
     file=$(unit_file "$unit")
     if [ ! -f "$file" ]; then
         echo "Failed to start $unit: Unit $unit not found." >&2
@@ -54,6 +55,7 @@ start_unit() {
     main_pid "$unit" >/dev/null && return 0
     exec_line=$(unit_value "$unit" ExecStart)
     [ -n "$exec_line" ] || { echo "$unit has no ExecStart=" >&2; return 1; }
+    post_line=$(unit_value "$unit" ExecStopPost)
     err_path=$(unit_value "$unit" StandardError)
     case "$err_path" in
     append:*) err_path=${err_path#append:} ;;
@@ -62,18 +64,24 @@ start_unit() {
     # A unit's words: plain, or double-quoted with backslash escapes; "%%" stands for "%".
     local -a argv
     eval "argv=(${exec_line//%%/%})" || return 1
-    rm -f "$state/$unit.pid" "$state/$unit.status" "$state/$unit.stopping"
+    rm -f "$state/$unit.pid" "$state/$unit.status" "$state/$unit.stopping" "$state/$unit.post-status"
     # The supervisor keeps none of this shell's streams, so whoever ran systemctl sees it finish.
     setsid bash -c '
-        state=$1 unit=$2 err=$3; shift 3
-        env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-            ${NORLO_SMC_SOCKET:+NORLO_SMC_SOCKET="$NORLO_SMC_SOCKET"} \
-            ${NORLO_SYSFS_ROOT:+NORLO_SYSFS_ROOT="$NORLO_SYSFS_ROOT"} "$@" </dev/null >/dev/null 2>>"$err" &
+        state=$1 unit=$2 err=$3 post=$4; shift 4
+        clean=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
+            ${NORLO_SMC_SOCKET:+NORLO_SMC_SOCKET="$NORLO_SMC_SOCKET"}
+            ${NORLO_SYSFS_ROOT:+NORLO_SYSFS_ROOT="$NORLO_SYSFS_ROOT"})
+        "${clean[@]}" "$@" </dev/null >/dev/null 2>>"$err" &
         child=$!
         echo $child >"$state/$unit.pid.new" && mv "$state/$unit.pid.new" "$state/$unit.pid"
         wait $child
-        echo $? >"$state/$unit.status.new" && mv "$state/$unit.status.new" "$state/$unit.status"
-    ' supervisor "$state" "$unit" "$err_path" "${argv[@]}" </dev/null >/dev/null 2>&1 &
+        status=$?
+        if [ -n "$post" ]; then
+            eval "after=(${post//%%/%})" && "${clean[@]}" "${after[@]}" </dev/null >/dev/null 2>>"$err"
+            echo "$?" >"$state/$unit.post-status"
+        fi
+        echo $status >"$state/$unit.status.new" && mv "$state/$unit.status.new" "$state/$unit.status"
+    ' supervisor "$state" "$unit" "$err_path" "$post_line" "${argv[@]}" </dev/null >/dev/null 2>&1 &
     for _ in $(seq 6000); do # a minute at most: only a guard against a hang, even on a loaded machine
         [ -e "$state/$unit.pid" ] && return 0
         sleep 0.01

@@ -9,13 +9,19 @@
 namespace norlo {
 
 DiscoveryModel::DiscoveryModel(std::shared_ptr<FanService> service, bool revealAll, QObject* parent)
-    : QObject(parent), service_(std::move(service)) {
+    : DiscoveryModel(Readings([service = std::move(service)] {
+                         return service ? service->sensors() : std::vector<SensorReading>{};
+                     }),
+                     revealAll, parent) {}
+
+DiscoveryModel::DiscoveryModel(Readings readings, bool revealAll, QObject* parent)
+    : QObject(parent), readings_(std::move(readings)) {
     snapshot();
     found_ = revealAll ? int(sensors_.size()) : 0;
 }
 
 void DiscoveryModel::snapshot() {
-    auto readings = service_ ? service_->sensors() : std::vector<SensorReading>{};
+    auto readings = readings_ ? readings_() : std::vector<SensorReading>{};
     // Hottest first; readings that are not finite numbers after all the others (a plain ">" on NaN is no
     // strict weak ordering, which the sort needs).
     std::stable_sort(readings.begin(), readings.end(), [](const SensorReading& a, const SensorReading& b) {

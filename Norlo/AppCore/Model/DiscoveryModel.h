@@ -1,6 +1,7 @@
 #pragma once
 // First-run sensor discovery: one snapshot of the hottest readings, lit one after another.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,13 @@ public:
     static constexpr int keep = 8;
     static constexpr int intervalMs = 150;
 
+    // Where a snapshot's readings come from.
+    using Readings = std::function<std::vector<SensorReading>()>;
+
+    // Over a service of its own (the onboarding window, which has no model): each snapshot reads it.
     DiscoveryModel(std::shared_ptr<FanService> service, bool revealAll, QObject* parent = nullptr);
+    // Over readings taken elsewhere (the model's last poll), so that a snapshot never waits on the hardware.
+    DiscoveryModel(Readings readings, bool revealAll, QObject* parent = nullptr);
 
     int found() const { return found_; }
     const std::vector<SensorReading>& sensors() const { return sensors_; }
@@ -38,7 +45,7 @@ private:
     void snapshot();
     void stop();
 
-    std::shared_ptr<FanService> service_;
+    Readings readings_;
     std::vector<SensorReading> sensors_;
     int found_ = 0;
     QTimer* timer_ = nullptr;

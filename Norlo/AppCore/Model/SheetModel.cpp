@@ -73,6 +73,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
       historyQueue_(std::make_unique<SerialQueue>(historyQueueLabel, "norlo-history")),
       pollingQueue_(std::make_unique<SerialQueue>(pollQueueLabel, "norlo-smc-poll")) {
     // 1. Values that need no reading.
+    lostPollSeconds_ = environment.lostPollSeconds.value_or(lostPollSeconds);
     presetAppliedAt_ = uptime();
     revertDate_ = now();
     suspendedAt_ = SuspendClock::suspendedSeconds();
@@ -94,7 +95,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
     tempAim_ = t;
 
     // 5. The primary fan's first speed.
-    const double r = service_->readRPM(fan_.index).value_or(midpoint(fan_));
+    const double r = plausibleRPM(service_->readRPM(fan_.index), fan_).value_or(midpoint(fan_));
     autoRpm_ = r;
     autoTarget_ = r;
     autoSpring_ = Spring{r, 0};
@@ -114,7 +115,7 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
 
     // 8. Per-fan readings, springs and debouncers.
     for (const auto& f : service_->fans()) {
-        const double reading = service_->readRPM(f.index).value_or(0);
+        const double reading = plausibleRPM(service_->readRPM(f.index), f).value_or(0);
         fanDisplayRpms_.push_back(reading);
         fanReadTargets_.push_back(reading);
         fanSprings_.push_back(Spring{reading, 0});

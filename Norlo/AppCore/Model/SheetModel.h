@@ -3,6 +3,7 @@
 // screens show, polls the hardware once a second on its own queue, runs the control tick on the main
 // thread and carries out every fan command. Screens change fans only through its operations.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -84,6 +85,8 @@ struct SheetModelEnvironment {
     // The interface's frame beat, which the display frame rides while it runs (it must outlive the model);
     // none: the frame always wakes on its own timer.
     FrameCarrier* frameCarrier = nullptr;
+    // Seconds a poll may take before the SMC counts as lost; none: SheetModel::lostPollSeconds.
+    std::optional<double> lostPollSeconds;
 };
 
 class SheetModel : public QObject {
@@ -117,7 +120,40 @@ public:
         std::optional<double> primaryRPM;
         std::vector<double> fanRPMs; // one per fan position
         std::vector<SensorReading> sensors;
+        // What the hardware holds for each fan position, on the polls that read it back; else empty.
+        std::vector<FanHold> holds;
         bool operator==(const Snapshot&) const = default;
+    };
+
+    // How one fan took a command's write: landed (or being woken, which repeats it), or refused and why.
+    struct FanOutcome {
+        int fanIndex = 0;
+        bool landed = true;
+        bool wasTarget = true; // a target write; else a hand-back
+        std::string reason;    // the refusal
+        bool operator==(const FanOutcome&) const = default;
+    };
+
+    // One command of the user's (from the interface or the command line), carried out so that a refusal
+    // changes nothing: the outermost scope remembers the configuration, and when it ends a fan that
+    // refused its target is handed back and shown with the system; when no fan took the command at
+    // all, the lease, the modes, the targets and the selection are put back as they were. Scopes nest;
+    // only the outermost decides.
+    class CommandScope {
+    public:
+        explicit CommandScope(SheetModel& model);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+        // Settles the command now; every fan write it made, in order (empty for an inner scope).
+        std::vector<FanOutcome> finish();
+
+    private:
+        struct Saved;
+        SheetModel& model_;
+        bool outer_;
+        bool finished_ = false;
+        std::unique_ptr<Saved> saved_;
     };
 
     using Environment = SheetModelEnvironment;
@@ -133,6 +169,21 @@ public:
     static constexpr std::int64_t historySaveTicks = 300;
     static constexpr std::int64_t availabilityTicks = 5;
     static constexpr std::int64_t feedTicks = 2;
+    // Every this many polls, the fans' modes and targets are read back and compared with what was written.
+    static constexpr std::int64_t readBackTicks = 3;
+    // A read-back that disagrees is believed only when a second one, this long after it and with no write
+    // to the fan between, still does (a driver may cache a value, and firmware takes a moment to adopt a
+    // target).
+    static constexpr double holdConfirmSeconds = 2;
+    // RPM a target read back may differ from the one written (drivers round).
+    static constexpr double holdTolerance = 5;
+    // A fan found not holding what it was told is written again this many times in a row; after that it is
+    // given back to the system, and the model says so.
+    static constexpr int maxRewrites = 2;
+    // A poll not done within this many seconds: the SMC counts as lost.
+    static constexpr double lostPollSeconds = 5;
+    // The object name of the timer that watches for it.
+    static constexpr const char* lostWatchName = "norlo-smc-watch";
     static constexpr int pollIntervalMs = 1000;
     static_assert(pollIntervalMs > 0);
     static constexpr int frameIntervalMs = 100;
@@ -192,6 +243,20 @@ public:
     void setSpinUp(const SpinUp& value);
     ControlAvailability controlAvailability() const { return controlAvailability_; }
     void setControlAvailability(ControlAvailability value);
+    // The SMC stopped answering: a poll has not come back within the bound. Fans Norlo commanded were
+    // handed back; nothing is commanded until a poll comes back.
+    bool smcLost() const { return smcLost_; }
+    // Whether a poll has been reading for longer than `seconds` (or the SMC is lost): its thread must not
+    // be waited for. Any thread.
+    bool readingHangs(double seconds);
+    // The hardware did not keep the speeds written to it, even when written again, so the fans were given
+    // back to the system. Until the next command lands.
+    bool holdsLost() const { return holdsLost_; }
+    // Why fans cannot be commanded now, as a sentence for the user, when the model itself knows (the SMC
+    // is lost, or did not keep its speeds); absent otherwise.
+    std::optional<std::string> controlProblem() const;
+    // What each fan did with the last command run in a CommandScope.
+    const std::vector<FanOutcome>& lastOutcomes() const { return lastOutcomes_; }
     bool showingWelcome() const { return showingWelcome_; }
     void setShowingWelcome(bool value);
     const std::optional<Mode>& appliedMode() const { return appliedMode_; }
@@ -274,7 +339,7 @@ public:
     // One poll's reads, in order: temperature, the primary fan, each fan (a fan that does not answer keeps
     // its entry of `fallback`, else 0), the sensors. Runs on any thread; touches no model state.
     static Snapshot readSnapshot(FanService& service, int primaryIndex, const std::vector<FanInfo>& fans,
-                                 const std::vector<double>& fallback);
+                                 const std::vector<double>& fallback, bool readHolds = false);
     // Re-evaluates whether fans can be commanded and re-applies the configuration (helper installed).
     void recheckControl();
 
@@ -283,16 +348,19 @@ public:
     // A speed that is not a finite number is never written: it is dropped with a warning.
     void commandFan(int fanIndex, double rpm);
     // Hands a fan back to the system. Throws FanControlError.
-    void commandAuto(int fanIndex);
+    // A refused hand-back is owed (noteStuck) unless `owedIfRefused` is false: a second try behind a
+    // refused target, whose fan the service's own sequence already handed back, or never took.
+    void commandAuto(int fanIndex, bool owedIfRefused = true);
     double clampToHardware(double rpm, int fanIndex) const;
     // A write landed: clears the waking and refused states.
     void noteLanded();
     // A write failed: waking fans are retried; anything else is a refusal of control.
     void note(const FanControlError& error);
     void refreshControlAvailability();
-    // A hand-back the hardware refused: the fan stays held; said in the log and on the band.
+    // A hand-back the hardware refused: the fan stays held, and is owed the hand-back; said in the log and
+    // on the band.
     void noteStuck(int fanIndex, const FanControlError& error);
-    // Hands stuck fans in automatic mode back again (the availability check).
+    // Writes every owed hand-back again (the availability check, and while the SMC does not answer).
     void retryStuckHandBacks();
     // Whether the machine was suspended since the last look; a resume seen on the clocks.
     bool resumedSinceLastLook();
@@ -305,8 +373,9 @@ public:
     // note (a simulation standing in, a Mac's SMC that is missing or lists no fans), fans whose hand-back the
     // hardware refused, why the driver takes no speeds, or fans left to the system. Absent when all is well.
     std::optional<std::string> controlNote() const;
-    // Fans whose hand-back to the system was refused: still held at their last speed. Each is handed back
-    // again on the availability check until that lands, or until it is commanded again.
+    // Fans owed a hand-back to the system: refused by the hardware, or given back while the SMC did not
+    // answer. Each is handed back again on the availability check (and while the SMC is lost) until that
+    // lands or a read-back shows it with the system, or until it is commanded again.
     const std::set<int>& stuckFans() const { return stuckFans_; }
     // Whether this fan is left to the system whatever the model is told (FanService::fansLeftToSystem):
     // it is read and shown, never written.
@@ -420,6 +489,8 @@ signals:
     void revertedConfigNameChanged();
     // displayTemp, autoRpm and fanDisplayRpms moved (at most once per frame).
     void displayChanged();
+    void smcLostChanged();
+    void holdsLostChanged();
 
 private:
     friend struct SheetModelProbe; // tests reach the tick, the frame and the steering state
@@ -457,6 +528,7 @@ private:
         int primary = 0;
         std::vector<FanInfo> fans;
         std::vector<double> fallback;
+        bool readHolds = false;
     };
     PollInputs pollInputs() const;
     // One poll begun on the main thread (the first one, at start): dropped while a read is in flight.
@@ -503,6 +575,16 @@ private:
     void restartDisplayFrame();
     double gpuTempNow() const;
     void criticalRevert(Mode from);
+    // Every fan under Norlo's command back to the system, the model to Auto (lease ended, not restored).
+    void giveEveryFanBack();
+    // The watch on the poll: no reading within the bound is a lost SMC; a reading after it, found again.
+    void pollOverdue();
+    void setSmcLost(bool value);
+    void setHoldsLost(bool value);
+    // Compares what the hardware holds with what was written, and writes again or gives the fan back.
+    void checkHolds(const Snapshot& snapshot);
+    // A write of the command path landed or was refused: what a CommandScope records and read-back checks.
+    void noteWrite(int fanIndex, bool target, double rpm, const FanControlError* error);
     void adoptSmoothingSetting();
     double sensorTarget(double temperature) const;
     RuleReadings readingsByName() const;
@@ -535,6 +617,9 @@ private:
     std::string lastRefusal_;
     bool fansWaking_ = false;
     std::set<int> stuckFans_;
+    // Owed fans given back while the SMC did not answer: a hand-back that returns may only have been queued
+    // behind a write that hangs, so only a read-back that shows the fan with the system settles it.
+    std::set<int> awaitingReadBack_;
     bool hasTemperature_ = false;
     double suspendedAt_ = 0; // the machine's suspended seconds at the last look (SuspendClock)
     SpinUp spinUp_;
@@ -591,11 +676,34 @@ private:
         std::optional<Snapshot> snapshot;
         // A read begun and not yet taken by the main thread: at most one poll is in flight.
         bool inFlight = false;
+        std::chrono::steady_clock::time_point startedAt{};
         // Left by the main thread after each tick for the next beat; none before start().
         std::optional<PollInputs> inputs;
     };
     PollMailbox pollMailbox_;
     std::map<int, FanHandoff> handoffs_;
+    bool smcLost_ = false;
+    bool holdsLost_ = false;
+    double lostPollSeconds_ = lostPollSeconds;
+    QTimer* lostTimer_ = nullptr;
+    // The command being carried out in a CommandScope: every fan write it made.
+    std::optional<std::vector<FanOutcome>> commandRecord_;
+    std::vector<FanOutcome> lastOutcomes_;
+    // What each fan was last told to hold (target writes that landed), by fan index, and a count of
+    // every write so that a read-back can tell whether a write came between two of its readings.
+    struct Told {
+        double rpm = 0;
+        std::uint64_t generation = 0;
+    };
+    std::map<int, Told> told_;
+    std::uint64_t writeGeneration_ = 0;
+    // A read-back that disagreed, waiting for a second one: when, and at which write.
+    struct Suspect {
+        double since = 0;
+        std::uint64_t generation = 0;
+    };
+    std::map<int, Suspect> suspects_;
+    std::map<int, int> rewrites_;
     double presetAppliedAt_ = 0;
     SensorAverage steerAverage_{averageWindow(RampSmoothing::light)};
     std::map<int, CommandGate> steerGates_;

@@ -11,6 +11,13 @@
 
 namespace norlo {
 
+namespace {
+
+// The refusal of a fan command while the SMC does not answer.
+constexpr const char* notAnswering = "the SMC is not answering";
+
+} // namespace
+
 double SheetModel::clampToHardware(double rpm, int fanIndex) const {
     const auto f = fanWithIndex(fanIndex);
     if (!f) {
@@ -49,32 +56,45 @@ void SheetModel::commandFan(int fanIndex, double rpm) {
         qWarning("norlo: refused to write a speed that is not a number to fan %d", fanIndex);
         return;
     }
+    if (smcLost_) {
+        // Nothing watches the heat while the SMC does not answer: no fan is taken from the system.
+        const auto error = FanControlError::smcError(notAnswering);
+        noteWrite(fanIndex, true, speed, &error);
+        throw error;
+    }
     expectSpinUp(fanIndex);
-    service_->setTarget(fanIndex, speed);
+    try {
+        service_->setTarget(fanIndex, speed);
+    } catch (const FanControlError& error) {
+        noteWrite(fanIndex, true, speed, &error);
+        throw;
+    }
+    noteWrite(fanIndex, true, speed, nullptr);
     auto gate = steerGates_.find(fanIndex);
     if (gate == steerGates_.end()) {
         gate = steerGates_.emplace(fanIndex, newGate()).first;
     }
     gate->second.record(speed, uptime());
     handoffs_.erase(fanIndex);
-    if (stuckFans_.erase(fanIndex) > 0) {
-        refreshControlAvailability();
-    }
 }
 
-void SheetModel::commandAuto(int fanIndex) {
+void SheetModel::commandAuto(int fanIndex, bool owedIfRefused) {
     if (isLeftToSystem(fanIndex)) {
         return; // never taken
     }
     try {
         service_->setAuto(fanIndex);
     } catch (const FanControlError& error) {
-        if (!error.isWaking()) {
+        noteWrite(fanIndex, false, 0, &error);
+        if (!error.isWaking() && owedIfRefused) {
             noteStuck(fanIndex, error);
         }
         throw;
     }
-    if (stuckFans_.erase(fanIndex) > 0) {
+    noteWrite(fanIndex, false, 0, nullptr);
+    // While the SMC does not answer, a hand-back that returned may only be queued behind a write that
+    // hangs: it stays owed until a read-back shows the fan with the system.
+    if (!smcLost_ && !awaitingReadBack_.contains(fanIndex) && stuckFans_.erase(fanIndex) > 0) {
         std::fprintf(stderr, "norlo: fan %d is back with the system\n", fanIndex);
         refreshControlAvailability();
     }
@@ -125,9 +145,18 @@ void SheetModel::steer(int fanIndex, double rpm) {
     if (!gate->second.allows(speed, uptime())) {
         return;
     }
+    if (smcLost_) {
+        return; // steered again once readings come back
+    }
     expectSpinUp(fanIndex);
     try {
-        service_->setTarget(fanIndex, speed);
+        try {
+            service_->setTarget(fanIndex, speed);
+        } catch (const FanControlError& error) {
+            noteWrite(fanIndex, true, speed, &error);
+            throw;
+        }
+        noteWrite(fanIndex, true, speed, nullptr);
         noteLanded();
     } catch (const FanControlError& error) {
         if (error.isWaking()) {
@@ -141,6 +170,10 @@ void SheetModel::noteLanded() {
     if (fansWaking_) {
         setFansWaking(false);
     }
+    if (holdsLost_) {
+        setHoldsLost(false);
+        refreshControlAvailability();
+    }
     if (controlDenied_) {
         setControlDenied(false);
         refreshControlAvailability();
@@ -148,6 +181,9 @@ void SheetModel::noteLanded() {
 }
 
 void SheetModel::note(const FanControlError& error) {
+    if (smcLost_) {
+        return; // refused by the model itself while the SMC is lost, which the band already says
+    }
     if (error.isWaking()) {
         if (!fansWaking_) {
             setFansWaking(true);
@@ -170,6 +206,10 @@ void SheetModel::note(const FanControlError& error) {
 void SheetModel::refreshControlAvailability() {
     if (pinnedAvailability_) {
         setControlAvailability(*pinnedAvailability_);
+        return;
+    }
+    if (controlProblem()) {
+        setControlAvailability(ControlAvailability::refused);
         return;
     }
     const bool simulated = service_->isSimulated();
@@ -242,21 +282,29 @@ void SheetModel::takeManualControl() {
 }
 
 void SheetModel::applyBoostToHardware() {
+    // Every fan is asked, whatever the one before it said.
     std::optional<FanControlError> waking;
+    std::optional<FanControlError> refused;
+    bool took = false;
     for (const auto& f : service_->fans()) {
         try {
             commandFan(f.index, f.maxRPM);
+            took = true;
         } catch (const FanControlError& error) {
             if (error.isWaking()) {
                 waking = error;
-                continue;
+                took = true;
+            } else {
+                refused = error;
             }
-            endLease(false);
-            note(error);
-            return;
         }
     }
-    if (waking) {
+    if (refused) {
+        if (!took) {
+            endLease(false); // no fan boosted: no boost
+        }
+        note(*refused);
+    } else if (waking) {
         note(*waking);
     } else {
         noteLanded();
@@ -270,6 +318,129 @@ bool SheetModel::isHandedBack(int position) const {
     }
     auto entry = handoffs_.find(fans[static_cast<std::size_t>(position)].index);
     return entry != handoffs_.end() && entry->second.released;
+}
+
+// --- a command as one whole ---
+
+// The configuration a command may change, as it was before the command.
+struct SheetModel::CommandScope::Saved {
+    Mode mode;
+    std::optional<Mode> appliedMode;
+    std::optional<FanPreset> preset;
+    std::optional<CustomPreset> custom;
+    double constRpm;
+    FanCurve curve;
+    std::vector<Mode> fanModes;
+    std::vector<double> fanTargets;
+    std::optional<ModelLease> lease;
+};
+
+SheetModel::CommandScope::CommandScope(SheetModel& model) : model_(model), outer_(!model.commandRecord_) {
+    if (!outer_) {
+        return;
+    }
+    saved_ = std::make_unique<Saved>(Saved{model.mode_, model.appliedMode_, model.preset_,
+                                           model.customPreset_, model.constRpm_, model.curve_,
+                                           model.fanModes_, model.fanTargets_, model.lease_});
+    model.commandRecord_.emplace();
+}
+
+SheetModel::CommandScope::~CommandScope() {
+    try {
+        finish();
+    } catch (const std::exception& error) {
+        qWarning("norlo: settling a command failed: %s", error.what());
+    }
+}
+
+std::vector<SheetModel::FanOutcome> SheetModel::CommandScope::finish() {
+    if (finished_ || !outer_) {
+        finished_ = true;
+        return {};
+    }
+    finished_ = true;
+    SheetModel& m = model_;
+    std::vector<FanOutcome> outcomes = std::move(*m.commandRecord_);
+    m.commandRecord_.reset();
+    m.lastOutcomes_ = outcomes;
+
+    // What each fan last did with the command.
+    std::map<int, FanOutcome> last;
+    for (const auto& outcome : outcomes) {
+        last[outcome.fanIndex] = outcome;
+    }
+    bool took = false;
+    bool refused = false;
+    for (const auto& [index, outcome] : last) {
+        took = took || outcome.landed;
+        refused = refused || !outcome.landed;
+    }
+    if (!refused) {
+        return outcomes;
+    }
+    const Saved& before = *saved_;
+    // A hand-back is never undone: a fan that refused it is owed it, shown with the system and handed back
+    // again until that lands (noteStuck).
+    const bool handBackOnly = std::all_of(last.begin(), last.end(), [](const auto& entry) {
+        return entry.second.landed || !entry.second.wasTarget;
+    });
+    if (!took && !handBackOnly) {
+        // No fan took it: the command changed nothing, the lease it armed included.
+        if (!(m.lease_ == before.lease)) {
+            m.setLease(before.lease);
+        }
+        m.setConstRpmValue(before.constRpm);
+        m.setPreset(before.preset);
+        m.setCustomPreset(before.custom);
+        m.setCurve(before.curve);
+        m.setFanTargets(before.fanTargets);
+        m.setAppliedMode(before.appliedMode);
+        m.setMode(before.mode);
+    }
+    std::vector<Mode> modes = took || handBackOnly ? m.fanModes_ : before.fanModes;
+    const auto fans = m.service_->fans();
+    for (const auto& [index, outcome] : last) {
+        if (outcome.landed) {
+            continue;
+        }
+        const auto position = m.positionOf(index);
+        if (!position || *position >= modes.size()) {
+            continue;
+        }
+        const Mode previous =
+            *position < before.fanModes.size() ? before.fanModes[*position] : Mode::automatic;
+        if (!outcome.wasTarget) {
+            if (!m.stuckFans_.contains(index)) {
+                modes[*position] = previous; // waking: it goes back once the fans turn
+            }
+            continue;
+        }
+        // Forced without the target asked for: back to the system (the key sequence does so too), and
+        // shown there. A fan steered by the curve is steered again by the tick.
+        try {
+            m.commandAuto(index, false);
+        } catch (const FanControlError&) {
+        }
+        modes[*position] = previous == Mode::sensor && !took ? Mode::sensor : Mode::automatic;
+    }
+    m.setFanModes(modes);
+    const auto commanded =
+        std::find_if(modes.begin(), modes.end(), [](Mode mode) { return mode != Mode::automatic; });
+    if (commanded == modes.end() && !m.boostActive() && m.stuckFans_.empty()) {
+        // No fan carries the configuration any more.
+        if (m.lease_) {
+            m.endLease(false);
+        }
+        if (m.appliedMode_ && *m.appliedMode_ != Mode::automatic) {
+            m.setAppliedMode(Mode::automatic);
+        }
+    } else if (commanded != modes.end() && m.appliedMode_.value_or(Mode::automatic) == Mode::automatic) {
+        // A fan that refused to go back is still under command: so is the configuration it carries.
+        m.setAppliedMode(before.appliedMode.value_or(Mode::automatic) != Mode::automatic ? *before.appliedMode
+                                                                                         : *commanded);
+    }
+    m.saveAppliedConfig(std::nullopt);
+    return outcomes;
 }
 
 } // namespace norlo

@@ -45,6 +45,7 @@ bool SheetModel::boostActive() const {
 }
 
 void SheetModel::armLease(LeaseKind kind, std::optional<double> seconds) {
+    CommandScope scope(*this);
     restartDisplayFrame();
     if (leaseActive()) {
         setLease(lease_->replacing(kind, seconds));
@@ -89,6 +90,7 @@ void SheetModel::updateBoostRestore(std::optional<Mode> appliedMode) {
 }
 
 bool SheetModel::holdSpeed(double rpm, std::optional<int> fanPosition) {
+    CommandScope scope(*this);
     if (!std::isfinite(rpm)) {
         return false; // never hold a speed that is not a number
     }
@@ -130,6 +132,7 @@ bool SheetModel::holdSpeed(double rpm, std::optional<int> fanPosition) {
 }
 
 void SheetModel::applyPresetFromRemote(FanPreset newPreset) {
+    CommandScope scope(*this);
     setCurve(FanCurve(scaled(presetPoints(newPreset), grid_), grid_));
     setPreset(newPreset);
     setCustomPreset(std::nullopt);
@@ -138,6 +141,7 @@ void SheetModel::applyPresetFromRemote(FanPreset newPreset) {
 }
 
 void SheetModel::toggleBoost() {
+    CommandScope scope(*this);
     if (leaseActive()) {
         endLease(true);
     } else {

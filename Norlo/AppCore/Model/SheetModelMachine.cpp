@@ -38,7 +38,8 @@ std::optional<std::string> SheetModel::controlNote() const {
     }
     const auto fans = service_->fans();
     const auto why = service_->controlUnavailableReason();
-    if (!stuckFans_.empty()) {
+    // While the SMC does not answer, the owed hand-backs are its problem's to tell (controlProblem).
+    if (!stuckFans_.empty() && !smcLost_) {
         const std::string names = fanNames(fans, stuckFans_);
         if (why) {
             return L("Not handed back to the system, and still held at the last speed set: %@. %@",

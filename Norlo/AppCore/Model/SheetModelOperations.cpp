@@ -4,13 +4,14 @@
 
 #include <cmath>
 
+#include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
-#include "Norlo/AppCore/Model/DiscoveryModel.h"
 
 namespace norlo {
 
 void SheetModel::setGlobalMode(Mode newMode) {
+    CommandScope scope(*this);
     if (service_->fans().empty()) {
         return;
     }
@@ -28,6 +29,7 @@ void SheetModel::setGlobalMode(Mode newMode) {
 }
 
 bool SheetModel::setFan(int position, double fraction, bool alone) {
+    CommandScope scope(*this);
     if (!std::isfinite(fraction)) {
         return false; // a zero-width track gives no usable fraction; change nothing
     }
@@ -76,6 +78,7 @@ bool SheetModel::setConstRpm(double fraction) {
 }
 
 void SheetModel::returnToAuto() {
+    CommandScope scope(*this);
     setMode(Mode::automatic);
     if (boostActive()) {
         updateBoostRestore(Mode::automatic);
@@ -105,6 +108,7 @@ void SheetModel::returnToAuto() {
 }
 
 void SheetModel::setFanAuto(int position) {
+    CommandScope scope(*this);
     if (leaseActive()) {
         endLease(false);
     }
@@ -126,6 +130,7 @@ void SheetModel::setFanAuto(int position) {
 }
 
 void SheetModel::apply(const std::optional<std::vector<int>>& positions) {
+    CommandScope scope(*this);
     const auto fans = service_->fans();
     if (fans.empty()) {
         return;
@@ -148,6 +153,7 @@ void SheetModel::apply(const std::optional<std::vector<int>>& positions) {
         }
     }
     std::optional<FanControlError> waking;
+    std::optional<FanControlError> refused;
     for (std::size_t i : list) {
         const auto& f = fans[i];
         try {
@@ -170,9 +176,9 @@ void SheetModel::apply(const std::optional<std::vector<int>>& positions) {
             }
         } catch (const FanControlError& error) {
             if (!error.isWaking()) {
-                note(error);
-                saveAppliedConfig(std::nullopt);
-                return;
+                // Every fan is asked, whatever the one before it said; this one keeps its mode.
+                refused = error;
+                continue;
             }
             waking = error;
         }
@@ -182,7 +188,9 @@ void SheetModel::apply(const std::optional<std::vector<int>>& positions) {
         }
     }
     setAppliedMode(mode_);
-    if (waking) {
+    if (refused) {
+        note(*refused);
+    } else if (waking) {
         note(*waking);
     } else {
         noteLanded();
@@ -306,7 +314,12 @@ void SheetModel::presentWelcomeIfUnseen() {
 
 DiscoveryModel& SheetModel::welcomeDiscovery() {
     if (!welcomeDiscovery_) {
-        welcomeDiscovery_ = new DiscoveryModel(service_, environment_("NORLO_SNAPSHOT").has_value(), this);
+        // From the last poll's readings, so that a later snapshot never waits on the hardware; only one
+        // taken before the first poll reads the service, at start-up, as the model's first readings do.
+        welcomeDiscovery_ =
+            new DiscoveryModel(DiscoveryModel::Readings(
+                                   [this] { return pollCounter_ > 0 ? sensorsList_ : service_->sensors(); }),
+                               environment_("NORLO_SNAPSHOT").has_value(), this);
     }
     return *welcomeDiscovery_;
 }

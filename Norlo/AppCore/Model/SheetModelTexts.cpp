@@ -56,6 +56,9 @@ void SheetModel::seedChartSeries(const std::vector<std::pair<CustomChart, std::v
 // --- status texts ---
 
 std::string SheetModel::summary() const {
+    if (auto problem = controlProblem()) {
+        return *problem; // what the fans do now, and why
+    }
     const auto unit = settings().temperatureUnit();
     switch (mode_) {
     case Mode::automatic:

@@ -96,6 +96,15 @@ void SheetModel::start() {
     connect(events_, &AppEvents::norloHelperInstalled, this, &SheetModel::recheckControl,
             Qt::QueuedConnection);
 
+    // No reading within the bound is a lost SMC; each reading that arrives puts the bound off again.
+    // It never fires while readings come, so it wakes nothing.
+    lostTimer_ = new QTimer(this);
+    lostTimer_->setObjectName(lostWatchName);
+    lostTimer_->setSingleShot(true);
+    lostTimer_->setInterval(static_cast<int>(std::ceil(lostPollSeconds_ * 1000)));
+    connect(lostTimer_, &QTimer::timeout, this, &SheetModel::pollOverdue);
+    lostTimer_->start();
+
     refreshControlAvailability();
     restoreHistory();
     beginPoll();
@@ -104,22 +113,35 @@ void SheetModel::start() {
 
 SheetModel::Snapshot SheetModel::readSnapshot(FanService& service, int primaryIndex,
                                               const std::vector<FanInfo>& fans,
-                                              const std::vector<double>& fallback) {
+                                              const std::vector<double>& fallback, bool readHolds) {
     Snapshot snapshot;
     snapshot.temperature = service.readTemperature();
     snapshot.primaryRPM = service.readRPM(primaryIndex);
+    for (const auto& fan : fans) {
+        if (fan.index == primaryIndex) {
+            snapshot.primaryRPM = plausibleRPM(snapshot.primaryRPM, fan);
+        }
+    }
     snapshot.fanRPMs.reserve(fans.size());
     for (std::size_t i = 0; i < fans.size(); ++i) {
         // A fan that does not answer keeps its last debounced reading, so nothing downstream sees a drop.
         const double previous = i < fallback.size() ? fallback[i] : 0;
-        snapshot.fanRPMs.push_back(service.readRPM(fans[i].index).value_or(previous));
+        // A speed the fan cannot turn at is no reading either.
+        snapshot.fanRPMs.push_back(plausibleRPM(service.readRPM(fans[i].index), fans[i]).value_or(previous));
     }
     snapshot.sensors = service.sensors();
+    if (readHolds) {
+        for (const auto& fan : fans) {
+            snapshot.holds.push_back(service.readHold(fan.index));
+        }
+    }
     return snapshot;
 }
 
 SheetModel::PollInputs SheetModel::pollInputs() const {
-    return {fan_.index, service_->fans(), fanReadTargets_};
+    // The next poll reads the fans' holds back every few polls, while any fan holds a target.
+    const bool readHolds = (!told_.empty() || !stuckFans_.empty()) && (pollCounter_ + 1) % readBackTicks == 0;
+    return {fan_.index, service_->fans(), fanReadTargets_, readHolds};
 }
 
 void SheetModel::beginPoll() {
@@ -129,6 +151,7 @@ void SheetModel::beginPoll() {
             return; // a slow read stretches the interval instead of queueing reads
         }
         pollMailbox_.inFlight = true;
+        pollMailbox_.startedAt = std::chrono::steady_clock::now();
     }
     // The queue is destroyed before the rest of the model (it joins its thread), so the block may use
     // the mailbox and the wake.
@@ -138,7 +161,7 @@ void SheetModel::beginPoll() {
 void SheetModel::readIntoMailbox(const PollInputs& inputs) {
     Snapshot snapshot;
     try {
-        snapshot = readSnapshot(*service_, inputs.primary, inputs.fans, inputs.fallback);
+        snapshot = readSnapshot(*service_, inputs.primary, inputs.fans, inputs.fallback, inputs.readHolds);
     } catch (const std::exception& error) {
         // Reads report failure as absent values; anything else is a fault of the service. The tick
         // still runs, on the last good values.
@@ -159,6 +182,7 @@ void SheetModel::pollBeat(SerialQueue& queue, PollRhythm rhythm) {
         std::lock_guard lock(pollMailbox_.mutex);
         if (!pollMailbox_.inFlight && pollMailbox_.inputs) {
             pollMailbox_.inFlight = true;
+            pollMailbox_.startedAt = std::chrono::steady_clock::now();
             inputs = pollMailbox_.inputs;
         }
     }
@@ -179,6 +203,15 @@ void SheetModel::takePoll() {
     }
     if (!snapshot) {
         return;
+    }
+    if (lostTimer_) {
+        lostTimer_->start();
+    }
+    if (smcLost_) {
+        qWarning("norlo: the SMC answers again");
+        setSmcLost(false);
+        retryStuckHandBacks();
+        refreshControlAvailability();
     }
     catchUpDisplay(); // frames due before this reading work on the previous one, as the timer's would
     applyPoll(*snapshot);
@@ -580,8 +613,9 @@ void SheetModel::runTick(const Snapshot& snapshot) {
         criticalRevert(*appliedMode_);
     }
 
-    // 17. Targets again after the fans woke.
+    // 17. Targets again after the fans woke; what the hardware no longer holds, written again.
     reassertAfterWake();
+    checkHolds(snapshot);
 
     // 18. Boosts and holds are not steered; nor is anything before a temperature has been read.
     if (leaseActive() || !hasTemperature_) {

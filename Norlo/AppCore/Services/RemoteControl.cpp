@@ -100,11 +100,15 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
     if (model.service().fans().empty()) {
         return RemoteReply::refusal(RemoteReply::Code::noFans, L("This Mac has no fans Norlo can command."));
     }
+    if (model.smcLost()) {
+        return RemoteReply::refusal(RemoteReply::Code::noControl, *model.controlProblem());
+    }
     // Fans Norlo holds are offered back even where the driver takes no speeds now: one it keeps is then
     // reported as still held, never as handed back.
-    const bool holdsAFan = !model.stuckFans().empty() ||
-                           std::any_of(model.fanModes().begin(), model.fanModes().end(),
-                                       [](SheetModel::Mode mode) { return mode != SheetModel::Mode::automatic; });
+    const bool holdsAFan =
+        !model.stuckFans().empty() ||
+        std::any_of(model.fanModes().begin(), model.fanModes().end(),
+                    [](SheetModel::Mode mode) { return mode != SheetModel::Mode::automatic; });
     const bool handBack = c.verb == RemoteVerb::auto_ && holdsAFan && !model.service().machineNote();
     if (auto why = model.service().controlUnavailableReason(); why && !handBack) {
         return RemoteReply::refusal(RemoteReply::Code::noControl, L(*why));
@@ -118,8 +122,8 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         return *refusal;
     }
     std::optional<double> seconds = c.hold ? std::nullopt : c.seconds;
-    // A write the fans refused is the failure it is, never a "done".
-    const int refusedBefore = model.refusedWrites();
+    // One command, whole: what no fan took changes nothing, and the reply says which fans took it.
+    SheetModel::CommandScope scope(model);
     std::string message;
     switch (c.verb) {
     case RemoteVerb::boost:
@@ -168,14 +172,65 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
     case RemoteVerb::status:
         break;
     }
-    if (model.refusedWrites() != refusedBefore) {
-        if (c.verb == RemoteVerb::auto_ && !model.stuckFans().empty()) {
-            return RemoteReply::refusal(RemoteReply::Code::refused, model.controlNote().value_or(""));
+    if (auto refusal = refusalOf(scope.finish())) {
+        if (auto stuck = model.controlNote();
+            c.verb == RemoteVerb::auto_ && !model.stuckFans().empty() && stuck) {
+            // The fans the driver would not take back are named, with what to turn on.
+            return RemoteReply::refusal(RemoteReply::Code::refused, *stuck);
         }
-        return RemoteReply::refusal(RemoteReply::Code::refused,
-                                    L("The fans did not take that command: %@.", {model.lastRefusal()}));
+        return *refusal;
     }
     return RemoteReply(true, std::nullopt, message, snapshot());
+}
+
+std::optional<RemoteReply>
+RemoteControl::refusalOf(const std::vector<SheetModel::FanOutcome>& outcomes) const {
+    // What each fan last did with the command, in the fans' order.
+    std::vector<std::string> took;
+    std::vector<std::pair<std::string, std::string>> refused; // name, reason
+    for (const FanInfo& fan : model_->service().fans()) {
+        const SheetModel::FanOutcome* last = nullptr;
+        for (const auto& outcome : outcomes) {
+            if (outcome.fanIndex == fan.index) {
+                last = &outcome;
+            }
+        }
+        if (!last) {
+            continue;
+        }
+        if (last->landed) {
+            took.push_back(fan.displayName());
+        } else {
+            refused.emplace_back(fan.displayName(), last->reason);
+        }
+    }
+    if (refused.empty()) {
+        return std::nullopt;
+    }
+    // One reason for all of them, or each fan's own.
+    bool oneReason = std::all_of(refused.begin(), refused.end(),
+                                 [&](const auto& r) { return r.second == refused.front().second; });
+    std::string reasons;
+    std::string names;
+    for (const auto& [name, reason] : refused) {
+        names += (names.empty() ? "" : ", ") + name;
+        if (!oneReason) {
+            reasons += (reasons.empty() ? "" : "; ") + name + ": " + reason;
+        }
+    }
+    if (oneReason) {
+        reasons = refused.front().second;
+    }
+    if (took.empty()) {
+        return RemoteReply::refusal(RemoteReply::Code::refused,
+                                    L("The fans did not take that command: %@.", {reasons}));
+    }
+    std::string tookNames;
+    for (const auto& name : took) {
+        tookNames += (tookNames.empty() ? "" : ", ") + name;
+    }
+    return RemoteReply::refusal(RemoteReply::Code::refused,
+                                L("%@ took that command; %@ did not: %@.", {tookNames, names, reasons}));
 }
 
 RemoteReply RemoteControl::handle(const RemoteCommand& command) {
@@ -216,12 +271,15 @@ RemoteStatus RemoteControl::snapshot() const {
     SheetModel& model = *model_;
     RemoteStatus status;
     status.mode = std::string(toString(model.mode()));
-    for (const FanInfo& fan : model.service().fans()) {
-        double rpm = model.service().readRPM(fan.index).value_or(0);
-        status.fans.push_back({fan.index, fan.name, std::isfinite(rpm) ? rpm : 0, fan.maxRPM});
+    // From the model's last reading, never from the hardware: the answer must not wait on it.
+    const auto fans = model.service().fans();
+    const auto& rpms = model.lastRawRPMs().empty() ? model.fanReadTargets() : model.lastRawRPMs();
+    for (std::size_t i = 0; i < fans.size(); ++i) {
+        double rpm = i < rpms.size() ? rpms[i] : 0;
+        status.fans.push_back({fans[i].index, fans[i].name, std::isfinite(rpm) ? rpm : 0, fans[i].maxRPM});
     }
     std::optional<SensorReading> hottest;
-    for (const auto& reading : model.service().sensors()) {
+    for (const auto& reading : model.sensorsList()) {
         if (std::isfinite(reading.temp) && (!hottest || reading.temp > hottest->temp)) {
             hottest = reading;
         }

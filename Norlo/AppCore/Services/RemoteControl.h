@@ -39,6 +39,8 @@ public:
 private:
     std::string humanStatus() const;
     RemoteStatus snapshot() const;
+    // The refusal of a command some fan did not take, naming which fans took it and which did not.
+    std::optional<RemoteReply> refusalOf(const std::vector<SheetModel::FanOutcome>& outcomes) const;
     // Refusals of values the command-line grammar never produces (hand-made clients).
     std::optional<RemoteReply> refuseOddValues(const RemoteCommand& command) const;
 

@@ -25,7 +25,9 @@ ControlStatusBand::ControlStatusBand(SheetModel& model, const Theme& theme, bool
 
 ControlBandText ControlStatusBand::text() const {
     ControlBandText t = ControlStatusRules::band(availability());
-    if (auto note = model_.controlNote()) {
+    if (auto problem = model_.controlProblem()) {
+        t.sentence = *problem;
+    } else if (auto note = model_.controlNote()) {
         t.sentence = *note;
         if (availability() == ControlAvailability::available) {
             t.action.clear(); // fans can be commanded: there is nothing to set up

@@ -40,7 +40,7 @@ public:
 
     // --- script ---
     std::optional<double> temperature = 68; // the control temperature; reset() for none
-    std::map<int, double> rpms; // by fan index; missing = no reading
+    std::map<int, double> rpms;             // by fan index; missing = no reading
     std::vector<SensorReading> sensorList;
     std::optional<int> failedFan;
     bool simulated = false;
@@ -52,6 +52,8 @@ public:
     std::function<std::optional<FanControlError>(const FanCall&)> failWith;
     // Called on every temperature read (the first read of a poll), outside the lock: makes a poll slow.
     std::function<void()> onReadTemperature;
+    // What readHold answers, by fan index; missing = nothing readable.
+    std::map<int, FanHold> holds;
 
     // --- record ---
     std::vector<FanCall> calls() const {
@@ -109,8 +111,26 @@ public:
         log_.push_back("sensors");
         return sensorList;
     }
+    FanHold readHold(int fanIndex) override {
+        std::lock_guard lock(mutex_);
+        log_.push_back("readHold " + std::to_string(fanIndex));
+        auto found = holds.find(fanIndex);
+        return found == holds.end() ? FanHold{} : found->second;
+    }
+    void setHold(int fanIndex, FanHold hold) {
+        std::lock_guard lock(mutex_);
+        holds[fanIndex] = hold;
+    }
     bool canControl() const override { return controllable; }
-    std::optional<std::string> controlUnavailableReason() const override { return unavailableReason; }
+    std::optional<std::string> controlUnavailableReason() const override {
+        std::lock_guard lock(mutex_);
+        return unavailableReason;
+    }
+    // For a test that changes it while another thread may ask.
+    void setUnavailableReason(std::optional<std::string> reason) {
+        std::lock_guard lock(mutex_);
+        unavailableReason = std::move(reason);
+    }
     std::map<int, std::string> fansLeftToSystem() const override { return leftToSystem; }
     std::optional<std::string> machineNote() const override { return note; }
     void setTarget(int fanIndex, double rpm) override { write(target(fanIndex, rpm)); }

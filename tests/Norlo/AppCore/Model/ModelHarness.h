@@ -68,6 +68,14 @@ struct SheetModelProbe {
     // Beats of the poll rhythm waiting on the poll queue (one once started).
     static std::size_t pendingPollBeats(const SheetModel& m) { return m.pollingQueue_->delayedCount(); }
     static QTimer* frameTimer(const SheetModel& m) { return m.frameTimer_; }
+    // A poll on the real queue, as the beat starts one.
+    static void pollNow(SheetModel& m) { m.beginPoll(); }
+    static const std::set<int>& handBacksDue(const SheetModel& m) { return m.stuckFans_; }
+    // The SMC stopped answering, as a hung poll would have found.
+    static void loseSmc(SheetModel& m) {
+        m.setSmcLost(true);
+        m.refreshControlAvailability();
+    }
 };
 
 namespace test {
@@ -94,6 +102,8 @@ struct ModelHarness {
     HelperStatus helper = HelperStatus::current;
     bool root = false;
     std::map<std::string, std::string> environment;
+    // Seconds a poll may take before the SMC counts as lost (the model's own bound when absent).
+    std::optional<double> lostPollSeconds;
 
     explicit ModelHarness(std::shared_ptr<FakeFanService> fake = std::make_shared<FakeFanService>())
         : service(std::move(fake)) {
@@ -125,6 +135,7 @@ struct ModelHarness {
         env.events = &events;
         env.historyStore = HistoryStore(folder.path().toStdString() + "/Norlo");
         env.randomSeed = 7;
+        env.lostPollSeconds = lostPollSeconds;
         return env;
     }
 

@@ -1,6 +1,7 @@
 // The fan command path: gates, ramp springs, hand-off, waking and refused writes, control availability.
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -253,15 +254,84 @@ TEST(SheetModelCommand, CommandFanRecordsTheWriteInTheGateAndCommandAutoDropsIt)
     EXPECT_EQ(SheetModelProbe::gates(*model).at(0).lastCommand(), 3050) << "a failed write records nothing";
 }
 
-TEST(SheetModelCommand, BoostStopsAtTheFirstRefusalAndEndsItself) {
+// A boost no fan took asks every fan all the same, hands them back, and leaves no boost behind.
+TEST(SheetModelCommand, ARefusedBoostAsksEveryFanAndLeavesNoBoost) {
     ModelHarness h;
     auto model = h.make();
     h.service->failWith = [](const FanCall&) { return FanControlError::permissionDenied(); };
     model->armLease(LeaseKind::boost, 60);
-    EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 6200)}));
+    EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 6200), test::target(1, 6200),
+                                                        test::toAuto(0), test::toAuto(1)}));
     EXPECT_FALSE(model->lease());
     EXPECT_TRUE(model->controlDenied());
-    EXPECT_EQ(model->mode(), Mode::sensor) << "ended without restoring";
+    EXPECT_EQ(model->mode(), Mode::sensor) << "nothing changed";
+}
+
+// A command of the user's that the hardware refuses changes nothing: no lease, mode, target or selection is
+// armed unless a write landed; a fan that refused its target is handed back and shown with the system;
+// every fan is asked whatever the one before it said; and the outcome says which fans took it.
+TEST(SheetModelCommand, ARefusedCommandChangesNothingAndAPartlyRefusedOneOnlyWhereItLanded) {
+    struct State {
+        Mode mode;
+        std::optional<Mode> applied;
+        std::optional<SheetModel::ModelLease> lease;
+        std::vector<Mode> fanModes;
+        std::vector<double> targets;
+        double constRpm;
+        bool operator==(const State&) const = default;
+    };
+    auto stateOf = [](const SheetModel& m) {
+        return State{m.mode(), m.appliedMode(), m.lease(), m.fanModes(), m.fanTargets(), m.constRpm()};
+    };
+    auto refuseTargetsOf = [](std::set<int> fans) {
+        return [fans](const FanCall& call) -> std::optional<FanControlError> {
+            if (call.kind == FanCall::Kind::setTarget && fans.contains(call.fanIndex)) {
+                return FanControlError::smcError("F" + std::to_string(call.fanIndex) + "Tg IOKit 0xe00002ed");
+            }
+            return std::nullopt;
+        };
+    };
+    // Refused by every fan: the held speed as the command line asks for it.
+    {
+        ModelHarness h;
+        auto model = h.make();
+        const State before = stateOf(*model);
+        h.service->failWith = refuseTargetsOf({0, 1});
+        SheetModel::CommandScope command(*model);
+        model->armLease(LeaseKind::speed, std::nullopt);
+        model->holdSpeed(3000);
+        const auto outcomes = command.finish();
+        EXPECT_EQ(stateOf(*model), before);
+        EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 3000), test::target(1, 3000),
+                                                            test::toAuto(0), test::toAuto(1)}));
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[1], (SheetModel::FanOutcome{1, false, true, "F1Tg IOKit 0xe00002ed"}));
+        EXPECT_EQ(model->lastOutcomes(), outcomes);
+    }
+    // Refused by the second fan: the first holds it, the second is with the system, the hold stands.
+    {
+        ModelHarness h;
+        auto model = h.make();
+        h.service->failWith = refuseTargetsOf({1});
+        SheetModel::CommandScope command(*model);
+        model->armLease(LeaseKind::speed, std::nullopt);
+        model->holdSpeed(3000);
+        command.finish();
+        EXPECT_EQ(model->fanModes(), (std::vector<Mode>{Mode::constant, Mode::automatic}));
+        EXPECT_TRUE(model->leaseIsHeld());
+        EXPECT_EQ(model->appliedMode(), Mode::constant);
+        EXPECT_EQ(h.service->calls().back(), test::toAuto(1));
+    }
+    // The interface's own operations are commands too: a drag no fan took leaves the curve in charge.
+    {
+        ModelHarness h;
+        auto model = h.make();
+        model->setGlobalMode(Mode::sensor);
+        const State before = stateOf(*model);
+        h.service->failWith = refuseTargetsOf({0, 1});
+        model->setFan(0, 0.8, false);
+        EXPECT_EQ(stateOf(*model), before);
+    }
 }
 
 TEST(SheetModelCommand, BoostWithWakingFansKeepsGoingAndIsReassertedUntilAWriteLands) {

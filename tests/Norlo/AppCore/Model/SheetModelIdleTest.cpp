@@ -174,8 +174,9 @@ TEST(SheetModelIdle, AReadingThatIsNotANumberLandsOnTheLastOneThatWasAndTheFrame
     }
 }
 
-// A first reading that was never a number leaves nothing to fall back on: the figures rest on it (the
-// views show it as a missing reading), and the first finite reading replaces it at once.
+// A first temperature that was never a number leaves nothing to fall back on: the figure rests on it (the
+// views show it as a missing reading), and the first finite reading replaces it at once. A fan speed that
+// is not a number is no reading at all: the fans start from none and glide to the first real one.
 TEST(SheetModelIdle, AFirstReadingThatIsNotANumberRestsUntilAFiniteOneComes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto fake = std::make_shared<test::FakeFanService>();
@@ -196,8 +197,9 @@ TEST(SheetModelIdle, AFirstReadingThatIsNotANumberRestsUntilAFiniteOneComes) {
         EXPECT_TRUE(std::isnan(model.displayTemp()));
         EXPECT_EQ(published, 0) << "nothing moved";
 
+        EXPECT_EQ(model.fanDisplayRpms(), (std::vector<double>{0, 0}));
         SheetModelProbe::tick(model, test::snapshot(60, {2000, 2000}));
-        for (int f = 0; f < 3 && model.frameRunning(); ++f) {
+        for (int f = 0; f < 600 && model.frameRunning(); ++f) {
             h.clock.advance(SheetModel::frameStep);
             SheetModelProbe::frame(model);
         }

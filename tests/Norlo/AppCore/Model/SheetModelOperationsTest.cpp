@@ -61,7 +61,9 @@ TEST(SheetModelOperations, DragReportsEachFailureAndCarriesOn) {
         return std::nullopt;
     };
     model->setFan(0, 0.3, false);
-    EXPECT_EQ(h.service->calls().size(), 2u);
+    EXPECT_EQ(h.service->calls().size(), 3u) << "both fans asked, then the refusing one handed back";
+    EXPECT_EQ(h.service->calls().back(), test::toAuto(0));
+    EXPECT_EQ(model->fanModes(), (std::vector<Mode>{Mode::automatic, Mode::constant}));
     EXPECT_FALSE(model->controlDenied()) << "the second, landed write cleared the refusal";
 }
 
@@ -96,7 +98,7 @@ TEST(SheetModelOperations, GlobalModeAppliesEveryLinkedFanOrOnlyTheSelectedOne) 
     EXPECT_EQ(model->fanModes(), (std::vector<Mode>{Mode::automatic, Mode::sensor}));
 }
 
-TEST(SheetModelOperations, ApplyStopsAtTheFirstRefusalButCarriesOnOverWakingFans) {
+TEST(SheetModelOperations, ApplyAsksEveryFanHandsBackTheOneThatRefusedAndCarriesOnOverWakingFans) {
     auto threeFans = std::vector<FanInfo>{
         {0, "Fan 1", "F0Ac", 1200, 6200}, {1, "Fan 2", "F1Ac", 1200, 6200}, {2, "Fan 3", "F2Ac", 1200, 6200}};
     {
@@ -110,11 +112,12 @@ TEST(SheetModelOperations, ApplyStopsAtTheFirstRefusalButCarriesOnOverWakingFans
         };
         model->setMode(Mode::constant);
         model->apply();
-        EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 3700), test::target(1, 3700)}));
-        EXPECT_EQ(model->fanModes(), (std::vector<Mode>{Mode::constant, Mode::automatic, Mode::automatic}));
-        EXPECT_FALSE(model->appliedMode());
+        EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 3700), test::target(1, 3700),
+                                                            test::target(2, 3700), test::toAuto(1)}));
+        EXPECT_EQ(model->fanModes(), (std::vector<Mode>{Mode::constant, Mode::automatic, Mode::constant}));
+        EXPECT_EQ(model->appliedMode(), Mode::constant);
         EXPECT_TRUE(model->controlDenied());
-        EXPECT_EQ(h.defaults.integer("norlo.saved.mode"), 0) << "saved with the unchanged applied mode";
+        EXPECT_EQ(h.defaults.integer("norlo.saved.mode"), 1);
     }
     {
         ModelHarness h(std::make_shared<FakeFanService>(threeFans));

@@ -408,6 +408,29 @@ TEST(SheetModelPoll, AFanThatDoesNotAnswerKeepsItsLastDebouncedReading) {
     EXPECT_EQ(s.fanRPMs, (std::vector<double>{2000, 0})) << "no earlier reading: 0";
 }
 
+// A speed no fan can turn at is no reading: the fan keeps its last one, and nothing downstream (the chart,
+// the mean, the status) ever sees it.
+TEST(SheetModelPoll, ASpeedNoFanCanTurnAtIsNoReading) {
+    auto fake = std::make_shared<FakeFanService>(); // both fans 1,200…6,200 RPM
+    struct Case {
+        double reading;
+        double kept;
+    } cases[] = {{-5000, 2100},
+                 {9223372036854775807.0, 2100},
+                 {12401, 2100},
+                 {NAN, 2100},
+                 {INFINITY, 2100},
+                 {12400, 12400},
+                 {0, 0}};
+    for (const auto& c : cases) {
+        fake->rpms = {{0, c.reading}, {1, c.reading}};
+        const auto s = SheetModel::readSnapshot(*fake, 0, fake->fans(), {2100, 2100});
+        EXPECT_EQ(s.fanRPMs, (std::vector<double>{c.kept, c.kept})) << c.reading;
+        EXPECT_EQ(s.primaryRPM, c.kept == c.reading ? std::optional<double>(c.reading) : std::nullopt)
+            << c.reading;
+    }
+}
+
 TEST(SheetModelPoll, PollHandsItsReadToTheMainThreadAndDropsFiresWhileInFlight) {
     ModelHarness h;
     auto model = h.make();
@@ -477,7 +500,8 @@ TEST(SheetModelPoll, StartArmsTheFrameTimerAndOnePollBeatOnce) {
     EXPECT_EQ(frame->interval(), 100);
     model->start();
     EXPECT_EQ(SheetModelProbe::frameTimer(*model), frame);
-    EXPECT_EQ(model->findChildren<QTimer*>().size(), 1) << "the poll queue keeps the poll's beat";
+    // The frame's timer and the watch for a lost SMC: the poll queue keeps the poll's beat.
+    EXPECT_EQ(model->findChildren<QTimer*>().size(), 2);
     EXPECT_EQ(SheetModelProbe::pendingPollBeats(*model), 1u) << "one beat waits on the poll queue";
     EXPECT_TRUE(SheetModelProbe::pollInFlight(*model)) << "the first poll began";
 }

@@ -162,18 +162,51 @@ TEST(RemoteControlTest, AWriteTheFansRefusedIsReportedAsAFailure) {
         RemoteVerb verb;
         std::optional<double> rpm;
     } cases[] = {{RemoteVerb::set, 3000}, {RemoteVerb::boost, std::nullopt}};
+    const auto before = f.remote.perform(command(RemoteVerb::status, std::nullopt));
     for (const auto& c : cases) {
-        auto cmd = command(c.verb);
+        auto cmd = command(c.verb, std::nullopt, true);
         cmd.rpm = c.rpm;
         auto reply = f.remote.perform(cmd);
         EXPECT_FALSE(reply.ok);
         EXPECT_EQ(reply.code, "refused");
         EXPECT_EQ(reply.message, "The fans did not take that command: F0Md IOKit 0xe00002ed.");
+        // Nothing armed: the status reads as before, hold and all.
+        EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)), before);
     }
     f.harness.service->failWith = nullptr;
     auto set = command(RemoteVerb::set);
     set.rpm = 3000;
     EXPECT_TRUE(f.remote.perform(set).ok);
+}
+
+// The reply names the fans that took a command and those that did not, with each one's reason.
+TEST(RemoteControlTest, APartlyRefusedCommandSaysWhichFansTookIt) {
+    RemoteFixture f;
+    f.harness.service->failWith = [](const test::FanCall& call) -> std::optional<FanControlError> {
+        if (call.kind == test::FanCall::Kind::setTarget && call.fanIndex == 1) {
+            return FanControlError::smcError("F1Tg IOKit 0xe00002ed");
+        }
+        return std::nullopt;
+    };
+    auto set = command(RemoteVerb::set, std::nullopt, true);
+    set.rpm = 3000;
+    auto reply = f.remote.perform(set);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.code, "refused");
+    EXPECT_EQ(reply.message, "Left fan took that command; Right fan did not: F1Tg IOKit 0xe00002ed.");
+    EXPECT_TRUE(f.remote.perform(command(RemoteVerb::status, std::nullopt))
+                    .message.starts_with("Held speed, until told otherwise. "));
+    EXPECT_EQ(f.model->fanModes(),
+              (std::vector<SheetModel::Mode>{SheetModel::Mode::constant, SheetModel::Mode::automatic}));
+
+    // Each fan its own reason.
+    f.harness.service->failWith = [](const test::FanCall& call) -> std::optional<FanControlError> {
+        return FanControlError::smcError("F" + std::to_string(call.fanIndex) + "Md IOKit 0xe00002ed");
+    };
+    reply = f.remote.perform(command(RemoteVerb::boost));
+    EXPECT_EQ(reply.message,
+              "The fans did not take that command: Left fan: F0Md IOKit 0xe00002ed; Right fan: "
+              "F1Md IOKit 0xe00002ed.");
 }
 
 } // namespace

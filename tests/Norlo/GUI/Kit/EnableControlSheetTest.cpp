@@ -321,6 +321,26 @@ TEST(ControlStatusBandTest, PanelBandPostsSettingsWindowBandOpensTheSheet) {
     EXPECT_FALSE(band->isExplaining());
 }
 
+// A lost SMC: the band says so, over any other sentence, in both schemes.
+TEST(ControlStatusBandTest, ALostSmcSaysSoInTheBand) {
+    auto service = std::make_shared<test::FakeFanService>();
+    service->unavailableReason = "keeps the fans";
+    test::WindowFixture f(service);
+    SheetModelProbe::loseSmc(*f.model);
+    EXPECT_EQ(f.model->controlAvailability(), ControlAvailability::refused);
+    ScriptedInstaller installer;
+    const std::string lost = "The SMC stopped answering, so Norlo handed every fan back to the system.";
+    for (const Theme* theme : {&Theme::dark(), &Theme::light()}) {
+        ControlStatusBand band(*f.model, *theme, false, nullptr, installer.services());
+        EXPECT_EQ(band.text().sentence, lost);
+        EXPECT_EQ(band.accessibleName().toStdString(), lost);
+        band.resize(600, band.heightForWidth(600));
+        band.grab().save(QString::fromStdString(
+            test::artefactPath(theme == &Theme::dark() ? "band-smc-lost-dark.png" : "band-smc-lost-light.png")
+                .string()));
+    }
+}
+
 // An Apple-silicon driver with manual fan speeds off: the band says why and what to turn on.
 TEST(ControlStatusBandTest, ADriverThatKeepsTheFansGivesItsOwnSentence) {
     auto service = std::make_shared<test::FakeFanService>();
