@@ -286,7 +286,7 @@ TEST(StatsRailTest, WideWindLinesKeepTheirPicturesWithinTheLimit) {
     ASSERT_TRUE(wind.timeline().isActive());
     for (int frame = 1; frame <= 900; ++frame) {
         emit wind.timeline().tick(1000 + frame / 30.0);
-        wind.movingFrame();
+        wind.grab(); // a frame painted at each tick
     }
     EXPECT_TRUE(wind.holdsMovingPictures());
     EXPECT_LE(wind.movingPictureBytes(), WindLines::pictureBytesLimit);
