@@ -48,7 +48,9 @@ void XrayAirTimer::refresh() {
         // back): the air stops, and goes on at once.
         WindowSight::follow(owner_, sight_, this, [this] { refresh(); });
     }
-    if (wanted_() && isSeen(owner_)) {
+    // Seen first: a view being destroyed is hidden on the way out, and its sight says so after the view's
+    // own part is gone, which `wanted` would read.
+    if (isSeen(owner_) && wanted_()) {
         start();
     } else {
         stop();
