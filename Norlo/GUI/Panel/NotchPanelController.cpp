@@ -623,6 +623,9 @@ void NotchPanelController::hide() {
 }
 
 void NotchPanelController::present() {
+    if (launchPending_) {
+        return; // the start, once the tray is known, shows Norlo
+    }
     if (windowed()) {
         openMainWindow(); // no tray: the window is what Norlo shows
         return;

@@ -126,6 +126,8 @@ TEST(WithoutATrayTest, TheStartWaitsForTheTraysFirstAnswer) {
         h.tray.answered = false;
         QuitLog log;
         NotchPanelController& controller = launched(h, log);
+        controller.present(); // a refused norlo:// URL given at the start
+        h.steps.pass();
         EXPECT_EQ(controller.mainWindow(), nullptr);
         EXPECT_FALSE(showsNow(controller.panel()));
         EXPECT_FALSE(controller.hasStatusItem());
