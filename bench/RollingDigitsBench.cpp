@@ -1,7 +1,7 @@
 // One frame of rolling digits: a figure half-way through its roll ("66.7°C" to "66.8°C", two characters
 // moving, five standing), drawn into an image, beside the same figure at rest (plain text), and the first
-// frame of a new reading's roll (its set-up: where each character of the old and new text stands), a
-// section header's figure through a whole roll, and a beat of a roll shown in a window of its own.
+// frame of a new reading's roll (its set-up: where each character of the old and new text stands), and a
+// section header's figure through a whole roll.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +12,6 @@
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/RollingDigits.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace {
 
@@ -110,112 +109,5 @@ void BM_RollPartsLaidOutAfresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RollPartsLaidOutAfresh)->Unit(benchmark::kMicrosecond);
-
-// A window for a roll's frames that takes them and puts them nowhere (what a beat costs before the X
-// server).
-class TakenFrames : public norlo::X11FrameWindow {
-public:
-    explicit TakenFrames(QWidget* owner) : X11FrameWindow(owner) {}
-    bool show(const QImage& frame, QPoint, bool) override {
-        benchmark::DoNotOptimize(frame.constBits());
-        shown_ = true;
-        return true;
-    }
-    void hide() override { shown_ = false; }
-    bool isShown() const override { return shown_; }
-
-private:
-    bool shown_ = false;
-};
-
-// A sensor row's figure over a card's fill and a rule, on a window's background, its roll's frames shown
-// in a window of its own.
-struct WindowedFigure {
-    struct Row : QWidget {
-        norlo::RollingFigures* figures = new norlo::RollingFigures(this);
-        bool clipsPainter = false; // its frames cannot be drawn over a place drawn once
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(250, 250, 248));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            p.fillRect(QRect(8, height() - 2, width() - 16, 1), QColor(220, 220, 216));
-            p.setFont(norlo::Fonts::number(13, QFont::Medium));
-            p.setPen(QColor(20, 20, 20));
-            if (clipsPainter) {
-                p.setClipRect(rect());
-            }
-            figures->paint(p, 0, QRectF(12, 0, width() - 24.0, height()), Qt::AlignVCenter | Qt::AlignRight,
-                           figures->text(0));
-        }
-    };
-    norlo::ReduceMotionOverride motion{false};
-    QWidget window;
-    Row* row = new Row;
-    double now = 100;
-
-    explicit WindowedFigure(bool clipsPainter) {
-        window.resize(360, 80);
-        window.setAutoFillBackground(true);
-        row->setParent(&window);
-        row->setGeometry(20, 20, 320, 36);
-        row->clipsPainter = clipsPainter;
-        row->figures->setClock([this] { return now; });
-        row->figures->setWindowMaker([](QWidget* owner) { return new TakenFrames(owner); });
-        row->figures->setText(0, "66.7\u00B0C");
-        window.show();
-        QApplication::processEvents();
-    }
-};
-
-// A beat of a roll well under way, its place drawn: over the place drawn once, or (the owner's painter
-// clipped) the whole place drawn at each beat.
-void rollBeat(benchmark::State& state, bool clipsPainter) {
-    WindowedFigure bench(clipsPainter);
-    bench.row->figures->setText(0, "66.8\u00B0C");
-    bench.now += norlo::RollingFigures::defaultSeconds / 4;
-    bench.row->figures->tick();
-    for (auto _ : state) {
-        bench.row->figures->tick();
-    }
-    state.counters["rolling"] = bench.row->figures->isRolling() ? 1 : 0;
-}
-
-void BM_RollBeatOverItsPlace(benchmark::State& state) {
-    rollBeat(state, false);
-}
-BENCHMARK(BM_RollBeatOverItsPlace)->Unit(benchmark::kMicrosecond);
-
-void BM_RollBeatWholePlace(benchmark::State& state) {
-    rollBeat(state, true);
-}
-BENCHMARK(BM_RollBeatWholePlace)->Unit(benchmark::kMicrosecond);
-
-// A whole roll's beats from the reading's change to the figure at rest, as a sensor row rolls once a
-// second: over its place (the first beat draws the place twice) or the whole place at each beat.
-void rollAllBeats(benchmark::State& state, bool clipsPainter) {
-    WindowedFigure bench(clipsPainter);
-    qsizetype next = 0;
-    for (auto _ : state) {
-        bench.now += 1;
-        bench.row->figures->setText(0, wanderingReadings[next]);
-        next = (next + 1) % wanderingReadings.size();
-        while (bench.row->figures->isTicking()) {
-            bench.now += 1.0 / 30;
-            bench.row->figures->tick();
-        }
-    }
-}
-
-void BM_RollAllBeatsOverItsPlace(benchmark::State& state) {
-    rollAllBeats(state, false);
-}
-BENCHMARK(BM_RollAllBeatsOverItsPlace)->Unit(benchmark::kMicrosecond);
-
-void BM_RollAllBeatsWholePlace(benchmark::State& state) {
-    rollAllBeats(state, true);
-}
-BENCHMARK(BM_RollAllBeatsWholePlace)->Unit(benchmark::kMicrosecond);
 
 } // namespace

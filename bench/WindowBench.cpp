@@ -19,7 +19,6 @@
 #include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Kit/WindLines.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/StatsRail.h"
 
@@ -84,74 +83,5 @@ void BM_WindLinesFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindLinesFrame)->Unit(benchmark::kMicrosecond);
-
-// One frame the moving lines' own window shows: the background and each line's stored picture at its
-// phase put together (the pictures drawn once, before the timing settles).
-void BM_WindLinesMovingFrame(benchmark::State& state) {
-    QWidget window;
-    norlo::WindLines wind(norlo::Theme::dark(), &window);
-    wind.setGeometry(0, 0, 120, 24);
-    wind.setBackground(norlo::Theme::dark().card);
-    wind.setInput({6000, 6000, 6000, true, true});
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.show();
-    double date = 1000;
-    for (auto _ : state) {
-        date += 1.0 / 30;
-        emit wind.timeline().tick(date);
-        benchmark::DoNotOptimize(wind.movingFrame().constBits());
-    }
-}
-BENCHMARK(BM_WindLinesMovingFrame)->Unit(benchmark::kMicrosecond);
-
-// The lines' window where there is no X server: two images of its own memory lent in turn, as the server's
-// segments, every frame taken.
-class BenchCanvasWindow : public norlo::X11FrameWindow {
-public:
-    explicit BenchCanvasWindow(QWidget* owner) : X11FrameWindow(owner, Transport::sharedMemory) {}
-    QImage canvas(QSize pixels) override {
-        std::vector<uchar>& memory = memory_[next_++ % memory_.size()];
-        memory.resize(std::size_t{4} * static_cast<std::size_t>(pixels.width() * pixels.height()));
-        return {memory.data(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_RGB32};
-    }
-    bool show(const QImage& /*frame*/, QPoint /*at*/, bool /*childrenClear*/) override {
-        shown_ = true;
-        return true;
-    }
-    void hide() override { shown_ = false; }
-    bool isShown() const override { return shown_; }
-
-private:
-    std::array<std::vector<uchar>, 2> memory_;
-    std::size_t next_ = 0;
-    bool shown_ = false;
-};
-
-// One frame of the moving lines as their window takes it on X11: the tick, drawn straight into the window's
-// memory and shown.
-void BM_WindLinesWindowFrame(benchmark::State& state) {
-    QWidget window;
-    norlo::WindLines wind(norlo::Theme::dark(), &window);
-    wind.useFrameWindow(new BenchCanvasWindow(&wind));
-    wind.setGeometry(0, 0, 120, 24);
-    wind.setBackground(norlo::Theme::dark().card);
-    wind.setInput({6000, 6000, 6000, true, true});
-    window.show();
-    // The timeline starts once the window is exposed.
-    for (int turn = 0; turn < 200 && !wind.timeline().isActive(); ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    if (!wind.timeline().isActive()) {
-        state.SkipWithError("the lines do not move");
-        return;
-    }
-    double date = 1000;
-    for (auto _ : state) {
-        date += 1.0 / 30;
-        emit wind.timeline().tick(date);
-    }
-}
-BENCHMARK(BM_WindLinesWindowFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

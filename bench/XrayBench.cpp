@@ -173,34 +173,6 @@ void BM_ChassisHostAirFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ChassisHostAirFrame)->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The main thread's share of an air frame while the air moves (two fans, the overview's X-ray at 880 ×
-// 460): the last frame from the pool composed with the still layers, labels, plates and the frame's
-// corners over the air's part, as the air's own window shows it (on X11 into memory shared with the
-// server; the put itself is one request). Against BM_ChassisHostAirFrame, which paints through a widget.
-void BM_ChassisHostComposedAir(benchmark::State& state) {
-    const norlo::ReduceMotionOverride motion(false);
-    NeutralHost host(2);
-    host.view->resize(880, 460);
-    host.view->setUnderlay({QColor(250, 250, 252), QColor(226, 232, 237), QRectF(20, 20, 840, 420)});
-    host.view->show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!host.view->airWorker().hasFrame() && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    const QRect air = norlo::ChassisAir::extent(host.view->airWorker().frameInputs());
-    if (air.isEmpty()) {
-        state.SkipWithError("no air frame");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(host.view->composedAir(air).constBits());
-    }
-    state.counters["pixels"] = air.width() * air.height();
-}
-BENCHMARK(BM_ChassisHostComposedAir)->Unit(benchmark::kMillisecond);
-
 // A frame that redraws the still layers too (a scheme change, the end of a flight).
 void BM_ChassisHostFullFrame(benchmark::State& state) {
     NeutralHost host(4);

@@ -1,9 +1,8 @@
 // What one frame of the overview's X-ray costs, per chassis family, at the size the 1200 × 820 window gives
 // the drawing (880 points wide): an air frame of the Simple mode drawn straight (on the shared thread pool,
 // CPU of every thread counted), the same from stored dash pictures (as the views draw it while the air
-// runs), its composition over the picture below for the air's window, the
-// fans' plates over it, and a repaint of the view when nothing moves (the still layers cached; X-ray Off), as
-// the model's readings step.
+// runs), the fans' plates over it, and a repaint of the view when nothing moves (the still layers cached;
+// X-ray Off), as the model's readings step.
 #include <array>
 #include <chrono>
 #include <memory>
@@ -26,7 +25,6 @@
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
-#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
@@ -209,46 +207,12 @@ void BM_XrayInspectionGrey(benchmark::State& state) {
 }
 BENCHMARK(BM_XrayInspectionGrey)->Unit(benchmark::kMicrosecond);
 
-// A frame composed for the air's window, as the pool composes each one: the picture below copied and the
-// frame blended over it, into the window's pixels (RGB32) over the air's extent (the labels left out). The
-// overview's neutral drawing, two fans, dark.
-void BM_XrayAirComposition(benchmark::State& state) {
-    const Family& f = families()[4];
-    state.SetLabel(f.name);
-    const QSize size = viewSize(f);
-    norlo::bench::StoredAir air(*f.renderer, f.fans, size, 1, false);
-    air.draw(-7);
-    const QImage frame = air.draw(-14).copy();
-    const QRect area = norlo::ChassisAir::extent(air.in);
-    QImage below(size, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&below);
-        QLinearGradient g(0, 0, size.width(), size.height());
-        g.setColorAt(0, QColor(20, 24, 30));
-        g.setColorAt(1, QColor(60, 70, 84));
-        p.fillRect(below.rect(), g);
-    }
-    norlo::XrayAirComposition c;
-    c.area = area;
-    c.target = QImage(area.size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        c.below = below;
-        c.compose(frame);
-        benchmark::DoNotOptimize(c.target.constBits());
-    }
-    state.counters["extent Mpx"] = static_cast<double>(area.width()) * area.height() / 1e6;
-}
-BENCHMARK(BM_XrayAirComposition)->Unit(benchmark::kMicrosecond);
-
-// The fans' plates blended over a composed frame on the main thread, as each frame of the air's window
-// takes them: their pictures whole (0), only their parts that hold anything (1), or those parts blended
-// one pass a row without a painter (2). A small box, a frameless plate and a large box, into the window's
-// pixels (RGB32).
+// The fans' plates painted over the air at each of its frames: their pictures whole (0), or only their parts
+// that hold anything (1). A small box, a frameless plate and a large box, onto an opaque (RGB32) device.
 void BM_XrayPlatesOverFrame(benchmark::State& state) {
     using Seat = norlo::ChassisLayout::Seat;
     using Style = norlo::ChassisLayout::SeatStyle;
     const bool parts = state.range(0) != 0;
-    const bool painterless = state.range(0) == 2;
     const Seat seats[] = {{{0, 0}, 50, false, Style::disc, 1, 0},
                           {{0, 0}, 112, false, Style::disc, 1, 0},
                           {{0, 0}, 276, false, Style::cutRotor, 5.2, 0}};
@@ -264,15 +228,6 @@ void BM_XrayPlatesOverFrame(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
-        if (painterless) {
-            for (std::size_t k = 0; k < plates.size(); ++k) {
-                plates[k].prepare(QTransform(), QFont(), QPainter::TextAntialiasing, centres[k], seats[k],
-                                  0.83, "Left fan", 2345, ink);
-                plates[k].blendOnto(target);
-            }
-            benchmark::DoNotOptimize(target.constBits());
-            continue;
-        }
         QPainter p(&target);
         for (std::size_t k = 0; k < plates.size(); ++k) {
             if (parts) {
@@ -283,9 +238,9 @@ void BM_XrayPlatesOverFrame(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(painterless ? "parts, no painter" : parts ? "parts" : "whole pictures");
+    state.SetLabel(parts ? "parts" : "whole pictures");
 }
-BENCHMARK(BM_XrayPlatesOverFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XrayPlatesOverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The family's view at its size, over a simulated machine in the Off mode.
 struct XrayFrameMachine : norlo::bench::XrayMachine {

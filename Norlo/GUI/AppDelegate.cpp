@@ -41,6 +41,7 @@
 #include "Norlo/GUI/Identity/IconTheme.h"
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/QuitOnClose.h"
 #include "Norlo/GUI/Onboarding/OnboardingWindow.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 #include "Norlo/GUI/Window/MainWindow.h"
@@ -201,18 +202,17 @@ void AppDelegate::didFinishLaunching() {
     }
     settings.applyDockPolicy();
     NotchPanelController::Environment panelEnvironment;
-    panelEnvironment.mainWindow = [](SheetModel& model, const std::function<void()>& quit) {
-        return makeMainWindow(model, quit);
+    panelEnvironment.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice) {
+        return makeMainWindow(model, quit, notice);
     };
     controller_ = new NotchPanelController(*model_, this, std::move(panelEnvironment));
-    controller_->requestQuit = [this] { requestQuit(); };
-    controller_->applySettings();
-    controller_->show();
+    controller_->requestQuit = [this] {
+        requestQuit();
+        return quitting_;
+    };
+    // Before the launch: on a simulation the message stands in for the welcome.
     explainSimulationOnFirstStart();
-    model_->presentWelcomeIfUnseen();
-    if (model_->showingWelcome()) {
-        controller_->openMainWindow();
-    }
+    controller_->launch();
 }
 
 void AppDelegate::explainSimulationOnFirstStart() {
@@ -257,7 +257,8 @@ void AppDelegate::installMainMenu(QWidget* window) {
                    &AppDelegate::menuOpenSettings);
     app->addAction(toQString(L("Open Norlo")), QKeySequence("Ctrl+0"), this, &AppDelegate::menuOpenWindow);
     app->addSeparator();
-    app->addAction(toQString(L("Hide Norlo")), QKeySequence("Ctrl+H"), main, &QWidget::hide);
+    // This window has no tray icon to come back from: hidden, it keeps its taskbar entry (minimised).
+    app->addAction(toQString(L("Hide Norlo")), QKeySequence("Ctrl+H"), main, &QWidget::showMinimized);
     app->addSeparator();
     app->addAction(toQString(L("Quit Norlo")), QKeySequence("Ctrl+Q"), this, &AppDelegate::requestQuit);
     QMenu* file = bar->addMenu(toQString(L("File")));
@@ -295,6 +296,19 @@ void AppDelegate::menuOpenWindow() {
     }
     MainWindow* w = makeMainWindow(*model_);
     connect(w, &MainWindow::quitRequested, this, &AppDelegate::requestQuit);
+    // Without the panel's controller there is no tray icon: the window is all Norlo shows, and closing it
+    // quits (the quit rules decide; a quit that does not happen brings it back).
+    new QuitOnClose(
+        w, [w] { return !QuitOnClose::anotherWindowShows(w); },
+        [this] {
+            requestQuit();
+            return quitting_;
+        },
+        [this, w = QPointer<MainWindow>(w)] {
+            if (w && w == window_) {
+                shell_.makeKeyAndOrderFront(w);
+            }
+        });
     installMainMenu(w);
     if (window_) {
         window_->deleteLater();

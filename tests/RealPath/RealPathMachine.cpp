@@ -138,7 +138,10 @@ std::optional<Process> RealPathMachine::startApp(const std::string& name, const 
 bool RealPathMachine::waitForApp(Process& app, std::chrono::milliseconds timeout) const {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (app.running() && std::chrono::steady_clock::now() < deadline) {
-        if (norlo({"status"}).status != 2) {
+        // 2: not listening yet; 5: listening, but still too busy starting (its window's first paint, under
+        // the sanitizers) to answer.
+        const int status = norlo({"status"}).status;
+        if (status != 2 && status != 5) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

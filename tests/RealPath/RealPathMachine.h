@@ -48,7 +48,7 @@ public:
     // Starts the application as the user, its environment changed by changes; its streams go to
     // <scratch>/<name>.out and .err.
     std::optional<Process> startApp(const std::string& name, const Process::Env& changes = {}) const;
-    // Waits until the application answers "norlo status" (any exit but 2).
+    // Waits until the application answers "norlo status" (any exit but 2, not running, and 5, busy).
     bool waitForApp(Process& app, std::chrono::milliseconds timeout = processHangGuard) const;
     std::string appErrors(const std::string& name) const;
 

@@ -40,6 +40,7 @@ constexpr const char* updateCheck = "norlo.updateCheck";
 constexpr const char* restoreAtLogin = "norlo.restoreAtLogin";
 constexpr const char* remoteControl = "norlo.remoteControl";
 constexpr const char* hasSeenWelcome = "norlo.hasSeenWelcome";
+constexpr const char* trayNoticeDismissed = "norlo.trayNoticeDismissed";
 constexpr const char* safetyCutoff = "norlo.safetyCutoff";
 constexpr const char* rampSmoothing = "norlo.rampSmoothing";
 constexpr const char* customPresets = "norlo.customPresets";
@@ -248,6 +249,7 @@ void AppSettings::load() {
     restoreAtLogin_ = d.boolValue(key::restoreAtLogin).value_or(false);
     remoteControl_ = d.boolValue(key::remoteControl).value_or(false);
     hasSeenWelcome_ = d.boolValue(key::hasSeenWelcome).value_or(false);
+    trayNoticeDismissed_ = d.boolValue(key::trayNoticeDismissed).value_or(false);
     safetyCutoff_ = d.boolValue(key::safetyCutoff).value_or(true);
     rampSmoothing_ =
         parseRampSmoothing(d.string(key::rampSmoothing).value_or("")).value_or(RampSmoothings::defaultValue);
@@ -312,6 +314,7 @@ void AppSettings::save() {
     d.setBool(key::restoreAtLogin, restoreAtLogin_);
     d.setBool(key::remoteControl, remoteControl_);
     d.setBool(key::hasSeenWelcome, hasSeenWelcome_);
+    d.setBool(key::trayNoticeDismissed, trayNoticeDismissed_);
     d.setBool(key::safetyCutoff, safetyCutoff_);
     d.setString(key::rampSmoothing, toString(rampSmoothing_));
     if (!keepStoredPresets_) {
@@ -380,6 +383,7 @@ UserDefaults::Reload::Outcome AppSettings::applyOutsideChanges(const UserDefault
     const auto restoreAtLogin = restoreAtLogin_;
     const auto remoteControl = remoteControl_;
     const auto hasSeenWelcome = hasSeenWelcome_;
+    const auto trayNoticeDismissed = trayNoticeDismissed_;
     const auto safetyCutoff = safetyCutoff_;
     const auto rampSmoothing = rampSmoothing_;
     const auto customPresets = customPresets_;
@@ -416,6 +420,8 @@ UserDefaults::Reload::Outcome AppSettings::applyOutsideChanges(const UserDefault
     any |= announceIfChanged(this, restoreAtLogin, restoreAtLogin_, &AppSettings::restoreAtLoginChanged);
     any |= announceIfChanged(this, remoteControl, remoteControl_, &AppSettings::remoteControlChanged);
     any |= announceIfChanged(this, hasSeenWelcome, hasSeenWelcome_, &AppSettings::hasSeenWelcomeChanged);
+    any |= announceIfChanged(this, trayNoticeDismissed, trayNoticeDismissed_,
+                             &AppSettings::trayNoticeDismissedChanged);
     any |= announceIfChanged(this, safetyCutoff, safetyCutoff_, &AppSettings::safetyCutoffChanged);
     any |= announceIfChanged(this, rampSmoothing, rampSmoothing_, &AppSettings::rampSmoothingChanged);
     any |= announceIfChanged(this, customPresets, customPresets_, &AppSettings::customPresetsChanged);
@@ -584,6 +590,11 @@ void AppSettings::setRemoteControl(bool value) {
 
 void AppSettings::setHasSeenWelcome(bool value) {
     assign(hasSeenWelcome_, value, &AppSettings::hasSeenWelcomeChanged);
+    save();
+}
+
+void AppSettings::setTrayNoticeDismissed(bool value) {
+    assign(trayNoticeDismissed_, value, &AppSettings::trayNoticeDismissedChanged);
     save();
 }
 

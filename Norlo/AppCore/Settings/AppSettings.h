@@ -106,6 +106,8 @@ public:
     bool restoreAtLogin() const { return restoreAtLogin_; }
     bool remoteControl() const { return remoteControl_; }
     bool hasSeenWelcome() const { return hasSeenWelcome_; }
+    // The window's word that the desktop has no tray was read and put away.
+    bool trayNoticeDismissed() const { return trayNoticeDismissed_; }
     bool safetyCutoff() const { return safetyCutoff_; }
     RampSmoothing rampSmoothing() const { return rampSmoothing_; }
     const std::vector<CustomPreset>& customPresets() const { return customPresets_; }
@@ -141,6 +143,7 @@ public:
     void setRestoreAtLogin(bool value);
     void setRemoteControl(bool value);
     void setHasSeenWelcome(bool value);
+    void setTrayNoticeDismissed(bool value);
     void setSafetyCutoff(bool value);
     void setRampSmoothing(RampSmoothing value);
     void setCustomPresets(const std::vector<CustomPreset>& value);
@@ -188,6 +191,7 @@ signals:
     void restoreAtLoginChanged();
     void remoteControlChanged();
     void hasSeenWelcomeChanged();
+    void trayNoticeDismissedChanged();
     void safetyCutoffChanged();
     void rampSmoothingChanged();
     void customPresetsChanged();
@@ -236,6 +240,7 @@ private:
     bool restoreAtLogin_ = false;
     bool remoteControl_ = false;
     bool hasSeenWelcome_ = false;
+    bool trayNoticeDismissed_ = false;
     bool safetyCutoff_ = true;
     RampSmoothing rampSmoothing_ = RampSmoothings::defaultValue;
     std::vector<CustomPreset> customPresets_;

@@ -6,7 +6,6 @@
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/WindowSight.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
 
@@ -64,35 +63,12 @@ void LiveImpeller::setColors(const QColor& blades, const QColor& hub) {
     blades_ = blades;
     hub_ = hub;
     update();
-    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
-        showFrame(); // the window shows the new colours at once, even with the glyph at rest
-    }
 }
 
 void LiveImpeller::setBackdrop(const std::optional<QColor>& colour) {
     backdrop_ = colour;
     setAttribute(Qt::WA_OpaquePaintEvent, backdrop_.has_value());
-    if (backdrop_ && frameWindow_ == nullptr && X11FrameWindow::isAvailable()) {
-        // Over a solid colour the turning glyph's frames go to a small window of their own, as the wind
-        // lines' do: no repaint of the window through Qt and no round trip to the X server at each frame.
-        frameWindow_ = new X11FrameWindow(this);
-        connect(frameWindow_, &X11FrameWindow::exposed, this, &LiveImpeller::showFrame);
-    }
     update();
-}
-
-void LiveImpeller::showFrame() {
-    shownAngle_ = angle();
-    if (frameWindow_ != nullptr && backdrop_ && isAnimating()) {
-        if (!fitFrameTo(frame_, *this).isNull()) {
-            QPainter p(&frame_);
-            paintGlyph(p);
-        }
-        if (frameWindow_->show(frame_)) {
-            return;
-        }
-    }
-    update(); // painted in one pass with whatever else ticked on this frame of the pulse
 }
 
 void LiveImpeller::paintGlyph(QPainter& p) const {
@@ -118,10 +94,6 @@ void LiveImpeller::refreshTimer() {
         }
     } else {
         FramePulse::shared().leave(this);
-        if (frameWindow_ != nullptr && frameWindow_->isShown()) {
-            frameWindow_->hide();
-            update(); // what the window showed is the widget's to paint again
-        }
         // A paused glyph only moves its clock's time, so it does not jump when it resumes.
         clock_.sample(static_cast<double>(elapsed_.elapsed()) / 1000, rpm_, rpm_, maxRPM_, true, false);
     }
@@ -134,7 +106,8 @@ void LiveImpeller::step() {
     }
     clock_.sample(static_cast<double>(elapsed_.elapsed()) / 1000, rpm_, rpm_, maxRPM_, true, true);
     if (angle() != shownAngle_) {
-        showFrame(); // a fan at rest turns the glyph no further: nothing to draw
+        shownAngle_ = angle();
+        update(); // painted in one pass with whatever else ticked on this frame of the pulse
     }
 }
 
@@ -155,7 +128,7 @@ void LiveImpeller::showEvent(QShowEvent* event) {
         watchedWindow_->installEventFilter(this);
         connect(watchedWindow_, &QObject::destroyed, this, [this] { watchedWindow_ = nullptr; });
     }
-    // Covered by other windows, the glyph rests; uncovered, it turns again.
+    // Out of sight, the glyph rests; seen again, it turns at once.
     WindowSight::follow(this, sight_, this, [this] { refreshTimer(); });
     refreshTimer();
 }

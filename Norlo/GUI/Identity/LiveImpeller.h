@@ -1,14 +1,13 @@
 #pragma once
 // The small spinning fan glyph: the mark's blades turning at a rate that follows a fan's speed, with a hub
 // on top. The painter is shared by every view that draws an impeller; the widget animates it only while
-// running, on screen (its window not covered) and with motion allowed, on the shared frame pulse, so that
+// running, seen (its window in sight) and with motion allowed, on the shared frame pulse, so that
 // its frames are painted in the same pass as the other moving drawings.
 
 #include <optional>
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +31,6 @@ struct ImpellerPainter {
 };
 
 class WindowSight;
-class X11FrameWindow;
 
 class LiveImpeller : public QWidget {
     Q_OBJECT
@@ -62,9 +60,6 @@ private:
     void step();
     void refreshTimer();
     bool animating() const;
-    // Shows the present angle: put straight on the glyph's own window where there is one (X11, a
-    // backdrop, the glyph seen whole), else painted in the next pass of the window's repaint.
-    void showFrame();
     void paintGlyph(QPainter& p) const;
 
     double rpm_ = 0;
@@ -78,9 +73,7 @@ private:
     QElapsedTimer elapsed_;
     QWidget* watchedWindow_ = nullptr;
     QPointer<WindowSight> sight_;
-    X11FrameWindow* frameWindow_ = nullptr; // with a backdrop, on X11 only
-    QImage frame_;                          // the frame the window shows (kept: drawn again each frame)
-    double shownAngle_ = -1;                // the angle last drawn
+    double shownAngle_ = -1; // the angle last drawn
 };
 
 } // namespace norlo

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QTimer>
-#include <QWindow>
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
@@ -11,9 +10,10 @@
 
 namespace norlo {
 
-FrameTimeline::FrameTimeline(QWidget* owner) : QObject(owner), owner_(owner) {
-    if (qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
-        // A catalogue picture is one moment, the same at every render.
+FrameTimeline::FrameTimeline(QWidget* owner)
+    : QObject(owner), owner_(owner), snapshot_(qEnvironmentVariableIsSet("NORLO_SNAPSHOT")) {
+    if (snapshot_) {
+        // A catalogue picture is one moment, the same at every render, drawn as the drawing at rest.
         now_ = [] { return snapshotDate; };
     }
     owner->installEventFilter(this);
@@ -48,8 +48,8 @@ void FrameTimeline::setRunning(bool running) {
 }
 
 void FrameTimeline::watchSight() {
-    // Covered by other windows, the drawing stops as off screen, and goes on once uncovered. The sight is
-    // made as soon as the owner shows, running or not: the X server tells only of changes after it is asked.
+    // Out of sight (minimised, unexposed, off every screen), the drawing stops, and goes on once seen again.
+    // The sight is made as soon as the owner shows, running or not.
     if (owner_ && owner_->isVisible()) {
         WindowSight::follow(owner_, sight_, this, [this] { reconsider(); });
     }
@@ -75,7 +75,6 @@ bool FrameTimeline::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::WindowStateChange:
     case QEvent::ParentChange:
-    case QEvent::Expose:
         if (event->type() == QEvent::ParentChange) {
             watchWindow();
         }
@@ -90,21 +89,7 @@ bool FrameTimeline::eventFilter(QObject* watched, QEvent* event) {
 
 void FrameTimeline::reconsider() {
     watchSight();
-    bool visible = owner_ && isSeen(owner_);
-    if (visible) {
-        QWindow* handle = owner_->window()->windowHandle();
-        if (handle != handle_) {
-            if (handle_) {
-                handle_->removeEventFilter(this);
-            }
-            handle_ = handle;
-            if (handle_) {
-                handle_->installEventFilter(this);
-            }
-        }
-        visible = !handle || handle->isExposed();
-    }
-    bool active = running_ && visible;
+    const bool active = running_ && !snapshot_ && owner_ && isSeen(owner_);
     if (active && !isActive()) {
         // A decoration: beside a slower drawing it keeps to that drawing's frames.
         FramePulse::shared().join(

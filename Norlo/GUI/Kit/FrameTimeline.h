@@ -1,16 +1,14 @@
 #pragma once
 // A redraw schedule for continuously moving drawings (wind lines, the spin-up arc): it ticks at most 30
 // times a second, on the shared frame pulse (with the rolling figures, so what moves at once is painted
-// in one pass), and only while it is asked to run and its owner can be seen (shown, its window not
-// minimised, exposed and not wholly covered by other windows). Stopped, it costs nothing; started again, it
-// resumes with the date of that moment.
+// in one pass), and only while it is asked to run and its owner can be seen (shown, and its window in
+// sight: `WindowSight`). Stopped, it costs nothing; started again, it resumes with the date of that moment.
 
 #include <functional>
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 namespace norlo {
 
@@ -56,9 +54,9 @@ private:
 
     QPointer<QWidget> owner_;
     QPointer<QWidget> window_;
-    QPointer<QWindow> handle_;    // the native window, for exposure (covered, off screen)
-    QPointer<WindowSight> sight_; // whether other windows cover the owner's window
+    QPointer<WindowSight> sight_; // whether the owner's window can be seen
     bool running_ = false;
+    bool snapshot_ = false; // drawing the catalogue: never ticks
     std::function<double()> now_ = &FrameTimeline::systemDate;
 };
 

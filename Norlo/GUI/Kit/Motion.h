@@ -43,9 +43,9 @@ private:
 
 // Whether a widget can be seen: shown and its window not minimised.
 bool isOnScreen(const QWidget* widget);
-// On screen and its window not wholly covered by other windows (`WindowSight`): what continuous motion
-// (wind lines, rolling figures, turning glyphs, the model's display frame) waits for. Each of those
-// follows its window's sight to go on when the window is uncovered.
+// On screen and its window in sight (`WindowSight`: exposed, within a screen): what continuous motion
+// (wind lines, rolling figures, turning glyphs, the X-ray's air, the model's display frame) waits for. Each
+// of those follows its window's sight to go on at once when the window is seen again.
 bool isSeen(const QWidget* widget);
 
 // A value that follows its target with a damped spring (response: undamped period in seconds).

@@ -6,18 +6,13 @@
 #include <cstring>
 #include <utility>
 
-#include <QBackingStore>
 #include <QEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
-#include <QWindow>
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Kit/WholeSight.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
 
@@ -29,9 +24,6 @@ constexpr std::size_t maxLaid = 512;
 constexpr std::size_t maxFonts = 64;
 // What is left of a roll's progress when its frame is drawn at rest instead.
 constexpr double nearlyAtRest = 1.0 / 255;
-// What fills a figure's box in the drawing that looks for the owner's drawing after the figure: a colour
-// no interface draws.
-constexpr QRgb placeMarker = 0xff01fe03;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -220,31 +212,10 @@ RollingFigures::Kept& RollingFigures::kept() {
 }
 
 RollingFigures::RollingFigures(QWidget* owner, double seconds, RollDirection direction)
-    : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds),
-      makeWindow_([](QWidget* w) -> X11FrameWindow* {
-          // Kept from one roll to the next, only taken off the screen between them, and fed through
-          // memory shared with the server (its segments attached once): a roll's frames are neither
-          // copied down the socket nor wait on a window made for them.
-          return X11FrameWindow::isAvailable()
-                     ? new X11FrameWindow(w, X11FrameWindow::Transport::sharedMemory,
-                                          X11FrameWindow::WhenHidden::unmap)
-                     : nullptr;
-      }),
-      restWait_(new QTimer(this)) {
+    : QObject(owner), owner_(owner), seconds_(seconds), direction_(direction), now_(&steadySeconds) {
     if (owner != nullptr) {
         owner->installEventFilter(this);
     }
-    restWait_->setSingleShot(true);
-    restWait_->setInterval(restPaintWaitMilliseconds);
-    connect(restWait_, &QTimer::timeout, this, [this] { hideLeaving(true); });
-}
-
-void RollingFigures::setWindowMaker(WindowMaker maker) {
-    for (auto& [index, shown] : shown_) {
-        delete shown.window.data();
-    }
-    shown_.clear();
-    makeWindow_ = std::move(maker);
 }
 
 void RollingFigures::setText(int index, const QString& text, bool animate) {
@@ -315,23 +286,6 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         return;
     }
     Figure& figure = it->second;
-    const QPaintEngine* engine = painter.paintEngine();
-    const bool capturing =
-        capture_.index == index && engine != nullptr && engine->paintDevice() == capture_.target;
-    if (!capturing && toBackingStore(painter)) {
-        // The owner paints the figure anew: its place may look otherwise now.
-        figure.place.reset();
-    }
-    if (auto shown = shown_.find(index); shown != shown_.end() && shown->second.leaving &&
-                                         !shown->second.repainted && toBackingStore(painter)) {
-        // The place's repaint: once it is flushed (after this paint cycle) the window can go.
-        shown->second.repainted = true;
-        if (!hideQueued_) {
-            hideQueued_ = true;
-            QMetaObject::invokeMethod(
-                this, [this] { hideLeaving(false); }, Qt::QueuedConnection);
-        }
-    }
     const double now = now_();
     const QFont font = painter.font();
     const int id = fontId(font);
@@ -395,37 +349,6 @@ void RollingFigures::paint(QPainter& painter, int index, QPointF origin, Qt::Ali
         figure.movingArea = measure.movingRight < measure.movingLeft
                                 ? QRectF()
                                 : toOwner.mapRect(moving).adjusted(-1, -1, 1, 1) & figure.area;
-    }
-    if (capturing) {
-        ++capture_.reached;
-        // Whatever the owner draws after the figure over its box shows on this fill; what lay beneath it is
-        // put back once the place is drawn.
-        capture_.box = painter.deviceTransform().mapRect(box).toAlignedRect() & capture_.target->rect();
-        capture_.beneath = capture_.target->copy(capture_.box);
-        painter.save();
-        painter.setClipRect(box, Qt::IntersectClip);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setOpacity(1);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillRect(box.adjusted(-2, -2, 2, 2), placeMarker);
-        painter.restore();
-        capture_.filled = capture_.target->copy(capture_.box);
-        Place& place = *capture_.place;
-        place.device = painter.deviceTransform();
-        place.painterFont = font;
-        place.pen = painter.pen();
-        place.opacity = painter.opacity();
-        place.hints = painter.renderHints();
-        place.origin = origin;
-        place.box = box;
-        place.toOwner = toOwner;
-        place.whole = whole;
-        place.painting = painting_;
-        // A state drawn otherwise than these carry over is drawn whole.
-        place.usable = !painter.hasClipping() &&
-                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                       painter.backgroundMode() == Qt::TransparentMode;
-        return;
     }
     drawRoll(painter, figure, measure, id, font, origin, box, toOwner, progress, whole, painting_);
 }
@@ -712,30 +635,8 @@ void RollingFigures::tick() {
         }
         figure.moving = rolling;
         moving = moving || figure.moving;
-        const auto shown = shown_.find(index);
-        const bool wasShown =
-            shown != shown_.end() && shown->second.window && shown->second.window->isShown();
-        if (rolling && showFrame(index, figure)) {
-            continue;
-        }
-        // Where the roll drew: drawing the figure at rest notes its own place, narrower where the text
-        // shrank, while beneath the window the backing store still holds the wider text the roll began
-        // from.
-        const QRectF rolled = figure.area;
-        // The figure at rest in the window too, which stays there until the next roll: the repaint below
-        // puts the same into the backing store beneath it.
-        const bool rests = !rolling && wasShown && showFrame(index, figure);
-        // At the end one repaint of the whole place, so the figure comes to rest as its plain text; the
-        // same where a window stood over the place, beneath which it is still as the roll began.
-        const QRectF place = rolling && !wasShown && !figure.movingArea.isEmpty() ? figure.movingArea
-                             : wasShown                                           ? figure.area.united(rolled)
-                                                                                  : figure.area;
-        repaint(figure, place);
-        if (rests) {
-            shown->second.resting = true;
-        } else if (wasShown) {
-            leave(index);
-        }
+        // At the end one repaint of the whole place, so the figure comes to rest as its plain text.
+        repaint(figure, rolling && !figure.movingArea.isEmpty() ? figure.movingArea : figure.area);
     }
     if (!moving) {
         FramePulse::shared().leave(this);
@@ -748,9 +649,6 @@ bool RollingFigures::isTicking() const {
 
 RollingFigures::~RollingFigures() {
     FramePulse::shared().leave(this);
-    for (auto& [index, shown] : shown_) {
-        delete shown.window.data();
-    }
 }
 
 void RollingFigures::finishAll() {
@@ -762,444 +660,14 @@ void RollingFigures::finishAll() {
             repaint(figure, figure.area);
         }
     }
-    for (auto& [index, shown] : shown_) {
-        if (shown.resting && shown.window) {
-            // Its place was repainted at the roll's end: the backing store beneath shows what it showed.
-            shown.resting = false;
-            shown.frame = QImage();
-            shown.window->hide();
-            continue;
-        }
-        leave(index);
-    }
-}
-
-bool RollingFigures::showFrame(int index, Figure& figure) {
-    if (!owner_ || figure.area.isEmpty() || !makeWindow_) {
-        return false;
-    }
-    // A pixel ratio that is not whole puts the places between device pixels, where the window's frame and
-    // the backing store's drawing could differ by a pixel: the owner paints there.
-    const double dpr = owner_->devicePixelRatioF();
-    QRect place = figure.area.toAlignedRect() & owner_->rect();
-    // A window on the screen keeps its place where that holds the figure's: moved or resized, it would be
-    // exposed (and the parent where it left), as a map exposes it.
-    if (const auto kept = shown_.find(index); kept != shown_.end() && kept->second.window &&
-                                              kept->second.window->isShown() &&
-                                              kept->second.place.contains(place)) {
-        place = kept->second.place;
-    }
-    // The figure is drawn on the owner or on an opaque child of it, its place seen whole with nothing
-    // over it (widgets beside the place may stand above the owner).
-    QWidget* drawnOn = figure.surface && figure.surface->isVisible() && owner_->isAncestorOf(figure.surface)
-                           ? figure.surface.data()
-                           : owner_.data();
-    const QRect onDrawnOn(drawnOn->mapFrom(owner_.data(), place.topLeft()), place.size());
-    if (place.isEmpty() || dpr != std::floor(dpr) || !seenWhole(index, drawnOn, place, onDrawnOn)) {
-        return false;
-    }
-    Shown& shown = shown_[index];
-    if (!shown.window) {
-        X11FrameWindow* window = makeWindow_(owner_);
-        if (window == nullptr) {
-            makeWindow_ = nullptr; // none to be had here: the owner paints from now on
-            shown_.erase(index);
-            return false;
-        }
-        shown.window = window;
-        connect(window, &X11FrameWindow::exposed, this, [this, index] {
-            auto it = shown_.find(index);
-            if (it != shown_.end() && it->second.window && !it->second.frame.isNull()) {
-                it->second.window->show(it->second.frame, it->second.at, true);
-            }
-        });
-        // No frame of a resting window asks the kept answer again: it is asked once the change is done.
-        connect(&window->ownerSight(), &WholeSight::changed, this, [this, index] {
-            auto it = shown_.find(index);
-            if (it != shown_.end() && it->second.resting) {
-                queueRestCheck();
-            }
-        });
-    }
-    // The window's own drawing of the place: what a paint would put in the backing store there.
-    shown.frame = framedPlace(index, figure, drawnOn, place, std::move(shown.frame));
-    shown.at = QPoint(int(std::lround(place.x() * dpr)), int(std::lround(place.y() * dpr)));
-    shown.leaving = false;
-    shown.repainted = false;
-    shown.resting = false;
-    if (!shown.window->show(shown.frame, shown.at, true)) {
-        return false;
-    }
-    shown.origin = shown.window->ownerSight().origin();
-    shown.place = place;
-    watchAncestors();
-    return true;
-}
-
-bool RollingFigures::seenWhole(int index, QWidget* drawnOn, const QRect& place, const QRect& onDrawnOn) {
-    const bool onChild = drawnOn != owner_ && drawnOn->rect().contains(onDrawnOn);
-    const auto found = shown_.find(index);
-    X11FrameWindow* window = found != shown_.end() ? found->second.window.data() : nullptr;
-    if (window == nullptr) {
-        // The roll's first frame: its window is made once the place is seen whole.
-        return X11FrameWindow::showsWhole(owner_, true, place) &&
-               (!onChild || X11FrameWindow::showsWhole(drawnOn, true, onDrawnOn));
-    }
-    // At each beat after it, the answers kept by the window (for the owner) and beside it (for the child
-    // drawn on), checked again only after the widgets around them change.
-    if (!window->ownerSight().showsWhole(true, place)) {
-        return false;
-    }
-    if (!onChild) {
-        return true;
-    }
-    QPointer<WholeSight>& sight = found->second.drawnOnSight;
-    if (sight == nullptr || sight->widget() != drawnOn) {
-        delete sight.data();
-        sight = new WholeSight(drawnOn, window);
-    }
-    return sight->showsWhole(true, onDrawnOn);
-}
-
-QImage RollingFigures::drawnPlace(QWidget* drawnOn, const QRect& place) {
-    // Drawn from the nearest widget that paints every pixel of its own, as the backing store's repaint of
-    // the place starts there: the widgets beneath it are not drawn, and neither are the window's others.
-    // Through the window: the child drawn on lies within the owner, the widgets around it without.
-    QWidget* top = owner_->window();
-    const QPoint inTop = owner_->mapTo(top, place.topLeft());
-    auto placeIn = [&](const QWidget* w) { return QRect(w->mapFrom(top, inTop), place.size()); };
-    // A place reaching past the child it is drawn on is drawn from the owner, as its repaint is.
-    QWidget* from = drawnOn->rect().contains(placeIn(drawnOn)) ? drawnOn : owner_.data();
-    while (!from->isWindow() && !paintsOpaque(*from)) {
-        from = from->parentWidget();
-    }
-    const double dpr = owner_->devicePixelRatioF();
-    QImage image((QSizeF(place.size()) * dpr).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    if (capture_.index >= 0) {
-        capture_.target = &image;
-    }
-    const QRect inFrom = placeIn(from);
-    rendering_ = true;
-    from->render(&image, QPoint(), QRegion(inFrom), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    rendering_ = false;
-    return image;
-}
-
-QImage RollingFigures::framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place,
-                                   QImage last) {
-    const double progress = figure.text.progress(now_());
-    // Another figure moving over the place would stand still in it.
-    const bool alone = std::none_of(figures_.begin(), figures_.end(), [&](const auto& entry) {
-        return entry.first != index && entry.second.moving && entry.second.area.intersects(QRectF(place));
-    });
-    if (!alone) {
-        return drawnPlace(drawnOn, place);
-    }
-    const QPoint inWindow = owner_->mapTo(owner_->window(), place.topLeft());
-    const double dpr = owner_->devicePixelRatioF();
-    const bool keptHere = figure.place && figure.place->rect == place && figure.place->inWindow == inWindow &&
-                          figure.place->drawnOn == drawnOn && figure.place->dpr == dpr &&
-                          figure.place->to == figure.text.text();
-    // A copy of the place drawn over by `draw`, with the painter as the owner's stood at the figure.
-    auto over = [dpr, &last](const Place& placed, const std::function<void(QPainter&)>& draw) {
-        const QImage& from = placed.image;
-        QImage frame = std::move(last);
-        if (frame.size() == from.size() && frame.format() == from.format() &&
-            frame.bytesPerLine() == from.bytesPerLine() && frame.isDetached()) {
-            std::memcpy(frame.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-            frame.setDevicePixelRatio(from.devicePixelRatio());
-        } else {
-            frame = from.copy();
-        }
-        QPainter painter(&frame);
-        painter.setWorldTransform(placed.device * QTransform::fromScale(dpr, dpr).inverted());
-        painter.setFont(placed.painterFont);
-        painter.setPen(placed.pen);
-        painter.setOpacity(placed.opacity);
-        painter.setRenderHints(placed.hints);
-        draw(painter);
-        painter.end();
-        return frame;
-    };
-    if (progress >= 1) {
-        // At rest over the place the roll kept (the owner has not painted there since), as the owner draws
-        // the plain text; else the place is drawn whole. Either way the resting window is checked against
-        // the backing store once the place's repaint is done.
-        const Place* placed = keptHere ? &*figure.place : nullptr;
-        if (placed == nullptr || !placed->usable || figure.measure.font != placed->font) {
-            return drawnPlace(drawnOn, place);
-        }
-        const Laid& laid = laidOut(placed->font, placed->painterFont, figure.text.text());
-        return over(*placed, [&](QPainter& painter) {
-            for (const QGlyphRun& run : laid.runs) {
-                painter.drawGlyphRun(QPointF(placed->origin.x(), placed->origin.y() - laid.ascent), run);
-            }
-        });
-    }
-    const bool kept = keptHere && figure.place->from == figure.text.from();
-    if (!kept) {
-        figure.place = Place{};
-        Place& taken = *figure.place;
-        taken.rect = place;
-        taken.inWindow = inWindow;
-        taken.drawnOn = drawnOn;
-        taken.dpr = dpr;
-        taken.from = figure.text.from();
-        taken.to = figure.text.text();
-        taken.usable = takePlace(index, drawnOn, place, taken);
-        taken.font = figure.measure.font;
-        if (!taken.usable) {
-            taken.image = QImage();
-        }
-    }
-    const Place& placed = *figure.place;
-    const Measure& measure = figure.measure;
-    // The figure measured otherwise since (another font, or a text its paint has not met): drawn whole.
-    if (!placed.usable || measure.font != placed.font || !measure.hasParts || measure.from != placed.from ||
-        measure.to != placed.to) {
-        return drawnPlace(drawnOn, place);
-    }
-    return over(placed, [&](QPainter& painter) {
-        drawRoll(painter, figure, figure.measure, placed.font, placed.painterFont, placed.origin, placed.box,
-                 placed.toOwner, progress, placed.whole, placed.painting);
-    });
-}
-
-bool RollingFigures::takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken) {
-    capture_ = Capture{index, nullptr, 0, &taken, {}, {}, {}};
-    taken.usable = false;
-    taken.image = drawnPlace(drawnOn, place);
-    const Capture met = std::exchange(capture_, Capture());
-    if (met.reached != 1 || !taken.usable || met.filled.size() != met.box.size() ||
-        met.beneath.size() != met.box.size()) {
-        return false;
-    }
-    // The fill where the figure was met: still whole where nothing was drawn over the figure's box after
-    // it. Its pixels then go back to what lay there.
-    for (int y = 0; y < met.box.height(); ++y) {
-        const auto* filled = reinterpret_cast<const QRgb*>(met.filled.constScanLine(y));
-        const auto* beneath = reinterpret_cast<const QRgb*>(met.beneath.constScanLine(y));
-        auto* drawn = reinterpret_cast<QRgb*>(taken.image.scanLine(met.box.top() + y)) + met.box.left();
-        for (int x = 0; x < met.box.width(); ++x) {
-            if (filled[x] != placeMarker) {
-                continue; // outside the fill: as drawn
-            }
-            if (drawn[x] != placeMarker) {
-                return false;
-            }
-            drawn[x] = beneath[x];
-        }
-    }
-    return true;
-}
-
-bool RollingFigures::paintsOpaque(const QWidget& widget) {
-    return widget.testAttribute(Qt::WA_OpaquePaintEvent) ||
-           (widget.autoFillBackground() && widget.palette().brush(widget.backgroundRole()).isOpaque());
-}
-
-void RollingFigures::leave(int index) {
-    auto it = shown_.find(index);
-    if (it == shown_.end() || !it->second.window || !it->second.window->isShown() || it->second.leaving) {
-        return;
-    }
-    it->second.leaving = true;
-    it->second.repainted = false;
-    it->second.resting = false;
-    restWait_->start();
-}
-
-void RollingFigures::hideLeaving(bool all) {
-    hideQueued_ = false;
-    bool waiting = false;
-    for (auto& [index, shown] : shown_) {
-        if (!shown.leaving) {
-            continue;
-        }
-        if (all || shown.repainted) {
-            shown.leaving = false;
-            shown.frame = QImage();
-            if (shown.window) {
-                shown.window->hide();
-            }
-        } else {
-            waiting = true;
-        }
-    }
-    if (!waiting) {
-        restWait_->stop();
-    }
-}
-
-void RollingFigures::queueRestCheck() {
-    if (restCheckQueued_) {
-        return;
-    }
-    restCheckQueued_ = true;
-    // Queued behind the paint (or the change) under way, in the same pass of the event loop.
-    QMetaObject::invokeMethod(
-        this, [this] { checkResting(); }, Qt::QueuedConnection);
-}
-
-void RollingFigures::checkResting() {
-    restCheckQueued_ = false;
-    QWidget* top = owner_ ? owner_->window() : nullptr;
-    const QWindow* handle = top != nullptr ? top->windowHandle() : nullptr;
-    // A window minimised or not on the screen: its pixels come back with an exposure, of whatever the
-    // backing store then holds, and the resting window's with it.
-    const bool onScreen =
-        top != nullptr && top == top_ && handle != nullptr && handle->isExposed() && !top->isMinimized();
-    const double dpr = owner_ ? owner_->devicePixelRatioF() : 1;
-    for (auto& [index, shown] : shown_) {
-        if (!shown.resting || !shown.window || !shown.window->isShown()) {
-            continue;
-        }
-        const QImage& frame = shown.frame;
-        const QRect part = QRectF(QPointF(shown.at) / dpr, QSizeF(frame.size()) / dpr).toAlignedRect();
-        WholeSight& sight = shown.window->ownerSight();
-        bool stays = onScreen && !frame.isNull() && frame.devicePixelRatio() == dpr &&
-                     sight.showsWhole(true, part) && sight.origin() == shown.origin;
-        if (stays) {
-            const QPoint corner(int(std::lround(shown.origin.x() * dpr)),
-                                int(std::lround(shown.origin.y() * dpr)));
-            QImage stored = storedAt(top, QRect(corner + shown.at, frame.size()));
-            if (stored.isNull()) {
-                stays = false;
-            } else if (stored != frame) {
-                // What Qt's flush there would show, beneath the window.
-                stored.setDevicePixelRatio(dpr);
-                shown.frame = stored;
-                stays = shown.window->show(shown.frame, shown.at, true);
-            }
-        }
-        if (!stays) {
-            // The backing store beneath was painted as the owner draws now: its flush at the window's
-            // exposure of the place shows it.
-            shown.resting = false;
-            shown.frame = QImage();
-            shown.window->hide();
-        }
-    }
-}
-
-QImage RollingFigures::storedAt(QWidget* top, const QRect& place) {
-    QBackingStore* store = top->backingStore();
-    const QWindow* handle = top->windowHandle();
-    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
-    // A window composed otherwise (OpenGL content) is not its backing store on the screen.
-    if (device == nullptr || device->devType() != QInternal::Image || handle == nullptr ||
-        handle->surfaceType() != QSurface::RasterSurface) {
-        return {};
-    }
-    const QImage& image = *static_cast<QImage*>(device);
-    if (!image.rect().contains(place)) {
-        return {};
-    }
-    return image.copy(place).convertToFormat(QImage::Format_RGB32);
-}
-
-bool RollingFigures::toBackingStore(const QPainter& painter) {
-    const auto* widget = dynamic_cast<const QWidget*>(painter.device());
-    QBackingStore* store = widget != nullptr ? widget->backingStore() : nullptr;
-    const QPaintEngine* engine = painter.paintEngine();
-    return store != nullptr && engine != nullptr && engine->paintDevice() == store->paintDevice();
-}
-
-bool RollingFigures::anyShown() const {
-    return std::any_of(shown_.begin(), shown_.end(), [](const auto& entry) {
-        return entry.second.window && entry.second.window->isShown();
-    });
-}
-
-void RollingFigures::watchAncestors() {
-    if (!owner_) {
-        return;
-    }
-    if (QWidget* top = owner_->window(); top != top_) {
-        if (top_) {
-            top_->removeEventFilter(this);
-        }
-        top_ = top;
-        top_->installEventFilter(this);
-    }
-    if (!watched_.empty()) {
-        return;
-    }
-    // A parent's move (a scroll) moves the figures without a move of the owner's own.
-    for (QWidget* w = owner_->parentWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
-        w->installEventFilter(this);
-        watched_.emplace_back(w);
-    }
-}
-
-void RollingFigures::follow() {
-    for (auto& [index, shown] : shown_) {
-        if (!shown.window || !shown.window->isShown()) {
-            continue;
-        }
-        // Heard here before the kept answers hear it.
-        shown.window->ownerSight().forget();
-        if (shown.drawnOnSight) {
-            shown.drawnOnSight->forget();
-        }
-        auto it = figures_.find(index);
-        if (it != figures_.end() && it->second.moving && !shown.leaving && showFrame(index, it->second)) {
-            continue;
-        }
-        // Off its place now: the backing store shows the figure, repainted where it went.
-        shown.window->hide();
-        shown.leaving = false;
-        shown.resting = false;
-        shown.frame = QImage();
-        if (it != figures_.end()) {
-            repaint(it->second, it->second.area);
-        }
-    }
 }
 
 bool RollingFigures::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == top_ && event->type() == QEvent::UpdateRequest &&
-        std::any_of(shown_.begin(), shown_.end(), [](const auto& entry) { return entry.second.resting; })) {
-        // The window is about to paint: a resting window's place may look otherwise after it.
-        queueRestCheck();
-    }
-    // A parent narrowed may cut the place off, where no repaint would reach it to let the window go. (The
-    // top-level moves its child windows with it.)
-    if (watched != owner_ && watched != top_ &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && anyShown()) {
-        follow();
-    }
     if (watched == owner_ && event->type() == QEvent::Hide && isTicking()) {
         finishAll();
     }
-    if (watched == owner_ && event->type() == QEvent::ScreenChangeInternal) {
-        // Another screen, perhaps another pixel ratio or the top-level's window made anew: the owner
-        // paints until the next roll.
-        for (auto& [index, shown] : shown_) {
-            if (shown.window && shown.window->isShown()) {
-                shown.resting = false;
-                shown.leaving = false;
-                shown.frame = QImage();
-                shown.window->hide();
-                owner_->update();
-            }
-        }
-    }
     if (watched == owner_ && event->type() == QEvent::Paint) {
         painting_ = static_cast<QPaintEvent*>(event)->region();
-    }
-    if (watched == owner_ && !rendering_) {
-        // The owner's drawing of a kept place may have changed: it is drawn again at the next frame.
-        const QEvent::Type type = event->type();
-        const bool anew = type == QEvent::PaletteChange || type == QEvent::StyleChange ||
-                          type == QEvent::FontChange || type == QEvent::Resize;
-        for (auto& [index, figure] : figures_) {
-            if (figure.place &&
-                (anew || (type == QEvent::Paint && painting_.intersects(figure.place->rect)))) {
-                figure.place.reset();
-            }
-        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,12 +6,10 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPainter>
@@ -22,14 +20,10 @@
 #include <QRectF>
 #include <QRegion>
 #include <QString>
-#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
 namespace norlo {
-
-class WholeSight;
-class X11FrameWindow;
 
 enum class RollDirection { up, down };
 
@@ -119,42 +113,13 @@ private:
 
 // The rolling figures of one widget: it draws them and repaints just their places while any of them
 // rolls. No timer runs while nothing rolls; under reduce motion, or while the widget cannot be seen, a
-// change shows at once.
-//
-// On X11, while the widget is seen whole, a roll's frames do not go through Qt's paint cycle: each frame
-// of a figure's place is drawn as the window would draw it there (its parents' backgrounds and the owner's
-// other drawing with it) and put into a small X window of the figure's own over that place, sent without
-// waiting on the server. A paint cycle costs a round trip to the server before it draws, its flush and the
-// X event reader's wake-up, at each of a roll's 30 frames a second. The backing store beneath keeps the
-// figure as it was; when the roll settles the window shows the figure at rest and the place is repainted
-// there once.
-//
-// The window then stays on the screen until the figure's next roll, which needs no map: mapping it brought
-// the server's exposure of it, and taking it off the parent's exposure of the place and Qt's flush there,
-// each heard on Qt's X event reader and then on the interface thread. While it rests it shows what the
-// backing store holds at its place: after each paint of the window that place is compared with its frame
-// and, where they differ (the owner drew otherwise there: a colour, a scheme, a text set without a roll),
-// the backing store's pixels are put in its stead. It goes when the owner or a parent moves, is hidden or
-// covered, the window is minimised or switches screens, or anything else its kept answer (`WholeSight`)
-// hears of leaves the place not seen whole where it stood.
-//
-// Only the digits move in a roll, so its place is drawn once without the figure (and kept until the owner
-// paints there again) and each frame is the digits drawn over a copy of it with the painter's state the
-// owner gave the figure. Where the figure would be drawn, its box is filled instead, to learn that nothing
-// the owner draws after the figure falls in it, and what lay beneath is put back once the place is drawn;
-// where something does, or the painter's state cannot be carried over, every frame draws the whole place as
-// the window would.
+// change shows at once. A roll's frames repaint through the window's repaint, only where its characters
+// move once its first frame drew the whole place.
 class RollingFigures : public QObject {
     Q_OBJECT
 public:
     // Live figures: an ease-out short enough to finish between two readings a second apart.
     static constexpr double defaultSeconds = 0.3;
-    // How long a settled figure's window waits for the repaint of its place before it goes all the same
-    // (the owner no longer draws that figure).
-    static constexpr int restPaintWaitMilliseconds = 250;
-
-    // Makes the window a figure's frames are shown in; nullptr where there is none (the owner paints).
-    using WindowMaker = std::function<X11FrameWindow*(QWidget* owner)>;
 
     explicit RollingFigures(QWidget* owner, double seconds = defaultSeconds,
                             RollDirection direction = RollDirection::up);
@@ -193,9 +158,6 @@ public:
 
     // Seconds of a steady clock (tests replace it to step the rolls).
     void setClock(std::function<double()> now) { now_ = std::move(now); }
-    // Where a roll's frames are shown (tests keep them in a window of their own); by default an X window
-    // on X11, none elsewhere.
-    void setWindowMaker(WindowMaker maker);
     // One frame: repaints the rolling figures and stops the timer once none rolls.
     void tick();
 
@@ -226,33 +188,6 @@ private:
         double movingRight = -1;
         bool hasParts = false;
     };
-    // A roll's place drawn without the figure, and what the owner's painter held when it drew the figure
-    // there: a frame of the roll is the figure drawn over a copy of it.
-    struct Place {
-        QImage image; // device pixels, the figure left out
-        QRect rect;   // owner's coordinates
-        QPoint inWindow;
-        QPointer<QWidget> drawnOn;
-        double dpr = 1;
-        // The texts it was drawn for (another text may place the owner's other drawing anew) and the
-        // font the figure was measured in there.
-        QString from;
-        QString to;
-        int font = -1;
-        // The painter's state at the figure, in the image's device pixels.
-        QTransform device;
-        QFont painterFont;
-        QPen pen;
-        double opacity = 1;
-        QPainter::RenderHints hints;
-        QPointF origin;
-        QRectF box;
-        QTransform toOwner;
-        bool whole = true;
-        QRegion painting;
-        // Whether the frames can be drawn over the image; false: this roll's frames are drawn whole.
-        bool usable = false;
-    };
     struct Figure;
     // Maps the painter's coordinates to the owner's, and notes a child of the owner drawn on.
     QTransform toOwner(Figure& figure, const QPainter& painter) const;
@@ -270,86 +205,13 @@ private:
         // drawn whole: the later frames repaint only there. Empty: the whole area.
         QRectF movingArea;
         Measure measure;
-        std::optional<Place> place; // kept until the owner paints the figure again
     };
-    // What a drawing of a place for a roll's frames asks of the figure's paint: to leave the figure out
-    // and note the painter's state, or to fill its box.
-    struct Capture {
-        int index = -1;
-        QImage* target = nullptr;
-        int reached = 0; // the figure's paints met
-        Place* place = nullptr;
-        // Where the figure's box lies in the target's pixels, what lay there when the figure was met, and
-        // the box filled then: whatever the owner draws after the figure over its box shows on the fill.
-        QRect box;
-        QImage beneath;
-        QImage filled;
-    };
-
     void finishAll();
-
-    // A figure's own window for its roll's frames, kept from one roll to the next.
-    struct Shown {
-        QPointer<X11FrameWindow> window;
-        // Whether the opaque child the figure is drawn on is seen whole, kept between beats (a child
-        // of the window, going with it).
-        QPointer<WholeSight> drawnOnSight;
-        QImage frame; // the last one shown, again after an exposure
-        QPoint at;    // where in the owner, device pixels
-        // The roll has settled and the place was repainted through the backing store: the window goes
-        // once that paint is flushed.
-        bool leaving = false;
-        bool repainted = false; // the place was painted into the backing store since
-        // The roll has settled and the window stays, showing the figure at rest (what the backing store
-        // holds there) until the next roll.
-        bool resting = false;
-        QPoint origin; // the owner's place in its window when the frame was shown
-        QRect place;   // the frame's, owner's coordinates
-    };
-    // Shows the figure's frame now in its window; false where it cannot (the owner paints it).
-    bool showFrame(int index, Figure& figure);
-    // Whether the figure's place (`place` in the owner, `onDrawnOn` in the widget drawn on) is seen whole
-    // with nothing over it.
-    bool seenWhole(int index, QWidget* drawnOn, const QRect& place, const QRect& onDrawnOn);
-    // The figure's place (owner's coordinates) as the window draws it now, at the owner's pixel ratio;
-    // the figure is drawn on `drawnOn`, the owner or an opaque child of it.
-    QImage drawnPlace(QWidget* drawnOn, const QRect& place);
-    // A frame of a rolling figure's place: its digits over the place drawn once without them where that
-    // gives what drawnPlace gives, else drawnPlace.
-    // `last` is the figure's last frame, whose image (and painter's engine) a frame drawn over its place
-    // takes again where it has the place's size and no one else holds it.
-    QImage framedPlace(int index, Figure& figure, QWidget* drawnOn, const QRect& place, QImage last);
-    // Draws the place without the figure and notes how the owner draws it; false where a frame cannot be
-    // drawn over it.
-    bool takePlace(int index, QWidget* drawnOn, const QRect& place, Place& taken);
     // The figure at `progress` drawn with the painter's state; characters of a cell outside `painting`
     // are left out unless `whole`.
     void drawRoll(QPainter& painter, const Figure& figure, const Measure& measure, int fontId,
                   const QFont& font, QPointF origin, const QRectF& box, const QTransform& toOwner,
                   double progress, bool whole, const QRegion& painting);
-    // Whether the widget paints every pixel of its own, so that nothing beneath it shows.
-    static bool paintsOpaque(const QWidget& widget);
-    // The window of figure `index` waits for the repaint of its place, then goes.
-    void leave(int index);
-    // Takes away the leaving windows whose places were repainted (`all`: every leaving one).
-    void hideLeaving(bool all);
-    // Whether the painter draws into the window's backing store (not into a frame for a window).
-    static bool toBackingStore(const QPainter& painter);
-    // The owner or a parent moved while windows show: each follows its figure, or goes.
-    void follow();
-    bool anyShown() const;
-    // Follows the owner's parents' moves (a scroll) while a window shows, and the paints of its window
-    // while one rests.
-    void watchAncestors();
-    // After the pass under way (a paint of the window, a change around the owner): checks the resting
-    // windows.
-    void queueRestCheck();
-    // Each resting window goes where its place is no longer seen whole where it stands, or shows what the
-    // backing store now holds there.
-    void checkResting();
-    // The window's top-level's backing store at `place` (its device pixels), or a null image where it
-    // cannot be read as the screen would show it.
-    static QImage storedAt(QWidget* top, const QRect& place);
 
     // A small number for each font the figures are drawn in, the same for fonts that draw alike (their
     // keys are equal), never reused: a figure's measure keeps the id it was made in. The last font is
@@ -389,15 +251,6 @@ private:
     QFont lastFont_;
     int lastFontId_ = -1;
     std::function<double()> now_;
-    WindowMaker makeWindow_;
-    std::map<int, Shown> shown_;
-    std::vector<QPointer<QWidget>> watched_; // the owner's parents, once a window showed
-    bool hideQueued_ = false;
-    bool restCheckQueued_ = false;
-    QPointer<QWidget> top_; // the owner's top-level, whose paints a resting window follows
-    Capture capture_;
-    bool rendering_ = false;     // a place is being drawn for a frame (its paint events are not the owner's)
-    QTimer* restWait_ = nullptr; // for the leaving windows whose repaint never comes
 };
 
 } // namespace norlo

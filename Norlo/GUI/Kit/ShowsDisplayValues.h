@@ -1,7 +1,7 @@
 #pragma once
 // Tells the model while a view that shows its display values is on screen, so that the display frame runs
-// only then: registered while the widget is visible and its window neither minimised nor wholly covered,
-// released when it hides, is minimised or covered, or goes away. Parented to the widget; create one per such
+// only then: registered while the widget is visible and its window in sight (`WindowSight`), released when
+// it hides, its window goes out of sight, or it goes away. Parented to the widget; create one per such
 // view:
 //
 //     new ShowsDisplayValues(this, model);

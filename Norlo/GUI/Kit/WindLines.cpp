@@ -10,7 +10,6 @@
 #include "Norlo/GUI/Kit/FrameTimeline.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Theme.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 
 namespace norlo {
 
@@ -95,26 +94,8 @@ WindLines::WindLines(const Theme& theme, QWidget* parent)
     : QWidget(parent), theme_(&theme), timeline_(new FrameTimeline(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(timeline_, &FrameTimeline::tick, this, &WindLines::advance);
-    connect(timeline_, &FrameTimeline::stopped, this, [this] {
-        if (frameWindow_ != nullptr && frameWindow_->isShown()) {
-            frameWindow_->hide();
-            update(); // what the window showed is the widget's to paint again
-        }
-    });
-    if (X11FrameWindow::isAvailable()) {
-        // Through memory shared with the server: a frame's pixels are not copied into the socket 30 times a
-        // second, only a request naming the segment the frame was drawn into.
-        useFrameWindow(new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory));
-    }
-}
-
-void WindLines::useFrameWindow(X11FrameWindow* window) {
-    canvases_ = {}; // over the old window's memory
-    delete frameWindow_;
-    frameWindow_ = window;
-    if (frameWindow_ != nullptr) {
-        connect(frameWindow_, &X11FrameWindow::exposed, this, &WindLines::showFrame);
-    }
+    // At rest the lines are painted from their still picture.
+    connect(timeline_, &FrameTimeline::stopped, this, qOverload<>(&WindLines::update));
 }
 
 bool WindLines::animating() const {
@@ -132,18 +113,12 @@ void WindLines::setInput(const Input& input) {
 void WindLines::setTheme(const Theme& theme) {
     theme_ = &theme;
     update();
-    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
-        showFrame();
-    }
 }
 
 void WindLines::setBackground(const std::optional<QColor>& colour) {
     background_ = colour;
     setAttribute(Qt::WA_OpaquePaintEvent, colour.has_value());
     update();
-    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
-        showFrame();
-    }
 }
 
 void WindLines::advance(double date) {
@@ -155,65 +130,7 @@ void WindLines::advance(double date) {
     if (flow == before || (shownSteps_ && stepsSize_ == size() && *shownSteps_ == stepsAt(flow))) {
         return;
     }
-    showFrame();
-}
-
-const QImage& WindLines::movingFrame() {
-    if (!background_) {
-        frame_ = QImage();
-        return frame_;
-    }
-    if (!fitFrameTo(frame_, *this).isNull()) {
-        QPainter p(&frame_); // every pixel: the background, then the lines
-        paintMoving(p, clock_.frame().flow, devicePixelRatioF());
-    }
-    return frame_;
-}
-
-void WindLines::showFrame() {
-    if (frameWindow_ != nullptr && background_ && timeline_->isActive()) {
-        const double dpr = pixelRatio();
-        QImage canvas = frameWindow_->canvas((QSizeF(size()) * dpr).toSize());
-        if (canvas.isNull()) {
-            if (frameWindow_->show(movingFrame())) {
-                return;
-            }
-        } else {
-            Canvas& into = canvasFor(std::move(canvas), dpr);
-            // Every pixel: the background, then the lines.
-            paintMoving(*into.painter, clock_.frame().flow, dpr);
-            if (frameWindow_->show(into.image)) {
-                return;
-            }
-        }
-    }
     update(); // painted in one pass with whatever else ticked on this frame of the pulse
-}
-
-WindLines::Canvas& WindLines::canvasFor(QImage canvas, double dpr) {
-    // An image kept per segment and held by nothing else (a shared one would be copied before it is
-    // painted), so that its painter stays open from frame to frame.
-    Canvas* into = nullptr;
-    for (const auto& kept : canvases_) {
-        if (kept != nullptr && kept->image.constBits() == canvas.constBits() &&
-            kept->image.size() == canvas.size()) {
-            into = kept.get();
-        }
-    }
-    if (into == nullptr) {
-        std::swap(canvases_[0], canvases_[1]);
-        canvases_[0] = std::make_unique<Canvas>();
-        canvases_[0]->image = std::move(canvas);
-        into = canvases_[0].get();
-    }
-    if (into->image.devicePixelRatio() != dpr) {
-        into->painter.reset(); // the painter's scale is the image's when it opened
-        into->image.setDevicePixelRatio(dpr);
-    }
-    if (into->painter == nullptr) {
-        into->painter = std::make_unique<QPainter>(&into->image);
-    }
-    return *into;
 }
 
 QRect WindLines::bandOf(std::size_t index, QSize size, double dpr) {
@@ -331,9 +248,6 @@ void WindLines::paintEvent(QPaintEvent*) {
         // The lines came to rest: their moving pictures go until they move again.
         letGoOfPictures();
     }
-    if (frameWindow_ != nullptr && frameWindow_->isShown()) {
-        frameWindow_->hide(); // at rest the widget shows the lines itself
-    }
     PaintKey key;
     key << flow << background_.has_value() << background_.value_or(QColor()) << theme_->accent
         << theme_->wheat;
@@ -343,21 +257,6 @@ void WindLines::paintEvent(QPaintEvent*) {
         }
         WindLinesPainter::paint(q, rect(), flow, *theme_);
     });
-}
-
-double WindLines::pixelRatio() {
-    if (!pixelRatio_) {
-        pixelRatio_ = devicePixelRatioF();
-    }
-    return *pixelRatio_;
-}
-
-bool WindLines::event(QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::ScreenChangeInternal || type == QEvent::ParentChange || type == QEvent::Show) {
-        pixelRatio_.reset();
-    }
-    return QWidget::event(event);
 }
 
 void WindLines::hideEvent(QHideEvent* event) {
@@ -376,8 +275,6 @@ void WindLines::letGoOfPictures() {
     }
     stepsSize_ = {};
     shownSteps_.reset();
-    frame_ = QImage();
-    canvases_ = {};
 }
 
 bool WindLines::holdsMovingPictures() const {

@@ -21,7 +21,6 @@ namespace norlo {
 
 struct Theme;
 class FrameTimeline;
-class X11FrameWindow;
 
 struct WindLine {
     struct Segment {
@@ -81,9 +80,6 @@ public:
     bool animating() const;
     double flow() const { return clock_.frame().flow; }
     FrameTimeline& timeline() const { return *timeline_; }
-    // The moving frame at the present phase, in device pixels, as the widget paints it over its background
-    // (what the lines' own window shows); null without a background.
-    const QImage& movingFrame();
 
     // Whether pictures of the moving lines are kept (tests check that a closed window lets go of them).
     bool holdsMovingPictures() const;
@@ -100,25 +96,14 @@ public:
     static int stepCount(std::size_t index, QSize size, double dpr);
     // Where line `index`'s pictures go for a widget of `size` at `dpr`, in device pixels.
     static QRect bandOf(std::size_t index, QSize size, double dpr);
-    // Puts the frames on `window` (owned from now on) in place of the one made on X11: a test's window
-    // that keeps what it is shown.
-    void useFrameWindow(X11FrameWindow* window);
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void advance(double date);
-    // The widget's pixel ratio, kept until it may change (another screen or window, shown anew): Qt
-    // finds it by walking up to the window and its screen, a tenth of a frame's cost.
-    double pixelRatio();
-    std::optional<double> pixelRatio_;
     void letGoOfPictures();
-    // Shows the moving frame: put straight on the window of its own where there is one (X11, a solid
-    // background, the lines seen whole), else painted in the next pass of the window's repaint.
-    void showFrame();
 
     const Theme* theme_;
     std::optional<QColor> background_;
@@ -149,18 +134,6 @@ private:
     Input input_;
     AirflowClock clock_;
     FrameTimeline* timeline_;
-    X11FrameWindow* frameWindow_ = nullptr; // on X11 only
-    QImage frame_; // drawn again for each frame the window shows (kept: its painter's engine is reused)
-    // The same over the window's two shared segments, where the frames are drawn, each with a painter
-    // kept open on it from frame to frame: opening one (its engine's state, the clip, the transform) was a
-    // third of a frame's drawing. On the heap, as the painter holds the image's address.
-    struct Canvas {
-        QImage image;
-        std::unique_ptr<QPainter> painter; // ends before the image goes
-    };
-    std::array<std::unique_ptr<Canvas>, 2> canvases_;
-    // The canvas over `canvas`'s memory, made or taken over, with its painter open at `dpr`.
-    Canvas& canvasFor(QImage canvas, double dpr);
 };
 
 } // namespace norlo

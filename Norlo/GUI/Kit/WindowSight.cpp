@@ -1,11 +1,13 @@
 #include "Norlo/GUI/Kit/WindowSight.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
-#include "Norlo/GUI/Kit/X11Visibility.h"
 
 namespace norlo {
 
@@ -20,10 +22,26 @@ QHash<const QWidget*, WindowSight*>& sights() {
 
 } // namespace
 
-WindowSight::WindowSight(QWidget* window) : QObject(window), window_(window) {
+WindowSight::WindowSight(QWidget* window) : window_(window) {
+    // Not one of the window's children, which its views walk and Qt tells it of (a view shown as a window
+    // of its own was repainted whole once it had one more); it goes with the window all the same.
+    connect(window_, &QObject::destroyed, this, [this] { delete this; });
     sights().insert(window_, this);
     window_->installEventFilter(this);
-    follow();
+    // A screen taken away or moved may leave the window beyond every screen, or bring it back.
+    const auto screensChanged = [this] {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            watchScreen(screen);
+        }
+        decide();
+    };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, screensChanged);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { decide(); });
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watchScreen(screen);
+    }
+    followHandle();
+    decide();
 }
 
 WindowSight::~WindowSight() {
@@ -47,63 +65,67 @@ bool WindowSight::isCovered(const QWidget* widget) {
     return sight != nullptr && sight->covered_;
 }
 
-void WindowSight::setCovered(bool covered) {
-    obscured_ = covered;
-    decide();
+void WindowSight::watchScreen(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, &WindowSight::decide, Qt::UniqueConnection);
+}
+
+bool WindowSight::offScreens() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        return false; // nothing to tell by
+    }
+    const QRect frame = window_->frameGeometry();
+    return std::none_of(screens.begin(), screens.end(),
+                        [&](const QScreen* screen) { return screen->geometry().intersects(frame); });
 }
 
 void WindowSight::decide() {
-    const bool covered = obscured_ || unexposed_;
+    const bool covered = !window_->isVisible() || window_->isMinimized() || unexposed_ || offScreens();
     if (covered != covered_) {
         covered_ = covered;
-        // Nothing is painted that nobody could see: the readings' changes would repaint the window's
-        // backing store and send it to the X server each second. Uncovered, all of it is painted anew.
-        window_->setUpdatesEnabled(!covered_);
         emit changed(covered_);
     }
 }
 
-void WindowSight::follow() {
+void WindowSight::followHandle() {
     QWindow* handle = window_->windowHandle();
-    const quintptr id = handle != nullptr && handle->handle() != nullptr ? handle->winId() : 0;
-    if (handle == handle_ && id == id_) {
+    if (handle == handle_) {
         return;
     }
-    delete visibility_;
-    visibility_ = nullptr;
-    if (handle != handle_) {
-        if (handle_) {
-            handle_->removeEventFilter(this);
-        }
-        if (handle != nullptr) {
-            handle->installEventFilter(this); // its exposures
-        }
+    if (handle_) {
+        handle_->removeEventFilter(this);
     }
     handle_ = handle;
-    id_ = id;
-    if (id_ != 0) {
-        visibility_ = new X11Visibility(handle_, this);
-        connect(visibility_, &X11Visibility::changed, this,
-                [this] { setCovered(visibility_->isFullyObscured()); });
+    if (handle_) {
+        handle_->installEventFilter(this); // its exposures
     }
-    // A new native window starts uncovered until the X server says otherwise.
-    unexposed_ = false;
-    setCovered(false);
 }
 
 bool WindowSight::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)) {
-        if (event->type() == QEvent::Show) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::WinIdChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+        if (watched == window_) {
+            followHandle();
+        }
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
             unexposed_ = false; // seen until the window system says otherwise, as a new window is
         }
-        follow();
+        if (watched == handle_ && event->type() == QEvent::Expose) {
+            // Unmapped (minimised, on another desktop), or a surface the compositor no longer shows, the
+            // window is no longer exposed, and Qt says so with an exposure of nothing; seen again, with the
+            // exposure of its contents.
+            unexposed_ = !handle_->isExposed();
+        }
         decide();
-    }
-    if (watched == handle_ && event->type() == QEvent::Expose) {
-        // Unmapped (minimised, on another desktop, taken off the screen) the window is no longer exposed,
-        // and Qt says so with an exposure of nothing; mapped again, with the exposure of its contents.
-        unexposed_ = !handle_->isExposed();
-        decide();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

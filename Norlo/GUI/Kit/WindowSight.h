@@ -1,22 +1,25 @@
 #pragma once
-// Whether a top-level window is wholly covered by other windows or off the screen, as one word that
-// everything moving in that window obeys (the wind lines, the rolling figures, the spinning fan glyphs, the
-// model's display frame): a covered window is treated as off screen, so nothing in it draws frames nobody
-// sees, and whatever moves carries on when the window is uncovered. Qt 6.4 keeps a covered window exposed;
-// the X server's visibility events say so (`X11Visibility`). An unmapped one (minimised, on another
-// desktop) Qt no longer counts exposed, which the window's exposures say; no visibility event comes for
-// it. One sight per top-level window, made on first use and owned by the window; without X11 (the tests'
-// offscreen platform) a window is covered only when `setCovered` says so.
+// Whether a top-level window can be seen, as one word that everything moving in that window obeys (the
+// wind lines, the rolling figures, the spinning fan glyphs, the X-ray's air, the model's display frame):
+// nothing in a window nobody sees draws frames, and whatever moves carries on at once when it is seen
+// again. It follows only what Qt reports on every platform:
+// - the window hidden or minimised (its show, hide and window-state events);
+// - its native window not exposed (its expose events): unmapped on X11 (minimised by a window manager, on
+//   another desktop), on Wayland also once the compositor stops asking for frames (a surface it does not
+//   show: Qt then counts the window unexposed);
+// - its frame wholly outside every screen (its moves and the screens' geometry).
+// A window shown counts as seen until the window system says otherwise, as a new one is. A window covered
+// by others counts as seen wherever the platform does not say otherwise (Qt keeps such a window exposed on
+// X11). One sight per top-level window, made on first use and owned by the window.
 
 #include <QObject>
 #include <QPointer>
 
+class QScreen;
 class QWidget;
 class QWindow;
 
 namespace norlo {
-
-class X11Visibility;
 
 class WindowSight final : public QObject {
     Q_OBJECT
@@ -27,11 +30,11 @@ public:
 
     // The sight of `widget`'s top-level window, made on first use (nullptr for none).
     static WindowSight* of(QWidget* widget);
-    // Whether `widget`'s window was last said to be wholly covered; false while no sight follows it.
+    // Whether `widget`'s window was last found out of sight; false while no sight follows it.
     static bool isCovered(const QWidget* widget);
-    // Runs `onChange` in `receiver`'s context whenever `widget`'s window is covered or uncovered, making
-    // the sight if need be; `followed` keeps the sight connected so far (a widget moved to another window
-    // follows that one's too).
+    // Runs `onChange` in `receiver`'s context whenever `widget`'s window goes out of sight or comes back,
+    // making the sight if need be; `followed` keeps the sight connected so far (a widget moved to another
+    // window follows that one's too).
     template <typename OnChange>
     static void follow(QWidget* widget, QPointer<WindowSight>& followed, QObject* receiver,
                        OnChange onChange) {
@@ -42,13 +45,11 @@ public:
         }
     }
 
+    // Out of sight: hidden, minimised, unexposed or off every screen.
     bool covered() const { return covered_; }
-    // Whether other windows wholly cover it, as the window system says (the X server's events; tests say
-    // it directly). An unmapped window counts as covered whatever this says.
-    void setCovered(bool covered);
 
 signals:
-    // The window was covered or uncovered.
+    // The window went out of sight or came back.
     void changed(bool covered);
 
 protected:
@@ -57,16 +58,16 @@ protected:
 private:
     explicit WindowSight(QWidget* window);
     // Follows the window's present native window (made anew when Qt replaces it).
-    void follow();
-    // Covered while obscured or unexposed; says so when that changes.
+    void followHandle();
+    void watchScreen(QScreen* screen);
+    // Decides again, and says so when the answer changed.
     void decide();
+    // Whether the window's frame lies wholly outside every screen.
+    bool offScreens() const;
 
     QWidget* window_;
     QPointer<QWindow> handle_;
-    quintptr id_ = 0; // the native window followed
-    X11Visibility* visibility_ = nullptr;
-    bool obscured_ = false;  // other windows cover it wholly
-    bool unexposed_ = false; // Qt's last exposure of it was of nothing
+    bool unexposed_ = false; // Qt's last exposure of the native window was of nothing
     bool covered_ = false;
 };
 

@@ -22,10 +22,15 @@
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
+#include "Norlo/GUI/Kit/QuitOnClose.h"
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
 #include "Norlo/GUI/Panel/MenuBarPresenceWatch.h"
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
+#include "Norlo/GUI/Panel/PanelCard.h"
 #include "Norlo/GUI/Panel/PanelFrames.h"
+#include "Norlo/GUI/Panel/TrayHostWatch.h"
+#include "Norlo/GUI/Panel/TrayNotice.h"
+#include "Norlo/GUI/Panel/X11Selections.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -85,6 +90,8 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
     if (!env_.screens) {
         ownScreens_ = std::make_unique<QtScreenInfo>();
     }
+    trayHost_ = env_.trayHost ? env_.trayHost : new TrayHostWatch(this);
+    connect(trayHost_, &TrayHost::changed, this, &NotchPanelController::trayHostChanged);
     // A settings change is applied on the next turn, after every value of it has landed.
     connect(&settings(), &AppSettings::changed, this, [self = QPointer<NotchPanelController>(this)] {
         if (!self) {
@@ -198,12 +205,87 @@ QWidget* NotchPanelController::mainWindow() const {
     return mainWindow_;
 }
 
+// --- start-up and the tray ---
+
+void NotchPanelController::launch() {
+    if (!trayHost_->known() && !trayHost_->available()) {
+        launchPending_ = true; // the tray's first answer finishes the start
+        return;
+    }
+    launchPending_ = false;
+    applySettings();
+    // Where the panel can only be the main window's child, the icon in the tray is all a start shows.
+    if (windowed()) {
+        openMainWindow();
+    } else if (placesWindows()) {
+        show();
+    }
+    if (model_) {
+        model_->presentWelcomeIfUnseen();
+        if (model_->showingWelcome()) {
+            openMainWindow();
+        }
+    }
+}
+
+TrayNotice* NotchPanelController::trayNotice() const {
+    return notice_;
+}
+
+bool NotchPanelController::windowed() const {
+    return trayHost_->known() && !trayHost_->available();
+}
+
+void NotchPanelController::trayHostChanged() {
+    if (launchPending_) {
+        launch();
+        return;
+    }
+    applySettings();
+    keepSomethingOnScreen();
+}
+
+bool NotchPanelController::somethingShows() const {
+    const bool window = mainWindow_ && mainWindow_->isVisible() && !mainWindow_->isMinimized();
+    return window || state_->revealed() || QuitOnClose::anotherWindowShows(mainWindow_);
+}
+
+void NotchPanelController::keepSomethingOnScreen() {
+    // A tray that goes away takes the icon with it: with nothing else on screen, the window comes.
+    if (windowed() && !somethingShows()) {
+        openMainWindow();
+    }
+}
+
+bool NotchPanelController::composited() const {
+    if (env_.composited) {
+        return env_.composited();
+    }
+    return X11Selections::owned(X11Selections::Kind::compositor).value_or(true);
+}
+
+bool NotchPanelController::placesWindows() const {
+    if (env_.placesWindows) {
+        return *env_.placesWindows;
+    }
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool NotchPanelController::askToQuit() {
+    if (requestQuit) {
+        return requestQuit();
+    }
+    QApplication::quit();
+    return true;
+}
+
 // --- settings, band and presence ---
 
 void NotchPanelController::applySettings() {
-    const bool trayAvailable =
-        env_.trayAvailable ? env_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (settings().showMenuBar() && trayAvailable) {
+    // Qt decides once per process whether its tray icons go to a StatusNotifier host or an XEmbed tray,
+    // when the first is made: none is made (nor Qt asked) before a tray exists, so that a host which comes
+    // later gets the icon.
+    if (settings().showMenuBar() && trayHost_->available()) {
         if (statusItem_) {
             drawMenuBarItem();
         } else {
@@ -371,9 +453,18 @@ void NotchPanelController::rebuildPanelIfScreenChanged(const std::optional<Scree
 NotchPanelWindow* NotchPanelController::makePanel(const std::optional<ScreenDescription>& given) {
     const std::optional<ScreenDescription> screen = given ? given : panelScreen();
     panelBuiltForDisplay_ = screen ? screen->displayID : std::nullopt;
-    panel_ = new NotchPanelWindow(
-        makeView(PanelFrames::metrics(screen, settings().notchWidget()), NotchPanelView::PanelTab::fans));
+    panelComposited_ = composited();
+    NotchPanelView* view =
+        makeView(PanelFrames::metrics(screen, settings().notchWidget()), NotchPanelView::PanelTab::fans);
+    view->setComposited(*panelComposited_);
+    panel_ = new NotchPanelWindow(view, *panelComposited_);
     panel_->resize(QSizeF(PanelFrames::notchCardSize).toSize());
+    // Closed from outside (a window manager's close): closed here too.
+    connect(panel_, &NotchPanelWindow::hidden, this, [this, panel = panel_.data()] {
+        if (panel == panel_ && state_->revealed()) {
+            hide();
+        }
+    });
     return panel_;
 }
 
@@ -420,7 +511,17 @@ std::optional<double> NotchPanelController::iconMidX() const {
 }
 
 void NotchPanelController::positionUnderIcon(const ScreenDescription& screen) {
-    panel_->setGeometry(frameRect(PanelFrames::underIcon(screen, iconMidX())));
+    placeDropdown(PanelFrames::underIcon(screen, iconMidX()));
+}
+
+void NotchPanelController::placeDropdown(const QRectF& frame) {
+    NotchPanelView* view = panelView();
+    // Without a compositor the window is the card alone, where the card would sit in the frame.
+    if (panelComposited_ == false && view && view->card()) {
+        panel_->setGeometry(frameRect(PanelFrames::cardFrame(frame, QSizeF(view->card()->size()))));
+        return;
+    }
+    panel_->setGeometry(frameRect(frame));
 }
 
 // --- opening and closing ---
@@ -429,8 +530,16 @@ void NotchPanelController::show() {
     if (!model_) {
         return;
     }
+    if (!placesWindows()) {
+        showAnchoredToWindow();
+        return;
+    }
     const auto screen = panelScreen();
     rebuildPanelIfScreenChanged(screen);
+    // A compositor that came or went since the panel was built: built again for the desktop as it is.
+    if (panel_ && !state_->revealed() && panelComposited_ != composited()) {
+        dropPanel();
+    }
     if (!panel_) {
         makePanel(screen);
     }
@@ -442,9 +551,35 @@ void NotchPanelController::show() {
         PanelFrames::placement(screen->hasNotch(), settings().notchWidget(), anchorsUnderIcon());
     if (placement == PanelFrames::Placement::underIcon) {
         positionUnderIcon(*screen);
+    } else if (placement == PanelFrames::Placement::underNotch) {
+        placeDropdown(PanelFrames::openFrame(placement, *screen, iconMidX()));
     } else {
         panel_->setGeometry(frameRect(PanelFrames::openFrame(placement, *screen, iconMidX())));
     }
+    revealPanel();
+}
+
+void NotchPanelController::showAnchoredToWindow() {
+    // Norlo cannot place its windows here: the panel is a child of the main window, which the compositor
+    // places over it. (A pop-up, the one kind of window placed relative to another, takes the pointer's
+    // last press, and a click on a tray icon in another program gives none.) Without the window on screen
+    // to hang from, the window itself opens.
+    QWidget* window = mainWindow_;
+    if (!window || !window->isVisible() || window->isMinimized()) {
+        openMainWindow();
+        return;
+    }
+    if (!panel_) {
+        makePanel(panelScreen());
+    }
+    bandPresented_ = false;
+    panel_->hangFrom(window);
+    panel_->setGeometry(
+        frameRect(PanelFrames::overWindow(QRectF(window->geometry()), PanelFrames::dropdownSize)));
+    revealPanel();
+}
+
+void NotchPanelController::revealPanel() {
     panel_->setWindowOpacity(1);
     panel_->showKey();
     // Shown again, the window would hand the focus back to the control that had it last, with the keyboard's
@@ -488,6 +623,13 @@ void NotchPanelController::hide() {
 }
 
 void NotchPanelController::present() {
+    if (launchPending_) {
+        return; // the start, once the tray is known, shows Norlo
+    }
+    if (windowed()) {
+        openMainWindow(); // no tray: the window is what Norlo shows
+        return;
+    }
     if (auto primary = screens().primary()) {
         invokingDisplay_ = primary->displayID;
     } else if (auto pointer = screens().screenAt(screens().cursorPosition())) {
@@ -607,14 +749,31 @@ void NotchPanelController::openMainWindow() {
         if (!env_.mainWindow) {
             return;
         }
-        mainWindow_ = env_.mainWindow(*model_, [self = QPointer<NotchPanelController>(this)] {
-            if (self && self->requestQuit) {
-                self->requestQuit();
-            }
-        });
+        auto* notice = new TrayNotice(*trayHost_, settings());
+        mainWindow_ = env_.mainWindow(
+            *model_,
+            [self = QPointer<NotchPanelController>(this)] {
+                if (self && self->requestQuit) {
+                    self->requestQuit();
+                }
+            },
+            notice);
         if (!mainWindow_) {
+            delete notice;
             return;
         }
+        notice_ = notice;
+        // With no tray, closing the window quits (the quit rules decide); a quit that does not happen
+        // brings the window back.
+        QPointer<NotchPanelController> self(this);
+        new QuitOnClose(
+            mainWindow_, [self] { return self && self->windowed() && !self->somethingShows(); },
+            [self] { return !self || self->askToQuit(); },
+            [self] {
+                if (self) {
+                    self->openMainWindow();
+                }
+            });
     }
     if (model_->showingWelcome()) {
         sizeMainWindow(welcomeWindowSize, false);
@@ -810,11 +969,7 @@ void NotchPanelController::menuReturnToAuto() {
 }
 
 void NotchPanelController::menuQuit() {
-    if (requestQuit) {
-        requestQuit();
-    } else {
-        QApplication::quit();
-    }
+    askToQuit();
 }
 
 } // namespace norlo

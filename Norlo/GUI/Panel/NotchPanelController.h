@@ -31,22 +31,31 @@ namespace norlo {
 
 class AppSettings;
 class MenuBarPresenceWatch;
+class TrayHost;
+class TrayNotice;
 class SheetModel;
 class AppEvents;
 
 // What the controller reads of its surroundings; every field has the running desktop's default.
 struct NotchPanelEnvironment {
-    const ScreenInfo* screens = nullptr;                             // none: Qt's screens
-    AppSettings* settings = nullptr;                                 // none: the shared settings
-    std::function<bool()> trayAvailable;                             // none: whether a system tray exists
+    const ScreenInfo* screens = nullptr; // none: Qt's screens
+    AppSettings* settings = nullptr;     // none: the shared settings
+    TrayHost* trayHost = nullptr;        // none: the desktop's tray (TrayHostWatch)
     std::function<std::optional<std::string>(const char*)> variable; // none: the process environment
+    // Whether windows are composited, so the panel's transparent margin shows what lies beneath. None: on
+    // X11 whether a compositing manager runs; every other platform composites.
+    std::function<bool()> composited;
+    // Whether the application may place its own windows. None: everywhere but on Wayland, where only a
+    // pop-up of one of its windows can be placed (relative to that window).
+    std::optional<bool> placesWindows;
     // Runs a step after a delay in milliseconds (0: the next turn of the event loop). None: a timer.
     std::function<void(int, std::function<void()>)> after;
     AppEvents* events = nullptr;     // none: the process's notifications
     bool systemPresenceWatch = true; // false: the watch reads nothing (tests)
-    // Builds (without showing) the main window over the model, its quit button wired to `quit`; it is not
-    // deleted when closed. None: the controller opens no window. The application hands in the window's.
-    std::function<QWidget*(SheetModel& model, std::function<void()> quit)> mainWindow;
+    // Builds (without showing) the main window over the model, its quit button wired to `quit` and
+    // `notice` across its top; it is not deleted when closed. None: the controller opens no window. The
+    // application hands in the window's.
+    std::function<QWidget*(SheetModel& model, std::function<void()> quit, QWidget* notice)> mainWindow;
 };
 
 class NotchPanelController : public QObject {
@@ -66,6 +75,9 @@ public:
     ~NotchPanelController() override;
 
     void applySettings();
+    // Start-up, once the tray is known: the status item, then the panel (or, with no tray or where the
+    // panel cannot hang from anything, the main window), then the first-run welcome.
+    void launch();
     void show();
     void hide();
     void present();
@@ -73,8 +85,14 @@ public:
     // The tray icon's left click: the panel opens or closes, or the menu shows when that is the choice.
     void toggle();
 
-    // Asks the application to quit (the delegate decides whether to ask first).
-    std::function<void()> requestQuit;
+    // Asks the application to quit (the delegate decides whether to ask first); true when it quits.
+    std::function<bool()> requestQuit;
+
+    // With no tray, Norlo is a windowed application: its main window is what it shows, closing that window
+    // quits, and the window says why.
+    bool windowed() const;
+    TrayHost& trayHost() const { return *trayHost_; }
+    TrayNotice* trayNotice() const;
 
     // --- what tests and the delegate look at ---
     PanelState& state() { return *state_; }
@@ -127,6 +145,8 @@ private:
     NotchPanelWindow* makePanel(const std::optional<ScreenDescription>& given);
     NotchPanelView* makeView(const PanelFrames::NotchMetrics& metrics, PanelTab tab);
     void positionUnderIcon(const ScreenDescription& screen);
+    void placeDropdown(const QRectF& frame);
+    void revealPanel();
     std::optional<double> iconMidX() const;
     void installMonitors();
     void removeMonitors();
@@ -141,6 +161,13 @@ private:
     void applyBandVisibility();
     void sizeMainWindow(QSize contentSize, bool animated);
     void focusChanged();
+    void trayHostChanged();
+    void keepSomethingOnScreen();
+    bool somethingShows() const;
+    bool composited() const;
+    bool placesWindows() const;
+    void showAnchoredToWindow();
+    bool askToQuit();
     void dropPanel();
     void languageChanged();
     void rebuildOpenPanel();
@@ -153,6 +180,10 @@ private:
     QSystemTrayIcon* statusItem_ = nullptr;
     QPointer<QMenu> trayMenu_;
     QPointer<QWidget> mainWindow_;
+    TrayHost* trayHost_ = nullptr;
+    QPointer<TrayNotice> notice_;
+    bool launchPending_ = false;
+    std::optional<bool> panelComposited_; // how the panel was built: for a compositor, or opaque
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings

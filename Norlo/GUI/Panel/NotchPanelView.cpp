@@ -19,7 +19,6 @@
 #include "Norlo/GUI/Panel/PanelState.h"
 #include "Norlo/GUI/Panel/PanelStatusSlot.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
-#include "Norlo/GUI/Panel/X11ActiveWindow.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NotchLayout.h"
 #include "NorloCore/SaturatingInt.h"
@@ -49,7 +48,6 @@ NotchPanelView::NotchPanelView(SheetModel& model, PanelState& state, AppSettings
     : QWidget(parent), model_(&model), state_(state), settings_(settings ? *settings : AppSettings::shared()),
       notch_(notch), callbacks_(std::move(callbacks)), panelTab_(initialTab) {
     setAttribute(Qt::WA_TranslucentBackground);
-    composited_ = X11ActiveWindow::hasCompositor();
     connect(&state, &PanelState::revealedChanged, this, &NotchPanelView::revealedChanged);
     if (notch_.wrap) {
         buildWrap();
@@ -188,21 +186,57 @@ void NotchPanelView::cardHeightChanged() {
     if (!state_.revealed()) {
         slide_->jumpTo(slideOffset(false, cardHeight_));
     }
+    // The opaque window keeps the card's size (its top stays where it is).
+    if (!composited_ && window() != this) {
+        window()->resize(card_->size());
+    }
     layoutCard();
+}
+
+void NotchPanelView::setComposited(bool composited) {
+    if (composited == composited_) {
+        return;
+    }
+    composited_ = composited;
+    setAttribute(Qt::WA_TranslucentBackground, composited_);
+    if (card_) {
+        layoutCard();
+    } else {
+        updateMask();
+    }
 }
 
 void NotchPanelView::layoutCard() {
     if (!card_) {
         return;
     }
-    const double x = (width() - card_->width()) / 2.0;
-    card_->move(int(std::round(x)), int(std::round(dropdownGap + slide_->value())));
+    // Without a compositor the window is the card: the card fills it and slides within it.
+    const double x = composited_ ? (width() - card_->width()) / 2.0 : 0;
+    const double top = composited_ ? dropdownGap : 0;
+    card_->move(int(std::round(x)), int(std::round(top + slide_->value())));
     updateMask();
     update();
 }
 
+QRegion NotchPanelView::opaqueShape() const {
+    if (composited_) {
+        return {};
+    }
+    if (!card_) {
+        const QRect visible = surfaceRect().toAlignedRect().intersected(rect());
+        return visible.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(visible);
+    }
+    // The card's rounded outline where it is in the window (it slides in from above), stepped to whole
+    // pixels: outside it the window would show black.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(card_->geometry()), cardRadius, cardRadius);
+    QPainterPath window;
+    window.addRect(QRectF(rect()));
+    const QRegion shape(outline.intersected(window).toFillPolygon().toPolygon());
+    return shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape;
+}
+
 void NotchPanelView::updateMask() {
-    // Without a compositor the window's transparent parts would show black: the window is cut to its card.
     if (composited_) {
         return;
     }
@@ -210,9 +244,7 @@ void NotchPanelView::updateMask() {
     if (top == this || top->width() != width() || top->height() != height()) {
         return;
     }
-    const QRect visible =
-        (card_ ? QRectF(card_->geometry()) : surfaceRect()).toAlignedRect().intersected(rect());
-    top->setMask(visible.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(visible));
+    top->setMask(opaqueShape());
 }
 
 void NotchPanelView::resizeEvent(QResizeEvent* event) {
@@ -230,8 +262,8 @@ void NotchPanelView::paintEvent(QPaintEvent*) {
         paintWrap(p);
         return;
     }
-    if (card_->geometry().bottom() < 0) {
-        return;
+    if (card_->geometry().bottom() < 0 || !composited_) {
+        return; // an opaque window has no room for a shadow
     }
     shadow_->paint(p, QRectF(card_->geometry()), devicePixelRatioF());
 }

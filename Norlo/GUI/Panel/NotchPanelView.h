@@ -47,7 +47,7 @@ public:
     static constexpr double dropdownMargin = dropdownShadowRadius * 1.5;
     static constexpr double dropdownBottomMargin = dropdownMargin + dropdownShadowDrop;
     static constexpr QSizeF dropdownWindowSize{dropdownWidth + 2 * dropdownMargin, 640};
-    static constexpr double dropdownGap = 4;
+    static constexpr double dropdownGap = PanelFrames::dropdownCardTop;
     static constexpr double cardRadius = 16;
 
     NotchPanelView(SheetModel& model, PanelState& state, AppSettings* settings,
@@ -58,6 +58,13 @@ public:
     QSize bandFittingSize() const;
 
     bool wrapMode() const { return notch_.wrap; }
+    // Whether the window is composited (the default): the card sits in a transparent window with its
+    // shadow around it. Without a compositor the window is opaque and the card's own size, its corners cut
+    // away, and it has no shadow.
+    void setComposited(bool composited);
+    bool composited() const { return composited_; }
+    // The part of the window that shows without a compositor (the window's mask); empty when composited.
+    QRegion opaqueShape() const;
     const PanelFrames::NotchMetrics& notchMetrics() const { return notch_; }
     PanelTab panelTab() const { return panelTab_; }
     void setPanelTab(PanelTab tab);

@@ -1,17 +1,19 @@
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
 
 #include <QResizeEvent>
+#include <QWindow>
 
 #include "Norlo/GUI/Panel/X11ActiveWindow.h"
 
 namespace norlo {
 
-NotchPanelWindow::NotchPanelWindow(QWidget* content)
+NotchPanelWindow::NotchPanelWindow(QWidget* content, bool translucent)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
-      content_(content) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
+      content_(content), translucent_(translucent) {
+    // Transparency needs a compositor; without one the window's transparent parts would show black.
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    setAttribute(Qt::WA_NoSystemBackground, translucent_);
     setWindowTitle("Norlo");
     content_->setParent(this);
     content_->move(0, 0);
@@ -44,9 +46,25 @@ void NotchPanelWindow::showKey() {
     activateWindow();
 }
 
+void NotchPanelWindow::hangFrom(QWidget* window) {
+    hangsFrom_ = window;
+    if (window == nullptr) {
+        return;
+    }
+    window->winId();
+    if (QWindow* handle = windowHandle()) {
+        handle->setTransientParent(window->windowHandle());
+    }
+}
+
 void NotchPanelWindow::resizeEvent(QResizeEvent* event) {
     content_->resize(event->size());
     QWidget::resizeEvent(event);
+}
+
+void NotchPanelWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit hidden();
 }
 
 } // namespace norlo

@@ -38,6 +38,16 @@ QRectF PanelFrames::underIcon(const ScreenDescription& screen, std::optional<dou
     return {x, vf.top(), w, dropdownSize.height()};
 }
 
+QRectF PanelFrames::cardFrame(const QRectF& dropdownFrame, QSizeF card) {
+    return {dropdownFrame.left() + (dropdownFrame.width() - card.width()) / 2,
+            dropdownFrame.top() + dropdownCardTop, card.width(), card.height()};
+}
+
+QRectF PanelFrames::overWindow(const QRectF& window, QSizeF dropdown) {
+    return {window.center().x() - dropdown.width() / 2, window.center().y() - dropdown.height() / 2,
+            dropdown.width(), dropdown.height()};
+}
+
 QRectF PanelFrames::bandFrame(const ScreenDescription& screen, QSizeF fitting) {
     return {screen.frame.center().x() - fitting.width() / 2, screen.frame.top(), fitting.width(),
             fitting.height()};

@@ -14,6 +14,7 @@ namespace norlo {
 struct PanelFrames {
     static constexpr QSizeF notchCardSize{500, 640}; // the card grown out of the notch
     static constexpr QSizeF dropdownSize{424, 640};  // a 352-wide card with 36 of margin each side
+    static constexpr double dropdownCardTop = 4;     // the card's top below the dropdown frame's top
     static constexpr double fallbackNotchGap = 200;
     static constexpr double noScreenNotchHeight = 32;
     static constexpr double plainNotchHeight = 28;
@@ -32,6 +33,15 @@ struct PanelFrames {
     // Centred on the anchor (the icon, else the screen's middle), kept inside the visible frame, its top
     // at the visible frame's top.
     static QRectF underIcon(const ScreenDescription& screen, std::optional<double> iconMidX);
+
+    // Without a compositor the dropdown window is the card alone: where the card sits in the dropdown's
+    // frame (centred across it, just below its top), at the card's size.
+    static QRectF cardFrame(const QRectF& dropdownFrame, QSizeF card);
+
+    // Where the application cannot place its windows (Wayland), the dropdown is a child of the main window
+    // and the compositor places it: centred over the window, as compositors place a window's child. In the
+    // same coordinates as the window's frame.
+    static QRectF overWindow(const QRectF& window, QSizeF dropdown);
 
     // The collapsed band: the view's fitting size, centred on the screen, hugging its top edge.
     static QRectF bandFrame(const ScreenDescription& screen, QSizeF fitting);

@@ -134,16 +134,6 @@ QObject* X11ActiveWindow::watchChanges(QObject* owner, std::function<void()> cha
                            atom(c, "_NET_CURRENT_DESKTOP"));
 }
 
-bool X11ActiveWindow::hasCompositor() {
-    xcb_connection_t* c = connection();
-    if (!c) {
-        return true;
-    }
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
 void X11ActiveWindow::stickToAllDesktops(unsigned long windowId) {
     xcb_connection_t* c = connection();
     if (!c || windowId == 0) {

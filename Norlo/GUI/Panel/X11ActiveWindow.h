@@ -19,10 +19,6 @@ struct X11ActiveWindow {
     // lives as long as `owner`. None without X11.
     static QObject* watchChanges(QObject* owner, std::function<void()> changed);
 
-    // Whether a compositing manager runs, so transparent window areas show what lies beneath. True
-    // without X11 (other platforms composite).
-    static bool hasCompositor();
-
     // Makes a top-level window show on every desktop (sticky). Does nothing without X11.
     static void stickToAllDesktops(unsigned long windowId);
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/MemoryRelease.h"
@@ -43,6 +44,17 @@ void MainWindow::setMenuBarAboveContent(QMenuBar* bar) {
     resize(width(), height() - before + after);
 }
 
+void MainWindow::setNoticeAboveContent(QWidget* notice) {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    takeCentralWidget(); // the root view, kept
+    layout->addWidget(notice);
+    layout->addWidget(root_, 1);
+    setCentralWidget(column);
+}
+
 MainWindow* makeMainWindow(SheetModel& model) {
     auto* w = new MainWindow(model);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -52,9 +64,12 @@ MainWindow* makeMainWindow(SheetModel& model) {
     return w;
 }
 
-QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit) {
+QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice) {
     MainWindow* w = makeMainWindow(model);
     QObject::connect(w, &MainWindow::quitRequested, w, quit);
+    if (notice != nullptr) {
+        w->setNoticeAboveContent(notice);
+    }
     return w;
 }
 

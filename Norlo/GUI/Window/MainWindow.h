@@ -33,6 +33,8 @@ public:
     // Puts a menu bar above the content (or replaces the one there). The window grows by the bar's
     // height, so the content keeps its size and its minimum.
     void setMenuBarAboveContent(QMenuBar* bar);
+    // Puts a notice across the window above the content; it takes room only while it shows.
+    void setNoticeAboveContent(QWidget* notice);
 
 signals:
     // The sidebar's quit button; the application decides whether to ask first.
@@ -45,7 +47,8 @@ private:
 // Builds (without showing) the main window over the model, centred on the primary screen; it is not
 // deleted when closed.
 MainWindow* makeMainWindow(SheetModel& model);
-// The same with its quit button wired to `quit`: the window the panel's controller opens.
-QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit);
+// The same with its quit button wired to `quit` and, when given, `notice` above its content: the window the
+// panel's controller opens.
+QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice = nullptr);
 
 } // namespace norlo

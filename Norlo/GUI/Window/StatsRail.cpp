@@ -229,7 +229,7 @@ void StatsRail::relayout() {
         wind_->setGeometry(int(right - windTrailing - windWidth), int((h - windHeight) / 2), int(windWidth),
                            int(windHeight));
     } else {
-        // Two lines: the segments, then the wind lines across the width beside the button.
+        // Two lines: the segments, then the wind lines and the button.
         const double lineH = faces_.lineHeight;
         double secondH = std::max(windHeight, double(boostSize.height()));
         double total = lineH + compactSpacing + secondH;
@@ -249,8 +249,11 @@ void StatsRail::relayout() {
                                 boostSize.height());
             right -= boostSize.width() + compactRowSpacing;
         }
-        wind_->setGeometry(int(left), int(rowTop + (secondH - windHeight) / 2),
-                           int(std::max(0.0, right - left)), int(windHeight));
+        // At their own 120 × 24 before the button, as on one line: drawn across the whole line, their
+        // dashes would stretch with it into streaks.
+        const double windW = std::min(windWidth, std::max(0.0, right - left));
+        wind_->setGeometry(int(right - windW), int(rowTop + (secondH - windHeight) / 2), int(windW),
+                           int(windHeight));
     }
     update();
     inside_->update(); // the rail's repaint stops beneath its opaque inside, which shows the segments

@@ -24,16 +24,12 @@
 #include "Norlo/GUI/Kit/PaintCache.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/SparseImage.h"
-#include "Norlo/GUI/Kit/WholeSight.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/ChassisRenderer.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
-#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
-#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayCoverage.h"
@@ -41,6 +37,7 @@
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
 #include "Norlo/GUI/Xray/XrayFlight.h"
 #include "Norlo/GUI/Xray/XrayFlowField.h"
+#include "Norlo/GUI/Xray/XrayPieces.h"
 #include "Norlo/GUI/Xray/XrayRecording.h"
 #include "Norlo/GUI/Xray/XraySaturation.h"
 #include "NorloCore/Localization.h"
@@ -53,157 +50,9 @@ namespace {
 // The spring that greys the chassis while a fan is inspected.
 constexpr double saturationResponse = 0.58;
 constexpr double saturationDamping = 0.86;
-// How far past the lanes' layer an air frame can paint, in layout units: three radii of the widest glow's
-// blur (9) and its layer's rounding.
-constexpr double airSpread = 30;
-// The labels' layer is composed over the parts of bands this high that hold anything.
-constexpr int inkBandRows = 16;
-// Device pixels around a text's box that its glyphs' antialiasing may reach.
-constexpr int textMargin = 3;
 // A repaint of more places than this is drawn at once (see paintEvent).
 constexpr int maxPaintRects = 8;
-// Where two sets of pieces differ (device pixels): the pieces of either not found in the other as they
-// are, in the same place.
-QRect unmatchedPieces(const std::vector<XrayPiece>& a, const std::vector<XrayPiece>& b) {
-    // Mostly the very same pieces in the same order (the labels unchanged since the frame was asked for):
-    // that is one pass, not a search for each piece.
-    auto same = [](const XrayPiece& x, const XrayPiece& y) {
-        return x.rect == y.rect && x.image.cacheKey() == y.image.cacheKey();
-    };
-    if (std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) {
-        return {};
-    }
-    auto missing = [](const std::vector<XrayPiece>& from, const std::vector<XrayPiece>& in) {
-        QRect rect;
-        for (const XrayPiece& piece : from) {
-            const bool kept = std::any_of(in.begin(), in.end(), [&](const XrayPiece& other) {
-                return other.rect == piece.rect && other.image.cacheKey() == piece.image.cacheKey();
-            });
-            if (!kept) {
-                rect |= piece.rect;
-            }
-        }
-        return rect;
-    };
-    return missing(a, b) | missing(b, a);
-}
-
-// Maps layout units onto a painter at a zoom about an anchor, as every layer draws.
-void applyZoom(QPainter& p, QSizeF view, double layoutWidth, double zoom, QPointF anchor) {
-    if (zoom != 1) {
-        p.translate((1 - zoom) * view.width() * anchor.x(), (1 - zoom) * view.height() * anchor.y());
-    }
-    const double s = layoutWidth > 0 ? view.width() / layoutWidth * zoom : 0;
-    p.scale(s, s);
-}
-
 } // namespace
-
-bool ChassisAirInputs::sameCanvas(const ChassisAirInputs& other) const {
-    return size == other.size && dpr == other.dpr && zoom == other.zoom && anchor == other.anchor &&
-           layout == other.layout && lanes == other.lanes && blades == other.blades && ink == other.ink &&
-           fades == other.fades;
-}
-
-void ChassisAir::paint(QPainter& p, const ChassisAirInputs& in, bool ontoClear, StalePixels* stale) {
-    if ((!in.lanes && !in.blades) || in.ink == nullptr) {
-        if (stale != nullptr) {
-            stale->clearBut();
-        }
-        return;
-    }
-    const ChassisLayout& l = in.layout;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setClipRect(QRectF(0, 0, in.size.width(), in.size.height()));
-    applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-    const bool drawn = in.lanes && in.sprites != nullptr &&
-                       in.sprites->draw(p, in.groups, in.fades, *in.ink, ontoClear, stale, in.lanesKey);
-    // Whatever the pictures left stale goes before anything else is drawn.
-    if (stale != nullptr) {
-        stale->clearBut();
-    }
-    if (in.lanes && !drawn) {
-        XrayLanes::draw(p, in.groups, in.fades, *in.ink);
-    }
-    if (in.blades) {
-        for (int i : l.seatsBackToFront()) {
-            const auto& seat = l.seats[static_cast<std::size_t>(i)];
-            const double phase = ChassisXrayRules::bladePhase(i, in.motion);
-            if (in.sprites == nullptr || !in.sprites->blades().draw(p, seat, phase, *in.ink)) {
-                XrayFan::blades(p, seat, phase, *in.ink);
-            }
-        }
-    }
-    p.restore();
-}
-
-// What XrayLanes::layerBounds gives, or a little more around a quadratic curve, from the lanes' points
-// alone: making the lanes' painter paths for it cost more than composing a frame.
-QRectF ChassisAir::laneArea(const std::vector<XrayLaneGroup>& groups) {
-    double left = std::numeric_limits<double>::infinity();
-    double top = left;
-    double right = -left;
-    double bottom = -left;
-    for (const auto& group : groups) {
-        for (const auto& lane : group.lanes) {
-            for (const auto& element : lane.elements) {
-                const int count = element.kind == XrayPath::Kind::close   ? 0
-                                  : element.kind == XrayPath::Kind::quad  ? 2
-                                  : element.kind == XrayPath::Kind::cubic ? 3
-                                                                          : 1;
-                for (int k = 0; k < count; ++k) {
-                    const QPointF& q = element.points[static_cast<std::size_t>(k)];
-                    left = std::min(left, q.x());
-                    right = std::max(right, q.x());
-                    top = std::min(top, q.y());
-                    bottom = std::max(bottom, q.y());
-                }
-            }
-        }
-    }
-    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
-    return right < left || bounds.isEmpty() ? QRectF() : bounds.adjusted(-30, -30, 30, 30);
-}
-
-QRect ChassisAir::extent(const ChassisAirInputs& in) {
-    const QRect view(QPoint(0, 0), in.size);
-    if ((!in.lanes && !in.blades) || in.ink == nullptr) {
-        return {};
-    }
-    const ChassisLayout& l = in.layout;
-    QRectF area;
-    if (in.lanes) {
-        area |= in.laneArea ? *in.laneArea : laneArea(in.groups);
-    }
-    if (in.blades) {
-        for (const auto& seat : l.seats) {
-            const double hh = XrayFan::halfHeight(seat);
-            area |= QRectF(seat.center.x - seat.radius, seat.center.y - hh, 2 * seat.radius, 2 * hh);
-        }
-    }
-    if (area.isEmpty()) {
-        return {};
-    }
-    // The widest glow spreads three of its blur radii past the lanes' layer; then a few points for the
-    // layers' pixel rounding and antialiasing.
-    area.adjust(-airSpread, -airSpread, airSpread, airSpread);
-    const XrayViewMap map = XrayViewMap::of(in.size, l.width, in.zoom, in.anchor);
-    return QRectF(map.map(area.topLeft()), map.map(area.bottomRight()))
-               .toAlignedRect()
-               .adjusted(-3, -3, 3, 3) &
-           view;
-}
-
-QImage ChassisAir::render(const ChassisAirInputs& in) {
-    const QImage image = drawAirFrame(
-        in.canvases.get(), in.size, in.dpr, in.canvases != nullptr ? extent(in) : QRect(),
-        [&in](QPainter& p, bool ontoClear, StalePixels* stale) { paint(p, in, ontoClear, stale); });
-    if (in.composition != nullptr) {
-        in.composition->compose(image);
-    }
-    return image;
-}
 
 ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
                                  bool lightScheme, QWidget* parent)
@@ -222,13 +71,7 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
         }
         const QRect air = ChassisAir::extent(airWorker_->frameInputs());
         const QRect last = shownAir_;
-        shownAir_ = air; // composed for the window from here on
-        if (showAirOnWindow(air)) {
-            return;
-        }
-        if (const auto& composed = airWorker_->frameInputs().composition; composed != nullptr) {
-            composed->target = QImage(); // the window's memory back
-        }
+        shownAir_ = air;
         // Only where the last frame and this one paint; all of it while the stack is scaled by a flight.
         if (flight().flightScale != 1 || last.isEmpty()) {
             update();
@@ -236,14 +79,10 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
             update(air | last);
         }
     });
-    if (X11FrameWindow::isAvailable() && !snapshot_) {
-        setAirWindow(new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory));
-    }
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, saturationResponse, saturationDamping);
     saturation_->jumpTo(1);
     connect(flight_, &XrayFlight::scaleChanged, this, [this] {
-        checkAirWindow();
         if (gpu_ != nullptr) {
             refreshGpu();
         }
@@ -269,14 +108,10 @@ ChassisXrayView::ChassisXrayView(SheetModel& model, AppSettings& settings, const
     };
     morph_ = new XrayCardMorph(this, std::move(morph), light_);
     connect(morph_, &XrayCardMorph::moved, this, [this] {
-        checkAirWindow();
         updateGpuHoles();
         update();
     });
-    connect(saturation_, &SpringAnimation::valueChanged, this, [this] {
-        checkAirWindow();
-        update();
-    });
+    connect(saturation_, &SpringAnimation::valueChanged, this, [this] { update(); });
     connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
         markStillsDirty();
@@ -298,7 +133,6 @@ ChassisXrayView::~ChassisXrayView() {
 
 void ChassisXrayView::setLightScheme(bool light) {
     light_ = light;
-    checkAirWindow(true);
     markStillsDirty();
     morph_->setLightScheme(light);
     for (auto* t : targets_) {
@@ -366,9 +200,6 @@ void ChassisXrayView::rebuildTargets(int seatCount) {
     for (int i : layout().seatsBackToFront()) {
         auto* target = new XrayFanTarget(this);
         target->setRingColor(XrayInk::of(light_).coolLabel);
-        // A face or ring the target starts to show would lie beneath the air's window.
-        target->installEventFilter(this);
-        connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] { checkAirWindow(); });
         targets_[static_cast<std::size_t>(i)] = target;
         connect(target, &QAbstractButton::clicked, this, [this, i] { inspect(i); });
         connect(target, &XrayFanTarget::pointerEntered, this, [this, i] {
@@ -391,7 +222,6 @@ void ChassisXrayView::setHovered(std::optional<int> seat) {
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         targets_[i]->setHovered(seat == static_cast<int>(i));
     }
-    checkAirWindow();
     markStillsDirty();
     update();
 }
@@ -454,7 +284,7 @@ void ChassisXrayView::modelChanged() {
     } else {
         for (std::size_t k = 0; k < readings.size(); ++k) {
             if (readings[k] != shownReadings_[k]) {
-                updateBeside(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
+                update(plateFrame(static_cast<int>(k)).toAlignedRect().adjusted(-2, -2, 2, 2));
             }
         }
     }
@@ -484,7 +314,6 @@ void ChassisXrayView::tick() {
         }
         in.sprites = sprites_;
         in.canvases = canvases_;
-        composeWithFrame(in);
         const FramePlace place = airFramePlace(in);
         if (airWorker_->request(std::move(in), place)) {
             ++(place == FramePlace::here ? airPlaces_.here : airPlaces_.pool);
@@ -558,7 +387,6 @@ void ChassisXrayView::resizeEvent(QResizeEvent* event) {
 }
 
 void ChassisXrayView::dropLanePictures() {
-    checkAirWindow(true);
     sprites_.reset();
     canvases_.reset();
     shownAir_ = QRect();
@@ -631,7 +459,6 @@ void ChassisXrayView::refreshGpu() {
         return;
     }
     if (gpu_ == nullptr) {
-        checkAirWindow(true);
         gpu_ = new AnimatedAirflow(this);
         gpu_->setGeometry(rect());
         gpu_->raise(); // above the plates and targets; it keeps clear of the overlays itself
@@ -695,7 +522,6 @@ void ChassisXrayView::travel(double target, std::optional<int> focus) {
     }
     followInspection();
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
-    checkAirWindow();
     placeOverlays();
     refreshGpu();
     update();
@@ -762,7 +588,7 @@ void ChassisXrayView::startStills(StillInputs in) {
     stillJob_ = job;
     // Delivered by a queued call: Qt drops it with the view, and the view waits for the drawing as it goes.
     auto work = [this, job] {
-        job->changed = drawStills(job->layers, job->in, job->backMoved);
+        job->changed = StillLayers::draw(job->layers, job->in, job->backMoved);
         QMetaObject::invokeMethod(
             this, [this, job] { stillsDrawn(job); }, Qt::QueuedConnection);
         job->done.release();
@@ -806,13 +632,13 @@ void ChassisXrayView::takeStills(std::shared_ptr<StillJob> job) {
     stillJob_.reset();
     if (job->generation == stillGeneration_) {
         stills_ = std::move(job->layers);
-        takeBackPatch(stills_); // the drawing's copy is gone: the layer is the view's alone
+        StillLayers::takeBackPatch(stills_); // the drawing's copy is gone: the layer is the view's alone
         if (!isVisible()) {
             stills_.scratch = std::make_shared<QImage>(); // hidden while it was drawn
         }
         belowStale_ |= job->backMoved;
         if (!job->changed.isEmpty()) {
-            updateBeside(job->changed.adjusted(-1, -1, 1, 1));
+            update(job->changed.adjusted(-1, -1, 1, 1));
         }
     }
     if (stillRequest_) {
@@ -836,423 +662,14 @@ void ChassisXrayView::waitForStills() {
     }
 }
 
-QRect ChassisXrayView::heatedArea(StillLayers& s, const StillInputs& in, QSize pixels) {
-    const ChassisLayout& l = in.layout;
-    const XrayTelemetry& t = in.telemetry;
-    std::vector<double> highlights;
-    for (int i = 0; i < static_cast<int>(l.seats.size()); ++i) {
-        highlights.push_back(ChassisXrayRules::housingHighlight(i, in.focused, in.hovered));
-    }
-    HeatedAreaKey key{pixels, in.dpr, in.zoom, in.anchor, l.seats.size(), t.ink, std::move(highlights)};
-    if (key == s.heatedFor) {
-        return s.heated;
-    }
-    const auto prepare = [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setClipRect(QRectF(QPointF(0, 0), QSizeF(in.size)));
-        applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-    };
-    const auto drawn = [&](const std::function<void(QPainter&)>& draw) {
-        QImage image = clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(in.dpr);
-        drawOnPooledThread(image, QFont(), [&](QPainter& p) {
-            prepare(p);
-            draw(p);
-        });
-        return image;
-    };
-    const auto width = static_cast<std::size_t>(pixels.width());
-    const auto index = [&](int x, int y) { return (static_cast<std::size_t>(y) * width) + x; };
-    // The parts keep their shapes at any heat, and only their colours and glows' opacities follow it: what
-    // they paint at the coolest, a middling and the hottest reading is all they can paint.
-    QRect area;
-    std::vector<std::uint8_t> parts(width * static_cast<std::size_t>(pixels.height()), 0);
-    for (const double celsius : {heatedAreaCool, heatedAreaWarm, heatedAreaHot}) {
-        XrayTelemetry at = t;
-        at.soc = celsius;
-        at.watts = XrayTelemetry::estimatedWatts(celsius);
-        at.glows = nullptr;
-        const QImage image = drawn([&](QPainter& p) { in.renderer->drawFurniture(p, l, at); });
-        for (const QRect& row : paintedBands(image, 1, image.width())) {
-            area |= row;
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row.top()));
-            for (int x = row.left(); x <= row.right(); ++x) {
-                parts[index(x, row.top())] |= qAlpha(line[x]) != 0 ? 1 : 0;
-            }
-        }
-    }
-    s.heated = area.isEmpty()
-                   ? QRect()
-                   : area.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) &
-                         QRect(QPoint(0, 0), pixels);
-    s.heatedFor = key;
-    s.housingRows.clear();
-    s.housingClip = QRect();
-    if (s.heated.isEmpty() || l.seats.empty()) {
-        return s.heated;
-    }
-    // Where the housings paint apart from the parts (the margin between them kept), the parts' drawing
-    // leaves the back layer's pixels as they are at any heat: kept there, the housings need no drawing.
-    const QImage housings = drawn([&](QPainter& p) {
-        for (int i : l.seatsBackToFront()) {
-            XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
-                             key.highlights[static_cast<std::size_t>(i)], t.palette());
-        }
-    });
-    const QRect& a = s.heated;
-    const auto nearParts = [&](int x, int y) {
-        for (int v = std::max(0, y - heatedAreaMargin);
-             v <= std::min(pixels.height() - 1, y + heatedAreaMargin); ++v) {
-            for (int u = std::max(0, x - heatedAreaMargin);
-                 u <= std::min(pixels.width() - 1, x + heatedAreaMargin); ++u) {
-                if (parts[index(u, v)] != 0) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    // Where the housings come near the parts they are drawn over them again, within that box alone; the
-    // rest of their pixels are kept.
-    QRect near;
-    for (int y = a.top(); y <= a.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(housings.constScanLine(y));
-        for (int x = a.left(); x <= a.right(); ++x) {
-            if (qAlpha(line[x]) != 0 && nearParts(x, y)) {
-                near |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    s.housingClip =
-        near.isEmpty()
-            ? QRect()
-            : near.adjusted(-heatedAreaMargin, -heatedAreaMargin, heatedAreaMargin, heatedAreaMargin) & a;
-    std::vector<QRect> rows;
-    for (int y = a.top(); y <= a.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(housings.constScanLine(y));
-        int start = -1;
-        for (int x = a.left(); x <= a.right() + 1; ++x) {
-            const bool kept = x <= a.right() && qAlpha(line[x]) != 0 && !s.housingClip.contains(x, y);
-            if (kept && start < 0) {
-                start = x;
-            } else if (!kept && start >= 0) {
-                rows.emplace_back(start, y, x - start, 1);
-                start = -1;
-            }
-        }
-    }
-    s.housingRows = std::move(rows);
-    return s.heated;
-}
-
-QRect ChassisXrayView::changedTextRows(const StillLayers& s, const XrayRecording& next, QSize pixels,
-                                       double dpr) {
-    const XrayRecording& last = s.frontRecording;
-    if (next.commands() != last.commands() || next.texts().size() != last.texts().size()) {
-        return {};
-    }
-    QRectF changed;
-    for (std::size_t i = 0; i < next.texts().size(); ++i) {
-        if (next.texts()[i].request != last.texts()[i].request) {
-            changed |= last.texts()[i].bounds() | next.texts()[i].bounds();
-        }
-    }
-    if (changed.isEmpty()) {
-        return {};
-    }
-    const QRect area =
-        QRectF(changed.x() * dpr, changed.y() * dpr, changed.width() * dpr, changed.height() * dpr)
-            .toAlignedRect()
-            .adjusted(-textMargin, -textMargin, textMargin, textMargin) &
-        QRect(QPoint(0, 0), pixels);
-    if (area.isEmpty()) {
-        return {};
-    }
-    // Whole bands of the labels' layer, as its parts are cut.
-    const int top = area.top() / inkBandRows * inkBandRows;
-    const int bottom = std::min(pixels.height(), (area.bottom() / inkBandRows + 1) * inkBandRows) - 1;
-    return {area.left(), top, area.width(), bottom - top + 1};
-}
-
-void ChassisXrayView::takeBackPatch(StillLayers& s) {
-    const QRect r = s.backPatch;
-    if (r.isEmpty()) {
-        return;
-    }
-    const QImage& from = *s.scratch;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        std::memcpy(s.back.scanLine(y) + (static_cast<std::ptrdiff_t>(r.left()) * 4),
-                    from.constScanLine(y) + (static_cast<std::ptrdiff_t>(r.left()) * 4),
-                    static_cast<std::size_t>(r.width()) * 4);
-    }
-    s.backPatch = QRect();
-}
-
 void ChassisXrayView::renderStills() {
     // The drawing under way read the same glow store; what it drew is out of date once this one is done.
     settleStills();
     dropStillRequests();
     QRect backMoved;
-    drawStills(stills_, stillInputs(), backMoved);
-    takeBackPatch(stills_);
+    StillLayers::draw(stills_, stillInputs(), backMoved);
+    StillLayers::takeBackPatch(stills_);
     belowStale_ |= backMoved;
-}
-
-QRect ChassisXrayView::drawStills(StillLayers& s, const StillInputs& in, QRect& backMoved) {
-    const double dpr = in.dpr;
-    const QSize pixels(std::max(1, saturatingInt(in.size.width() * dpr, Rounding::up)),
-                       std::max(1, saturatingInt(in.size.height() * dpr, Rounding::up)));
-    const ChassisLayout& l = in.layout;
-    const ChassisRenderer& renderer = *in.renderer;
-    XrayTelemetry t = in.telemetry;
-    t.glows = s.glows.get();
-    const XrayInk& ink = t.palette();
-    if (ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep) != s.backKey) {
-        s.backDirty = true;
-    }
-    if (ChassisXrayRules::stillKey(t) != s.frontKey) {
-        s.frontDirty = true;
-    }
-    QRect changed; // device pixels
-    auto prepare = [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setRenderHint(QPainter::TextAntialiasing, true);
-        p.setClipRect(QRectF(QPointF(0, 0), QSizeF(in.size)));
-        applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-    };
-    // What a drawing paints, as its recorded commands: a layer whose recording is what it was paints the
-    // same pixels, and is not drawn again (a new step of the temperature that changes no printed figure,
-    // a case that does not follow the heat).
-    auto record = [&](XrayRecording& picture, const std::function<void(QPainter&)>& draw) {
-        QPainter p(&picture);
-        prepare(p);
-        draw(p);
-    };
-    auto recorded = [&](const std::function<void(QPainter&)>& draw) {
-        XrayRecording picture;
-        record(picture, draw);
-        return picture.bytes();
-    };
-    // A layer is drawn into a new picture (over a copy of `base`, if given) on one pooled thread: Qt would
-    // split its large fills over the pool from the main thread. Its pages are its own, so that what the
-    // pooled threads drew goes back to the system with the picture.
-    auto draw = [&](const std::function<void(QPainter&)>& paint, const QImage* base) {
-        QImage next =
-            base != nullptr ? pictureCopy(*base) : clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
-        next.setDevicePixelRatio(dpr);
-        drawOnPooledThread(next, QFont(), [&](QPainter& p) {
-            prepare(p);
-            paint(p);
-        });
-        return next;
-    };
-    const bool resized = s.back.size() != pixels || s.back.devicePixelRatio() != dpr;
-    if (s.backDirty || resized) {
-        // The case and what lies in it apart: the case mostly stays as it is while the parts follow the heat.
-        const auto chassis = [&](QPainter& p) { renderer.drawChassis(p, l, t); };
-        // A new reading alone leaves a case that does not follow the heat as it is, unrecorded.
-        ChassisXrayRules::StillKey caseKey =
-            ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
-        if (!renderer.caseFollowsHeat()) {
-            caseKey.temperatureStep = 0;
-        }
-        bool caseDrawn = false;
-        if (resized || s.chassis.size() != pixels || s.caseDirty || caseKey != s.caseKey) {
-            QByteArray casePlan = recorded(chassis);
-            ++s.redraws.caseChecks;
-            if (resized || s.chassis.size() != pixels || casePlan != s.casePlan) {
-                s.chassis = draw(chassis, nullptr);
-                s.casePlan = std::move(casePlan);
-                ++s.redraws.chassis;
-                caseDrawn = true;
-            }
-            s.caseKey = caseKey;
-            s.caseDirty = false;
-        }
-        const auto drawHousings = [&](QPainter& p) {
-            for (int i : l.seatsBackToFront()) {
-                XrayFan::housing(p, l.seats[static_cast<std::size_t>(i)],
-                                 ChassisXrayRules::housingHighlight(i, in.focused, in.hovered), ink);
-            }
-        };
-        const auto furniture = [&](QPainter& p) {
-            renderer.drawFurniture(p, l, t);
-            drawHousings(p);
-        };
-        ChassisXrayRules::StillKey key = ChassisXrayRules::stillKey(t, ChassisXrayRules::heatTemperatureStep);
-        ChassisXrayRules::StillKey lastKey = s.backKey;
-        lastKey.temperatureStep = key.temperatureStep;
-        // A new reading alone changes the parts that follow the heat and nothing else: they are drawn again
-        // over the case within the area they can paint, in place, and compared there alone.
-        const QRect area = !resized && !caseDrawn && !s.backWhole && lastKey == key && s.back.size() == pixels
-                               ? heatedArea(s, in, pixels)
-                               : QRect();
-        if (!area.isEmpty()) {
-            // Drawn over the case on a picture of the layer's size kept for this, and compared with the
-            // back layer there: the back layer is copied into only where the parts' pixels changed (by the
-            // caller, so a drawing on the pool copies no whole layer the view still shows).
-            QImage& scratch = *s.scratch;
-            if (scratch.size() != pixels) {
-                // Only the heated area's rows are ever drawn on: the rest of the picture takes no memory.
-                scratch = clearPicture(pixels, QImage::Format_ARGB32_Premultiplied);
-            }
-            scratch.setDevicePixelRatio(dpr);
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                std::memcpy(scratch.scanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
-                            s.chassis.constScanLine(y) + (static_cast<std::ptrdiff_t>(area.left()) * 4),
-                            static_cast<std::size_t>(area.width()) * 4);
-            }
-            drawOnPooledThread(scratch, QFont(), [&](QPainter& p) {
-                p.setRenderHint(QPainter::Antialiasing, true);
-                p.setRenderHint(QPainter::TextAntialiasing, true);
-                p.setClipRect(
-                    QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
-                applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-                renderer.drawFurniture(p, l, t);
-            });
-            if (!s.housingClip.isEmpty()) {
-                const QRect& c = s.housingClip;
-                const bool glowing = std::any_of(s.heatedFor.highlights.begin(), s.heatedFor.highlights.end(),
-                                                 [](double highlight) { return highlight > 0; });
-                // Drawn on a picture of the box's size over the scratch's pixels: Qt's rasterizer walks a
-                // shape's outline over the whole device whatever the clip, and the housings' outlines are
-                // most of their cost. A glow is blurred from what its picture holds, so a glowing housing is
-                // drawn on the whole layer under a clip.
-                QImage near =
-                    glowing ? QImage()
-                            : QImage(scratch.scanLine(c.top()) + (static_cast<std::ptrdiff_t>(c.left()) * 4),
-                                     c.width(), c.height(), scratch.bytesPerLine(), scratch.format());
-                near.setDevicePixelRatio(dpr);
-                drawOnPooledThread(glowing ? scratch : near, QFont(), [&](QPainter& p) {
-                    p.setRenderHint(QPainter::Antialiasing, true);
-                    if (glowing) {
-                        p.setClipRect(QRectF(c.x() / dpr, c.y() / dpr, c.width() / dpr, c.height() / dpr));
-                    } else {
-                        p.translate(-c.x() / dpr, -c.y() / dpr);
-                    }
-                    applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-                    drawHousings(p);
-                });
-            }
-            // The housings as the back layer shows them, where the parts paint nowhere near them.
-            for (const QRect& row : s.housingRows) {
-                std::memcpy(scratch.scanLine(row.top()) + (static_cast<std::ptrdiff_t>(row.left()) * 4),
-                            s.back.constScanLine(row.top()) + (static_cast<std::ptrdiff_t>(row.left()) * 4),
-                            static_cast<std::size_t>(row.width()) * 4);
-            }
-            // The area as shown and as drawn now, read in place.
-            const auto within = [&](const QImage& image) {
-                return QImage(image.constBits() +
-                                  (static_cast<std::ptrdiff_t>(area.top()) * image.bytesPerLine()) +
-                                  (static_cast<std::ptrdiff_t>(area.left()) * 4),
-                              area.width(), area.height(), image.bytesPerLine(), image.format());
-            };
-            const QImage after = within(scratch);
-            const QRect inPatch = changedPixels(within(s.back), after);
-            const QRect moved = inPatch.translated(area.topLeft());
-            s.backPatch = moved;
-            changed |= moved;
-            backMoved |= coveringPoints(moved, dpr);
-            ++s.redraws.heatedOnly;
-        } else {
-            QImage next = draw(furniture, &s.chassis);
-            const QRect moved = changedPixels(s.back, next);
-            changed |= moved;
-            backMoved |= coveringPoints(moved, dpr);
-            s.back = std::move(next);
-            s.backWhole = false;
-        }
-        s.backKey = key;
-        s.backDirty = false;
-        ++s.redraws.back;
-    }
-    const bool frontResized = s.frontSize != pixels || s.frontScale != dpr;
-    if (s.frontDirty || frontResized) {
-        const auto labels = [&](QPainter& p) {
-            renderer.drawLabels(p, l, t);
-            ChassisXrayRules::drawHubCaps(p, l, ink);
-        };
-        XrayRecording recording;
-        record(recording, labels);
-        QByteArray plan = recording.bytes();
-        if (frontResized || plan != s.frontPlan) {
-            // Where a part is not found again as it was, in the same place, the labels changed.
-            auto unmatched = [](const std::vector<StillPiece>& from, const std::vector<StillPiece>& in) {
-                QRect rect;
-                for (const StillPiece& piece : from) {
-                    const bool kept = std::any_of(in.begin(), in.end(), [&](const StillPiece& other) {
-                        return other.rect == piece.rect && other.image == piece.image;
-                    });
-                    if (!kept) {
-                        rect |= piece.rect;
-                    }
-                }
-                return rect;
-            };
-            // New figures alone are drawn again within the rows of bands where they print, over the parts
-            // that were there; everything else as a whole.
-            const QRect rows =
-                frontResized || s.frontWhole ? QRect() : changedTextRows(s, recording, pixels, dpr);
-            std::vector<StillPiece> pieces;
-            if (!rows.isEmpty()) {
-                QImage band(pixels.width(), rows.height(), QImage::Format_ARGB32_Premultiplied);
-                band.setDevicePixelRatio(dpr);
-                band.fill(Qt::transparent);
-                std::vector<StillPiece> before;
-                for (StillPiece& piece : s.front) {
-                    if (piece.rect.top() >= rows.top() && piece.rect.bottom() <= rows.bottom()) {
-                        const QRect at = piece.rect.translated(0, -rows.top());
-                        for (int y = 0; y < at.height(); ++y) {
-                            std::memcpy(
-                                band.scanLine(at.top() + y) + (static_cast<std::ptrdiff_t>(at.left()) * 4),
-                                piece.image.constScanLine(y), static_cast<std::size_t>(at.width()) * 4);
-                        }
-                        before.push_back(std::move(piece));
-                    } else {
-                        pieces.push_back(std::move(piece));
-                    }
-                }
-                for (int y = 0; y < rows.height(); ++y) {
-                    std::memset(band.scanLine(y) + (static_cast<std::ptrdiff_t>(rows.left()) * 4), 0,
-                                static_cast<std::size_t>(rows.width()) * 4);
-                }
-                drawOnPooledThread(band, QFont(), [&](QPainter& p) {
-                    p.setRenderHint(QPainter::Antialiasing, true);
-                    p.setRenderHint(QPainter::TextAntialiasing, true);
-                    p.translate(0, -rows.top() / dpr);
-                    p.setClipRect(
-                        QRectF(rows.x() / dpr, rows.y() / dpr, rows.width() / dpr, rows.height() / dpr));
-                    applyZoom(p, in.size, l.width, in.zoom, in.anchor);
-                    labels(p);
-                });
-                std::vector<StillPiece> after;
-                for (const QRect& r : paintedBands(band, inkBandRows)) {
-                    after.push_back({r.translated(0, rows.top()), band.copy(r)});
-                }
-                changed |= unmatched(after, before) | unmatched(before, after);
-                std::move(after.begin(), after.end(), std::back_inserter(pieces));
-                ++s.redraws.figuresOnly;
-            } else {
-                // Only the parts that hold anything are kept: a few labels, not a view of clear pixels.
-                const QImage whole = draw(labels, nullptr);
-                for (const QRect& r : paintedBands(whole, inkBandRows)) {
-                    pieces.push_back({r, whole.copy(r)});
-                }
-                changed |= frontResized ? QRect(QPoint(0, 0), pixels)
-                                        : unmatched(pieces, s.front) | unmatched(s.front, pieces);
-                s.frontWhole = false;
-            }
-            s.front = std::move(pieces);
-            s.frontSize = pixels;
-            s.frontScale = dpr;
-            s.frontPlan = std::move(plan);
-            s.frontRecording = std::move(recording);
-            ++s.redraws.front;
-        }
-        s.frontKey = ChassisXrayRules::stillKey(t);
-        s.frontDirty = false;
-    }
-    return coveringPoints(changed, dpr);
 }
 
 void ChassisXrayView::paintStack(QPainter& p, const ChassisLayout& l, const XrayTelemetry& t, QRect area,
@@ -1316,33 +733,6 @@ bool ChassisXrayView::eachPlate(
     return true;
 }
 
-bool ChassisXrayView::blendPlates(QImage& image, QRect area) const {
-    if (!takesOver(image)) {
-        return false;
-    }
-    // As a painter on `image` moved to `area` would draw them: it starts with the application's font and
-    // antialiased text.
-    const QTransform device = areaDevice(image, area);
-    const QFont font;
-    const ChassisLayout l = layout();
-    const XrayTelemetry t = telemetry();
-    // Each plate's picture first: nothing is written unless all of them can be blended.
-    const bool ready =
-        eachPlate(l, area, [&](int k, const ChassisLayout::Seat& seat, QPointF centre, double scale) {
-            SeatPlatePicture& plate = plates_[static_cast<std::size_t>(k)];
-            return plate.prepare(device, font, QPainter::TextAntialiasing, centre, seat, scale,
-                                 QString::fromStdString(t.label(k)), t.rpm(k), t.palette());
-        });
-    if (!ready) {
-        return false;
-    }
-    eachPlate(l, area, [&](int k, const ChassisLayout::Seat& /*seat*/, QPointF /*centre*/, double /*scale*/) {
-        plates_[static_cast<std::size_t>(k)].blendOnto(image);
-        return true;
-    });
-    return true;
-}
-
 void ChassisXrayView::setUnderlay(const Underlay& underlay) {
     const bool opaque = underlay.card.alpha() == 255 && underlay.chassis.alpha() == 255;
     if (opaque && underlay_ == underlay) {
@@ -1353,7 +743,6 @@ void ChassisXrayView::setUnderlay(const Underlay& underlay) {
     } else {
         underlay_.reset();
     }
-    checkAirWindow(true); // the next frame composes the new underlay
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     update();
 }
@@ -1444,255 +833,6 @@ void ChassisXrayView::paintArea(QPainter& p, QRect area) {
     }
 }
 
-const QImage& ChassisXrayView::composedAir(QRect area) {
-    const double dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(area.size()) * dpr).toSize();
-    if (airComposed_.size() != pixels) {
-        airComposed_ = QImage(pixels, QImage::Format_RGB32);
-    }
-    composeAir(airComposed_, area);
-    return airComposed_;
-}
-
-void ChassisXrayView::composeAir(QImage& image, QRect area, bool airDone, bool labelsDone, QRect redo,
-                                 bool overDone) {
-    if (image.isNull()) {
-        return;
-    }
-    image.setDevicePixelRatio(devicePixelRatioF());
-    if (stills_.backDirty || stills_.frontDirty || stills_.back.isNull()) {
-        renderStills();
-    }
-    // Over a frame composed with all but the plates, the plates alone: their pictures blended one pass a
-    // row, without a painter.
-    const auto childrenDone = [&] {
-        return std::all_of(children().begin(), children().end(), [&](QObject* child) {
-            auto* w = qobject_cast<QWidget*>(child);
-            return w == nullptr || !drawsOverAir(w) || (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
-        });
-    };
-    if (airDone && labelsDone && (redo & area).isEmpty() && childrenDone() && blendPlates(image, area)) {
-        return;
-    }
-    // One painter for the view's paint and the children's pieces over it.
-    QPainter p(&image);
-    p.save();
-    p.translate(-area.topLeft());
-    if (airDone) {
-        redo &= area;
-        if (!redo.isEmpty()) {
-            // Out of date there (a new heat colour below, new figures): composed again as it was composed
-            // with the frame, in place.
-            p.save();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            drawInBands(p, below(), redo);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            drawInBands(p, airWorker_->frame(), redo);
-            if (labelsDone) {
-                drawPieces(p, stills_.front, redo, stills_.frontScale);
-            }
-            p.restore();
-        }
-        paintStack(p, layout(), telemetry(), area, false, false, !labelsDone); // the plates, the labels too
-    } else {
-        paintArea(p, area);
-    }
-    p.restore();
-    // Then what the children draw over it (the frame's corners), as the window's repaint draws them; the
-    // targets at rest and the card's overlay with no card draw nothing.
-    for (QObject* child : children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || !drawsOverAir(w)) {
-            continue;
-        }
-        QRect over = w->geometry() & area;
-        if (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr) {
-            over &= redo; // blended with the frame; composed again here only with what lies beneath
-        }
-        if (over.isEmpty()) {
-            continue;
-        }
-        if (auto* overlay = dynamic_cast<XrayOverlay*>(w); overlay != nullptr && w->children().isEmpty()) {
-            // The frame's corners: their few pieces straight onto the frame.
-            p.save();
-            p.translate(w->pos() - area.topLeft());
-            p.setClipRect(over.translated(-w->pos()));
-            overlay->paintOver(p, over.translated(-w->pos()));
-            p.restore();
-        } else {
-            p.end();
-            w->render(&image, over.topLeft() - area.topLeft(), QRegion(over.translated(-w->pos())),
-                      QWidget::DrawChildren);
-            p.begin(&image);
-        }
-    }
-}
-
-bool ChassisXrayView::drawsOverAir(const QWidget* child) const {
-    return !child->isWindow() && !child->isHidden() && child != morph_->overlay() &&
-           qobject_cast<const XrayFanTarget*>(child) == nullptr;
-}
-
-XrayStillOver ChassisXrayView::stillOver(QRect area) const {
-    // The plates lie beneath the children but are added after the frame.
-    const ChassisLayout l = layout();
-    const XrayViewMap map = XrayViewMap::of(size(), l.width, flight().drawZoom, anchor_);
-    std::vector<QRectF> plates;
-    for (const auto& seat : l.seats) {
-        plates.push_back(SeatReadoutPlate::reach(
-            SeatReadoutPlate::frame(seat, map.scale, map.map(ChassisXrayRules::plateCentre(seat)))));
-    }
-    return stillOverAir(
-        *this, area, [this](const QWidget* w) { return drawsOverAir(w); }, plates);
-}
-
-bool ChassisXrayView::airWindowFits() const {
-    // The composed frame places the view's pixels by whole device pixels; under a flight, the inspection's
-    // grey, a card or the GPU layer the widget paints.
-    const double dpr = devicePixelRatioF();
-    if (!air_->isActive() || snapshot_ || !underlay_ || gpu_ != nullptr || focused_ || morph_->shown() ||
-        flight_->isFlying() || flight().flightScale != 1 || saturation_->value() < 1 ||
-        dpr != std::floor(dpr) || !airWorker_->hasFrame()) {
-        return false;
-    }
-    // The targets lie over the air: they must show nothing (what the other children draw is composed into
-    // the frame, and the card's overlay draws nothing while no card is shown).
-    for (const XrayFanTarget* target : targets_) {
-        if (target != nullptr && !target->isHidden() && !target->paintsNothing()) {
-            return false;
-        }
-    }
-    // A frame drawn for another size, zoom or scheme is not composed as it comes.
-    const ChassisLayout l = layout();
-    return airWorker_->frameInputs().sameCanvas(airInputs(layers(), l, XrayInk::of(light_)));
-}
-
-bool ChassisXrayView::showAirOnWindow(QRect air) {
-    if (airWindow_.window() == nullptr) {
-        return false;
-    }
-    // Not composed for a window that would decline it (a sheet over the view).
-    if (air.isEmpty() || !airWindowFits() || !airWindow_.viewSeen()) {
-        checkAirWindow(true);
-        return false;
-    }
-    ComposedAir composed = takeComposedAir(air);
-    return airWindow_.show(air, std::move(composed.image), airComposed_, [&](QImage& image, bool withFrame) {
-        if (!withFrame) {
-            composeAir(image, air);
-            ++airCompositions_.here;
-            return;
-        }
-        composeAir(image, air, true, composed.labels, composed.redo, composed.over);
-        ++(composed.redo.isEmpty() ? airCompositions_.pooled : airCompositions_.partlyRedone);
-        airCompositions_.withCorners += composed.over ? 1 : 0;
-    });
-}
-
-ChassisXrayView::ComposedAir ChassisXrayView::takeComposedAir(QRect air) {
-    const std::shared_ptr<XrayAirComposition>& c = airWorker_->frameInputs().composition;
-    if (c == nullptr) {
-        return {};
-    }
-    ComposedAir composed{std::move(c->target), c->withLabels, QRect()};
-    c->target = QImage(); // once: the window's memory is lent until the image goes
-    std::vector<XrayPiece> labels = std::move(c->labels);
-    c->labels.clear();
-    XrayStillPieces over = std::move(c->over);
-    c->over = {};
-    if (!c->done || composed.image.isNull() || c->area != air || stills_.backDirty || stills_.frontDirty ||
-        stills_.back.isNull()) {
-        return {};
-    }
-    // The back layer changed since the frame was asked for (a new heat colour): composed again where it
-    // changed, if the changes since are all still known.
-    (void)below();
-    for (quint64 v = c->belowVersion + 1; v <= belowVersion_; ++v) {
-        const auto change = std::find_if(belowChanges_.begin(), belowChanges_.end(),
-                                         [&](const BelowChange& b) { return b.version == v; });
-        if (change == belowChanges_.end()) {
-            return {};
-        }
-        composed.redo |= change->area;
-    }
-    // New figures on the labels since: composed again where the labels differ.
-    if (composed.labels) {
-        if (stills_.frontScale != devicePixelRatioF()) {
-            return {};
-        }
-        composed.redo |= coveringPoints(unmatchedPieces(labels, stills_.front), stills_.frontScale);
-    }
-    // The corners blended there as they lie now, or the frame is composed here whole (they change only with
-    // the colours, the size or a cross-fade).
-    if (!over.isNull()) {
-        const XrayStillOver now = stillOver(air);
-        if (now.at != c->overAt || !(now.pieces == over)) {
-            return {};
-        }
-        composed.over = true;
-    }
-    return composed;
-}
-
-void ChassisXrayView::composeWithFrame(ChassisAirInputs& in) {
-    const bool window = !airWindow_.area().isEmpty();
-    // A frame that would be dropped, a view the window would not show, stills not yet drawn: composed here.
-    if (!window || airWorker_->isBusy() || !airWindowFits() || stills_.backDirty || stills_.frontDirty ||
-        stills_.back.isNull()) {
-        return;
-    }
-    const QRect area = ChassisAir::extent(in);
-    if (area.isEmpty()) {
-        return;
-    }
-    const QSize pixels = (QSizeF(area.size()) * in.dpr).toSize();
-    auto c = std::make_shared<XrayAirComposition>();
-    c->target = airWindow_.window()->lend(pixels);
-    if (c->target.isNull()) {
-        return; // the window's memory is all in use: composed here at the next tick
-    }
-    c->target.setDevicePixelRatio(in.dpr);
-    c->below = below();
-    c->area = area;
-    c->belowVersion = belowVersion_;
-    // The labels blended over the frame there too, where they are drawn at the frame's pixel ratio.
-    if (stills_.frontScale == in.dpr) {
-        c->labels = stills_.front;
-        c->withLabels = true;
-        // The corners over them too, when nothing else is drawn there in between.
-        XrayStillOver over = stillOver(area);
-        c->over = std::move(over.pieces);
-        c->overAt = over.at;
-    }
-    in.composition = std::move(c);
-}
-
-void ChassisXrayView::setAirWindow(X11FrameWindow* window) {
-    airWindow_.set(window, [this] {
-        if (!airWindow_.area().isEmpty() && !showAirOnWindow(airWindow_.area())) {
-            update();
-        }
-    });
-}
-
-void ChassisXrayView::updateBeside(QRect area) {
-    airWindow_.updateBeside(area);
-}
-
-void ChassisXrayView::checkAirWindow(bool always) {
-    if (airWindow_.area().isEmpty() || (!always && airWindowFits())) {
-        return;
-    }
-    airWindow_.hide();
-}
-
-bool ChassisXrayView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && qobject_cast<XrayFanTarget*>(watched) != nullptr) {
-        checkAirWindow(); // a target's ring shows at once with the keyboard
-    }
-    return XraySchematic::eventFilter(watched, event);
-}
-
 const QImage& ChassisXrayView::below() {
     const bool fits = !below_.isNull() && below_.size() == stills_.back.size() &&
                       below_.devicePixelRatio() == stills_.back.devicePixelRatio() &&
@@ -1709,8 +849,6 @@ const QImage& ChassisXrayView::below() {
         below_.setDevicePixelRatio(stills_.back.devicePixelRatio());
     }
     if (!area.isEmpty()) {
-        ++belowVersion_;
-        belowChanges_[belowVersion_ % belowChanges_.size()] = {belowVersion_, area};
         // As the view paints them (the underlay is opaque, so the picture is too).
         QPainter q(&below_);
         fillInBands(q, QRectF(area), area, underlay_->card);

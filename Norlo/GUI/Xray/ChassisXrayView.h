@@ -22,65 +22,20 @@
 
 #include "Norlo/AppCore/Model/AirflowClock.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
+#include "Norlo/GUI/Xray/ChassisAir.h"
+#include "Norlo/GUI/Xray/ChassisStillLayers.h"
 #include "Norlo/GUI/Xray/ChassisXrayViewRules.h"
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
-#include "Norlo/GUI/Xray/XrayAirComposition.h"
-#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayAirWorker.h"
 #include "Norlo/GUI/Xray/XrayGlow.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
+#include "Norlo/GUI/Xray/XrayPieces.h"
 #include "Norlo/GUI/Xray/XrayRecording.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
 namespace norlo {
-
-// What one of the host's air frames reads, taken on the main thread: a frame can be drawn from it on
-// any thread.
-struct ChassisAirInputs {
-    QSize size; // the view, points
-    double dpr = 1;
-    double zoom = 1;
-    QPointF anchor{0.5, 0.5};
-    ChassisLayout layout;
-    AirflowFrame motion;
-    bool lanes = false;
-    bool blades = false;
-    const XrayInk* ink = nullptr;
-    std::vector<XrayLaneGroup> groups; // the lanes at this frame's motion
-    // The lanes' bounds in layout units (ChassisAir::laneArea of `groups`), when the maker of the inputs
-    // keeps them with its lanes; none: worked out from the lanes' points when asked for.
-    std::optional<QRectF> laneArea;
-    // Names `groups`' lanes for the sprites (XrayLaneSprites::draw), when their maker keeps them; 0: none.
-    quint64 lanesKey = 0;
-    std::vector<XrayFade> fades;
-    // The stored pictures of the moving lanes' dashes, drawn from and added to by one frame at a time;
-    // none: the lanes are drawn straight.
-    std::shared_ptr<XrayLaneSprites> sprites;
-    // The frames' images, used again once the view has let go of them; none: a new image each frame.
-    std::shared_ptr<XrayCanvasPool> canvases;
-    // Where the frame is also composed over the picture below; none: the main thread composes it.
-    std::shared_ptr<XrayAirComposition> composition;
-
-    // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
-    bool sameCanvas(const ChassisAirInputs& other) const;
-};
-
-struct ChassisAir {
-    // Lanes and blades through the view's zoom, onto a painter in view points. `ontoClear`: the painter's
-    // device is an image with nothing painted on it yet but for `stale`'s pixels, which are cleared before
-    // anything is drawn there (the glow's place is written whole instead).
-    static void paint(QPainter& painter, const ChassisAirInputs& in, bool ontoClear = false,
-                      StalePixels* stale = nullptr);
-    // The same into a transparent image of the view's size in device pixels.
-    static QImage render(const ChassisAirInputs& in);
-    // Where a frame can paint, in view points (the glow's spread included), within the view.
-    static QRect extent(const ChassisAirInputs& in);
-    // Where the lanes can paint, in layout units, before the glow's spread: their points and a margin for
-    // their strokes and curves. The phases do not move it.
-    static QRectF laneArea(const std::vector<XrayLaneGroup>& groups);
-};
 
 class AnimatedAirflow;
 class AppSettings;
@@ -91,7 +46,6 @@ class XrayAirTimer;
 class XrayCardMorph;
 class XrayFanTarget;
 class XrayFlight;
-class X11FrameWindow;
 
 class ChassisXrayView : public XraySchematic {
     Q_OBJECT
@@ -99,12 +53,6 @@ public:
     static constexpr int airInterval = 50; // ms: the air layer redraws at most 20 times a second
     static constexpr double focusedSaturation = 0.72;
     static constexpr int cardInset = 18;
-    // The readings at which the heated parts are drawn to find where they paint, and the pixels around
-    // that which are drawn again with them (antialiasing's reach).
-    static constexpr double heatedAreaCool = 20;
-    static constexpr double heatedAreaWarm = 65;
-    static constexpr double heatedAreaHot = 110;
-    static constexpr int heatedAreaMargin = 3;
 
     ChassisXrayView(SheetModel& model, AppSettings& settings, const ChassisRenderer& renderer,
                     bool lightScheme, QWidget* parent = nullptr);
@@ -144,26 +92,8 @@ public:
     SpringAnimation* saturationSpring() const { return saturation_; }
     // Layout units to view points at the current drawing zoom.
     XrayViewMap viewMap() const;
-    // How many times each still layer was drawn: a new reading redraws only the layer whose look it
-    // changes.
-    struct StillRedraws {
-        int back = 0;        // case, parts and housings
-        int front = 0;       // labels and hub caps
-        int chassis = 0;     // the case alone (beneath the back layer's parts)
-        int caseChecks = 0;  // the case's drawing recorded to see whether it changed
-        int heatedOnly = 0;  // back layers drawn again within the heated parts' area alone
-        int figuresOnly = 0; // label layers drawn again within the rows of new figures alone
-    };
+    using StillRedraws = ChassisStillRedraws;
     StillRedraws stillRedraws() const { return stills_.redraws; }
-    // How the frames shown on the air's window were composed: all on the frame's thread, there but for a
-    // part out of date composed again here, or all here.
-    struct AirCompositions {
-        int pooled = 0;
-        int partlyRedone = 0;
-        int here = 0;
-        int withCorners = 0; // of the first two, those with the corners blended there too
-    };
-    AirCompositions airCompositions() const { return airCompositions_; }
     // Where the air's frames were drawn: here, on the main thread, or on the pool (see XrayFramePlacing).
     struct AirPlaces {
         int here = 0;
@@ -176,17 +106,6 @@ public:
     // Waits until the still layers asked for by the readings so far are drawn, and shows them (tests; the
     // view itself never waits for a reading's layers).
     void waitForStills();
-    // What the view paints over `area` (view points), composed into an opaque image of its device pixels:
-    // the frame the air's own window shows there.
-    const QImage& composedAir(QRect area);
-    // Whether the air's own window could show the frames now (the view's own state: nothing drawn over
-    // the air but the plates and labels it composes itself, the last frame fitting the view).
-    bool airWindowFits() const;
-    // Puts the air's frames on `window` (owned by the view from here on) in place of the X11 window the
-    // view makes (tests: a window that keeps its frames stands in where there is no X server).
-    void setAirWindow(X11FrameWindow* window);
-    // Where the air's window stands, view points; empty while it is away.
-    QRect airWindowArea() const { return airWindow_.area(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -195,50 +114,14 @@ protected:
     // Lets the moving lanes' pictures go (the air stopped or the view is away).
     void dropLanePictures();
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Everything the view paints over `area` (view points), onto a painter in view points.
     void paintArea(QPainter& p, QRect area);
-    // What the view and its children paint over `area` into `image` (its device pixels, opaque).
-    // `airDone`: the image holds the picture below and the air already (composed with the frame), and
-    // only what lies over them is added; `labelsDone`, the labels too. `redo` (view points): where the
-    // composition is out of date, composed again from the picture below.
-    // `overDone`: the children's still pieces over the air too (but within `redo`).
-    void composeAir(QImage& image, QRect area, bool airDone = false, bool labelsDone = false, QRect redo = {},
-                    bool overDone = false);
-    // A frame composed where it is shown, what it holds and where it is out of date.
-    struct ComposedAir {
-        QImage image; // null: none fits, the frame is composed here
-        bool labels = false;
-        QRect redo; // view points
-        bool over = false;
-    };
     // Calls `plate` with each seat whose plate the view paints over `area` (view points): its index, the
     // seat, the plate's centre and scale; stops at the first false, and returns it.
     bool eachPlate(const ChassisLayout& l, QRect area,
                    const std::function<bool(int, const ChassisLayout::Seat&, QPointF, double)>& plate) const;
-    // Blends the plates over `area` into `image` (its device pixels, opaque) as paintStack paints them;
-    // false, and nothing written, where their pictures cannot be blended so.
-    bool blendPlates(QImage& image, QRect area) const;
-    // Whether a child paints over a composed frame (the targets at rest and the card's overlay with no
-    // card draw nothing).
-    bool drawsOverAir(const QWidget* child) const;
-    // The one child over `area` when it paints only still pieces that no plate reaches: they can then be
-    // blended with the frame off the main thread. A null picture otherwise.
-    XrayStillOver stillOver(QRect area) const;
-    // The last frame's composition over `air` if it was composed with it and the picture below and labels
-    // it was composed from differ from the view's by a part that can be composed again.
-    ComposedAir takeComposedAir(QRect air);
-    // Asks, with the next frame's inputs, for its composition where the frame will be shown.
-    void composeWithFrame(ChassisAirInputs& in);
-    // Repaints `area` but where the air's window stands: it shows what the widget would paint there, and
-    // as it goes it repaints all it covered.
-    void updateBeside(QRect area);
-    // Shows the last frame, composed, on the air's own window over `air`; false where the widget paints it.
-    bool showAirOnWindow(QRect air);
-    // Takes the air's window away where it no longer fits (or always), the widget painting there again.
-    void checkAirWindow(bool always = false);
     void modelChanged();
     void rebuildTargets(int seatCount);
     void tick();
@@ -261,80 +144,9 @@ private:
     void refreshGpu();
     void updateGpuHoles();
     void markStillsDirty();
-    // Everything a drawing of the still layers reads, taken on the main thread.
-    struct StillInputs {
-        QSize size; // the view, points
-        double dpr = 1;
-        double zoom = 1;
-        QPointF anchor{0.5, 0.5};
-        ChassisLayout layout;
-        XrayTelemetry telemetry;
-        std::optional<int> focused;
-        std::optional<int> hovered;
-        const ChassisRenderer* renderer = nullptr;
-    };
+    using StillInputs = ChassisStillInputs;
+    using StillLayers = ChassisStillLayers;
     StillInputs stillInputs() const;
-    // A part of a still layer that holds anything, in device pixels.
-    using StillPiece = XrayPiece;
-    struct HeatedAreaKey {
-        QSize pixels;
-        double dpr = 0;
-        double zoom = 0;
-        QPointF anchor;
-        std::size_t seats = 0;
-        const XrayInk* ink = nullptr;
-        std::vector<double> highlights; // the housings' glows, seat by seat
-        bool operator==(const HeatedAreaKey&) const = default;
-    };
-    // The still layers and what they were drawn from. A drawing off the main thread works on a copy (the
-    // images share their pixels until one is drawn on) that is then swapped in whole.
-    struct StillLayers {
-        QImage back;                   // chassis, furniture and housings at the drawing zoom
-        std::vector<StillPiece> front; // labels and hub caps: the parts that hold anything
-        QSize frontSize;               // the view's device pixels the labels were drawn for
-        double frontScale = 1;
-        QImage chassis;       // the case alone, beneath the rest of the back layer
-        QByteArray casePlan;  // the case's recorded drawing, as `chassis` shows it
-        QByteArray frontPlan; // the labels' recorded drawing, as `front` shows it
-        XrayRecording frontRecording;
-        // The heated parts' glows, blurred once and tinted for each temperature: used by one drawing at a
-        // time (a drawing in place waits for the one under way).
-        std::shared_ptr<XrayGlowCache> glows = std::make_shared<XrayGlowCache>();
-        HeatedAreaKey heatedFor;
-        QRect heated;
-        // Where the housings paint within the heated area, row by row, apart from the heated parts: the back
-        // layer keeps those pixels at any heat. The housings are drawn again only within `housingClip`,
-        // the box where they come near the parts (empty: nowhere).
-        std::vector<QRect> housingRows;
-        QRect housingClip;
-        bool backDirty = true;
-        bool backWhole = true; // something beside the reading changed the back layer: drawn as a whole
-        bool frontDirty = true;
-        bool frontWhole = true; // something beside the figures changed the labels: drawn as a whole
-        bool caseDirty = true;  // something beside the reading may have changed the case
-        ChassisXrayRules::StillKey caseKey;  // what the case was drawn from (the reading's step if it shows)
-        ChassisXrayRules::StillKey backKey;  // what the back layer was drawn from
-        ChassisXrayRules::StillKey frontKey; // what the labels were drawn from
-        StillRedraws redraws;
-        // Where the heated parts drawn again changed pixels, device pixels: they lie in `scratch` there, not
-        // yet copied into `back` (empty: nothing to copy). No drawing touches `scratch` before they are
-        // taken or the drawing is dropped, so a patch of a few hundred kilobytes is copied once, not twice.
-        QRect backPatch;
-        // Where the heated parts are drawn again, of the layer's size: used by one drawing at a time, as
-        // the glows.
-        std::shared_ptr<QImage> scratch = std::make_shared<QImage>();
-    };
-    // Copies the back layer's patch into it.
-    static void takeBackPatch(StillLayers& s);
-    // Draws the still layers whose look changed; returns where their pixels changed, in view points, and
-    // adds where the back layer's did to `backMoved`. Reads nothing but its arguments: runs on any thread.
-    static QRect drawStills(StillLayers& s, const StillInputs& in, QRect& backMoved);
-    // Where the parts that follow the heat can paint at any reading, in device pixels of a back layer of
-    // `pixels` (kept for the size, zoom, seats, scheme and the housings' glows); finds `housingRows` too.
-    static QRect heatedArea(StillLayers& s, const StillInputs& in, QSize pixels);
-    // The rows of the labels' bands, and the columns within them, where the texts that differ between the
-    // labels as drawn and `next` print; empty when anything but texts differs.
-    static QRect changedTextRows(const StillLayers& s, const XrayRecording& next, QSize pixels, double dpr);
     // Draws the still layers here, now (a first paint, a new size, scheme, hover or zoom), after the
     // drawing under way, whose result is then dropped.
     void renderStills();
@@ -400,16 +212,7 @@ private:
     QRect shownAir_;                              // where the frame on screen painted
     QElapsedTimer time_;
     StillLayers stills_;
-    QImage below_;             // the underlay's fills and the back layer, one opaque picture
-    quint64 belowVersion_ = 0; // counts the changes to below_'s pixels
-    // The last few changes to below_: its version after each and where it changed (view points), so that a
-    // frame composed from an older picture is composed again only there.
-    struct BelowChange {
-        quint64 version = 0;
-        QRect area;
-    };
-    std::array<BelowChange, 4> belowChanges_{};
-    AirCompositions airCompositions_;
+    QImage below_;         // the underlay's fills and the back layer, one opaque picture
     qint64 belowBack_ = 0; // the back layer's key when below_ was drawn
     QRect belowStale_;     // where the back layer changed since below_ was drawn, in view points
     std::optional<Underlay> belowUnderlay_;
@@ -434,10 +237,6 @@ private:
     OverlayPlaces placed_; // what the targets and the card were last placed by
     XrayCardMorph* morph_ = nullptr;
     AnimatedAirflow* gpu_ = nullptr;
-    // On X11, a window of the air's own over its region while the air moves: each frame one image put
-    // there, without Qt's repaint and the X server's round trip that the widget's paint costs.
-    XrayAirWindowSlot airWindow_{*this};
-    QImage airComposed_; // the frame it shows
 };
 
 } // namespace norlo

@@ -13,17 +13,13 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
-#include "Norlo/GUI/Kit/WholeSight.h"
-#include "Norlo/GUI/Kit/X11FrameWindow.h"
 #include "Norlo/GUI/Xray/AnimatedAirflow.h"
 #include "Norlo/GUI/Xray/FanInspectionCard.h"
 #include "Norlo/GUI/Xray/FanInspectionChrome.h"
 #include "Norlo/GUI/Xray/LaptopAir.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
-#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayAirTimer.h"
-#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayBands.h"
 #include "Norlo/GUI/Xray/XrayCardMorph.h"
 #include "Norlo/GUI/Xray/XrayFanTarget.h"
@@ -77,14 +73,10 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
     airWorker_ = new LaptopAirWorker(this);
     airWorker_->setCollected(true); // taken at the next tick
     connect(airWorker_, &LaptopAirWorker::frameReady, this, [this] { airFrameReady(); });
-    if (X11FrameWindow::isAvailable() && !snapshot_) {
-        setAirWindow(new X11FrameWindow(this, X11FrameWindow::Transport::sharedMemory));
-    }
     flight_ = new XrayFlight(this);
     saturation_ = new SpringAnimation(this, XrayFlight::response, XrayFlight::damping);
     saturation_->jumpTo(1);
     connect(flight_, &XrayFlight::scaleChanged, this, [this] {
-        checkAirWindow();
         if (gpu_ != nullptr) {
             refreshGpu();
         }
@@ -129,10 +121,7 @@ InsideMacXray::InsideMacXray(SheetModel& model, AppSettings& settings, bool ligh
         });
         // The housing's hover glow follows the target's eased hover (the still layers redraw the seats and
         // the heat's parts for each step, not the case).
-        connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] {
-            checkAirWindow();
-            update();
-        });
+        connect(target, &XrayFanTarget::hoverAmountChanged, this, [this] { update(); });
     }
     connect(&model_, &SheetModel::changed, this, [this] { modelChanged(); });
     connect(&settings_, &AppSettings::temperatureUnitChanged, this, [this] {
@@ -153,7 +142,6 @@ InsideMacXray::~InsideMacXray() {
 void InsideMacXray::setLightScheme(bool light) {
     light_ = light;
     stillDirty_ = true;
-    checkAirWindow(true); // its frames are of the other scheme
     morph_->setLightScheme(light);
     refreshGpu();
     update();
@@ -164,7 +152,6 @@ void InsideMacXray::setUnderlay(const Underlay& underlay) {
     if (opaque && underlay_ == underlay) {
         return;
     }
-    checkAirWindow(true); // the next frame composes the new fills
     if (opaque) {
         underlay_ = underlay;
     } else {
@@ -202,7 +189,6 @@ const QImage& InsideMacXray::below() {
         }
         belowStale_ = QRegion();
         belowUnderlay_ = underlay_;
-        ++belowVersion_;
     }
     return below_;
 }
@@ -314,18 +300,17 @@ void InsideMacXray::modelChanged() {
     for (int i = 0; i < seatCount(); ++i) {
         readings.push_back(SeatReadoutPlate::speedText(LaptopInspection::entry(model_.fanDisplayRpms(), i)));
     }
-    // Where the air's window shows, its next frame shows the change.
     if (whole || readings.size() != shownReadings_.size()) {
-        updateBeside(rect());
+        update();
     } else {
         // A new temperature changes the heat's parts alone, or only their figures: each is repainted on
         // its own, where a rectangle around them all copied and sent several times their pixels.
         for (const QRect& r : still_.changes(stillCanvas(), scene(), shown.restingBlades)) {
-            updateBeside(r);
+            update(r);
         }
         for (std::size_t i = 0; i < readings.size(); ++i) {
             if (readings[i] != shownReadings_[i]) {
-                updateBeside(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
+                update(plateFrame(static_cast<int>(i)).toAlignedRect().adjusted(-2, -2, 2, 2));
             }
         }
     }
@@ -334,9 +319,6 @@ void InsideMacXray::modelChanged() {
 
 void InsideMacXray::updateTimer() {
     air_->refresh();
-    if (!air_->isActive()) {
-        checkAirWindow(true);
-    }
 }
 
 bool InsideMacXray::isAirRunning() const {
@@ -364,7 +346,6 @@ void InsideMacXray::tick() {
         }
         in.sprites = sprites_;
         in.canvases = canvases_;
-        composeWithFrame(in);
         airWorker_->request(std::move(in));
         return;
     }
@@ -401,12 +382,6 @@ void InsideMacXray::airFrameReady() {
     const QRect air = LaptopAir::extent(airWorker_->frameInputs());
     const QRect last = shownAir_;
     shownAir_ = air;
-    if (showAirOnWindow(air)) {
-        return;
-    }
-    if (const auto& composed = airWorker_->frameInputs().composition; composed != nullptr) {
-        composed->target = QImage(); // the window's memory back
-    }
     // Only where the last frame and this one paint; all of it while a flight scales the stack, or before a
     // frame was shown.
     if (flight().flightScale != 1 || last.isEmpty()) {
@@ -426,7 +401,6 @@ void InsideMacXray::dropLanePictures() {
 
 void InsideMacXray::hideEvent(QHideEvent* event) {
     XraySchematic::hideEvent(event);
-    checkAirWindow(true);
     dropLanePictures(); // their memory back while the view is away
     below_ = QImage();
     restingAir_ = QImage();
@@ -461,9 +435,6 @@ void InsideMacXray::showEvent(QShowEvent* event) {
 }
 
 bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && qobject_cast<XrayFanTarget*>(watched) != nullptr) {
-        checkAirWindow(); // a target's ring shows at once with the keyboard
-    }
     if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
                                       event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         updateTimer();
@@ -474,7 +445,6 @@ bool InsideMacXray::eventFilter(QObject* watched, QEvent* event) {
 void InsideMacXray::resizeEvent(QResizeEvent* event) {
     XraySchematic::resizeEvent(event);
     stillDirty_ = true;
-    checkAirWindow(); // the frames under way are for the old size
     placeOverlays();
     if (gpu_ != nullptr) {
         gpu_->setGeometry(rect());
@@ -539,7 +509,6 @@ void InsideMacXray::refreshGpu() {
                     f.drawZoom * f.flightScale, {anchor_.x(), anchor_.y()}, f.hiRes ? 2.2 : 1, light_);
     // The layer is composed above every sibling: it leaves the chrome, the morph and the card clear.
     updateGpuHoles();
-    checkAirWindow();
 }
 
 void InsideMacXray::inspect(int fan) {
@@ -582,7 +551,6 @@ void InsideMacXray::travel(double target, std::optional<int> focus) {
     }
     followInspection();
     saturation_->setTarget(focused_ ? focusedSaturation : 1);
-    checkAirWindow();
     placeOverlays();
     refreshGpu();
     update();
@@ -773,232 +741,6 @@ QRectF InsideMacXray::morphFrame() const {
 
 bool InsideMacXray::stillOutOfDate() const {
     return stillDirty_ || !still_.upToDate(stillCanvas(), scene(), layers().restingBlades);
-}
-
-void InsideMacXray::setAirWindow(X11FrameWindow* window) {
-    airWindow_.set(window, [this] {
-        if (!airWindow_.area().isEmpty() && !showAirOnWindow(airWindow_.area())) {
-            update();
-        }
-    });
-}
-
-bool InsideMacXray::drawsOverAir(const QWidget* child) const {
-    return !child->isWindow() && !child->isHidden() && child != morph_->overlay() &&
-           qobject_cast<const XrayFanTarget*>(child) == nullptr;
-}
-
-bool InsideMacXray::airWindowFits() const {
-    // The frame places the view's pixels by whole device pixels; under a flight, the inspection's grey, a
-    // card or the GPU layer the widget paints.
-    const double dpr = devicePixelRatioF();
-    if (!air_->isActive() || snapshot_ || !underlay_ || gpu_ != nullptr || focused_ || morph_->shown() ||
-        flight_->isFlying() || flight().flightScale != 1 || saturation_->value() < 1 ||
-        dpr != std::floor(dpr) || !airWorker_->hasFrame()) {
-        return false;
-    }
-    // The targets lie over the air: they must show nothing (what the other children draw is composed into
-    // the frame).
-    for (const XrayFanTarget* target : targets_) {
-        if (target != nullptr && !target->isHidden() && !target->paintsNothing()) {
-            return false;
-        }
-    }
-    // A frame drawn for another size, zoom or scheme is not shown as it comes.
-    return airWorker_->frameInputs().sameCanvas(airInputs(layers()));
-}
-
-bool InsideMacXray::showAirOnWindow(QRect air) {
-    if (airWindow_.window() == nullptr) {
-        return false;
-    }
-    // Not composed for a window that would decline it (a sheet over the view).
-    if (air.isEmpty() || !airWindowFits() || !airWindow_.viewSeen()) {
-        checkAirWindow(true);
-        return false;
-    }
-    ComposedAir composed = takeComposedAir(air);
-    return airWindow_.show(air, std::move(composed.image), airComposed_, [&](QImage& image, bool withFrame) {
-        composeAir(image, air, withFrame, withFrame && composed.over);
-        ++(withFrame ? airCompositions_.pooled : airCompositions_.here);
-        airCompositions_.withCorners += withFrame && composed.over ? 1 : 0;
-    });
-}
-
-void InsideMacXray::composeWithFrame(LaptopAirInputs& in) {
-    // A frame that would be dropped, a view the window would not show, still layers not yet drawn: composed
-    // here.
-    if (airWindow_.area().isEmpty() || airWorker_->isBusy() || !airWindowFits() || stillOutOfDate()) {
-        return;
-    }
-    const QRect area = LaptopAir::extent(in);
-    if (area.isEmpty()) {
-        return;
-    }
-    auto c = std::make_shared<XrayAirComposition>();
-    c->target = airWindow_.window()->lend((QSizeF(area.size()) * in.dpr).toSize());
-    if (c->target.isNull()) {
-        return; // the window's memory is all in use: composed here
-    }
-    c->target.setDevicePixelRatio(in.dpr);
-    c->below = below();
-    c->area = area;
-    c->belowVersion = belowVersion_;
-    // The corners over it too, when nothing else is drawn there in between.
-    XrayStillOver over = stillOver(area);
-    c->over = std::move(over.pieces);
-    c->overAt = over.at;
-    in.composition = std::move(c);
-}
-
-InsideMacXray::ComposedAir InsideMacXray::takeComposedAir(QRect air) {
-    const std::shared_ptr<XrayAirComposition>& c = airWorker_->frameInputs().composition;
-    if (c == nullptr) {
-        return {};
-    }
-    ComposedAir composed{std::move(c->target)};
-    c->target = QImage(); // once: the window's memory is lent until the image goes
-    XrayStillOver over{c->overAt, std::move(c->over)};
-    c->over = {};
-    if (!c->done || composed.image.isNull() || c->area != air || stillOutOfDate()) {
-        return {};
-    }
-    (void)below();
-    if (c->belowVersion != belowVersion_) {
-        return {};
-    }
-    // The corners blended there as they lie now, or the frame is composed here whole (they change only with
-    // the colours, the size or a cross-fade).
-    if (!over.pieces.isNull()) {
-        const XrayStillOver now = stillOver(air);
-        if (now.at != over.at || !(now.pieces == over.pieces)) {
-            return {};
-        }
-        composed.over = true;
-    }
-    return composed;
-}
-
-const QImage& InsideMacXray::composedAir(QRect area) {
-    const QSize pixels = (QSizeF(area.size()) * devicePixelRatioF()).toSize();
-    if (airComposed_.size() != pixels) {
-        airComposed_ = QImage(pixels, QImage::Format_RGB32);
-    }
-    composeAir(airComposed_, area);
-    return airComposed_;
-}
-
-void InsideMacXray::composeAir(QImage& image, QRect area, bool airDone, bool overDone) {
-    if (image.isNull()) {
-        return;
-    }
-    image.setDevicePixelRatio(devicePixelRatioF());
-    // A frame composed as it was drawn was taken only while the still layers were up to date.
-    if (!airDone && stillOutOfDate()) {
-        renderStill();
-    }
-    // Over a frame composed with all but the plates, the plates alone: their pictures blended one pass a
-    // row, without a painter.
-    const bool childrenDone = std::all_of(children().begin(), children().end(), [&](QObject* child) {
-        auto* w = qobject_cast<QWidget*>(child);
-        return w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area) ||
-               (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr);
-    });
-    if (airDone && childrenDone && blendPlates(image, area)) {
-        return;
-    }
-    QPainter p(&image);
-    p.translate(-area.topLeft());
-    if (!airDone) {
-        // As paintEvent composes it: the picture below copied, the frame blended over it.
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        drawInBands(p, below(), area);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (airWorker_->hasFrame()) {
-            drawInBands(p, airWorker_->frame(), area & LaptopAir::extent(airWorker_->frameInputs()));
-        }
-    }
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.save();
-    p.setClipRect(area);
-    paintPlates(p, scene());
-    p.restore();
-    // Then what the children draw over it (the frame's corners), as the window's repaint draws them; the
-    // targets at rest and the card's overlay with no card draw nothing.
-    for (QObject* child : children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || !drawsOverAir(w)) {
-            continue;
-        }
-        const QRect over = w->geometry() & area;
-        if (over.isEmpty() || (overDone && dynamic_cast<XrayOverlay*>(w) != nullptr)) {
-            continue; // blended with the frame
-        }
-        if (auto* overlay = dynamic_cast<XrayOverlay*>(w); overlay != nullptr && w->children().isEmpty()) {
-            p.save();
-            p.translate(w->pos());
-            p.setClipRect(over.translated(-w->pos()));
-            overlay->paintOver(p, over.translated(-w->pos()));
-            p.restore();
-        } else {
-            p.end();
-            w->render(&image, over.topLeft() - area.topLeft(), QRegion(over.translated(-w->pos())),
-                      QWidget::DrawChildren);
-            p.begin(&image);
-            p.translate(-area.topLeft());
-        }
-    }
-}
-
-XrayStillOver InsideMacXray::stillOver(QRect area) const {
-    // The plates lie beneath the children but are added after the frame.
-    std::vector<QRectF> plates;
-    for (int i = 0; i < seatCount(); ++i) {
-        if (morph_->shown() != i) {
-            plates.push_back(SeatReadoutPlate::reach(plateFrame(i)));
-        }
-    }
-    return stillOverAir(
-        *this, area, [this](const QWidget* w) { return drawsOverAir(w); }, plates);
-}
-
-bool InsideMacXray::blendPlates(QImage& image, QRect area) const {
-    if (!takesOver(image)) {
-        return false;
-    }
-    // As composeAir's painter on `image` moved to `area` draws them: the application's font, antialiased.
-    const QTransform device = areaDevice(image, area);
-    const QFont font;
-    const QPainter::RenderHints hints = QPainter::TextAntialiasing | QPainter::Antialiasing;
-    const LaptopScene s = scene();
-    const int seats = seatCount();
-    // Each plate's picture first: nothing is written unless all of them can be blended.
-    for (int i = 0; i < seats; ++i) {
-        if (morph_->shown() != i &&
-            !plates_[static_cast<std::size_t>(i)].prepare(
-                device, font, hints, toView(LaptopDrawing::seatCenter(i)), seatFor(i), unitScale(),
-                QString::fromStdString(LaptopInspection::plateLabel(s.fanCount, i)),
-                LaptopInspection::entry(model_.fanDisplayRpms(), i), s.palette())) {
-            return false;
-        }
-    }
-    for (int i = 0; i < seats; ++i) {
-        if (morph_->shown() != i) {
-            plates_[static_cast<std::size_t>(i)].blendOnto(image);
-        }
-    }
-    return true;
-}
-
-void InsideMacXray::checkAirWindow(bool always) {
-    if (airWindow_.area().isEmpty() || (!always && airWindowFits())) {
-        return;
-    }
-    airWindow_.hide();
-}
-
-void InsideMacXray::updateBeside(QRect area) {
-    airWindow_.updateBeside(area);
 }
 
 } // namespace norlo

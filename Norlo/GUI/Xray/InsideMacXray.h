@@ -22,7 +22,6 @@
 #include "Norlo/GUI/Xray/LaptopInspection.h"
 #include "Norlo/GUI/Xray/LaptopStillLayers.h"
 #include "Norlo/GUI/Xray/SeatReadoutPlate.h"
-#include "Norlo/GUI/Xray/XrayAirWindowSlot.h"
 #include "Norlo/GUI/Xray/XrayLanes.h"
 #include "Norlo/GUI/Xray/XraySchematic.h"
 
@@ -34,7 +33,6 @@ class FanInspectionCard;
 class LaptopAirWorker;
 struct LaptopAirInputs;
 class SpringAnimation;
-class X11FrameWindow;
 class XrayCardMorph;
 class XrayFanTarget;
 class XrayAirTimer;
@@ -103,24 +101,6 @@ public:
     // The stored pictures the air's lanes are put together from while it runs (none while it stands). A
     // frame under way draws into them on the pool: read them once it is drawn (waitForAirFrames).
     const XrayLaneSprites* lanePictures() const { return sprites_.get(); }
-    // The window the air's frames are shown in while nothing else is drawn over the air, made on X11 (a
-    // test's stand-in elsewhere); the view owns it.
-    void setAirWindow(X11FrameWindow* window);
-    // Where that window shows the air now (view points); empty while the widget paints it.
-    QRect airWindowArea() const { return airWindow_.area(); }
-    // Whether the air's frames may go to its window now: the air runs on its layer, nothing greys, scales
-    // or covers it, and the last frame was drawn for the view as it is.
-    bool airWindowFits() const;
-    // The view's part `area` (view points) as the widget paints it, composed here for the air's window
-    // (device pixels, RGB32).
-    const QImage& composedAir(QRect area);
-    // How the frames shown in the air's window were composed: as they were drawn, or here.
-    struct AirCompositions {
-        int pooled = 0;
-        int here = 0;
-        int withCorners = 0; // of the pooled, those with the frame's corners blended there too
-    };
-    AirCompositions airCompositions() const { return airCompositions_; }
     // A canvas point in view coordinates at the current drawing zoom.
     QPointF toView(QPointF canvas) const;
     double unitScale() const;
@@ -167,32 +147,6 @@ private:
     const QImage& below();
     // Whether the still layers must be drawn again before they are shown.
     bool stillOutOfDate() const;
-    // Shows the air's frame over `air` (view points) in its window, composed with what lies beneath and
-    // over it; false when the widget is to paint it.
-    bool showAirOnWindow(QRect air);
-    // The next frame's composition, asked for with its inputs, where the window shows the air.
-    void composeWithFrame(LaptopAirInputs& in);
-    // The last frame's composition, if it was composed for `air` over the picture below as it is now, and
-    // whether the frame's corners were blended with it as they lie now.
-    struct ComposedAir {
-        QImage image; // null: none fits, the frame is composed here
-        bool over = false;
-    };
-    ComposedAir takeComposedAir(QRect air);
-    // What the widget paints over `area`, into `image` (its device pixels): the picture below and the air
-    // unless `airDone`, then the plates and what the children draw there (but the corners when `overDone`).
-    void composeAir(QImage& image, QRect area, bool airDone = false, bool overDone = false);
-    // The one child over `area` when it paints only still pieces that no plate reaches: they can then be
-    // blended with the frame off the main thread. A null picture otherwise.
-    XrayStillOver stillOver(QRect area) const;
-    // Blends the plates over `area` into `image` (its device pixels, opaque) as paintPlates paints them;
-    // false, and nothing written, where their pictures cannot be blended so.
-    bool blendPlates(QImage& image, QRect area) const;
-    // Takes the air's window away when it no longer fits (or `always`): the widget paints the air again.
-    void checkAirWindow(bool always = false);
-    // Repaints `area` but where the air's window shows (the window's next frame shows it there).
-    void updateBeside(QRect area);
-    bool drawsOverAir(const QWidget* child) const;
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -226,10 +180,6 @@ private:
     QImage below_;
     QRegion belowStale_; // view points where the still layers changed since `below_` was composed
     std::optional<Underlay> belowUnderlay_;
-    quint64 belowVersion_ = 0; // counts the compositions of `below_`
-    XrayAirWindowSlot airWindow_{*this};
-    QImage airComposed_; // a frame composed here where the window lends no memory
-    AirCompositions airCompositions_;
     bool stillDirty_ = true; // size, zoom, anchor or scheme changed
     LaptopLayers shownLayers_;
     std::vector<QString> shownReadings_; // the plates' speeds as last announced

@@ -8,7 +8,6 @@
 #include "Norlo/GUI/Kit/Blur.h"
 #include "Norlo/GUI/Xray/LaptopDrawing.h"
 #include "Norlo/GUI/Xray/LaptopLanes.h"
-#include "Norlo/GUI/Xray/XrayAirComposition.h"
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 
 namespace norlo {
@@ -152,9 +151,6 @@ QImage LaptopAir::render(const LaptopAirInputs& in) {
     QImage image = drawAirFrame(
         in.canvases.get(), in.size, in.dpr, extent(in),
         [&in](QPainter& p, bool ontoClear, StalePixels* stale) { paint(p, in, ontoClear, stale); });
-    if (in.composition != nullptr) {
-        in.composition->compose(image);
-    }
     return image;
 }
 

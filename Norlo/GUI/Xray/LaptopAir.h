@@ -21,7 +21,6 @@ class QPainter;
 namespace norlo {
 
 struct StalePixels;
-struct XrayAirComposition;
 class XrayLaneSprites;
 
 // What one air frame reads, taken on the main thread.
@@ -44,9 +43,6 @@ struct LaptopAirInputs {
     std::shared_ptr<XrayLaneSprites> sprites;
     // The frames' images, used again once the view has let go of them; none: a new image each frame.
     std::shared_ptr<XrayCanvasPool> canvases;
-    // Where the frame is composed over the still layers as soon as it is drawn (for the air's own window);
-    // none: the view composes it.
-    std::shared_ptr<XrayAirComposition> composition;
 
     // Whether a frame drawn for `other` lies right on a view that wants these inputs (all but the motion).
     bool sameCanvas(const LaptopAirInputs& other) const;

@@ -9,7 +9,6 @@
 #include "Norlo/GUI/Kit/ChangedPixels.h"
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Shapes.h"
-#include "Norlo/GUI/Xray/XrayCoverage.h"
 #include "NorloCore/NumberFormat.h"
 #include "NorloCore/SaturatingInt.h"
 
@@ -134,19 +133,6 @@ bool SeatPlatePicture::prepare(const QTransform& device, const QFont& font, QPai
     image_.setDevicePixelRatio(s);
     placed_ = whole;
     return true;
-}
-
-void SeatPlatePicture::blendOnto(QImage& target) const {
-    for (const QRect& part : parts_) {
-        const QRect onto = part.translated(placed_) & target.rect();
-        for (int y = onto.top(); y <= onto.bottom(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(target.scanLine(y)) + onto.left();
-            XrayCoverage::over(row, row,
-                               reinterpret_cast<const QRgb*>(image_.constScanLine(y - placed_.y())) +
-                                   (onto.left() - placed_.x()),
-                               onto.width());
-        }
-    }
 }
 
 } // namespace norlo

@@ -61,15 +61,12 @@ public:
 
     void paint(QPainter& painter, QPointF center, const ChassisLayout::Seat& seat, double scale,
                const QString& label, double rpm, const XrayInk& ink);
-    // The picture as paint() would draw it with a painter of device transform `device`, font `font` and
-    // hints `hints`, drawn anew if it differs, for a caller that blends its parts itself at placedAt();
-    // false, and no picture, where `device` is more than a scale and a move (the caller paints the plate).
+    // The picture as paint() draws it with a painter of device transform `device`, font `font` and hints
+    // `hints`, drawn anew if it differs, placed at placedAt(); false, and no picture, where `device` is more
+    // than a scale and a move (the plate is then painted straight).
     bool prepare(const QTransform& device, const QFont& font, QPainter::RenderHints hints, QPointF center,
                  const ChassisLayout::Seat& seat, double scale, const QString& label, double rpm,
                  const XrayInk& ink);
-    // Blends the prepared picture's parts over `target` (premultiplied or opaque RGB, the device's pixels)
-    // at placedAt(), as paint() draws them there, clipped to it.
-    void blendOnto(QImage& target) const;
     // How many times the picture was drawn anew.
     int redraws() const { return redraws_; }
     // The last picture (device pixels), its parts that hold anything (in its pixels) and the device pixel

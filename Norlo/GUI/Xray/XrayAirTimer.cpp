@@ -5,7 +5,7 @@
 
 #include "Norlo/GUI/Kit/FramePulse.h"
 #include "Norlo/GUI/Kit/Motion.h"
-#include "Norlo/GUI/Kit/X11Visibility.h"
+#include "Norlo/GUI/Kit/WindowSight.h"
 
 namespace norlo {
 
@@ -43,46 +43,18 @@ void XrayAirTimer::stop() {
 }
 
 void XrayAirTimer::refresh() {
-    watchHandle();
-    watchVisibility();
-    const bool run = wanted_() && isOnScreen(owner_) && !obscured_;
-    if (run) {
+    if (owner_->isVisible()) {
+        // Out of sight and back (minimised and restored, unmapped and mapped, moved off the screens and
+        // back): the air stops, and goes on at once.
+        WindowSight::follow(owner_, sight_, this, [this] { refresh(); });
+    }
+    // Seen first: a view being destroyed is hidden on the way out, and its sight says so after the view's
+    // own part is gone, which `wanted` would read.
+    if (isSeen(owner_) && wanted_()) {
         start();
     } else {
         stop();
     }
-}
-
-void XrayAirTimer::watchHandle() {
-    QWindow* handle = owner_->window()->windowHandle();
-    if (handle == handle_) {
-        return;
-    }
-    if (handle_) {
-        handle_->removeEventFilter(this);
-    }
-    handle_ = handle;
-    obscured_ = false;
-    delete visibility_;
-    visibility_ = nullptr;
-    if (handle_) {
-        handle_->installEventFilter(this);
-    }
-}
-
-void XrayAirTimer::watchVisibility() {
-    if (visibility_ == nullptr && handle_ && handle_->handle() != nullptr) {
-        // Qt keeps a window that others wholly cover exposed; the X server's own word is followed too.
-        visibility_ = new X11Visibility(handle_, this);
-        connect(visibility_, &X11Visibility::changed, this, [this] { followExposure(); });
-    }
-}
-
-void XrayAirTimer::followExposure() {
-    watchVisibility();
-    obscured_ =
-        (handle_ && !handle_->isExposed()) || (visibility_ != nullptr && visibility_->isFullyObscured());
-    refresh();
 }
 
 void XrayAirTimer::watchWindow() {
@@ -99,12 +71,6 @@ void XrayAirTimer::watchWindow() {
 
 bool XrayAirTimer::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    if (watched == handle_ && type == QEvent::Expose) {
-        // The window system reports a window it unmapped (or, on some, one that others wholly cover) as not
-        // exposed; until it says so, a shown window counts as seen.
-        followExposure();
-        return QObject::eventFilter(watched, event);
-    }
     if (watched == owner_ && type == QEvent::Show) {
         watchWindow();
     }

@@ -272,37 +272,6 @@ NORLO_ROW_BLEND_BUILDS void multiplyRow(QRgb* d, const uchar* k, int count) {
     }
 }
 
-// `frame` source over `below` into `out`, four pixels at a time: each frame pixel plus the one below times
-// what the frame's alpha leaves of it (byteMul), which keeps the pixel below where the frame is clear and
-// the frame's where it is opaque. Four clear frame pixels copy the ones below.
-NORLO_ROW_BLEND_BUILDS void overRow(QRgb* out, const QRgb* below, const QRgb* frame, int count) {
-    const Channels4 full4 = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-    int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        std::array<quint64, 2> words{};
-        std::memcpy(words.data(), frame + x, sizeof words);
-        if ((words[0] | words[1]) == 0) {
-            if (out != below) {
-                std::memcpy(out + x, below + x, sizeof words);
-            }
-            continue;
-        }
-        Bytes4 f;
-        std::memcpy(&f, frame + x, sizeof f);
-        Bytes4 b;
-        std::memcpy(&b, below + x, sizeof b);
-        const Channels4 src = __builtin_convertvector(f, Channels4);
-        const Channels4 keep =
-            full4 - __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-        const Channels4 t = __builtin_convertvector(b, Channels4) * keep;
-        b = __builtin_convertvector(src + ((t + (t >> 8) + 0x80) >> 8), Bytes4);
-        std::memcpy(out + x, &b, sizeof b);
-    }
-    for (; x < count; ++x) {
-        out[x] = frame[x] + XrayCoverage::byteMul(below[x], qAlpha(~frame[x]));
-    }
-}
-
 // Adds `shade` times each pixel's coverage (a float rounded half up to a byte, below a half none) to `out`,
 // each channel held at 255: four pixels at a time, as the scalar loop below.
 NORLO_ROW_BLEND_BUILDS void addTintedRow(QRgb* out, const QRgb* shade, const float* cover, int count) {
@@ -478,56 +447,6 @@ __attribute__((target("avx2"))) void multiplyRowAvx2(QRgb* d, const uchar* k, in
     }
 }
 
-// Eight frame pixels `f` over the eight `b` below: overRow's arithmetic.
-__attribute__((target("avx2"))) inline __m256i overEightAvx2(__m256i f, __m256i b) {
-    const __m256i full = _mm256_set1_epi16(255);
-    // Each pixel's alpha to its four (16-bit) channels.
-    const __m256i alphas = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
-                                            7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i srcLow = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(f));
-    const __m256i srcHigh = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(f, 1));
-    const __m256i low =
-        _mm256_add_epi16(srcLow, channelMulAvx2(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)),
-                                                _mm256_sub_epi16(full, _mm256_shuffle_epi8(srcLow, alphas))));
-    const __m256i high = _mm256_add_epi16(
-        srcHigh, channelMulAvx2(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)),
-                                _mm256_sub_epi16(full, _mm256_shuffle_epi8(srcHigh, alphas))));
-    // A premultiplied channel and what its alpha leaves of the one below add up to 255 at most; the pack
-    // works within each 128-bit half, so the halves are put back in order after it.
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
-}
-
-// overRow in AVX2 instructions: the same arithmetic, eight pixels at a time (eight clear frame pixels copy
-// the ones below, eight opaque ones are copied). The last one to seven are eight with the rest masked off
-// (loaded and stored as the processor masks them, never touched): the labels' pieces are short rows.
-__attribute__((target("avx2"))) void overRowAvx2(QRgb* out, const QRgb* below, const QRgb* frame, int count) {
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000U));
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + x));
-        auto* at = reinterpret_cast<__m256i*>(out + x);
-        if (_mm256_testz_si256(f, f) != 0) {
-            if (out != below) {
-                _mm256_storeu_si256(at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x)));
-            }
-            continue;
-        }
-        if (_mm256_testc_si256(f, opaque) != 0) {
-            _mm256_storeu_si256(at, f);
-            continue;
-        }
-        _mm256_storeu_si256(
-            at, overEightAvx2(f, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x))));
-    }
-    if (x < count) {
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i f = _mm256_maskload_epi32(reinterpret_cast<const int*>(frame + x), lanes);
-        const __m256i b = _mm256_maskload_epi32(reinterpret_cast<const int*>(below + x), lanes);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), lanes, overEightAvx2(f, b));
-    }
-}
-
 // addTintedBytesRow in AVX2 instructions: the same arithmetic (the sum held at 255 by the saturating pack).
 __attribute__((target("avx2"))) void addTintedBytesRowAvx2(QRgb* out, const QRgb* shade, const uchar* cover,
                                                            int count) {
@@ -623,17 +542,6 @@ void XrayCoverage::multiply(QRgb* pixels, const uchar* shares, int count) {
     }
 #endif
     multiplyRow(pixels, shares, count);
-}
-
-void XrayCoverage::over(QRgb* out, const QRgb* below, const QRgb* frame, int count) {
-#if !NORLO_THREAD_SANITIZER
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (avx2) {
-        overRowAvx2(out, below, frame, count);
-        return;
-    }
-#endif
-    overRow(out, below, frame, count);
 }
 
 void XrayCoverage::blend(QImage& target, const QImage& coverage, QPoint at, const QImage* shade, QRgb flat) {

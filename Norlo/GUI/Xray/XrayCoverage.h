@@ -55,10 +55,6 @@ struct XrayCoverage {
     }
     // Multiplies each of `count` pixels by its share (byteMul), as erasing under destination-out does.
     static void multiply(QRgb* pixels, const uchar* shares, int count);
-    // `count` premultiplied pixels of `frame` source over the opaque ones of `below`, into `out`: the pixels
-    // Qt's raster engine gives when it copies `below` there and then draws `frame` over it. `out` may be
-    // `below` itself: `frame` is then drawn over what is there.
-    static void over(QRgb* out, const QRgb* below, const QRgb* frame, int count);
     // Adds `shade` times each pixel's coverage `cover` (a float, rounded half up to a byte) to `out`, each
     // channel held at 255: a blurred coverage tinted, over what is there.
     static void addTinted(QRgb* out, const QRgb* shade, const float* cover, int count);

@@ -50,34 +50,6 @@ struct XrayStillPieces {
 // Copies the pieces' parts within `area` (the widget's points) onto `painter`, placed as the widget's own.
 void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect area);
 
-// What lies over a drawing's air as still pieces that can be blended with an air frame off the main thread.
-struct XrayStillOver {
-    QPoint at; // the child's place, the drawing's points
-    XrayStillPieces pieces;
-};
-// The one child of `view` over `area` (view points) among those `drawsOverAir` names, when it paints only
-// still pieces at the view's pixel ratio that nothing in `addedAfter` reaches (view points: what the view
-// draws beneath the child but only after the frame is composed). A null picture otherwise.
-XrayStillOver stillOverAir(const QWidget& view, QRect area,
-                           const std::function<bool(const QWidget*)>& drawsOverAir,
-                           const std::vector<QRectF>& addedAfter);
-
-// A child widget lying over a drawing that can paint its part straight onto the drawing's own painter:
-// a frame the drawing composes itself 20 times a second then takes it without QWidget::render's set-up
-// (a painter, a paint event and the redirection for each child each time).
-class XrayOverlay {
-public:
-    // Paints what the widget's paint event paints over `area` (its own coordinates) onto `painter`, which
-    // is placed as the widget's own would be.
-    virtual void paintOver(QPainter& painter, QRect area) = 0;
-    // What it paints, when that is only pieces of a still picture: the pieces can then be drawn off the
-    // main thread (the picture is never painted into once handed out). A null picture: it paints more.
-    virtual XrayStillPieces stillPieces() { return {}; }
-
-protected:
-    ~XrayOverlay() = default;
-};
-
 class XraySchematic : public QWidget {
     Q_OBJECT
 public:

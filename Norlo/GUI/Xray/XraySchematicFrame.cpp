@@ -19,14 +19,17 @@ namespace norlo {
 
 // Drawn over the drawing: the card colour outside the rounded corners, the edge line, and the leaving
 // drawing while a cross-fade runs.
-class XrayFrameCorners : public QWidget, public XrayOverlay {
+class XrayFrameCorners : public QWidget {
 public:
     explicit XrayFrameCorners(XraySchematicFrame* frame) : QWidget(frame), frame_(frame) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
-    void paintOver(QPainter& p, QRect area) override {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        const QRect area = event->rect();
         const QRectF r = QRectF(rect());
         if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
             // The leaving drawing keeps its own shape, fitted in the frame, while the frame takes the new
@@ -41,19 +44,6 @@ public:
         // The corners and the edge line are drawn once per size and colours and then copied where they
         // lie: the drawing beneath repaints many times a second, and all of it lies under this widget.
         drawStillPieces(p, pieces(), area);
-    }
-
-    XrayStillPieces stillPieces() override {
-        if (!frame_->leaving_.isNull() && frame_->fade_ != nullptr) {
-            return {}; // the leaving drawing fades under them
-        }
-        return pieces();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        paintOver(p, event->rect());
     }
 
 private:
@@ -140,35 +130,6 @@ void drawStillPieces(QPainter& painter, const XrayStillPieces& pieces, QRect are
                                      part.width() * dpr, part.height() * dpr));
         }
     }
-}
-
-XrayStillOver stillOverAir(const QWidget& view, QRect area,
-                           const std::function<bool(const QWidget*)>& drawsOverAir,
-                           const std::vector<QRectF>& addedAfter) {
-    XrayStillOver found;
-    for (QObject* child : view.children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || !drawsOverAir(w) || !w->geometry().intersects(area)) {
-            continue;
-        }
-        auto* overlay = dynamic_cast<XrayOverlay*>(w);
-        if (overlay == nullptr || !w->children().isEmpty() || !found.pieces.isNull()) {
-            return {}; // drawn over the air some other way, or in an order to keep
-        }
-        found = {w->pos(), overlay->stillPieces()};
-        if (found.pieces.isNull() || found.pieces.devicePixelRatio() != view.devicePixelRatioF()) {
-            return {};
-        }
-    }
-    // What is added after the frame lies beneath the child: none of it may reach a piece.
-    for (const QRectF& added : addedAfter) {
-        for (const XrayStillPieces::Piece& piece : found.pieces.pieces) {
-            if (added.intersects(QRectF(piece.rect.translated(found.at)))) {
-                return {};
-            }
-        }
-    }
-    return found;
 }
 
 XraySchematicFrame::XraySchematicFrame(QWidget* parent) : QWidget(parent) {

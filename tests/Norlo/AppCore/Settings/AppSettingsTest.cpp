@@ -89,6 +89,7 @@ TEST(AppSettingsTest, OneAssignmentWritesEveryKeyInItsForm) {
     EXPECT_EQ(d.boolValue("norlo.restoreAtLogin"), false);
     EXPECT_EQ(d.boolValue("norlo.remoteControl"), true);
     EXPECT_EQ(d.boolValue("norlo.hasSeenWelcome"), false);
+    EXPECT_EQ(d.boolValue("norlo.trayNoticeDismissed"), false);
     EXPECT_EQ(d.boolValue("norlo.safetyCutoff"), true);
     EXPECT_EQ(d.string("norlo.rampSmoothing"), "light");
     EXPECT_EQ(d.stringList("norlo.widgetSlots"), s->widgetSlots());

@@ -1,11 +1,13 @@
-// A window wholly covered by other windows is not seen by anyone: the wind lines, the turning fan glyphs,
-// the rolling figures and the model's display frame stop while it is covered and go on when it is
-// uncovered. (Off X11 nobody says a window is covered; the tests say it themselves.)
+// A window nobody can see draws nothing: the wind lines, the turning fan glyphs, the rolling figures and
+// the model's display frame stop while the window is hidden, minimised, unexposed or off every screen, as
+// Qt reports it, and go on at once when it is seen again.
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QGuiApplication>
-#include <QPaintEvent>
-#include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -24,166 +26,154 @@
 namespace norlo {
 namespace {
 
-TEST(WindowSightTest, OneSightPerWindowAndCoveredMeansNotSeen) {
-    QWidget window;
-    auto* a = new QWidget(&window);
-    auto* b = new QWidget(&window);
-    ASSERT_TRUE(test::showPainted(window));
-    EXPECT_FALSE(WindowSight::isCovered(a)) << "nobody said so yet";
-    WindowSight* sight = WindowSight::of(a);
-    ASSERT_NE(sight, nullptr);
-    EXPECT_EQ(WindowSight::of(b), sight);
-    EXPECT_EQ(WindowSight::of(&window), sight);
-    EXPECT_TRUE(isSeen(a));
+// A guard against a hang, not a timing check.
+constexpr int sightBoundMs = 20000;
 
-    sight->setCovered(true);
-    EXPECT_TRUE(WindowSight::isCovered(b));
-    EXPECT_FALSE(isSeen(a));
-    EXPECT_TRUE(isOnScreen(a)) << "shown and not minimised all the same";
-    sight->setCovered(false);
-    EXPECT_TRUE(isSeen(a));
-
-    QWidget other; // another window is not covered with it
-    other.show();
-    sight->setCovered(true);
-    EXPECT_FALSE(WindowSight::isCovered(&other));
-    EXPECT_TRUE(isSeen(&other));
-}
-
-TEST(WindowSightTest, WhatMovesStopsWhileTheWindowIsCoveredAndGoesOnAfter) {
-    ReduceMotionOverride motion(false);
+// A window with one of each thing that moves, all moving while the window is seen.
+struct MovingWindow {
+    ReduceMotionOverride motion{false};
     test::ModelHarness h;
-    auto model = h.make();
-    model->start();
-    // A held lease gives the frame work for as long as a view shows the values (a display at rest has none).
-    model->armLease(LeaseKind::preset, std::nullopt);
-    auto window = std::make_unique<QWidget>();
-    auto* column = new QVBoxLayout(window.get());
-    auto* lines = new QWidget(window.get());
-    auto* timeline = new FrameTimeline(lines);
-    auto* impeller = new LiveImpeller(window.get());
-    impeller->setSpeed(3000, 6000);
-    auto* view = new QWidget(window.get());
-    auto* watch = new ShowsDisplayValues(view, *model);
-    column->addWidget(lines);
-    column->addWidget(impeller);
-    column->addWidget(view);
-    timeline->setRunning(true);
-    ASSERT_TRUE(test::showPainted(*window));
+    std::unique_ptr<SheetModel> model = h.make();
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QWidget* lines = new QWidget(window.get());
+    FrameTimeline* timeline = new FrameTimeline(lines);
+    LiveImpeller* impeller = new LiveImpeller(window.get());
+    QWidget* view = new QWidget(window.get());
+    ShowsDisplayValues* watch = new ShowsDisplayValues(view, *model);
+    RollingFigures* figures = new RollingFigures(view);
 
     struct Moving {
         const char* what;
         std::function<bool()> running;
     };
-    const Moving all[] = {
-        {"wind lines", [&] { return timeline->isActive(); }},
-        {"fan glyph", [&] { return impeller->isAnimating(); }},
-        {"display frame", [&] { return watch->registered() && model->frameRunning(); }},
-    };
-    for (const auto& m : all) {
-        EXPECT_TRUE(m.running()) << m.what << " moves in a window that can be seen";
+    std::vector<Moving> all() const {
+        return {
+            {"wind lines", [this] { return timeline->isActive(); }},
+            {"fan glyph", [this] { return impeller->isAnimating(); }},
+            {"display frame", [this] { return watch->registered() && model->frameRunning(); }},
+        };
     }
-    WindowSight* sight = WindowSight::of(window.get());
-    sight->setCovered(true);
-    test::deliverPending();
-    for (const auto& m : all) {
-        EXPECT_FALSE(m.running()) << m.what << " stops while the window is covered";
+    bool allRunning() const {
+        const auto moving = all();
+        return std::all_of(moving.begin(), moving.end(), [](const Moving& m) { return m.running(); });
     }
-    // A figure that changes under cover takes its new text at once: nothing rolls where nobody looks.
-    auto* figures = new RollingFigures(view);
-    figures->setText(0, "1,200");
-    figures->setText(0, "1,300");
-    EXPECT_FALSE(figures->isTicking());
-
-    sight->setCovered(false);
-    test::deliverPending();
-    for (const auto& m : all) {
-        EXPECT_TRUE(m.running()) << m.what << " goes on once uncovered";
+    bool noneRunning() const {
+        const auto moving = all();
+        return std::none_of(moving.begin(), moving.end(), [](const Moving& m) { return m.running(); });
     }
-    figures->setText(0, "1,400");
-    EXPECT_TRUE(figures->isTicking());
 
-    // The window goes first: nothing is left following it.
-    window.reset();
-    QWidget next;
-    next.show();
-    EXPECT_FALSE(WindowSight::isCovered(&next));
-}
+    MovingWindow() {
+        model->start();
+        // A held lease gives the frame work for as long as a view shows the values (a display at rest has
+        // none).
+        model->armLease(LeaseKind::preset, std::nullopt);
+        window->resize(240, 120);
+        auto* column = new QVBoxLayout(window.get());
+        column->addWidget(lines);
+        column->addWidget(impeller);
+        column->addWidget(view);
+        impeller->setSpeed(3000, 6000);
+        timeline->setRunning(true);
+    }
+    // A figure's change rolls only where someone can see it.
+    bool rolls(const QString& text) {
+        figures->setText(0, "1,000", false);
+        figures->setText(0, text);
+        const bool ticking = figures->isTicking();
+        figures->clear();
+        return ticking;
+    }
+};
 
-// A covered window paints nothing that changes under cover (a reading each second would be drawn and sent
-// for nobody); uncovered, it paints all of it again at once.
-TEST(WindowSightTest, ACoveredWindowPaintsNothingUntilUncovered) {
-    struct Paints : QObject {
-        QRegion painted;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                painted |= static_cast<QPaintEvent*>(event)->region().translated(
-                    static_cast<QWidget*>(watched)->mapTo(static_cast<QWidget*>(watched)->window(),
-                                                          QPoint()));
-            }
-            return QObject::eventFilter(watched, event);
-        }
-    };
+TEST(WindowSightTest, OneSightPerWindow) {
     QWidget window;
-    window.resize(200, 100);
-    auto* reading = new QWidget(&window);
-    reading->setGeometry(10, 10, 60, 20);
+    auto* a = new QWidget(&window);
+    auto* b = new QWidget(&window);
     ASSERT_TRUE(test::showPainted(window));
-    Paints paints;
-    window.installEventFilter(&paints);
-    reading->installEventFilter(&paints);
-    WindowSight* sight = WindowSight::of(&window);
-    sight->setCovered(true);
-    reading->update();
-    test::deliverPending();
-    EXPECT_TRUE(paints.painted.isEmpty()) << "painted under cover";
-    sight->setCovered(false);
-    test::deliverPending();
-    EXPECT_TRUE(paints.painted.contains(window.rect())) << "the whole window painted once uncovered";
+    EXPECT_FALSE(WindowSight::isCovered(a)) << "no sight follows it yet";
+    WindowSight* sight = WindowSight::of(a);
+    ASSERT_NE(sight, nullptr);
+    EXPECT_EQ(WindowSight::of(b), sight);
+    EXPECT_EQ(WindowSight::of(&window), sight);
+    EXPECT_FALSE(sight->covered());
+    EXPECT_TRUE(isSeen(a));
+    QWidget other;
+    EXPECT_NE(WindowSight::of(&other), sight);
 }
 
-// Unmapped (minimised, on another desktop) a window is seen by nobody, though no visibility event comes
-// for it: its figures take a change at once and the model's display frame stops, until it is mapped again.
+// Each way Qt reports a window out of sight on every platform stops all that moves in it, and the way back
+// starts it again at once.
+TEST(WindowSightTest, WhatMovesStopsWhileTheWindowIsOutOfSightAndGoesOnAtOnce) {
+    struct Way {
+        const char* what;
+        std::function<void(QWidget&)> away;
+        std::function<void(QWidget&)> back;
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const Way ways[] = {
+        {"hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }},
+        {"minimised", [](QWidget& w) { w.showMinimized(); }, [](QWidget& w) { w.showNormal(); }},
+        {"moved off every screen", [&](QWidget& w) { w.move(screen.right() + 400, screen.bottom() + 400); },
+         [](QWidget& w) { w.move(20, 20); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        MovingWindow m;
+        ASSERT_TRUE(test::showPainted(*m.window));
+        for (const auto& moving : m.all()) {
+            EXPECT_TRUE(moving.running()) << moving.what << " moves in a window that can be seen";
+        }
+        way.away(*m.window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !isSeen(m.view); }, sightBoundMs));
+        test::deliverPending();
+        for (const auto& moving : m.all()) {
+            EXPECT_FALSE(moving.running()) << moving.what << " stops";
+        }
+        EXPECT_FALSE(m.rolls("1,200")) << "a figure takes its new text at once: nobody looks";
+
+        way.back(*m.window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.allRunning(); }, sightBoundMs)) << "everything goes on";
+        EXPECT_TRUE(m.rolls("1,300"));
+    }
+}
+
+// Minimised and restored many times over, as a person does through a window manager, the window's moving
+// parts never stay frozen.
+TEST(WindowSightTest, MinimisedAndRestoredAgainAndAgainNothingStaysFrozen) {
+    MovingWindow m;
+    ASSERT_TRUE(test::showPainted(*m.window));
+    for (int round = 0; round < 5; ++round) {
+        m.window->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.noneRunning(); }, sightBoundMs)) << "round " << round;
+        m.window->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.allRunning(); }, sightBoundMs)) << "round " << round;
+    }
+}
+
+// Unmapped on X11 (minimised by a window manager, left on another desktop) Qt counts the window unexposed;
+// mapped again, exposed. Everything that moves follows.
 TEST(WindowSightTest, OnX11AnUnmappedWindowIsNotSeen) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) {
         GTEST_SKIP() << "needs an X server";
     }
-    constexpr int boundMs = 20000; // a guard against a hang, not a timing check
-    ReduceMotionOverride motion(false);
-    test::ModelHarness h;
-    auto model = h.make();
-    model->start();
-    model->armLease(LeaseKind::preset, std::nullopt); // work for the display frame while it is watched
-    QWidget window;
-    window.resize(240, 120);
-    auto* view = new QWidget(&window);
-    view->resize(240, 120);
-    auto* watch = new ShowsDisplayValues(view, *model);
-    auto* figures = new RollingFigures(view);
-    ASSERT_TRUE(test::showPainted(window));
-    ASSERT_TRUE(isSeen(view));
-    ASSERT_TRUE(watch->registered() && model->frameRunning());
+    MovingWindow m;
+    ASSERT_TRUE(test::showPainted(*m.window));
+    ASSERT_TRUE(m.allRunning());
 
     xcb_connection_t* c = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto id = static_cast<xcb_window_t>(m.window->winId());
     xcb_unmap_window(c, id);
     xcb_flush(c);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !isSeen(view); }, boundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isSeen(m.view); }, sightBoundMs));
     test::deliverPending();
-    EXPECT_TRUE(WindowSight::isCovered(view));
-    EXPECT_FALSE(watch->registered() && model->frameRunning()) << "the display frame stops";
-    figures->setText(0, "1,200");
-    figures->setText(0, "1,300");
-    EXPECT_FALSE(figures->isTicking()) << "nothing rolls where nobody looks";
+    EXPECT_TRUE(m.noneRunning());
+    EXPECT_FALSE(m.rolls("1,200")) << "nothing rolls where nobody looks";
 
     xcb_map_window(c, id);
     xcb_flush(c);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isSeen(view); }, boundMs));
-    test::deliverPending();
-    EXPECT_TRUE(watch->registered() && model->frameRunning()) << "the display frame goes on";
-    figures->setText(0, "1,400");
-    EXPECT_TRUE(figures->isTicking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.allRunning(); }, sightBoundMs)) << "everything goes on";
+    EXPECT_TRUE(m.rolls("1,300"));
 }
 
 } // namespace

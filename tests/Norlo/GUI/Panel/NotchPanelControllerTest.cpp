@@ -81,7 +81,7 @@ TEST(NotchPanelControllerTest, OpenFrameForEachPlacement) {
         if (c.anchorVariable) {
             h.variables["NORLO_PANEL_ANCHOR"] = c.anchorVariable;
         }
-        h.tray = true;
+        h.tray.present = true;
         NotchPanelController& controller = h.make();
         controller.applySettings();
         // The tray icon was clicked at x = 1200 on the laptop; without a notch the anchor is unknown here
@@ -113,7 +113,7 @@ TEST(NotchPanelControllerTest, OpensOnTheInvokingDisplayUntilItIsUnplugged) {
     const ScreenDescription laptop = FakeScreenInfo::notchedLaptop();
     const ScreenDescription external = FakeScreenInfo::externalDisplay();
     test::PanelHarness h({laptop, external});
-    h.tray = true;
+    h.tray.present = true;
     NotchPanelController& controller = h.make();
     controller.applySettings();
     controller.setIconAnchor(QPointF(external.frame.center().x(), 10));
@@ -371,14 +371,17 @@ TEST(NotchPanelControllerTest, ContextMenuItemsAndActions) {
     item(menu, "Settings\u2026")->trigger();
     EXPECT_EQ(settingsPosts, 1);
     int quits = 0;
-    controller.requestQuit = [&] { ++quits; };
+    controller.requestQuit = [&] {
+        ++quits;
+        return false;
+    };
     item(menu, "Quit Norlo")->trigger();
     EXPECT_EQ(quits, 1);
 }
 
 TEST(NotchPanelControllerTest, StatusItemRedrawsOncePerBurstAndOnlyOnNewContent) {
     test::PanelHarness h;
-    h.tray = true;
+    h.tray.present = true;
     NotchPanelController& controller = h.make();
     controller.applySettings();
     ASSERT_TRUE(controller.hasStatusItem());
@@ -409,7 +412,7 @@ TEST(NotchPanelControllerTest, StatusItemRedrawsOncePerBurstAndOnlyOnNewContent)
 TEST(NotchPanelControllerTest, ClickActionMenuNeverOpensThePanel) {
     ReduceMotionOverride still(true);
     test::PanelHarness h;
-    h.tray = true;
+    h.tray.present = true;
     h.settings().setClickAction(ClickAction::menu);
     NotchPanelController& controller = h.make();
     controller.applySettings();

@@ -92,3 +92,40 @@ TEST(PanelFramesTest, NotchMeasurementsForTheView) {
     EXPECT_EQ(PanelFrames::metrics(builtIn, true), (M{builtIn.safeAreaTop, 188, true}));
     EXPECT_EQ(PanelFrames::metrics(builtIn, false), (M{builtIn.safeAreaTop, 188, false}));
 }
+
+// Without a compositor the window is the card alone, where the card sits in the transparent frame.
+TEST(PanelFramesTest, WithoutACompositorTheWindowIsTheCard) {
+    struct Case {
+        QRectF dropdown;
+        QSizeF card;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {{588, 30, 424, 640}, {352, 356}, {624, 34, 352, 356}}, // the card of the fans tab
+        {{588, 30, 424, 640}, {352, 358}, {624, 34, 352, 358}}, // a taller tab: the window follows
+        {{-424, 0, 424, 640}, {352, 300}, {-388, 4, 352, 300}}, // a screen left of the primary one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelFrames::cardFrame(c.dropdown, c.card), c.expected) << c.dropdown.x();
+        EXPECT_TRUE(c.dropdown.contains(PanelFrames::cardFrame(c.dropdown, c.card)));
+    }
+}
+
+// Where Norlo cannot place its windows, the compositor places the panel, a child of the main window, over
+// the window's middle; the frame Qt is told is that place, in the window's own coordinates.
+TEST(PanelFramesTest, OverTheWindowItHangsFrom) {
+    const QSizeF dropdown = PanelFrames::dropdownSize;
+    struct Case {
+        const char* what;
+        QRectF window;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"the window at open", {200, 90, 1200, 820}, {800 - 212, 500 - 320, 424, 640}},
+        {"where the compositor keeps it: at the origin", {0, 0, 1200, 820}, {600 - 212, 410 - 320, 424, 640}},
+        {"at its smallest", {10, 10, 720, 620}, {370 - 212, 320 - 320, 424, 640}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelFrames::overWindow(c.window, dropdown), c.expected) << c.what;
+    }
+}

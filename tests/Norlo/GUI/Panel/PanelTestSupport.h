@@ -9,6 +9,7 @@
 
 #include "Norlo/GUI/Kit/ScreenInfo.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
+#include "Norlo/GUI/Panel/TrayHost.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
@@ -43,12 +44,28 @@ struct ManualSteps {
     size_t pending() const { return queue.size(); }
 };
 
+// A tray the test puts up and takes away.
+struct FakeTrayHost final : TrayHost {
+    bool present = false;
+    bool answered = true;
+    bool available() const override { return present; }
+    bool known() const override { return answered; }
+    void set(bool now) {
+        present = now;
+        answered = true;
+        emit changed();
+    }
+};
+
 struct PanelHarness {
     ModelHarness models;
     std::unique_ptr<SheetModel> model;
     FakeScreenInfo screens;
     ManualSteps steps;
-    bool tray = false;
+    FakeTrayHost tray;
+    TrayHost* trayHost = nullptr; // none: `tray`
+    bool composited = true;
+    bool placesWindows = true;
     std::map<std::string, std::string> variables;
     std::unique_ptr<NotchPanelController> controller;
 
@@ -62,15 +79,17 @@ struct PanelHarness {
         NotchPanelController::Environment env;
         env.screens = &screens;
         env.settings = models.settings.get();
-        env.trayAvailable = [this] { return tray; };
+        env.trayHost = trayHost ? trayHost : &tray;
+        env.composited = [this] { return composited; };
+        env.placesWindows = placesWindows;
         env.variable = [this](const char* name) -> std::optional<std::string> {
             auto it = variables.find(name);
             return it == variables.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
         env.after = [this](int ms, std::function<void()> step) { steps.add(ms, std::move(step)); };
         env.events = &models.events;
-        env.mainWindow = [](SheetModel& model, const std::function<void()>& quit) {
-            return makeMainWindow(model, quit);
+        env.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice) {
+            return makeMainWindow(model, quit, notice);
         };
         env.systemPresenceWatch = false;
         controller = std::make_unique<NotchPanelController>(*model, nullptr, env);

@@ -117,12 +117,17 @@ TEST(StatsRailTest, SegmentsColoursAndLayouts) {
     EXPECT_EQ(rail.windLines()->size(), QSize(120, 24));
     EXPECT_LT(rail.windLines()->geometry().right(), rail.boostButton()->geometry().left());
     EXPECT_TRUE(rail.boostButton()->isVisible());
-    // Compact: a second line where the wind lines take the width beside the button.
+    // Compact: a second line, where the wind lines keep their 120 × 24 just before the button at every
+    // width (stretched across the line, their dashes became long streaks under the readings).
     rail.setCompact(true);
-    rail.resize(600, 88);
-    test::WindowFixture::settle();
-    EXPECT_GT(rail.windLines()->width(), 300);
-    EXPECT_GT(rail.windLines()->y(), rail.segmentRects()[0].bottom());
+    for (const int width : {420, 600, 760, 1400}) {
+        rail.resize(width, 88);
+        test::WindowFixture::settle();
+        EXPECT_EQ(rail.windLines()->size(), QSize(120, 24)) << width;
+        EXPECT_GT(rail.windLines()->y(), rail.segmentRects()[0].bottom()) << width;
+        EXPECT_LT(rail.windLines()->geometry().right(), rail.boostButton()->geometry().left()) << width;
+        EXPECT_GT(rail.boostButton()->geometry().left() - rail.windLines()->geometry().right(), 2) << width;
+    }
 }
 
 TEST(StatsRailTest, NoFansNoBoostButtonAndStillWindWhenAirflowOff) {
@@ -286,7 +291,7 @@ TEST(StatsRailTest, WideWindLinesKeepTheirPicturesWithinTheLimit) {
     ASSERT_TRUE(wind.timeline().isActive());
     for (int frame = 1; frame <= 900; ++frame) {
         emit wind.timeline().tick(1000 + frame / 30.0);
-        wind.movingFrame();
+        wind.grab(); // a frame painted at each tick
     }
     EXPECT_TRUE(wind.holdsMovingPictures());
     EXPECT_LE(wind.movingPictureBytes(), WindLines::pictureBytesLimit);

@@ -24,7 +24,6 @@
 #include "Norlo/GUI/Xray/XrayLaneSprites.h"
 #include "Norlo/GUI/Xray/XraySchematicFrame.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
-#include "tests/Norlo/GUI/Xray/KeptAirWindow.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 #include "tests/support/AccessibleReadings.h"
 #include "tests/support/Artefacts.h"
@@ -241,7 +240,7 @@ TEST(InsideMacXrayTest, FanlessCaseHasNoGrilleOrHubs) {
     EXPECT_NE(pixelAt(1, SheetModel::AirflowMode::off, hub), body);
 }
 
-TEST(InsideMacXrayTest, AirRunsOnlyWhileShownInSimpleMode) {
+TEST(InsideMacXrayTest, AirRunsOnlyInSimpleMode) {
     const ReduceMotionOverride motion(false);
     test::XrayFixture fx(2);
     fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
@@ -254,12 +253,7 @@ TEST(InsideMacXrayTest, AirRunsOnlyWhileShownInSimpleMode) {
     EXPECT_FALSE(view.isAirRunning());
     fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
     EXPECT_TRUE(view.isAirRunning());
-    view.hide();
-    EXPECT_FALSE(view.isAirRunning());
-    view.show();
-    view.showMinimized();
-    QTest::qWait(20);
-    EXPECT_FALSE(view.isAirRunning());
+    // Out of sight and back: XrayAirSightTest, for both views.
 }
 
 // A laptop view of two fans shown in Simple, its air running.
@@ -383,82 +377,6 @@ TEST(InsideMacXrayTest, TheOpaqueViewLooksAsTheTransparentOneOverTheFramesFills)
             EXPECT_EQ(a.pixel(5, 715), underlay.card.rgb()) << "the fills beneath the drawing";
             EXPECT_EQ(a.pixel(500, 695), underlay.chassis.rgb());
         }
-    }
-}
-
-// Framed as the overview frames it, the laptop shows its moving air in a window of its own (here a stand-in
-// that keeps the frames): each frame, composed as it was drawn or here, must be what the widget paints
-// there (the still layers, the air, the plates and the frame's corners), in both schemes, after the heat
-// has changed the still layers and after the frame's edge took a new colour (the corners blended with a
-// frame are those of the colours when it was asked for); an inspection takes the window away until it
-// ends.
-TEST(InsideMacXrayTest, TheAirWindowsFramesAreTheWidgetsOwnPaint) {
-    const ReduceMotionOverride motion(false);
-    for (const bool light : {true, false}) {
-        SCOPED_TRACE(light ? "light" : "dark");
-        test::XrayFixture fx(2);
-        fx.model->setAirflowMode(SheetModel::AirflowMode::simple);
-        XraySchematicFrame frame;
-        test::colourAsTheOverview(frame, light);
-        auto* view = new InsideMacXray(*fx.model, fx.settings(), light);
-        auto* window = new test::KeptAirWindow(view);
-        view->setAirWindow(window);
-        frame.setContent(view, LaptopDrawing::canvasWidth / LaptopDrawing::canvasHeight, false);
-        frame.resize(1000, 640);
-        frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        auto clearKeyboard = [] {
-            if (QWidget* keyboard = QApplication::focusWidget()) {
-                keyboard->clearFocus(); // a target's ring would show over the air
-            }
-        };
-        clearKeyboard();
-        for (const double celsius : {40.0, 95.0}) {
-            SCOPED_TRACE(celsius);
-            SheetModelProbe::setTempTarget(*fx.model, celsius);
-            fx.model->settleDisplay();
-            ASSERT_TRUE(window->waitForLentFrames(2)) << "no frame came composed";
-            const QRect air = view->airWindowArea();
-            ASSERT_FALSE(air.isEmpty());
-            ASSERT_LT(air.height(), view->height()) << "the air's part, not the whole view";
-            EXPECT_EQ(window->last.format(), QImage::Format_RGB32);
-            EXPECT_LE(test::largestDifference(window->last, view->composedAir(air)), 2);
-            EXPECT_LE(test::largestDifference(
-                          window->last, view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
-                      2);
-        }
-        EXPECT_GT(view->airCompositions().pooled, 0);
-        EXPECT_GT(view->airCompositions().withCorners, 0) << "the corners were never blended with the frame";
-
-        // A new edge colour: the frames after it show the new corners, however they were composed.
-        const QRect air = view->airWindowArea();
-        for (const QColor& edge : {QColor(255, 40, 40, 220), QColor(255, 255, 255, 40)}) {
-            SCOPED_TRACE(edge.name(QColor::HexArgb).toStdString());
-            const int before = window->shownFrames;
-            frame.setColours(QColor(44, 46, 50), QColor(30, 31, 34), edge);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->shownFrames > before; }, 20000)); // a hang guard
-            EXPECT_LE(test::largestDifference(
-                          window->last, view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
-                      2);
-            const int pooled = view->airCompositions().withCorners;
-            ASSERT_TRUE(window->waitForLentFrames(2));
-            EXPECT_GT(view->airCompositions().withCorners, pooled);
-            EXPECT_LE(test::largestDifference(
-                          window->last, view->grab(air).toImage().convertToFormat(QImage::Format_RGB32)),
-                      2);
-        }
-
-        view->inspect(0);
-        EXPECT_FALSE(window->shown);
-        EXPECT_TRUE(view->airWindowArea().isEmpty());
-        view->endInspection();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                clearKeyboard(); // the keyboard comes back to the fan as the card goes
-                return window->shown;
-            },
-            20000))
-            << "back once the inspection has ended";
     }
 }
 
