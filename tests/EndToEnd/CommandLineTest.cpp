@@ -76,7 +76,7 @@ TEST(CommandLineTest, NothingRunning) {
     EXPECT_EQ(r.err, "norlo: Norlo is not running\n  start it with: norlo &\n");
     auto v = box.norlo({"version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, std::string("v") + "1.0.0\n");
+    EXPECT_EQ(v.out, std::string("v") + NORLO_VERSION + "\n");
     auto usage = box.norlo({"set"});
     EXPECT_EQ(usage.status, 1);
     // A URL the grammar refuses is answered at once, whether or not Norlo runs.
@@ -104,7 +104,7 @@ TEST(CommandLineTest, CommandLineRunsWithoutTheApplicationLibrary) {
 
     auto version = test::Process::run({exe, "version"}, box.env);
     EXPECT_EQ(version.status, 0) << version.err;
-    EXPECT_EQ(version.out, std::string("v") + "1.0.0\n");
+    EXPECT_EQ(version.out, std::string("v") + NORLO_VERSION + "\n");
     EXPECT_EQ(test::Process::run({exe, "status"}, box.env).status, 2);
 
     auto app = test::Process::run({exe}, box.env);
@@ -180,18 +180,6 @@ TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
             return s.contains("lease") && s["lease"]["kind"] == "boost";
         },
         test::processHangGuard, 50ms));
-
-    // Time of a status round trip, reported for the record (not asserted).
-    std::vector<double> ms;
-    for (int i = 0; i < 100; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        box.norlo({"status"});
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("norlo status: median %.2f ms, p95 %.2f ms over %zu calls\n", ms[ms.size() / 2],
-                ms[ms.size() * 95 / 100], ms.size());
 
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait(), 0) << box.appErrors();

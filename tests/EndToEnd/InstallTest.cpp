@@ -60,7 +60,7 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
                                        {"LC_ALL", "C.UTF-8"}});
     auto version = test::Process::run({norlo, "version"}, env);
     EXPECT_EQ(version.status, 0) << version.err;
-    EXPECT_EQ(version.out, std::string("v") + "1.0.0\n");
+    EXPECT_EQ(version.out, std::string("v") + NORLO_VERSION + "\n");
     EXPECT_EQ(test::Process::run({norlo, "status"}, env).status, 2); // not running yet
 
     auto app = test::Process::start({norlo}, env, dir.file("app"));
