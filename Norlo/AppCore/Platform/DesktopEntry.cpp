@@ -1,10 +1,10 @@
 #include "Norlo/AppCore/Platform/DesktopEntry.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Norlo/AppCore/Settings/AtomicFile.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
@@ -47,15 +47,8 @@ std::string DesktopEntry::text(const std::string& executablePath) {
 }
 
 std::string DesktopEntry::standardPath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && *data == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.local/share";
-    }
-    return base + "/applications/" + fileName;
+    auto data = UserFolders::dataHome();
+    return data ? *data + "/applications/" + fileName : std::string();
 }
 
 bool DesktopEntry::ensure(const std::string& path, const std::string& executablePath) {

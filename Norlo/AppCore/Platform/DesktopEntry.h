@@ -10,7 +10,7 @@ struct DesktopEntry {
 
     // The entry's text for an executable path.
     static std::string text(const std::string& executablePath);
-    // "$XDG_DATA_HOME/applications/norlo.desktop" (default ~/.local/share).
+    // "$XDG_DATA_HOME/applications/norlo.desktop" (default ~/.local/share); empty without a home.
     static std::string standardPath();
     // Writes the entry when it is missing or names another executable; false when it could not be written.
     static bool ensure(const std::string& path, const std::string& executablePath);

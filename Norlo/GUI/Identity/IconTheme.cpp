@@ -1,6 +1,5 @@
 #include "Norlo/GUI/Identity/IconTheme.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,16 +8,12 @@
 
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
 std::string IconTheme::dataHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') {
-        return data;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share";
+    return UserFolders::dataHome().value_or(std::string());
 }
 
 std::string IconTheme::iconPath(const std::string& dataHome, int size) {
