@@ -1,5 +1,6 @@
 #include "Norlo/Launch/CLIMode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,6 +72,17 @@ int CLIMode::status(const RemoteReply& reply) {
     return refused;
 }
 
+bool CLIMode::matches(std::string_view word, std::initializer_list<std::string_view> alternatives) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::string_view a : alternatives) {
+        if (a.size() == word.size() && std::equal(a.begin(), a.end(), word.begin(),
+                                                  [&](char x, char y) { return lower(x) == lower(y); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<int> CLIMode::execute(const std::vector<std::string>& arguments, const Sender& send,
                                     std::string& out, std::string& err) {
     std::vector<std::string> words(arguments.size() > 1 ? arguments.begin() + 1 : arguments.end(),
@@ -79,11 +91,11 @@ std::optional<int> CLIMode::execute(const std::vector<std::string>& arguments, c
         return std::nullopt;
     }
     const std::string& first = words.front();
-    if (first == "help" || first == "--help" || first == "-h") {
+    if (matches(first, {"help", "--help", "-h"})) {
         out += usageText() + "\n";
         return ok;
     }
-    if (first == "version" || first == "--version") {
+    if (matches(first, {"version", "--version"})) {
         out += AppVersion::shortVersion() + "\n";
         return ok;
     }

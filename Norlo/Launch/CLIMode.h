@@ -2,8 +2,10 @@
 // The `norlo` command line: help, version, or one command sent to the running application.
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NorloCore/RemoteCommand.h"
@@ -34,6 +36,10 @@ struct CLIMode {
     static std::string usageText();
     // The exit status of a reply.
     static int status(const RemoteReply& reply);
+
+    // True when word is one of the alternatives, letter case aside: verbs and options are matched
+    // without regard to case, as URLs and preset names are.
+    static bool matches(std::string_view word, std::initializer_list<std::string_view> alternatives);
 };
 
 } // namespace norlo

@@ -55,9 +55,30 @@ TEST(CLIModeTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(set.status, 1);
     EXPECT_EQ(set.err, "norlo: set needs --rpm <n>\n");
     EXPECT_EQ(set.sent, 0);
-    auto upper = run({"HELP"});
-    EXPECT_EQ(upper.status, 1);
-    EXPECT_NE(upper.err.find("HELP"), std::string::npos);
+}
+
+// Verbs and options are matched one way: without regard to case, as URLs and preset names are.
+TEST(CLIModeTest, WordsMatchWithoutRegardToCase) {
+    for (const char* h : {"HELP", "Help", "--HELP", "-H"}) {
+        auto r = run({h});
+        EXPECT_EQ(r.status, 0) << h;
+        EXPECT_EQ(r.out, CLIMode::usageText() + "\n") << h;
+    }
+    for (const char* v : {"VERSION", "--Version"}) {
+        auto r = run({v});
+        EXPECT_EQ(r.status, 0) << v;
+        EXPECT_EQ(r.out, AppVersion::shortVersion() + "\n") << v;
+    }
+    RemoteStatus status;
+    status.mode = "auto";
+    auto json = run({"STATUS", "--JSON"}, replying(RemoteReply(true, std::nullopt, "Auto.", status)));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.front(), '{') << json.out;
+    auto preset = run({"Preset", "COOL", "--For", "5M"}, replying(RemoteReply(true, std::nullopt, "Cool.")));
+    EXPECT_EQ(preset.status, 0) << preset.err;
+    auto unknown = run({"HELPME"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("\"HELPME\""), std::string::npos) << "named as typed";
 }
 
 TEST(CLIModeTest, RepliesDecideTheStatus) {
