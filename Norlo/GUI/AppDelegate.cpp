@@ -31,6 +31,7 @@
 #include "Norlo/AppCore/Services/QuitRemoval.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/AppCore/Services/ServiceChoice.h"
+#include "Norlo/AppCore/Services/UrlCommand.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/DefaultsFileWatcher.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
@@ -45,8 +46,8 @@
 #include "NorloCore/ChassisSelection.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/RemoteWire.h"
 #include "NorloCore/TemperatureUnit.h"
-#include "NorloCore/Url.h"
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/HelperInstall.h"
 #include "NorloSMC/RealFanService.h"
@@ -289,31 +290,16 @@ void AppDelegate::menuOpenWindow() {
     shell_.activateIgnoringOtherApps();
 }
 
-void AppDelegate::openURLs(const QStringList& urls) {
-    if (!remote_) {
-        return;
+RemoteReply AppDelegate::openURL(const std::string& text) {
+    UrlCommand::Perform perform;
+    if (remote_) {
+        perform = [remote = remote_](const RemoteCommand& command) { return remote->perform(command); };
     }
-    for (const QString& text : urls) {
-        auto url = Url::parse(text.toStdString());
-        if (!url) {
-            continue;
-        }
-        std::string scheme = url->scheme;
-        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (scheme != "norlo") {
-            continue;
-        }
-        bool done = false;
-        try {
-            done = remote_->perform(RemoteCommand::parse(*url)).ok;
-        } catch (const std::exception&) {
-            done = false;
-        }
-        if (!done && controller_) {
+    return UrlCommand::perform(text, perform, [this] {
+        if (controller_) {
             controller_->present();
         }
-    }
+    });
 }
 
 void AppDelegate::reopen() {
@@ -339,8 +325,14 @@ void AppDelegate::listenForActivation() {
             if (line == "activate") {
                 reopen();
             } else if (line.rfind("url ", 0) == 0) {
-                openURLs({QString::fromStdString(line.substr(4))});
+                // The launch that handed the URL over prints the answer, as the command line does.
+                try {
+                    return RemoteWire::encode(openURL(line.substr(4)));
+                } catch (const std::exception&) {
+                    return std::string(); // a reply no JSON can carry: the launch says no answer came
+                }
             }
+            return std::string();
         },
         this);
     if (!activation_->listening()) {

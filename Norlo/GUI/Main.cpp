@@ -17,6 +17,7 @@
 #include "Norlo/GUI/AppDelegate.h"
 #include "Norlo/GUI/Catalogue/ArtworkJobs.h"
 #include "Norlo/GUI/Kit/AccessibleFaces.h"
+#include "Norlo/Launch/CLIMode.h"
 #include "NorloSMC/UserFolders.h"
 
 namespace norlo {
@@ -104,7 +105,12 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
     QTimer::singleShot(0, &delegate, [&delegate, pendingURL] {
         delegate.didFinishLaunching();
         if (pendingURL) {
-            delegate.openURLs({QString::fromStdString(*pendingURL)});
+            // Started for a URL: its answer goes where a command line's would.
+            std::string out, err;
+            CLIMode::answer(delegate.openURL(*pendingURL), false, out, err);
+            std::fputs(out.c_str(), stdout);
+            std::fputs(err.c_str(), stderr);
+            std::fflush(stdout);
         }
     });
     return QApplication::exec();
