@@ -414,7 +414,7 @@ bool AppDelegate::removeHelperThenQuit() {
         return ok ? std::optional<std::string>(password.toStdString()) : std::nullopt;
     };
     const QuitRemoval::Outcome outcome = QuitRemoval::run(
-        model_, [&env] { return HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env); },
+        model_, [&env] { return HelperInstaller::remove(env); },
         [&env](const HelperInstaller::Failure& failure) { return failure.description(env.layout); });
     if (outcome.alert) {
         QMessageBox box;

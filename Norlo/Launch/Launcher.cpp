@@ -105,10 +105,10 @@ int Launcher::main(int argc, char** argv) {
         return HelperServer::runDaemon(helper->ownerUID, self);
     }
     if (std::holds_alternative<HelperMode::Install>(mode.kind)) {
-        return RootInstall::run(RootInstall::Action::install);
+        return RootInstall::run(RootInstall::Action::install, args);
     }
     if (std::holds_alternative<HelperMode::Remove>(mode.kind)) {
-        return RootInstall::run(RootInstall::Action::remove);
+        return RootInstall::run(RootInstall::Action::remove, args);
     }
 
     // 2. A norlo:// URL goes to the running copy, else it is performed once the application has started.
