@@ -43,6 +43,7 @@
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "Norlo/Launch/ActivationAddress.h"
+#include "Norlo/Launch/RunningExecutable.h"
 #include "NorloCore/ChassisSelection.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
@@ -51,6 +52,7 @@
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/HelperInstall.h"
 #include "NorloSMC/RealFanService.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
@@ -111,14 +113,7 @@ void AppDelegate::didFinishLaunching() {
     shell_.setApplicationIcon(settings.effectiveAppIcon());
     catchTerminationSignals();
     new DefaultsFileWatcher(settings, this);
-    // Lets launchers list Norlo and hand it norlo:// URLs.
-    if (auto exe = HelperInstaller::Environment::current().executablePath) {
-        DesktopEntry::ensure(DesktopEntry::standardPath(), *exe);
-    }
-    // The entry's icon, in the user's icon theme, in the chosen style.
-    IconTheme::install(IconTheme::dataHome(), settings.appIcon());
-    connect(&settings, &AppSettings::appIconChanged, this,
-            [&settings] { IconTheme::install(IconTheme::dataHome(), settings.appIcon()); });
+    installLauncherEntry();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 
     if (environment("NORLO_ONBOARD") == "1") {
@@ -200,6 +195,27 @@ void AppDelegate::explainSimulationOnFirstStart() {
     box->setInformativeText(toQString(L(*note)));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
+}
+
+void AppDelegate::installLauncherEntry() {
+    // Lets launchers list Norlo and hand it norlo:// URLs, with the entry's icon in the user's icon theme
+    // in the chosen style; an installed Norlo brings its own entry and icons, and then the per-user ones go.
+    const std::string dataHome = IconTheme::dataHome();
+    auto exe = runningExecutable();
+    if (dataHome.empty() || !exe) {
+        return;
+    }
+    auto entry = DesktopEntry::reconcile(DesktopEntry::standardPath(), UserFolders::dataDirs(), *exe);
+    if (entry.ownTakenBack) {
+        IconTheme::remove(dataHome);
+    }
+    if (!entry.ownInPlace) {
+        return;
+    }
+    AppSettings& settings = AppSettings::shared();
+    IconTheme::install(dataHome, settings.appIcon());
+    connect(&settings, &AppSettings::appIconChanged, this,
+            [&settings, dataHome] { IconTheme::install(dataHome, settings.appIcon()); });
 }
 
 void AppDelegate::showOnboardingWindow(std::shared_ptr<FanService> service) {

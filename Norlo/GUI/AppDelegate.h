@@ -67,6 +67,7 @@ private:
     // On a machine whose readings are simulated for lack of an SMC driver, the first start says so once.
     void explainSimulationOnFirstStart();
     void showOnboardingWindow(std::shared_ptr<FanService> service);
+    void installLauncherEntry();
 
     GuiPlatformShell shell_;
     QPointer<NotchPanelController> controller_;

@@ -1,10 +1,13 @@
 #include "Norlo/GUI/Identity/IconTheme.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <QBuffer>
+
+#include <unistd.h>
 
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
@@ -45,6 +48,19 @@ int IconTheme::install(const std::string& dataHome, AppIconStyle style) {
         ++written;
     }
     return written;
+}
+
+int IconTheme::remove(const std::string& dataHome) {
+    int removed = 0;
+    for (int n : sizes) {
+        std::string path = iconPath(dataHome, n);
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
+            return -1;
+        }
+    }
+    return removed;
 }
 
 } // namespace norlo

@@ -18,6 +18,8 @@ struct IconTheme {
     // Writes each size whose file is missing or differs from the icon of the style; returns how many files
     // were written, or -1 when one could not be.
     static int install(const std::string& dataHome, AppIconStyle style);
+    // Deletes the icon of each size; returns how many files went, or -1 when one could not.
+    static int remove(const std::string& dataHome);
 };
 
 } // namespace norlo
