@@ -9,7 +9,7 @@ namespace {
 UserFolders::Inputs inputs(std::optional<std::string> home, std::optional<std::string> passwordHome) {
     UserFolders::Inputs in;
     in.home = std::move(home);
-    in.passwordHome = [passwordHome] { return passwordHome; };
+    in.passwordHome = [passwordHome = std::move(passwordHome)] { return passwordHome; };
     return in;
 }
 
