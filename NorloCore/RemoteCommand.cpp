@@ -113,8 +113,8 @@ std::string matchPreset(const std::string& name) {
     throw RemoteUsageError::unknownPreset(name);
 }
 
-// given: the options of the command as they were written, in order; a refusal names the first that the
-// verb does not take.
+// given: the options of the command in lower case, in order; a refusal names the first that the verb does
+// not take.
 RemoteCommand assembled(RemoteVerb verb, std::optional<double> seconds, bool hold, std::optional<double> rpm,
                         std::optional<int> fan, std::optional<std::string> presetID, bool json,
                         const std::vector<std::string>& given) {
@@ -270,19 +270,21 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
     };
     for (; next < arguments.size(); ++next) {
         const std::string& word = arguments[next];
-        if (word.starts_with("--")) {
-            given.push_back(word);
+        // Options, like verbs and preset names, are matched without regard to case.
+        const std::string option = asciiLower(word);
+        if (option.starts_with("--")) {
+            given.push_back(option);
         }
-        if (word == "--for") {
+        if (option == "--for") {
             const std::string& value = valueOf(word);
             try {
                 seconds = RemoteDuration::seconds(value);
             } catch (const RemoteDuration::Failure&) {
                 throw RemoteUsageError::badDuration(value);
             }
-        } else if (word == "--hold") {
+        } else if (option == "--hold") {
             hold = true;
-        } else if (word == "--rpm") {
+        } else if (option == "--rpm") {
             const std::string& value = valueOf(word);
             auto speed = readDecimal(value);
             if (!speed) {
@@ -292,14 +294,14 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
                 throw RemoteUsageError::rpmOutOfRange(*speed);
             }
             rpm = speed;
-        } else if (word == "--fan") {
+        } else if (option == "--fan") {
             const std::string& value = valueOf(word);
             auto index = parseInteger(value);
             if (!index || *index < 0 || *index > std::numeric_limits<int>::max()) {
                 throw RemoteUsageError::badFan(value);
             }
             fan = static_cast<int>(*index);
-        } else if (word == "--json") {
+        } else if (option == "--json") {
             json = true;
         } else if (word.starts_with("-")) {
             throw RemoteUsageError::unknownFlag(word);

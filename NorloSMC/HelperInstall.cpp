@@ -4,9 +4,10 @@
 #include <charconv>
 #include <vector>
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "NorloSMC/LibCrypto.h"
 
 namespace norlo {
 
@@ -224,8 +225,9 @@ std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
 
 std::string HelperInstall::encodedCommand(const std::string& script) {
     std::string b64(4 * ((script.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
-                            reinterpret_cast<const unsigned char*>(script.data()), int(script.size()));
+    int n = LibCrypto::get().encodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
+                                         reinterpret_cast<const unsigned char*>(script.data()),
+                                         int(script.size()));
     b64.resize(size_t(n));
     return "/bin/echo " + b64 + " | /usr/bin/base64 -d | /bin/sh";
 }

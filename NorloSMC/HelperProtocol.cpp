@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
+
+#include "NorloSMC/LibCrypto.h"
 
 namespace norlo {
 
@@ -201,26 +202,27 @@ std::optional<std::string> HelperProtocol::fingerprint(const std::string& path) 
     return Sha256::hex(digest.data(), fingerprintBytes);
 }
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    if (!context_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+Sha256::Sha256() : crypto_(&LibCrypto::get()), context_(crypto_->mdContextNew()) {
+    if (!context_ ||
+        crypto_->digestInit(static_cast<EVP_MD_CTX*>(context_), crypto_->sha256(), nullptr) != 1) {
+        crypto_->mdContextFree(static_cast<EVP_MD_CTX*>(context_));
         throw std::runtime_error("SHA-256 is not available");
     }
 }
 
 Sha256::~Sha256() {
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+    crypto_->mdContextFree(static_cast<EVP_MD_CTX*>(context_));
 }
 
 void Sha256::update(const void* data, size_t size) {
     if (size > 0)
-        EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), data, size);
+        crypto_->digestUpdate(static_cast<EVP_MD_CTX*>(context_), data, size);
 }
 
 Sha256::Digest Sha256::finish() {
     Digest digest{};
     unsigned int length = 0;
-    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), digest.data(), &length);
+    crypto_->digestFinal(static_cast<EVP_MD_CTX*>(context_), digest.data(), &length);
     return digest;
 }
 

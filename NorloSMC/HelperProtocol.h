@@ -89,7 +89,10 @@ private:
     static std::optional<int64_t> strictInt(std::string_view word);
 };
 
-// SHA-256 through OpenSSL's libcrypto.
+struct LibCrypto;
+
+// SHA-256 through OpenSSL's libcrypto, loaded on first use (LibCrypto); the constructor throws when it
+// cannot be.
 class Sha256 {
 public:
     using Digest = std::array<uint8_t, 32>;
@@ -104,6 +107,7 @@ public:
     static std::string hex(const uint8_t* bytes, size_t size);
 
 private:
+    const LibCrypto* crypto_;
     void* context_;
 };
 

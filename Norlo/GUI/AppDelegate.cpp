@@ -35,6 +35,7 @@
 #include "Norlo/AppCore/Services/QuitRemoval.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/AppCore/Services/ServiceChoice.h"
+#include "Norlo/AppCore/Services/UrlCommand.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/AppCore/Settings/DefaultsFileWatcher.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
@@ -46,14 +47,16 @@
 #include "Norlo/GUI/Panel/NotchPanelController.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "Norlo/Launch/ActivationAddress.h"
+#include "Norlo/Launch/RunningExecutable.h"
 #include "NorloCore/ChassisSelection.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/NumberFormat.h"
+#include "NorloCore/RemoteWire.h"
 #include "NorloCore/TemperatureUnit.h"
-#include "NorloCore/Url.h"
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/HelperInstall.h"
 #include "NorloSMC/RealFanService.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
@@ -121,14 +124,7 @@ void AppDelegate::didFinishLaunching() {
     shell_.setApplicationIcon(settings.effectiveAppIcon());
     catchTerminationSignals();
     new DefaultsFileWatcher(settings, this);
-    // Lets launchers list Norlo and hand it norlo:// URLs.
-    if (auto exe = HelperInstaller::Environment::current().executablePath) {
-        DesktopEntry::ensure(DesktopEntry::standardPath(), *exe);
-    }
-    // The entry's icon, in the user's icon theme, in the chosen style.
-    IconTheme::install(IconTheme::dataHome(), settings.appIcon());
-    connect(&settings, &AppSettings::appIconChanged, this,
-            [&settings] { IconTheme::install(IconTheme::dataHome(), settings.appIcon()); });
+    installLauncherEntry();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 
     if (environment("NORLO_ONBOARD") == "1") {
@@ -230,6 +226,27 @@ void AppDelegate::explainSimulationOnFirstStart() {
     box->show();
 }
 
+void AppDelegate::installLauncherEntry() {
+    // Lets launchers list Norlo and hand it norlo:// URLs, with the entry's icon in the user's icon theme
+    // in the chosen style; an installed Norlo brings its own entry and icons, and then the per-user ones go.
+    const std::string dataHome = IconTheme::dataHome();
+    auto exe = runningExecutable();
+    if (dataHome.empty() || !exe) {
+        return;
+    }
+    auto entry = DesktopEntry::reconcile(DesktopEntry::standardPath(), UserFolders::dataDirs(), *exe);
+    if (entry.ownTakenBack) {
+        IconTheme::remove(dataHome);
+    }
+    if (!entry.ownInPlace) {
+        return;
+    }
+    AppSettings& settings = AppSettings::shared();
+    IconTheme::install(dataHome, settings.appIcon());
+    connect(&settings, &AppSettings::appIconChanged, this,
+            [&settings, dataHome] { IconTheme::install(dataHome, settings.appIcon()); });
+}
+
 void AppDelegate::showOnboardingWindow(std::shared_ptr<FanService> service) {
     auto* window = new OnboardingWindow(std::move(service), AppSettings::shared());
     window->show();
@@ -318,31 +335,16 @@ void AppDelegate::menuOpenWindow() {
     shell_.activateIgnoringOtherApps();
 }
 
-void AppDelegate::openURLs(const QStringList& urls) {
-    if (!remote_) {
-        return;
+RemoteReply AppDelegate::openURL(const std::string& text) {
+    UrlCommand::Perform perform;
+    if (remote_) {
+        perform = [remote = remote_](const RemoteCommand& command) { return remote->perform(command); };
     }
-    for (const QString& text : urls) {
-        auto url = Url::parse(text.toStdString());
-        if (!url) {
-            continue;
-        }
-        std::string scheme = url->scheme;
-        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (scheme != "norlo") {
-            continue;
-        }
-        bool done = false;
-        try {
-            done = remote_->perform(RemoteCommand::parse(*url)).ok;
-        } catch (const std::exception&) {
-            done = false;
-        }
-        if (!done && controller_) {
+    return UrlCommand::perform(text, perform, [this] {
+        if (controller_) {
             controller_->present();
         }
-    }
+    });
 }
 
 void AppDelegate::reopen() {
@@ -368,8 +370,14 @@ void AppDelegate::listenForActivation() {
             if (line == "activate") {
                 reopen();
             } else if (line.rfind("url ", 0) == 0) {
-                openURLs({QString::fromStdString(line.substr(4))});
+                // The launch that handed the URL over prints the answer, as the command line does.
+                try {
+                    return RemoteWire::encode(openURL(line.substr(4)));
+                } catch (const std::exception&) {
+                    return std::string(); // a reply no JSON can carry: the launch says no answer came
+                }
             }
+            return std::string();
         },
         this);
     if (!activation_->listening()) {
@@ -464,7 +472,7 @@ bool AppDelegate::removeHelperThenQuit() {
         return ok ? std::optional<std::string>(password.toStdString()) : std::nullopt;
     };
     const QuitRemoval::Outcome outcome = QuitRemoval::run(
-        model_, [&env] { return HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), env); },
+        model_, [&env] { return HelperInstaller::remove(env); },
         [&env](const HelperInstaller::Failure& failure) { return failure.description(env.layout); });
     if (outcome.alert) {
         QMessageBox box;

@@ -16,9 +16,9 @@
 #include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
-#include <QStringList>
 
 #include "Norlo/GUI/Kit/GuiPlatformShell.h"
+#include "NorloCore/RemoteReply.h"
 #include "NorloSMC/FanService.h"
 
 class QMenuBar;
@@ -38,8 +38,9 @@ public:
     // Start-up, in order: root trace, language, menu, appearance, icon, service, model, remote control,
     // control listener, observers, window or tray.
     void didFinishLaunching();
-    // norlo:// URLs, each performed as a remote command; a refused one brings the application forward.
-    void openURLs(const QStringList& urls);
+    // A norlo:// URL performed as a remote command, and its reply; one that cannot be carried out applies
+    // nothing and brings the panel forward.
+    RemoteReply openURL(const std::string& text);
     // A second launch asked this copy to come forward.
     void reopen();
     // Every user quit path (menu, tray, shortcut) comes here; it may ask first.
@@ -70,6 +71,7 @@ private:
     void showOnboardingWindow(std::shared_ptr<FanService> service);
     // Whether a hardware read or write hangs now, so that quitting must not wait for its thread.
     bool hardwareHangs() const;
+    void installLauncherEntry();
 
     GuiPlatformShell shell_;
     QPointer<NotchPanelController> controller_;

@@ -1,5 +1,6 @@
 #include "Norlo/GUI/Main.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,13 +8,17 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "Norlo/AppCore/Platform/DesktopEntry.h"
 #include "Norlo/AppCore/Platform/DisplayCheck.h"
 #include "Norlo/AppCore/Platform/ElevatedSession.h"
 #include "Norlo/AppCore/Platform/SingleInstance.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/AppDelegate.h"
 #include "Norlo/GUI/Catalogue/ArtworkJobs.h"
 #include "Norlo/GUI/Kit/AccessibleFaces.h"
+#include "Norlo/Launch/CLIMode.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
@@ -44,6 +49,13 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
         if (const char* value = std::getenv(name)) {
             return runExport(argc, argv, name, value);
         }
+    }
+
+    // Settings, the launcher entry and the history go under the user's home: never under "/" or the
+    // working folder.
+    if (UserDefaults::configHome().empty() || DesktopEntry::standardPath().empty()) {
+        std::fprintf(stderr, "%s; not starting\n", UserFolders::noHomeMessage);
+        return 1;
     }
 
     // One application per user. When the lock cannot be taken safely, this copy does not start: running
@@ -93,7 +105,12 @@ int Main::runApplication(int argc, char** argv, std::optional<std::string> pendi
     QTimer::singleShot(0, &delegate, [&delegate, pendingURL] {
         delegate.didFinishLaunching();
         if (pendingURL) {
-            delegate.openURLs({QString::fromStdString(*pendingURL)});
+            // Started for a URL: its answer goes where a command line's would.
+            std::string out, err;
+            CLIMode::answer(delegate.openURL(*pendingURL), false, out, err);
+            std::fputs(out.c_str(), stdout);
+            std::fputs(err.c_str(), stderr);
+            std::fflush(stdout);
         }
     });
     return QApplication::exec();

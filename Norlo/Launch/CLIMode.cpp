@@ -1,5 +1,6 @@
 #include "Norlo/Launch/CLIMode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,9 +8,11 @@
 #include <unistd.h>
 
 #include "Norlo/Launch/AppVersion.h"
+#include "Norlo/Launch/RunningExecutable.h"
 #include "NorloCore/FanPreset.h"
 #include "NorloSMC/ControlClient.h"
 #include "NorloSMC/ControlListener.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
@@ -71,6 +74,58 @@ int CLIMode::status(const RemoteReply& reply) {
     return refused;
 }
 
+bool CLIMode::matches(std::string_view word, std::initializer_list<std::string_view> alternatives) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::string_view a : alternatives) {
+        if (a.size() == word.size() && std::equal(a.begin(), a.end(), word.begin(),
+                                                  [&](char x, char y) { return lower(x) == lower(y); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CLIMode::notRunningText() {
+    return "norlo: Norlo is not running\n  start it with: norlo &\n";
+}
+
+std::string CLIMode::refusalHint(const RemoteReply& reply) {
+    if (reply.ok || !reply.code) {
+        return {};
+    }
+    if (*reply.code == RemoteReply::Code::disabled) {
+        std::string file = UserFolders::configHome().value_or("~/.config") + "/norlo/defaults.json";
+        return "  turn on \"Control from other apps\" under FROM OTHER APPS in Norlo's Settings\n"
+               "  (tray menu: Settings\xE2\x80\xA6), or set \"norlo.remoteControl\": true in " +
+               file + "\n";
+    }
+    if (*reply.code == RemoteReply::Code::noControl) {
+        return "  install the helper from Norlo's Settings, or in a terminal: sudo " +
+               runningExecutable().value_or("norlo") + " --install-helper\n";
+    }
+    if (*reply.code == RemoteReply::Code::version) {
+        return "  use the norlo command of the running Norlo, or quit it and start this one\n";
+    }
+    return {};
+}
+
+int CLIMode::answer(const RemoteReply& reply, bool json, std::string& out, std::string& err) {
+    if (reply.ok) {
+        if (json && reply.status) {
+            try {
+                out += reply.status->toJson().dump(2) + "\n";
+                return ok;
+            } catch (const std::exception&) {
+                // A status that cannot be written as JSON: print the sentence instead.
+            }
+        }
+        out += reply.message + "\n";
+        return ok;
+    }
+    err += "norlo: " + reply.message + "\n" + refusalHint(reply);
+    return status(reply);
+}
+
 std::optional<int> CLIMode::execute(const std::vector<std::string>& arguments, const Sender& send,
                                     std::string& out, std::string& err) {
     std::vector<std::string> words(arguments.size() > 1 ? arguments.begin() + 1 : arguments.end(),
@@ -79,11 +134,11 @@ std::optional<int> CLIMode::execute(const std::vector<std::string>& arguments, c
         return std::nullopt;
     }
     const std::string& first = words.front();
-    if (first == "help" || first == "--help" || first == "-h") {
+    if (matches(first, {"help", "--help", "-h"})) {
         out += usageText() + "\n";
         return ok;
     }
-    if (first == "version" || first == "--version") {
+    if (matches(first, {"version", "--version"})) {
         out += AppVersion::shortVersion() + "\n";
         return ok;
     }
@@ -104,24 +159,10 @@ std::optional<int> CLIMode::execute(const std::vector<std::string>& arguments, c
             err += "norlo: Norlo did not answer in time; the command may still be carried out\n";
             return refused;
         }
-        err += "norlo: Norlo is not running\n  start it with: norlo &\n";
+        err += notRunningText();
         return notReachable;
     }
-    const RemoteReply& reply = *result.reply;
-    if (reply.ok) {
-        if (command.json && reply.status) {
-            try {
-                out += reply.status->toJson().dump(2) + "\n";
-                return ok;
-            } catch (const std::exception&) {
-                // A status that cannot be written as JSON: print the sentence instead.
-            }
-        }
-        out += reply.message + "\n";
-        return ok;
-    }
-    err += "norlo: " + reply.message + "\n";
-    return status(reply);
+    return answer(*result.reply, command.json, out, err);
 }
 
 bool CLIMode::run(const std::vector<std::string>& arguments) {

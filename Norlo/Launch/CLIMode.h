@@ -2,8 +2,10 @@
 // The `norlo` command line: help, version, or one command sent to the running application.
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NorloCore/RemoteCommand.h"
@@ -34,6 +36,17 @@ struct CLIMode {
     static std::string usageText();
     // The exit status of a reply.
     static int status(const RemoteReply& reply);
+    // Prints a reply as the command line does (the sentence, or the status as JSON when asked for; a
+    // refusal with where to change what refused it) and returns the exit status.
+    static int answer(const RemoteReply& reply, bool json, std::string& out, std::string& err);
+    // The lines after a refusal that say where to change what refused it; empty when nothing can.
+    static std::string refusalHint(const RemoteReply& reply);
+    // The exact text of the "not running" refusal (exit 2).
+    static std::string notRunningText();
+
+    // True when word is one of the alternatives, letter case aside: verbs and options are matched
+    // without regard to case, as URLs and preset names are.
+    static bool matches(std::string_view word, std::initializer_list<std::string_view> alternatives);
 };
 
 } // namespace norlo

@@ -15,6 +15,7 @@
 #include "Norlo/Launch/RunningExecutable.h"
 #include "NorloCore/PrintableText.h"
 #include "NorloCore/RemoteCommand.h"
+#include "NorloCore/RemoteWire.h"
 #include "NorloCore/Url.h"
 #include "NorloSMC/HelperMode.h"
 #include "NorloSMC/HelperServer.h"
@@ -59,6 +60,36 @@ std::optional<std::string> Launcher::urlError(const std::string& url) {
     return std::nullopt;
 }
 
+std::optional<int> Launcher::handOverURL(const std::string& url, const std::string& activationPath,
+                                         std::string& out, std::string& err) {
+    if (auto error = urlError(url)) {
+        err += *error + "\n";
+        // The running copy shows its panel and applies nothing, as for any link it cannot carry out; one
+        // too long to be carried whole only asks it to come forward.
+        if (!activationPath.empty()) {
+            ActivationAddress::send(activationPath, url.size() > maxURLBytes ? "activate" : "url " + url);
+        }
+        return CLIMode::usage;
+    }
+    if (activationPath.empty()) {
+        return std::nullopt;
+    }
+    auto exchange = ActivationAddress::request(activationPath, "url " + url);
+    if (!exchange.delivered) {
+        return std::nullopt;
+    }
+    if (!exchange.answer) {
+        err += "norlo: Norlo did not answer in time; the command may still be carried out\n";
+        return CLIMode::refused;
+    }
+    auto reply = RemoteWire::decodeReply(*exchange.answer);
+    if (!reply) {
+        err += "norlo: the running Norlo's answer could not be read; the command may have been carried out\n";
+        return CLIMode::refused;
+    }
+    return CLIMode::answer(*reply, false, out, err);
+}
+
 int Launcher::main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv, argv + argc);
@@ -74,10 +105,10 @@ int Launcher::main(int argc, char** argv) {
         return HelperServer::runDaemon(helper->ownerUID, self);
     }
     if (std::holds_alternative<HelperMode::Install>(mode.kind)) {
-        return RootInstall::run(RootInstall::Action::install);
+        return RootInstall::run(RootInstall::Action::install, args);
     }
     if (std::holds_alternative<HelperMode::Remove>(mode.kind)) {
-        return RootInstall::run(RootInstall::Action::remove);
+        return RootInstall::run(RootInstall::Action::remove, args);
     }
     if (std::holds_alternative<HelperMode::HandBack>(mode.kind)) {
         return HelperServer::runHandBack();
@@ -86,12 +117,12 @@ int Launcher::main(int argc, char** argv) {
     // 2. A norlo:// URL goes to the running copy, else it is performed once the application has started.
     std::optional<std::string> pendingURL;
     if (args.size() > 1 && isNorloURL(args[1])) {
-        if (auto error = urlError(args[1])) {
-            std::fprintf(stderr, "%s\n", error->c_str());
-            return CLIMode::usage;
-        }
-        if (ActivationAddress::send(ActivationAddress::defaultPath(), "url " + args[1])) {
-            return 0;
+        std::string out, err;
+        auto status = handOverURL(args[1], ActivationAddress::defaultPath(), out, err);
+        std::fputs(out.c_str(), stdout);
+        std::fputs(err.c_str(), stderr);
+        if (status) {
+            return *status;
         }
         pendingURL = args[1];
     } else if (CLIMode::run(args)) {

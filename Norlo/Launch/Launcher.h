@@ -29,6 +29,12 @@ struct Launcher {
     // Reads a norlo:// URL with the command grammar: absent when it names a command, else the line to
     // print on standard error (the application would refuse it; better say so here, where someone reads).
     static std::optional<std::string> urlError(const std::string& url);
+    // Hands a norlo:// URL to the copy listening at activationPath and prints its answer as the command
+    // line prints a reply. A URL that does not read is refused here (exit status 1) and still handed over,
+    // so that the running copy shows its panel and applies nothing. Absent when no copy runs and the URL
+    // reads: the process then starts the application, which performs it.
+    static std::optional<int> handOverURL(const std::string& url, const std::string& activationPath,
+                                          std::string& out, std::string& err);
 };
 
 } // namespace norlo

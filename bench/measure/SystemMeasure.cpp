@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,35 @@ std::pair<int, double> timedRun(const test::RealPathMachine& m, std::vector<std:
     }
     double ms = milliseconds(Clock::now() - start);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ms};
+}
+
+// Runs argv as the user, its output discarded; the exit status and the CPU time (user and system) the
+// process and its children spent, in milliseconds.
+std::pair<int, double> cpuRun(const test::RealPathMachine& m, std::vector<std::string> argv) {
+    std::vector<std::string> env;
+    for (const auto& [k, v] : m.userEnvironment()) {
+        env.push_back(k + "=" + v);
+    }
+    auto args = cStrings(argv);
+    auto envp = cStrings(env);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (becomeUser(m.user())) {
+            ::execve(args[0], args.data(), envp.data());
+        }
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 // Runs work as the user in a forked child that sends back one number per sample.
@@ -505,6 +535,24 @@ int main(int argc, char** argv) {
     row("`norlo status` round trip, whole command", describe(spread(status)), "< 10 ms median");
     row("`norlo status`, control-socket exchange alone", describe(spread(exchanges)), "—");
     row("`norlo version` (process start and exit, no socket)", describe(spread(version)), "—");
+
+    // The command line's CPU against a small tool's, `sensors` of lm-sensors, in pairs run one after the
+    // other so that both see the same machine.
+    if (::access("/usr/bin/sensors", X_OK) == 0) {
+        std::vector<double> norloCPU, sensorsCPU;
+        for (int i = 0; i < statusCalls; ++i) {
+            norloCPU.push_back(cpuRun(m, {m.executable(), "status"}).second);
+            sensorsCPU.push_back(cpuRun(m, {"/usr/bin/sensors"}).second);
+        }
+        double norloMedian = spread(norloCPU).median, sensorsMedian = spread(sensorsCPU).median;
+        row("CPU of `norlo status` against `sensors`, paired runs (median)",
+            fixed(norloMedian, 2) + " ms against " + fixed(sensorsMedian, 2) +
+                " ms: " + fixed(sensorsMedian > 0 ? norloMedian / sensorsMedian : 0, 2) + " times",
+            "<= 1.5 times");
+    } else {
+        row("CPU of `norlo status` against `sensors`", "not measured: lm-sensors is not installed",
+            "<= 1.5 times");
+    }
 
     // A fan write: "norlo set" to the emulated SMC through the daemon, and the daemon's exchange alone.
     std::vector<double> sets;

@@ -74,9 +74,12 @@ TEST(CommandLineTest, NothingRunning) {
     auto r = box.norlo({"status"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "norlo: Norlo is not running\n  start it with: norlo &\n");
-    auto v = box.norlo({"version"});
-    EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, std::string("v") + "1.0.0\n");
+    for (const char* word : {"version", "VERSION"}) {
+        auto v = box.norlo({word});
+        EXPECT_EQ(v.status, 0) << word;
+        EXPECT_EQ(v.out, std::string("v") + NORLO_VERSION + "\n") << word;
+    }
+    EXPECT_EQ(box.norlo({"HELP"}).status, 0);
     auto usage = box.norlo({"set"});
     EXPECT_EQ(usage.status, 1);
     // A URL the grammar refuses is answered at once, whether or not Norlo runs.
@@ -104,7 +107,7 @@ TEST(CommandLineTest, CommandLineRunsWithoutTheApplicationLibrary) {
 
     auto version = test::Process::run({exe, "version"}, box.env);
     EXPECT_EQ(version.status, 0) << version.err;
-    EXPECT_EQ(version.out, std::string("v") + "1.0.0\n");
+    EXPECT_EQ(version.out, std::string("v") + NORLO_VERSION + "\n");
     EXPECT_EQ(test::Process::run({exe, "status"}, box.env).status, 2);
 
     auto app = test::Process::run({exe}, box.env);
@@ -170,28 +173,23 @@ TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
     EXPECT_EQ(second.status, 0);
     EXPECT_TRUE(app->running());
 
-    // A URL given as the argument reaches the running application (a boost long enough that a slow poll
-    // on a loaded machine still finds it).
+    // A link that does not read is refused where it was typed, and the running copy applies nothing.
+    auto bad = box.norlo({"norlo://boost?for=banana"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("norlo: \"banana\" is not a duration", 0), 0u) << bad.err;
+    EXPECT_FALSE(nlohmann::json::parse(box.norlo({"status", "--json"}).out).contains("lease"));
+
+    // A URL given as the argument reaches the running application and prints its answer as the verb
+    // does (a boost long enough that a slow poll on a loaded machine still finds it).
     auto url = box.norlo({"norlo://boost?for=10m"});
-    EXPECT_EQ(url.status, 0);
+    EXPECT_EQ(url.status, 0) << url.err;
+    EXPECT_EQ(url.out, "Every fan to maximum, for 10m.\n");
     EXPECT_TRUE(test::waitUntil(
         [&] {
             auto s = nlohmann::json::parse(box.norlo({"status", "--json"}).out);
             return s.contains("lease") && s["lease"]["kind"] == "boost";
         },
         test::processHangGuard, 50ms));
-
-    // Time of a status round trip, reported for the record (not asserted).
-    std::vector<double> ms;
-    for (int i = 0; i < 100; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        box.norlo({"status"});
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("norlo status: median %.2f ms, p95 %.2f ms over %zu calls\n", ms[ms.size() / 2],
-                ms[ms.size() * 95 / 100], ms.size());
 
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait(), 0) << box.appErrors();
@@ -287,11 +285,20 @@ TEST(CommandLineTest, RefusedWhileControlFromOtherAppsIsOff) {
     auto app = box.startApp();
     ASSERT_TRUE(app);
     ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
-    for (const std::vector<std::string>& words : {std::vector<std::string>{"status"}, {"boost"}, {"auto"}}) {
+    // The command line and links alike: what was refused and why, and where to turn it on.
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"status"}, {"boost"}, {"auto"}, {"norlo://boost?for=5s"}}) {
         auto r = box.norlo(words);
-        EXPECT_EQ(r.status, 3);
-        EXPECT_EQ(r.err, "norlo: Control from other apps is turned off in Norlo\xE2\x80\x99s settings.\n");
+        EXPECT_EQ(r.status, 3) << words[0];
+        EXPECT_EQ(
+            r.err.rfind("norlo: Control from other apps is turned off in Norlo\xE2\x80\x99s settings.\n", 0),
+            0u)
+            << r.err;
+        EXPECT_NE(r.err.find("FROM OTHER APPS"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(box.dir.file("config/norlo/defaults.json")), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
+
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait(), 0);
 }

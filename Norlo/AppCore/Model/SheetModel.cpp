@@ -19,6 +19,7 @@
 #include "NorloSMC/HelperLayout.h"
 #include "NorloSMC/HelperProtocol.h"
 #include "NorloSMC/HelperStatusQuery.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
@@ -47,6 +48,13 @@ std::function<HelperStatus()> defaultHelperStatus() {
     };
 }
 
+// The history goes where the settings go: with HOME unusable, under the home the password database names.
+HistoryStore::Environment historyEnvironment() {
+    HistoryStore::Environment env = HistoryStore::Environment::ofProcess();
+    env.home = UserFolders::home();
+    return env;
+}
+
 } // namespace
 
 SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environment, QObject* parent)
@@ -65,9 +73,8 @@ SheetModel::SheetModel(std::shared_ptr<FanService> service, Environment environm
       easeDisplay_(environment.easeDisplay), frameCarrier_(environment.frameCarrier),
       events_(environment.events ? environment.events : &AppEvents::shared()),
       sensorsFeed_(new SensorsFeed(this)),
-      historyStore_(environment.historyStore
-                        ? *environment.historyStore
-                        : HistoryStore::standard(HistoryStore::Environment::ofProcess(), historyFileName)),
+      historyStore_(environment.historyStore ? *environment.historyStore
+                                             : HistoryStore::standard(historyEnvironment(), historyFileName)),
       random_(environment.randomSeed ? *environment.randomSeed : std::random_device{}()),
       pollWake_(std::make_unique<ThreadWake>([this] { takePoll(); })),
       historyQueue_(std::make_unique<SerialQueue>(historyQueueLabel, "norlo-history")),

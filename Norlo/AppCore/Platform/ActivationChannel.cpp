@@ -1,6 +1,7 @@
 #include "Norlo/AppCore/Platform/ActivationChannel.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,7 +15,7 @@
 
 namespace norlo {
 
-ActivationChannel::ActivationChannel(std::string path, std::function<void(const std::string&)> onLine,
+ActivationChannel::ActivationChannel(std::string path, std::function<std::string(const std::string&)> onLine,
                                      QObject* parent, std::chrono::milliseconds lineDeadline)
     : QObject(parent), path_(std::move(path)), onLine_(std::move(onLine)), lineDeadline_(lineDeadline) {
     // A socket file left by a copy that crashed is replaced (we hold the single-instance lock); the
@@ -85,10 +86,16 @@ void ActivationChannel::readFrom(std::list<Peer>::iterator peer) {
         auto nl = peer->text.find('\n');
         if (nl != std::string::npos) {
             std::string line = peer->text.substr(0, nl);
+            int fd = std::exchange(peer->fd, -1); // kept open for the answer
             drop(peer);
-            if (onLine_) {
-                onLine_(line);
+            std::string answer = onLine_ ? onLine_(line) : std::string();
+            // One short line into a local socket's buffer; a peer that has gone, or reads nothing, only
+            // loses its answer: the main thread never waits for it.
+            if (!answer.empty()) {
+                ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                (void)sent;
             }
+            ::close(fd);
             return;
         }
         if (peer->text.size() >= size_t(maxLine)) {
@@ -104,7 +111,9 @@ void ActivationChannel::drop(std::list<Peer>::iterator peer) {
     peer->notifier->deleteLater();
     peer->deadline->stop();
     peer->deadline->deleteLater();
-    ::close(peer->fd);
+    if (peer->fd >= 0) {
+        ::close(peer->fd);
+    }
     peers_.erase(peer);
     if (notifier_ && !notifier_->isEnabled()) {
         notifier_->setEnabled(true);

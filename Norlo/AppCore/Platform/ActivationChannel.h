@@ -1,6 +1,7 @@
 #pragma once
 // A per-user socket through which a second launch reaches the running copy: one line per connection,
-// "activate" or "url <text>".
+// "activate" or "url <text>", and for a URL one answer line back (the reply of its command), so that the
+// launch that handed it over can say what happened.
 
 #include <chrono>
 #include <functional>
@@ -25,10 +26,11 @@ public:
     // Connections read at the same time; a flood beyond this waits in the listen queue.
     static constexpr int maxPending = 8;
 
-    // Listens on path (mode 0600, a stale socket file replaced); lines arrive on the main thread. The
+    // Listens on path (mode 0600, a stale socket file replaced); lines arrive on the main thread, and what
+    // onLine returns is sent back as the answer (nothing when empty) before the connection closes. The
     // main thread never waits on a peer: each connection is read as its bytes come, and dropped when its
     // line has not ended within lineDeadline.
-    ActivationChannel(std::string path, std::function<void(const std::string& line)> onLine,
+    ActivationChannel(std::string path, std::function<std::string(const std::string& line)> onLine,
                       QObject* parent = nullptr,
                       std::chrono::milliseconds lineDeadline = defaultLineDeadline);
     ~ActivationChannel() override;
@@ -48,7 +50,7 @@ private:
     void drop(std::list<Peer>::iterator peer);
 
     std::string path_;
-    std::function<void(const std::string&)> onLine_;
+    std::function<std::string(const std::string&)> onLine_;
     std::chrono::milliseconds lineDeadline_;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;

@@ -31,33 +31,54 @@ namespace norlo {
 
 namespace {
 
-// Runs argv; optional text goes to its standard input. The exit status, or absent when it could not start.
-std::optional<int> runProgram(const std::vector<std::string>& args, const std::optional<std::string>& input) {
+// Runs argv; optional text goes to its standard input, and its standard output is collected into output
+// when asked for. The exit status, or absent when it could not start.
+std::optional<int> runProgram(const std::vector<std::string>& args, const std::optional<std::string>& input,
+                              std::string* output = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    int fds[2] = {-1, -1};
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    if ((input && ::pipe2(in, O_CLOEXEC) != 0) || (output && ::pipe2(out, O_CLOEXEC) != 0)) {
+        for (int fd : {in[0], in[1], out[0], out[1]}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        return std::nullopt;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input) {
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return std::nullopt;
-        }
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    }
+    if (output) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     }
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (input) {
-        ::close(fds[0]);
+        ::close(in[0]);
         if (rc == 0) {
-            ssize_t n = ::write(fds[1], input->data(), input->size());
+            ssize_t n = ::write(in[1], input->data(), input->size());
             (void)n;
         }
-        ::close(fds[1]);
+        ::close(in[1]);
+    }
+    if (output) {
+        ::close(out[1]);
+        char buf[4096];
+        ssize_t n = 0;
+        while (rc == 0 && ((n = ::read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))) {
+            if (n > 0) {
+                output->append(buf, std::size_t(n));
+            }
+        }
+        ::close(out[0]);
     }
     if (rc != 0) {
         return std::nullopt;
@@ -70,6 +91,15 @@ std::optional<int> runProgram(const std::vector<std::string>& args, const std::o
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+std::string commandName(const std::optional<std::string>& executablePath) {
+    std::string e = executablePath.value_or("Norlo");
+    return e.find(' ') == std::string::npos ? e : "\"" + e + "\"";
+}
+
+// What sudo runs prints this line first: once it shows, the password was taken and any failure after it
+// is the script's own.
+constexpr const char* authorizedMarker = "norlo-authorized";
 
 HelperInstaller::Failure failed(std::string text) {
     return {HelperInstaller::Failure::Failed{std::move(text)}};
@@ -166,6 +196,23 @@ std::string HelperInstaller::Failure::description(const HelperLayout& layout) co
 
 std::optional<HelperInstaller::Failure> HelperInstaller::runAsRoot(const std::string& script,
                                                                    const Environment& env) {
+    return runAsRoot(script, env, asRootCommand(Task::install, env));
+}
+
+std::optional<HelperInstaller::Failure> HelperInstaller::remove(const Environment& env) {
+    return runAsRoot(HelperInstall::uninstallScript(env.layout), env, asRootCommand(Task::remove, env));
+}
+
+std::string HelperInstaller::asRootCommand(Task task, const Environment& env) {
+    std::string self = commandName(env.executablePath);
+    if (task == Task::remove) {
+        return self + " --remove-helper";
+    }
+    return self + " --install-helper --owner-uid " + std::to_string(env.realUID);
+}
+
+std::optional<HelperInstaller::Failure>
+HelperInstaller::runAsRoot(const std::string& script, const Environment& env, const std::string& asRoot) {
     if (env.effectiveUID == 0) {
         // Already root: no prompt needed.
         auto status = runProgram({"/bin/sh", "-c", script}, std::nullopt);
@@ -190,16 +237,32 @@ std::optional<HelperInstaller::Failure> HelperInstaller::runAsRoot(const std::st
         }
         return failed(L("The script failed (exit %@).", {std::to_string(*status)}));
     }
-    // No polkit here: ask for the password ourselves and go through sudo.
+    // No polkit here: ask for the password ourselves and go through sudo, when there is a sudo at all.
+    if (::access(env.sudo.c_str(), X_OK) != 0) {
+        return failed(L("Norlo cannot ask for administrator rights here: neither pkexec nor sudo is "
+                        "installed. Run this in a terminal as root:\n%@",
+                        {asRoot}));
+    }
     std::optional<std::string> password = env.askPassword ? env.askPassword() : std::nullopt;
     if (!password) {
         return Failure{Failure::Cancelled{}};
     }
-    auto status = runProgram({env.sudo, "-S", "-k", "-p", "", "/bin/sh", "-c", wrapped}, *password + "\n");
-    if (!status || *status != 0) {
+    std::string output;
+    auto status = runProgram({env.sudo, "-S", "-k", "-p", "", "/bin/sh", "-c",
+                              std::string("echo ") + authorizedMarker + "; " + wrapped},
+                             *password + "\n", &output);
+    if (!status) {
         return failed(L("The system refused the request."));
     }
-    return std::nullopt;
+    const bool authorized = output.starts_with(std::string(authorizedMarker) + "\n");
+    if (*status == 0) {
+        return std::nullopt;
+    }
+    if (!authorized) {
+        // A wrong password, or a user sudo does not let in: nothing ran.
+        return failed(L("The system refused the request."));
+    }
+    return failed(L("The script failed (exit %@).", {std::to_string(*status)}));
 }
 
 bool HelperInstaller::waitForHelper(const Environment& env) {
@@ -275,13 +338,6 @@ std::string HelperInstaller::actionTitle(HelperStatus status) {
     }
     return {};
 }
-
-namespace {
-std::string commandName(const std::optional<std::string>& executablePath) {
-    std::string e = executablePath.value_or("Norlo");
-    return e.find(' ') == std::string::npos ? e : "\"" + e + "\"";
-}
-} // namespace
 
 std::string HelperInstaller::terminalCommand(const std::optional<std::string>& executablePath) {
     return "sudo " + commandName(executablePath) + " --install-helper";

@@ -70,8 +70,16 @@ public:
 
     // Installs or reinstalls; absent on success.
     static std::optional<Failure> install(const Environment& env);
-    // Runs a script as root; absent on success. Its exit status is checked.
+    // Runs a script as root; absent on success. Its exit status is checked. With neither pkexec nor sudo
+    // it fails at once, naming the command to run as root instead (the install's).
     static std::optional<Failure> runAsRoot(const std::string& script, const Environment& env);
+    // Removes the helper as root; absent on success.
+    static std::optional<Failure> remove(const Environment& env);
+
+    enum class Task { install, remove };
+    // The terminal command that does the task when typed as root (no sudo): the installer names the
+    // user the helper obeys.
+    static std::string asRootCommand(Task task, const Environment& env);
 
     static std::string explanation(HelperStatus status);
     static std::string actionTitle(HelperStatus status);
@@ -80,6 +88,8 @@ public:
 
 private:
     static bool waitForHelper(const Environment& env);
+    static std::optional<Failure> runAsRoot(const std::string& script, const Environment& env,
+                                            const std::string& asRoot);
 };
 
 } // namespace norlo

@@ -6,7 +6,6 @@
 
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
-#include "NorloSMC/HelperInstall.h"
 
 namespace norlo {
 
@@ -35,7 +34,7 @@ HelperJob::Outcome HelperJob::installerWork(Kind kind, const HelperInstaller::En
         }
         break;
     case Kind::remove:
-        out.failure = HelperInstaller::runAsRoot(HelperInstall::uninstallScript(env.layout), env);
+        out.failure = HelperInstaller::remove(env);
         break;
     case Kind::status:
         out.status = env.status ? env.status() : HelperStatus::notInstalled;

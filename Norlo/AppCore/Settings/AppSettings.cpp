@@ -119,7 +119,11 @@ AppSettings::~AppSettings() = default;
 
 AppSettings& AppSettings::shared() {
     // Built once and kept until the process ends, together with what it reads.
-    static UserDefaults* defaults = new UserDefaults(UserDefaults::standardPath());
+    // Without a home there is nowhere to keep settings: they live in memory (the application itself
+    // refuses to start then; the exporters still read their defaults).
+    static UserDefaults* defaults = UserDefaults::standardPath().empty()
+                                        ? new UserDefaults()
+                                        : new UserDefaults(UserDefaults::standardPath());
     static XdgAutostart* autostart = new XdgAutostart(XdgAutostart::standardPath(), executablePath());
     static AppSettings* settings = [] {
         Platform platform;

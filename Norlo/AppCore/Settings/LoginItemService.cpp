@@ -15,7 +15,8 @@ XdgAutostart::XdgAutostart(std::string desktopFile, std::string executable)
     : path_(std::move(desktopFile)), executable_(std::move(executable)) {}
 
 std::string XdgAutostart::standardPath() {
-    return UserDefaults::configHome() + "/autostart/norlo.desktop";
+    std::string folder = UserDefaults::configHome();
+    return folder.empty() ? folder : folder + "/autostart/norlo.desktop";
 }
 
 std::optional<std::string> XdgAutostart::execValue(const std::string& executable) {

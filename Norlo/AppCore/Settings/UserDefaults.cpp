@@ -2,6 +2,7 @@
 
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 #include "Norlo/AppCore/Settings/CoalescingWriter.h"
+#include "NorloSMC/UserFolders.h"
 
 #include <cerrno>
 #include <cmath>
@@ -241,15 +242,12 @@ UserDefaults::~UserDefaults() {
 }
 
 std::string UserDefaults::configHome() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "") + "/.config";
+    return UserFolders::configHome().value_or(std::string());
 }
 
 std::string UserDefaults::standardPath() {
-    return configHome() + "/norlo/defaults.json";
+    std::string folder = configHome();
+    return folder.empty() ? folder : folder + "/norlo/defaults.json";
 }
 
 void UserDefaults::load() {

@@ -50,9 +50,10 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
-    // "$XDG_CONFIG_HOME/norlo/defaults.json", with "~/.config" when the variable is unset or not absolute.
+    // "$XDG_CONFIG_HOME/norlo/defaults.json", with "~/.config" when the variable is unset or not absolute;
+    // empty when the user has no home (UserFolders).
     static std::string standardPath();
-    // The per-user configuration folder ($XDG_CONFIG_HOME or ~/.config).
+    // The per-user configuration folder ($XDG_CONFIG_HOME or ~/.config); empty without a home.
     static std::string configHome();
 
     std::optional<bool> boolValue(std::string_view key) const;

@@ -1,24 +1,22 @@
 #include "Norlo/GUI/Identity/IconTheme.h"
 
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <QBuffer>
 
+#include <unistd.h>
+
 #include "Norlo/AppCore/Settings/AtomicFile.h"
 #include "Norlo/GUI/Identity/IconRenderer.h"
+#include "NorloSMC/UserFolders.h"
 
 namespace norlo {
 
 std::string IconTheme::dataHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') {
-        return data;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share";
+    return UserFolders::dataHome().value_or(std::string());
 }
 
 std::string IconTheme::iconPath(const std::string& dataHome, int size) {
@@ -50,6 +48,19 @@ int IconTheme::install(const std::string& dataHome, AppIconStyle style) {
         ++written;
     }
     return written;
+}
+
+int IconTheme::remove(const std::string& dataHome) {
+    int removed = 0;
+    for (int n : sizes) {
+        std::string path = iconPath(dataHome, n);
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
+            return -1;
+        }
+    }
+    return removed;
 }
 
 } // namespace norlo

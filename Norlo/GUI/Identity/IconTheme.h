@@ -12,12 +12,14 @@ struct IconTheme {
     static constexpr int sizes[] = {16, 32, 48, 64, 128, 256, 512};
     static constexpr const char* iconName = "norlo";
 
-    // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+    // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty without a home.
     static std::string dataHome();
     static std::string iconPath(const std::string& dataHome, int size);
     // Writes each size whose file is missing or differs from the icon of the style; returns how many files
     // were written, or -1 when one could not be.
     static int install(const std::string& dataHome, AppIconStyle style);
+    // Deletes the icon of each size; returns how many files went, or -1 when one could not.
+    static int remove(const std::string& dataHome);
 };
 
 } // namespace norlo

@@ -13,7 +13,6 @@
 #include "Norlo/AppCore/Platform/SerialQueue.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "NorloCore/Localization.h"
-#include "NorloSMC/HelperInstall.h"
 
 namespace norlo {
 
@@ -35,13 +34,16 @@ HelperActions::Backend HelperActions::Backend::system() {
         return HelperInstaller::install(withPassword(password));
     };
     backend.remove = [withPassword](const std::optional<std::string>& password) {
-        return HelperInstaller::runAsRoot(HelperInstall::uninstallScript(), withPassword(password));
+        return HelperInstaller::remove(withPassword(password));
     };
     backend.describe = [layout = base.layout](const HelperInstaller::Failure& failure) {
         return failure.description(layout);
     };
     backend.needsPassword = [base] {
-        return base.effectiveUID != 0 && ::access(base.pkexec.c_str(), X_OK) != 0;
+        // Without polkit the password goes to sudo; without sudo either, no password can help and the
+        // installer says what to run as root instead.
+        return base.effectiveUID != 0 && ::access(base.pkexec.c_str(), X_OK) != 0 &&
+               ::access(base.sudo.c_str(), X_OK) == 0;
     };
     backend.installed = [] { AppEvents::shared().post(AppEvents::helperInstalledName); };
     return backend;

@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Norlo/Launch/AppVersion.h"
 #include "Norlo/Launch/CLIMode.h"
+#include "support/EnvironmentGuard.h"
 
 using namespace norlo;
 
@@ -55,9 +58,53 @@ TEST(CLIModeTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(set.status, 1);
     EXPECT_EQ(set.err, "norlo: set needs --rpm <n>\n");
     EXPECT_EQ(set.sent, 0);
-    auto upper = run({"HELP"});
-    EXPECT_EQ(upper.status, 1);
-    EXPECT_NE(upper.err.find("HELP"), std::string::npos);
+}
+
+// Verbs and options are matched one way: without regard to case, as URLs and preset names are.
+TEST(CLIModeTest, WordsMatchWithoutRegardToCase) {
+    for (const char* h : {"HELP", "Help", "--HELP", "-H"}) {
+        auto r = run({h});
+        EXPECT_EQ(r.status, 0) << h;
+        EXPECT_EQ(r.out, CLIMode::usageText() + "\n") << h;
+    }
+    for (const char* v : {"VERSION", "--Version"}) {
+        auto r = run({v});
+        EXPECT_EQ(r.status, 0) << v;
+        EXPECT_EQ(r.out, AppVersion::shortVersion() + "\n") << v;
+    }
+    RemoteStatus status;
+    status.mode = "auto";
+    auto json = run({"STATUS", "--JSON"}, replying(RemoteReply(true, std::nullopt, "Auto.", status)));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.front(), '{') << json.out;
+    auto preset = run({"Preset", "COOL", "--For", "5M"}, replying(RemoteReply(true, std::nullopt, "Cool.")));
+    EXPECT_EQ(preset.status, 0) << preset.err;
+    auto unknown = run({"HELPME"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("\"HELPME\""), std::string::npos) << "named as typed";
+}
+
+// A refusal says what was refused and why (the application's sentence), and where to change it.
+TEST(CLIModeTest, RefusalsSayWhereToChangeWhatRefused) {
+    test::EnvironmentGuard config("XDG_CONFIG_HOME", "/srv/ada/config");
+    auto off = run({"status"}, replying(RemoteReply::refusal("disabled", "Control is off.")));
+    EXPECT_EQ(off.status, 3);
+    EXPECT_EQ(off.err.rfind("norlo: Control is off.\n", 0), 0u) << off.err;
+    for (const char* place : {"\"Control from other apps\"", "FROM OTHER APPS", "Settings",
+                              "\"norlo.remoteControl\": true", "/srv/ada/config/norlo/defaults.json"}) {
+        EXPECT_NE(off.err.find(place), std::string::npos) << place << " in: " << off.err;
+    }
+    auto helper = run({"boost"}, replying(RemoteReply::refusal("no_control", "No control.")));
+    EXPECT_EQ(helper.status, 4);
+    EXPECT_NE(helper.err.find(" --install-helper\n"), std::string::npos) << helper.err;
+    auto version = run({"boost"}, replying(RemoteReply::refusal("version", "Mismatch.")));
+    EXPECT_EQ(version.status, 5);
+    EXPECT_GT(std::count(version.err.begin(), version.err.end(), '\n'), 1) << version.err;
+    // Nothing to change for these: the sentence alone.
+    for (const char* code : {"no_fans", "refused"}) {
+        auto r = run({"boost"}, replying(RemoteReply::refusal(code, "No.")));
+        EXPECT_EQ(r.err, "norlo: No.\n") << code;
+    }
 }
 
 TEST(CLIModeTest, RepliesDecideTheStatus) {
@@ -72,17 +119,7 @@ TEST(CLIModeTest, RepliesDecideTheStatus) {
          0,
          "Every fan to maximum, for 1m.\n",
          ""},
-        {{"status"},
-         replying(RemoteReply::refusal("disabled", "Control is off.")),
-         3,
-         "",
-         "norlo: Control is off.\n"},
         {{"boost"}, replying(RemoteReply::refusal("no_fans", "No fans.")), 4, "", "norlo: No fans.\n"},
-        {{"auto"},
-         replying(RemoteReply::refusal("no_control", "No control.")),
-         4,
-         "",
-         "norlo: No control.\n"},
         {{"auto"},
          replying(RemoteReply::refusal("refused", "Not permitted.")),
          5,
@@ -111,6 +148,12 @@ TEST(CLIModeTest, RepliesDecideTheStatus) {
         EXPECT_EQ(r.status, c.status) << c.words[0];
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+    // Refused by the settings (3) or for want of fan control (4): the sentence comes first.
+    for (auto [code, status] : {std::pair{"disabled", 3}, std::pair{"no_control", 4}}) {
+        auto r = run({"auto"}, replying(RemoteReply::refusal(code, "Refused.")));
+        EXPECT_EQ(r.status, status) << code;
+        EXPECT_EQ(r.err.rfind("norlo: Refused.\n  ", 0), 0u) << r.err;
     }
 }
 

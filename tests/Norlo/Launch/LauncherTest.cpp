@@ -1,11 +1,64 @@
 #include "Norlo/Launch/Launcher.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include "Norlo/Launch/MallocArenas.h"
 #include "NorloCore/RemoteCommand.h"
+#include "NorloCore/RemoteWire.h"
+#include "NorloSMC/UnixSocket.h"
+#include "support/TempDir.h"
 
 using norlo::Launcher;
+
+namespace {
+
+// A running copy's activation socket that takes one line and answers it (or closes without a word).
+class FakeRunningCopy {
+public:
+    FakeRunningCopy(const std::string& path, std::string answer) : answer_(std::move(answer)) {
+        listener_ = norlo::UnixSocket::listen(path, 4);
+        thread_ = std::thread([this] {
+            int peer = ::accept(listener_, nullptr, nullptr);
+            if (peer < 0) {
+                return;
+            }
+            char c = 0;
+            while (::recv(peer, &c, 1, 0) == 1 && c != '\n') {
+                line_ += c;
+            }
+            if (!answer_.empty()) {
+                norlo::UnixSocket::sendAll(peer, answer_);
+            }
+            norlo::UnixSocket::close(peer);
+        });
+    }
+    ~FakeRunningCopy() {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        norlo::UnixSocket::close(listener_);
+    }
+    // The line it received; valid once the exchange is over (after handOverURL returns, or the join).
+    const std::string& line() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return line_;
+    }
+
+private:
+    std::string answer_;
+    std::string line_;
+    int listener_ = -1;
+    std::thread thread_;
+};
+
+} // namespace
 
 TEST(LauncherTest, RecognisesNorloURLsInAnyCase) {
     struct Case {
@@ -74,4 +127,56 @@ TEST(LauncherTest, TheUsersOwnArenaLimitWins) {
         EXPECT_EQ(MallocArenas::ownLimit(c.arenaMax, c.tunables), c.own)
             << c.arenaMax.value_or("(unset)") << " / " << c.tunables.value_or("(unset)");
     }
+}
+
+// A link handed to a running copy prints its answer as the command line prints a reply; one that does not
+// read is refused where it was typed and still handed over, so the running copy shows its panel.
+TEST(LauncherTest, AURLHandedOverPrintsTheRunningCopysAnswer) {
+    using norlo::RemoteReply;
+    using norlo::RemoteWire;
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string answer; // what the running copy sends back; empty: it closes without a word
+        std::optional<int> status;
+        std::string out, errStart, sent;
+    } cases[] = {
+        {"carried out", "norlo://boost?for=30s",
+         RemoteWire::encode(RemoteReply(true, std::nullopt, "Every fan to maximum, for 30s.")), 0,
+         "Every fan to maximum, for 30s.\n", "", "url norlo://boost?for=30s"},
+        {"refused by the settings", "norlo://boost",
+         RemoteWire::encode(RemoteReply::refusal("disabled", "Control from other apps is off.")), 3, "",
+         "norlo: Control from other apps is off.\n  turn on", "url norlo://boost"},
+        {"no fan control", "norlo://auto",
+         RemoteWire::encode(RemoteReply::refusal("no_control", "No control.")), 4, "", "norlo: No control.\n",
+         "url norlo://auto"},
+        {"no answer", "norlo://auto", "", 5, "", "norlo: Norlo did not answer in time", "url norlo://auto"},
+        {"does not read", "norlo://frobnicate", RemoteWire::encode(RemoteReply::refusal("refused", "x")), 1,
+         "", "norlo: unknown command \"frobnicate\"", "url norlo://frobnicate"},
+        {"too long to hand over", "norlo://boost?for=5s&x=" + std::string(Launcher::maxURLBytes, 'x'), "", 1,
+         "", "norlo: the URL is too long", "activate"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        norlo::test::TempDir dir;
+        std::string path = dir.file("activate.sock");
+        FakeRunningCopy copy(path, c.answer);
+        std::string out, err;
+        auto status = Launcher::handOverURL(c.url, path, out, err);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << err;
+        EXPECT_EQ(copy.line(), c.sent);
+    }
+}
+
+// With no copy running, a URL that reads starts the application (which performs it); one that does not is
+// refused at once and starts nothing.
+TEST(LauncherTest, AURLWithNoCopyRunning) {
+    norlo::test::TempDir dir;
+    std::string out, err;
+    EXPECT_EQ(Launcher::handOverURL("norlo://boost", dir.file("none.sock"), out, err), std::nullopt);
+    EXPECT_EQ(out + err, "");
+    EXPECT_EQ(Launcher::handOverURL("norlo://frobnicate", dir.file("none.sock"), out, err), 1);
+    EXPECT_EQ(err.rfind("norlo: unknown command", 0), 0u) << err;
 }

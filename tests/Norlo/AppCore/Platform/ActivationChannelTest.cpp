@@ -40,7 +40,12 @@ struct Fixture {
     std::vector<std::string> lines;
     std::string path = dir.file("activate.sock");
     std::chrono::milliseconds deadline;
-    ActivationChannel channel{path, [this](const std::string& l) { lines.push_back(l); }, nullptr, deadline};
+    ActivationChannel channel{path,
+                              [this](const std::string& l) {
+                                  lines.push_back(l);
+                                  return std::string();
+                              },
+                              nullptr, deadline};
     explicit Fixture(std::chrono::milliseconds d) : deadline(d) {}
 };
 

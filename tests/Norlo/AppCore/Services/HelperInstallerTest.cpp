@@ -72,17 +72,53 @@ TEST(HelperInstallerTest, RunAsRootThroughPolkit) {
 
 TEST(HelperInstallerTest, FallsBackToSudoWithTheApplicationsOwnPrompt) {
     HelperInstallerFixture f; // no pkexec stand-in: polkit is not there
+    // A sudo stand-in that checks the password on standard input, then runs the command after its options.
+    script(f.env.sudo, "read pw; [ \"$pw\" = secret ] || exit 1; shift 4; exec \"$@\"");
     EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env), Failure{Failure::Cancelled{}});
     EXPECT_EQ(f.passwordAsked, 1);
     EXPECT_FALSE(f.ran());
 
-    // A sudo stand-in that checks the password on standard input, then runs the command after its options.
-    script(f.env.sudo, "read pw; [ \"$pw\" = secret ] || exit 1; shift 4; exec \"$@\"");
     f.env.askPassword = [] { return std::optional<std::string>("secret"); };
     EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env), std::nullopt);
     EXPECT_TRUE(f.ran());
     f.env.askPassword = [] { return std::optional<std::string>("wrong"); };
     EXPECT_TRUE(HelperInstaller::runAsRoot("true", f.env).has_value());
+}
+
+// Through sudo, a wrong password (nothing ran) and a script that ran and failed are told apart, as the
+// polkit way tells them apart.
+TEST(HelperInstallerTest, SudoTellsARefusalFromAFailedScript) {
+    test::LanguageGuard english("en");
+    HelperInstallerFixture f; // no polkit
+    script(f.env.sudo, "read pw; [ \"$pw\" = secret ] || exit 1; shift 4; exec \"$@\"");
+    f.env.askPassword = [] { return std::optional<std::string>("wrong"); };
+    EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env),
+              Failure{Failure::Failed{"The system refused the request."}});
+    EXPECT_FALSE(f.ran());
+    f.env.askPassword = [] { return std::optional<std::string>("secret"); };
+    EXPECT_EQ(HelperInstaller::runAsRoot("exit 1", f.env),
+              Failure{Failure::Failed{"The script failed (exit 1)."}});
+    EXPECT_EQ(HelperInstaller::runAsRoot("exit 3", f.env),
+              Failure{Failure::Failed{"The script failed (exit 3)."}});
+    EXPECT_EQ(HelperInstaller::remove(f.env), std::nullopt) << "nothing installed: the removal succeeds";
+}
+
+// With neither polkit nor sudo no password can help: nothing is asked, and the failure gives the exact
+// command to run as root.
+TEST(HelperInstallerTest, NoWayToRootSaysWhatToRunAsRoot) {
+    test::LanguageGuard english("en");
+    HelperInstallerFixture f; // neither stand-in exists
+    f.env.executablePath = "/usr/lib/norlo/norlo";
+    f.env.realUID = 1000;
+    const std::string lead =
+        "Norlo cannot ask for administrator rights here: neither pkexec nor sudo is installed. "
+        "Run this in a terminal as root:\n";
+    EXPECT_EQ(HelperInstaller::runAsRoot("touch '" + f.marker() + "'", f.env),
+              Failure{Failure::Failed{lead + "/usr/lib/norlo/norlo --install-helper --owner-uid 1000"}});
+    EXPECT_EQ(HelperInstaller::remove(f.env),
+              Failure{Failure::Failed{lead + "/usr/lib/norlo/norlo --remove-helper"}});
+    EXPECT_EQ(f.passwordAsked, 0);
+    EXPECT_FALSE(f.ran());
 }
 
 TEST(HelperInstallerTest, InstallWaitsForACurrentHelper) {
