@@ -316,6 +316,13 @@ void ContentPane::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+bool ContentPane::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    return QWidget::event(event);
+}
+
 void ContentPane::relayout() {
     bool compact = environment_.compactWindowLayout();
     double p = WindowLayout::horizontalPadding(compact);

@@ -56,6 +56,8 @@ public:
     void letGoOfScreen();
 
 protected:
+    // A child that asks for another size (the revert banner's sentence gained a line) is placed again.
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
