@@ -19,7 +19,6 @@
 #include "Norlo/GUI/Kit/GuiPlatformShell.h"
 #include "NorloSMC/FanService.h"
 
-class QMenuBar;
 class QSocketNotifier;
 class QWidget;
 
@@ -55,8 +54,6 @@ public:
     SheetModel* model() const { return model_; }
 
 private:
-    void installMainMenu(QWidget* window);
-    void menuOpenSettings();
     void menuOpenWindow();
     bool shouldTerminate();
     bool removeHelperThenQuit();

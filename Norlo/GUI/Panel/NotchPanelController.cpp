@@ -757,7 +757,7 @@ void NotchPanelController::openMainWindow() {
                     self->requestQuit();
                 }
             },
-            notice);
+            notice, [self = QPointer<NotchPanelController>(this)] { return self && self->windowed(); });
         if (!mainWindow_) {
             delete notice;
             return;
@@ -789,13 +789,15 @@ void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
     }
     QWidget* w = mainWindow_;
     const QRect current = w->geometry();
-    w->setMinimumSize(contentSize);
-    const QRect target(current.center().x() - contentSize.width() / 2,
-                       current.center().y() - contentSize.height() / 2, contentSize.width(),
-                       contentSize.height());
-    const QSize lasting = model_ && model_->showingWelcome()
-                              ? contentSize
-                              : QSize(MainWindowSize::minimumWidth, MainWindowSize::minimumHeight);
+    // The sizes are the content's: a menu bar in the window sits above it.
+    const QSize size = MainWindowSize::windowFor(*w, contentSize);
+    w->setMinimumSize(size);
+    const QRect target(current.center().x() - size.width() / 2, current.center().y() - size.height() / 2,
+                       size.width(), size.height());
+    const QSize lasting = MainWindowSize::windowFor(
+        *w, model_ && model_->showingWelcome()
+                ? contentSize
+                : QSize(MainWindowSize::minimumWidth, MainWindowSize::minimumHeight));
     if (animated && !reduceMotion() && w->isVisible()) {
         auto* grow = new QPropertyAnimation(w, "geometry", w);
         grow->setDuration(250);

@@ -312,14 +312,16 @@ TEST(NotchPanelControllerTest, WelcomeSizesTheMainWindowThenItGrowsBack) {
     controller.openMainWindow();
     QWidget* w = controller.mainWindow();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->size(), QSize(620, 470));
-    EXPECT_EQ(w->minimumSize(), QSize(620, 470));
+    // The sizes are the content's: the window's menu bar sits above it.
+    const auto window = [w](QSize content) { return MainWindowSize::windowFor(*w, content); };
+    EXPECT_EQ(w->size(), window({620, 470}));
+    EXPECT_EQ(w->minimumSize(), window({620, 470}));
     const QPoint centre = w->geometry().center();
 
     h.model->setShowingWelcome(false);
     h.models.events.post(AppEvents::welcomeVisibilityChangedName);
-    EXPECT_EQ(w->size(), QSize(1200, 820));
-    EXPECT_EQ(w->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+    EXPECT_EQ(w->size(), window({1200, 820}));
+    EXPECT_EQ(w->minimumSize(), window({MainWindow::minimumWidth, MainWindow::minimumHeight}));
     EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 2);
 }
 
