@@ -592,14 +592,17 @@ void NotchPanelController::revealPanel() {
     removeMonitors();
     installMonitors();
     QPointer<NotchPanelController> self(this);
-    after(0, [self] {
-        if (self) {
+    // A closing before the reveal lands (the welcome's window opening at launch) cancels it: the panel
+    // would count as open while hidden, and the next click on the icon would only close it.
+    after(0, [self, opening = ++openings_] {
+        if (self && self->openings_ == opening) {
             self->setRevealed(true);
         }
     });
 }
 
 void NotchPanelController::hide() {
+    ++openings_;
     setRevealed(false);
     removeMonitors();
     QPointer<NotchPanelController> self(this);
@@ -680,7 +683,9 @@ void NotchPanelController::removeMonitors() {
 }
 
 bool NotchPanelController::eventFilter(QObject* watched, QEvent* event) {
-    if (!monitorsInstalled_) {
+    // A menu that is up (the icon's own) takes its clicks and keys itself: choosing an item or leaving it
+    // with Escape is no click outside the panel.
+    if (!monitorsInstalled_ || QApplication::activePopupWidget() != nullptr) {
         return false;
     }
     if (event->type() == QEvent::KeyPress) {

@@ -189,6 +189,8 @@ private:
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings
+    // Counts the openings and closings: a reveal queued by an opening lands only if no closing came since.
+    unsigned openings_ = 0;
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;
     std::optional<MenuBarStripContent> drawnContent_;

@@ -162,6 +162,52 @@ TEST(NotchPanelControllerTest, HideThenShowWithinTheFallbackStaysOpen) {
     EXPECT_GT(MemoryRelease::releasesAsked(), releases);
 }
 
+// At a first start the panel opens and the welcome's window at once hides it again, before the panel's
+// reveal has landed: the panel is closed then, and the first click on the icon opens it.
+TEST(NotchPanelControllerTest, AClosingBeforeTheRevealLandsLeavesThePanelClosed) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    h.tray.present = true;
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    controller.show();
+    h.model->setShowingWelcome(true);
+    controller.openMainWindow();
+    h.steps.pass(NotchPanelController::hideFallbackMs);
+    EXPECT_FALSE(controller.state().revealed()) << "counted open while hidden";
+    controller.toggle();
+    h.steps.pass();
+    EXPECT_TRUE(controller.state().revealed()) << "the first click did not open the panel";
+}
+
+// The icon's menu, opened over the open panel, takes its own clicks and keys: choosing an item, or leaving
+// the menu with Escape, leaves the panel open.
+TEST(NotchPanelControllerTest, TheIconsMenuLeavesAnOpenPanelOpen) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    controller.show();
+    h.steps.pass();
+    ASSERT_TRUE(controller.state().revealed());
+    for (const bool choose : {true, false}) {
+        QMenu menu;
+        controller.fillContextMenu(menu);
+        menu.popup(QPoint(1400, 40));
+        ASSERT_TRUE(menu.isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        if (choose) {
+            QAction* returnToAuto = item(menu, "Return to Auto");
+            ASSERT_NE(returnToAuto, nullptr);
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(returnToAuto).center());
+        } else {
+            QTest::keyClick(&menu, Qt::Key_Escape);
+        }
+        h.steps.pass(NotchPanelController::hideFallbackMs);
+        EXPECT_TRUE(controller.state().revealed()) << (choose ? "an item chosen" : "Escape in the menu");
+    }
+}
+
 TEST(NotchPanelControllerTest, EscapeClosesAndIsConsumedOtherKeysPass) {
     ReduceMotionOverride still(true);
     test::PanelHarness h;
