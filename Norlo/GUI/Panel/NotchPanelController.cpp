@@ -796,7 +796,9 @@ void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
     const QRect current = w->geometry();
     // The sizes are the content's: a menu bar in the window sits above it.
     const QSize size = MainWindowSize::windowFor(*w, contentSize);
-    w->setMinimumSize(size);
+    // Never above the size the window has now: a window smaller than its minimum is resized at once, so
+    // the growth would jump to its end at the old corner before it slid to the centre.
+    w->setMinimumSize(size.boundedTo(current.size()));
     const QRect target(current.center().x() - size.width() / 2, current.center().y() - size.height() / 2,
                        size.width(), size.height());
     const QSize lasting = MainWindowSize::windowFor(

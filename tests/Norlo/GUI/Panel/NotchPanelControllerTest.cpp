@@ -371,6 +371,36 @@ TEST(NotchPanelControllerTest, WelcomeSizesTheMainWindowThenItGrowsBack) {
     EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 2);
 }
 
+// With motion, the window grows from the welcome's size about its centre: it does not first take the full
+// size at its old corner (its new minimum applied at once) and then slide.
+TEST(NotchPanelControllerTest, AfterTheWelcomeTheWindowGrowsFromWhereItIs) {
+    test::LanguageGuard english("en");
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    h.model->setShowingWelcome(true);
+    {
+        ReduceMotionOverride still(true);
+        controller.openMainWindow();
+    }
+    QWidget* w = controller.mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QRect welcome = w->geometry();
+    ReduceMotionOverride moving(false);
+    h.model->setShowingWelcome(false);
+    h.models.events.post(AppEvents::welcomeVisibilityChangedName);
+    EXPECT_EQ(w->geometry(), welcome) << "the window jumped before it grew";
+    EXPECT_TRUE(w->minimumSize().width() <= welcome.width() && w->minimumSize().height() <= welcome.height());
+    const QSize full = MainWindowSize::windowFor(*w, {1200, 820});
+    // The bound only guards against an animation that never ends.
+    QTRY_COMPARE_WITH_TIMEOUT(w->size(), full, 20000);
+    // About the centre, within the halves the odd sizes round away.
+    EXPECT_LE((w->geometry().center() - welcome.center()).manhattanLength(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->minimumSize(),
+        MainWindowSize::windowFor(*w, {MainWindow::minimumWidth, MainWindow::minimumHeight}), 20000);
+}
+
 TEST(NotchPanelControllerTest, ContextMenuItemsAndActions) {
     test::LanguageGuard english("en");
     {
