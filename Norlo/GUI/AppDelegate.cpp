@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -109,11 +107,6 @@ void AppDelegate::didFinishLaunching() {
     AppSettings& settings = AppSettings::shared();
     settings.setPlatformShell(&shell_);
     Localization::apply(settings.language());
-    connect(&AppEvents::shared(), &AppEvents::norloLanguageChanged, this, [this] {
-        if (auto* w = qobject_cast<QMainWindow*>(window_.data())) {
-            installMainMenu(w);
-        }
-    });
     // NORLO_APPEARANCE forces a scheme; otherwise the setting does, and "system" leaves it alone.
     auto forced = environment("NORLO_APPEARANCE");
     if (forced == "dark" || forced == "light") {
@@ -198,8 +191,9 @@ void AppDelegate::didFinishLaunching() {
     }
     settings.applyDockPolicy();
     NotchPanelController::Environment panelEnvironment;
-    panelEnvironment.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice) {
-        return makeMainWindow(model, quit, notice);
+    panelEnvironment.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice,
+                                     const std::function<bool()>& withoutTray) {
+        return makeMainWindow(model, quit, notice, withoutTray);
     };
     controller_ = new NotchPanelController(*model_, this, std::move(panelEnvironment));
     controller_->requestQuit = [this] {
@@ -259,50 +253,6 @@ void AppDelegate::showOnboardingWindow(std::shared_ptr<FanService> service) {
     shell_.activateIgnoringOtherApps();
 }
 
-void AppDelegate::installMainMenu(QWidget* window) {
-    auto* main = qobject_cast<QMainWindow*>(window);
-    if (!main) {
-        return;
-    }
-    auto* bar = new QMenuBar(main);
-    QMenu* app = bar->addMenu("Norlo");
-    app->addAction(toQString(L("About Norlo")), this, [] {
-        QMessageBox::about(nullptr, "Norlo", "Norlo " + QString::fromStdString(NORLO_VERSION));
-    });
-    app->addSeparator();
-    app->addAction(toQString(L("Settings\xE2\x80\xA6")), QKeySequence("Ctrl+,"), this,
-                   &AppDelegate::menuOpenSettings);
-    app->addAction(toQString(L("Open Norlo")), QKeySequence("Ctrl+0"), this, &AppDelegate::menuOpenWindow);
-    app->addSeparator();
-    // This window has no tray icon to come back from: hidden, it keeps its taskbar entry (minimised).
-    app->addAction(toQString(L("Hide Norlo")), QKeySequence("Ctrl+H"), main, &QWidget::showMinimized);
-    app->addSeparator();
-    app->addAction(toQString(L("Quit Norlo")), QKeySequence("Ctrl+Q"), this, &AppDelegate::requestQuit);
-    QMenu* file = bar->addMenu(toQString(L("File")));
-    file->addAction(toQString(L("Close")), QKeySequence("Ctrl+W"), main, &QWidget::close);
-    QMenu* edit = bar->addMenu(toQString(L("Edit")));
-    edit->addAction(toQString(L("Undo")), QKeySequence("Ctrl+Z"));
-    edit->addAction(toQString(L("Redo")), QKeySequence("Ctrl+Shift+Z"));
-    edit->addSeparator();
-    edit->addAction(toQString(L("Cut")), QKeySequence("Ctrl+X"));
-    edit->addAction(toQString(L("Copy")), QKeySequence("Ctrl+C"));
-    edit->addAction(toQString(L("Paste")), QKeySequence("Ctrl+V"));
-    edit->addAction(toQString(L("Select All")), QKeySequence("Ctrl+A"));
-    QMenu* win = bar->addMenu(toQString(L("Window")));
-    win->addAction(toQString(L("Minimize")), QKeySequence("Ctrl+M"), main, &QWidget::showMinimized);
-    win->addAction(toQString(L("Zoom")), main,
-                   [main] { main->isMaximized() ? main->showNormal() : main->showMaximized(); });
-    if (auto* window = qobject_cast<MainWindow*>(main)) {
-        window->setMenuBarAboveContent(bar);
-    } else {
-        main->setMenuBar(bar);
-    }
-}
-
-void AppDelegate::menuOpenSettings() {
-    AppEvents::shared().post(AppEvents::showSettingsName);
-}
-
 void AppDelegate::menuOpenWindow() {
     if (controller_) {
         controller_->openMainWindow();
@@ -311,22 +261,28 @@ void AppDelegate::menuOpenWindow() {
     if (!model_) {
         return;
     }
-    MainWindow* w = makeMainWindow(*model_);
-    connect(w, &MainWindow::quitRequested, this, &AppDelegate::requestQuit);
-    // Without the panel's controller there is no tray icon: the window is all Norlo shows, and closing it
-    // quits (the quit rules decide; a quit that does not happen brings it back).
+    // The window carries its own menu bar, built again after each language change. Without the panel's
+    // controller there is no tray icon: the window is all Norlo shows, "Hide Norlo" minimises it, and
+    // closing it quits (the quit rules decide; a quit that does not happen brings it back).
+    QWidget* w = makeMainWindow(
+        *model_,
+        [self = QPointer<AppDelegate>(this)] {
+            if (self) {
+                self->requestQuit();
+            }
+        },
+        nullptr, [] { return true; });
     new QuitOnClose(
         w, [w] { return !QuitOnClose::anotherWindowShows(w); },
         [this] {
             requestQuit();
             return quitting_;
         },
-        [this, w = QPointer<MainWindow>(w)] {
+        [this, w = QPointer<QWidget>(w)] {
             if (w && w == window_) {
                 shell_.makeKeyAndOrderFront(w);
             }
         });
-    installMainMenu(w);
     if (window_) {
         window_->deleteLater();
     }

@@ -21,7 +21,6 @@
 #include "NorloCore/RemoteReply.h"
 #include "NorloSMC/FanService.h"
 
-class QMenuBar;
 class QSocketNotifier;
 class QWidget;
 
@@ -58,8 +57,6 @@ public:
     SheetModel* model() const { return model_; }
 
 private:
-    void installMainMenu(QWidget* window);
-    void menuOpenSettings();
     void menuOpenWindow();
     bool shouldTerminate();
     bool removeHelperThenQuit();

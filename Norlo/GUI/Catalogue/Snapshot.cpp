@@ -74,8 +74,9 @@ QSize ownSize(QWidget& view) {
     if (view.testAttribute(Qt::WA_Resized)) {
         return view.size();
     }
-    QSize hint = view.sizeHint();
-    return hint.isValid() ? hint : view.size();
+    // What the view asks for, within the sizes it allows: a sheet of fixed width may hint at another.
+    const QSize hint = view.sizeHint();
+    return (hint.isValid() ? hint : view.size()).expandedTo(view.minimumSize()).boundedTo(view.maximumSize());
 }
 
 } // namespace

@@ -355,6 +355,9 @@ bool CurvePlot::focusNextPrevChild(bool next) {
     const int to = at + (next ? 1 : -1);
     if (hasFocus() && to >= 0 && to < count) {
         setFocusedIndex(to);
+        // The plot keeps the focus, so no focus event says the keyboard has it now: after a click on a
+        // dot, the ring would not show which dot the arrows move.
+        markKeyboardFocus(this);
         return true;
     }
     return QWidget::focusNextPrevChild(next);

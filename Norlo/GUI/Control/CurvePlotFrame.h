@@ -10,6 +10,7 @@ namespace norlo {
 struct Theme;
 
 class CurvePlotFrame : public QWidget {
+    Q_OBJECT
 public:
     static constexpr double overflow = 10;
     static constexpr double radius = 12;

@@ -47,7 +47,7 @@ double baselineCentred(const QFontMetricsF& fm, double midY) {
 // --- count line ---
 
 FansCountLine::FansCountLine(SheetModel& model, const Theme& theme, QWidget* parent)
-    : QWidget(parent), model_(model), theme_(theme), total_(new RollingFigures(this)) {
+    : QWidget(parent), model_(model), theme_(theme) {
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&model_, &SheetModel::changed, this, &FansCountLine::follow);
@@ -90,9 +90,10 @@ void FansCountLine::paintEvent(QPaintEvent* /*event*/) {
     const QFont numberFont = Fonts::number(13, QFont::Medium);
     const double numberWidth = QFontMetricsF(numberFont).horizontalAdvance(number);
     const double right = width() - 2.0;
+    // The total changes in place, without the digits' roll the fans' own speeds have.
     p.setFont(numberFont);
     p.setPen(theme_.textPrimary);
-    total_->paint(p, 0, QPointF(right - numberWidth, baseline), number, Qt::AlignRight);
+    p.drawText(QPointF(right - numberWidth, baseline), number);
     p.setFont(text);
     p.setPen(theme_.textSecondary);
     p.drawText(QPointF(right - numberWidth - fm.horizontalAdvance(label), baseline), label);

@@ -16,7 +16,6 @@ class AccentButton;
 class AppSettings;
 class ChoiceKeys;
 class QuietButton;
-class RollingFigures;
 class SegmentButton;
 class SteadyLabelBox;
 class V2CurvePlot;
@@ -38,7 +37,6 @@ private:
 
     SheetModel& model_;
     const Theme& theme_;
-    RollingFigures* total_;
     QString shown_;
 };
 

@@ -504,8 +504,17 @@ void HistoryCardGrid::moveCard(const std::string& id, int by) {
     if (!moved) {
         return;
     }
+    const std::map<std::string, QRectF> before = toFrames_;
     stored_ = *moved;
     relayout(true);
+    // A card moved from its menu leaves the still pointer behind, and no leave event comes: its hover
+    // readout and marker would stay on it at its new place.
+    for (const auto& [movedId, frame] : toFrames_) {
+        auto was = before.find(movedId);
+        if (was != before.end() && was->second.topLeft() != frame.topLeft()) {
+            card(movedId)->pointerLeft();
+        }
+    }
     if (storeOrder) {
         storeOrder(*moved);
     }

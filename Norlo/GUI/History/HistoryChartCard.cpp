@@ -653,6 +653,14 @@ void HistoryChartCard::enterEvent(QEnterEvent* event) {
 }
 
 void HistoryChartCard::leaveEvent(QEvent* event) {
+    pointerLeft();
+    QWidget::leaveEvent(event);
+}
+
+void HistoryChartCard::pointerLeft() {
+    if (!hoveringCard_ && !hoveredFromEnd_) {
+        return;
+    }
     hoveringCard_ = false;
     revealEditButton();
     if (hoveredFromEnd_) {
@@ -661,7 +669,6 @@ void HistoryChartCard::leaveEvent(QEvent* event) {
         placeEditButton();
     }
     updateContent();
-    QWidget::leaveEvent(event);
 }
 
 void HistoryChartCard::focusInEvent(QFocusEvent* event) {

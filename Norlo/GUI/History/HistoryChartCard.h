@@ -64,6 +64,10 @@ public:
     // The header's figure as a screen reader reads it: "63.8 °C", or "Not reported"; then the subtitle.
     QString spokenValue() const;
 
+    // The pointer is no longer over the card: its hover readout, marker and edit button go, as on a leave.
+    // The grid calls it for a card that moves away from under a still pointer (no leave comes then).
+    void pointerLeft();
+
     // Painted without the card (the grid hides a card while its lifted copy is shown).
     void setConcealed(bool concealed);
     bool concealed() const { return concealed_; }

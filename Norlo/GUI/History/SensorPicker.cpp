@@ -36,6 +36,34 @@ namespace {
 
 // The keyboard's ring around a row or a section title of the list.
 constexpr double focusRadius = 6;
+
+// The list's scroll indicator: a slim rounded thumb with no arrows and no track.
+constexpr int indicatorWidth = 10;
+constexpr int indicatorInset = 2;
+constexpr double indicatorOpacity = 0.45;
+
+void styleIndicator(QScrollBar& bar, const Theme& theme) {
+    QColor thumb = theme.textSecondary;
+    thumb.setAlphaF(float(indicatorOpacity));
+    const int radius = (indicatorWidth - 2 * indicatorInset) / 2;
+    bar.setStyleSheet(
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+            "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 24px;"
+            " margin: %4px; }"
+            "QScrollBar::handle:vertical:disabled { background: transparent; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+            " { height: 0; border: none; background: none; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(indicatorWidth)
+            .arg(thumb.name(QColor::HexArgb))
+            .arg(radius)
+            .arg(indicatorInset));
+    // Nothing to scroll: no thumb (a scroll bar draws one over its whole length then).
+    bar.setEnabled(bar.maximum() > bar.minimum());
+    QObject::connect(&bar, &QScrollBar::rangeChanged, &bar,
+                     [&bar](int minimum, int maximum) { bar.setEnabled(maximum > minimum); });
+}
 // A section header's side padding, held inside its fold button so that the keyboard's ring round the
 // button has room beside the chevron and the count.
 constexpr double headerPadX = 4;
@@ -312,8 +340,11 @@ SensorPicker::SensorPicker(const Theme& theme, bool snapshotMode, QWidget* paren
         scroll_ = new QScrollArea(box);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
+        // Always in place, so the rows keep their width as a search shortens the list; drawn as a slim
+        // indicator in the sheet's colours, and only while there is something to scroll.
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        styleIndicator(*scroll_->verticalScrollBar(), theme_);
         // Not a Tab stop of its own, with nothing to show for it: Tab goes from the search straight to the
         // list's titles and rows, and the list scrolls to the one that takes the focus.
         scroll_->setFocusPolicy(Qt::NoFocus);

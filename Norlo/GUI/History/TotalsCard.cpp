@@ -74,7 +74,8 @@ TotalsCard::TotalsCard(QWidget* parent)
       noteFade_(new EasedAnimation(this, noteFadeSeconds, EasedAnimation::Curve::easeOut)),
       content_(
           new OpaqueSurface(this, [this](QPainter& p, const QRegion& dirty) { paintContent(p, dirty); })) {
-    connect(noteFade_, &EasedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Each frame of the fade repaints the notes that change, on the surface that paints them.
+    connect(noteFade_, &EasedAnimation::valueChanged, this, [this] { repaintNotes(fadingFrom_, hovered_); });
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setContent(SessionTotals{}, TemperatureUnit::celsius, theme_);
@@ -128,8 +129,25 @@ void TotalsCard::setContent(std::array<TotalsRules::Entry, 4> entries, std::stri
         whole = true;
     }
     if (whole) {
-        update();
+        repaintWhole();
         return;
+    }
+    content_->updateParentRegion(places);
+}
+
+void TotalsCard::repaintWhole() {
+    update();
+    // Qt does not pass the card's own repaint on to the opaque child over its content.
+    content_->update();
+}
+
+void TotalsCard::repaintNotes(std::optional<int> first, std::optional<int> second) {
+    const auto columns = columnRects();
+    QRegion places;
+    for (const std::optional<int>& column : {first, second}) {
+        if (column && *column >= 0 && *column < int(columns.size())) {
+            places += noteBox(columns[std::size_t(*column)]).toAlignedRect();
+        }
     }
     content_->updateParentRegion(places);
 }
@@ -201,7 +219,7 @@ void TotalsCard::setCompact(bool compact) {
     if (compact_ != compact) {
         compact_ = compact;
         updateGeometry();
-        update();
+        repaintWhole();
     }
 }
 
@@ -278,15 +296,21 @@ QSize TotalsCard::sizeHint() const {
 }
 
 void TotalsCard::setHovered(std::optional<int> column) {
-    if (hovered_ != column) {
-        // The note and the comparison cross-fade.
-        fadingFrom_ = hovered_;
-        noteFade_->start(0, 1);
-        hovered_ = column;
-        // A comparison may wrap onto more lines than the note.
-        updateGeometry();
-        update();
+    if (hovered_ == column) {
+        return;
     }
+    const std::optional<int> before = hovered_;
+    const int heightBefore = heightForWidth(width());
+    // The places the old texts took: a comparison may wrap onto more lines than the note it replaces.
+    repaintNotes(before, column);
+    hovered_ = column;
+    fadingFrom_ = before;
+    if (heightForWidth(width()) != heightBefore) {
+        updateGeometry();
+    }
+    repaintNotes(before, column);
+    // The note and the comparison cross-fade; under reduce motion the swap is immediate.
+    noteFade_->start(0, 1);
 }
 
 void TotalsCard::mouseMoveEvent(QMouseEvent* event) {

@@ -75,6 +75,10 @@ private:
     };
     const LineHeights& lines() const;
     void setHovered(std::optional<int> column);
+    // Repaints what lies within the card (the content is painted by the surface over it, not the card).
+    void repaintWhole();
+    // Repaints the notes of up to two columns.
+    void repaintNotes(std::optional<int> first, std::optional<int> second);
     // Sets column `column`'s new figure rolling when it can roll in its place alone, its unit unmoved.
     bool rollsAlone(int column, const TotalsRules::Entry& before, const TotalsRules::Entry& after);
     QString noteFor(int column, std::optional<int> hovered) const;

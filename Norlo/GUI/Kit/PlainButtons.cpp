@@ -136,6 +136,13 @@ bool hadKeyboardFocus(const QWidget* widget) {
     return widget != nullptr && KeyboardFocusWatch::shared().widget == widget;
 }
 
+void markKeyboardFocus(QWidget* widget) {
+    if (widget != nullptr && widget->hasFocus()) {
+        KeyboardFocusWatch::shared().widget = widget;
+        widget->update();
+    }
+}
+
 void restoreFocus(QWidget* widget, bool byKeys) {
     KeyboardFocusWatch& watch = KeyboardFocusWatch::shared();
     widget->window()->activateWindow();

@@ -20,6 +20,9 @@ bool hasKeyboardFocus(const QWidget* widget);
 // Whether the keyboard gave `widget` the focus it has or had last, its window since closed or left: the
 // ring it would show again with that focus.
 bool hadKeyboardFocus(const QWidget* widget);
+// The keyboard moved on inside `widget`, which keeps the focus (Tab between a control's own stops): it
+// shows the keyboard's ring from now on, as if Tab had just brought the focus to it.
+void markKeyboardFocus(QWidget* widget);
 // Gives the focus back to `widget` (the control that opened a sheet, once the sheet closes): as the
 // keyboard's, ring and all, when the keyboard opened the sheet; else as the pointer's, without one.
 void restoreFocus(QWidget* widget, bool byKeys);

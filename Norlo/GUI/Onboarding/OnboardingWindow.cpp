@@ -6,21 +6,32 @@
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/DiscoveryPane.h"
+#include "Norlo/GUI/Kit/LanguageRoot.h"
 #include "Norlo/GUI/Kit/Theme.h"
 
 namespace norlo {
 
-OnboardingWindow::OnboardingWindow(std::shared_ptr<FanService> service, const AppSettings& settings,
+OnboardingWindow::OnboardingWindow(std::shared_ptr<FanService> service, AppSettings& settings,
                                    QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       discovery_(new DiscoveryModel(std::move(service), false, this)), settings_(settings) {
     setWindowTitle("Norlo"); // the product's name, never translated
-    pane_ = new DiscoveryPane(*discovery_, Theme::current(settings), &settings, this);
+    // The discovery model outlives each card: a card built in another language shows the rows lit so far.
+    root_ = new LanguageRoot(
+        settings,
+        [this, &settings]() -> QWidget* {
+            return new DiscoveryPane(*discovery_, Theme::current(settings), &settings);
+        },
+        this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->addWidget(pane_);
+    layout->addWidget(root_);
     // Titled and closable only: the card decides the size.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+DiscoveryPane* OnboardingWindow::pane() const {
+    return qobject_cast<DiscoveryPane*>(root_->content());
 }
 
 void OnboardingWindow::paintEvent(QPaintEvent*) {

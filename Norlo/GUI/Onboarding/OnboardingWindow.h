@@ -1,6 +1,7 @@
 #pragma once
 // The stand-alone onboarding window: the discovery card on the scheme's canvas, in a titled window that
-// can only be closed. It starts the reveal when it is shown.
+// can only be closed. It starts the reveal when it is shown, and builds the card again in the new language
+// after a language change (the reveal carries on where it was).
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class AppSettings;
 class DiscoveryModel;
 class DiscoveryPane;
 class FanService;
+class LanguageRoot;
 
 class OnboardingWindow : public QWidget {
     Q_OBJECT
@@ -19,10 +21,10 @@ public:
     static constexpr int padding = 24;
 
     // Discovers the readings of `service` (revealed one by one, never all at once).
-    OnboardingWindow(std::shared_ptr<FanService> service, const AppSettings& settings,
-                     QWidget* parent = nullptr);
+    OnboardingWindow(std::shared_ptr<FanService> service, AppSettings& settings, QWidget* parent = nullptr);
     DiscoveryModel& discovery() const { return *discovery_; }
-    DiscoveryPane* pane() const { return pane_; }
+    // The card now shown (a new one after each language change).
+    DiscoveryPane* pane() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,7 +33,7 @@ protected:
 private:
     DiscoveryModel* discovery_;
     const AppSettings& settings_;
-    DiscoveryPane* pane_ = nullptr;
+    LanguageRoot* root_ = nullptr;
 };
 
 } // namespace norlo

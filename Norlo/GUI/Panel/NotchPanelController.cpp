@@ -592,14 +592,17 @@ void NotchPanelController::revealPanel() {
     removeMonitors();
     installMonitors();
     QPointer<NotchPanelController> self(this);
-    after(0, [self] {
-        if (self) {
+    // A closing before the reveal lands (the welcome's window opening at launch) cancels it: the panel
+    // would count as open while hidden, and the next click on the icon would only close it.
+    after(0, [self, opening = ++openings_] {
+        if (self && self->openings_ == opening) {
             self->setRevealed(true);
         }
     });
 }
 
 void NotchPanelController::hide() {
+    ++openings_;
     setRevealed(false);
     removeMonitors();
     QPointer<NotchPanelController> self(this);
@@ -680,7 +683,9 @@ void NotchPanelController::removeMonitors() {
 }
 
 bool NotchPanelController::eventFilter(QObject* watched, QEvent* event) {
-    if (!monitorsInstalled_) {
+    // A menu that is up (the icon's own) takes its clicks and keys itself: choosing an item or leaving it
+    // with Escape is no click outside the panel.
+    if (!monitorsInstalled_ || QApplication::activePopupWidget() != nullptr) {
         return false;
     }
     if (event->type() == QEvent::KeyPress) {
@@ -757,7 +762,7 @@ void NotchPanelController::openMainWindow() {
                     self->requestQuit();
                 }
             },
-            notice);
+            notice, [self = QPointer<NotchPanelController>(this)] { return self && self->windowed(); });
         if (!mainWindow_) {
             delete notice;
             return;
@@ -789,13 +794,17 @@ void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
     }
     QWidget* w = mainWindow_;
     const QRect current = w->geometry();
-    w->setMinimumSize(contentSize);
-    const QRect target(current.center().x() - contentSize.width() / 2,
-                       current.center().y() - contentSize.height() / 2, contentSize.width(),
-                       contentSize.height());
-    const QSize lasting = model_ && model_->showingWelcome()
-                              ? contentSize
-                              : QSize(MainWindowSize::minimumWidth, MainWindowSize::minimumHeight);
+    // The sizes are the content's: a menu bar in the window sits above it.
+    const QSize size = MainWindowSize::windowFor(*w, contentSize);
+    // Never above the size the window has now: a window smaller than its minimum is resized at once, so
+    // the growth would jump to its end at the old corner before it slid to the centre.
+    w->setMinimumSize(size.boundedTo(current.size()));
+    const QRect target(current.center().x() - size.width() / 2, current.center().y() - size.height() / 2,
+                       size.width(), size.height());
+    const QSize lasting = MainWindowSize::windowFor(
+        *w, model_ && model_->showingWelcome()
+                ? contentSize
+                : QSize(MainWindowSize::minimumWidth, MainWindowSize::minimumHeight));
     if (animated && !reduceMotion() && w->isVisible()) {
         auto* grow = new QPropertyAnimation(w, "geometry", w);
         grow->setDuration(250);

@@ -52,10 +52,12 @@ struct NotchPanelEnvironment {
     std::function<void(int, std::function<void()>)> after;
     AppEvents* events = nullptr;     // none: the process's notifications
     bool systemPresenceWatch = true; // false: the watch reads nothing (tests)
-    // Builds (without showing) the main window over the model, its quit button wired to `quit` and
-    // `notice` across its top; it is not deleted when closed. None: the controller opens no window. The
-    // application hands in the window's.
-    std::function<QWidget*(SheetModel& model, std::function<void()> quit, QWidget* notice)> mainWindow;
+    // Builds (without showing) the main window over the model, its quit button wired to `quit`, `notice`
+    // across its top and `withoutTray` saying whether there is no tray icon to come back from; it is not
+    // deleted when closed. None: the controller opens no window. The application hands in the window's.
+    std::function<QWidget*(SheetModel& model, std::function<void()> quit, QWidget* notice,
+                           std::function<bool()> withoutTray)>
+        mainWindow;
 };
 
 class NotchPanelController : public QObject {
@@ -187,6 +189,8 @@ private:
     MenuBarPresenceWatch* menuBarWatch_ = nullptr;
     bool monitorsInstalled_ = false;
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings
+    // Counts the openings and closings: a reveal queued by an opening lands only if no closing came since.
+    unsigned openings_ = 0;
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;
     std::optional<MenuBarStripContent> drawnContent_;

@@ -147,13 +147,7 @@ SnapshotShot panelSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         shot.view = standardPanel(pass, model);
     } else if (row.view == "notch-panel-waking") {
         // Shared with the window's waking shot: parked fans that a boost wakes.
-        SheetModel& model = *pass.reuse<SheetModel>("waking model", [&pass] {
-            SnapshotFixtures::Service parked{2};
-            parked.parked = true;
-            auto model = SnapshotFixtures::freshModel(pass, parked, 1);
-            SnapshotFixtures::boostStep(*model);
-            return model;
-        });
+        SheetModel& model = *SnapshotFixtures::wakingModel(pass);
         shot.view = standardPanel(pass, model);
     } else if (row.view == "header-pills") {
         shot.view = headerCard(SnapshotFixtures::cardModel(pass), pass.theme());

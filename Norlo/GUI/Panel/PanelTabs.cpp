@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -275,7 +276,7 @@ public:
         row->addSpacing(10 + 44 + 10);
         bar_ = new PanelFanBar(model, index, theme, this);
         row->addWidget(bar_, 1);
-        setFixedHeight(bar_->sizeHint().height());
+        setFixedHeight(widgetHeight());
         const auto fans = model.service().fans();
         setAccessibleName(toQString(SensorNaming::shortFanDisplay(fans[size_t(index)].name)));
         connect(waking_, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -283,7 +284,11 @@ public:
         connect(&model, &SheetModel::displayChanged, this, [this] { syncImpeller(); });
         syncImpeller();
     }
-    static constexpr int impellerSize = 15;
+    static constexpr int impellerSize = FanRowMetrics::impellerSize;
+    // The bar with its hit margins, or the content when that is taller.
+    static int widgetHeight() {
+        return std::max(PanelFanBar::barHeight + 2 * PanelFanBar::margin, FanRowMetrics::contentHeight());
+    }
     PanelFanBar* bar() const { return bar_; }
     LiveImpeller* impeller() const { return impeller_; }
 
@@ -398,9 +403,9 @@ private:
     QPointer<SheetModel> model_;
 };
 
-// The fan rows, `spacing` apart between their bars. Each row carries its bar's hit margins above and below,
-// so neighbours overlap by those margins less the spacing; a box layout cannot do that (Qt reads a negative
-// spacing as unset and falls back to the parent's).
+// The fan rows, `spacing` apart. A row widget is as tall as its bar with the bar's hit margins, which may
+// be taller than the row's content: neighbours then overlap by the difference; a box layout cannot do that
+// (Qt reads a negative spacing as unset and falls back to the parent's).
 class FanRowStack : public QWidget {
 public:
     FanRowStack(int spacing, QWidget* parent) : QWidget(parent), spacing_(spacing) {}
@@ -442,7 +447,8 @@ public:
             return;
         }
         column->addWidget(new PanelPresetRow(model, settings, theme, this));
-        auto* rows = new FanRowStack(10 - 2 * PanelFanBar::margin, this);
+        // The rows stand 10 apart as rows (their content), not as bars.
+        auto* rows = new FanRowStack(FanRowMetrics::pitch() - FanRow::widgetHeight(), this);
         for (int i = 0; i < int(fans.size()); ++i) {
             auto* row = new FanRow(model, settings, theme, i, rows);
             row->setObjectName(toQString(fans[size_t(i)].smcKey));
@@ -470,6 +476,16 @@ public:
 };
 
 } // namespace
+
+int FanRowMetrics::contentHeight() {
+    const auto line = [](const QFont& font) {
+        const QFontMetricsF m(font);
+        return m.ascent() + m.descent();
+    };
+    // The name and "Waking…" in the system face at 11, the speed in the number face at 12 medium.
+    return int(std::ceil(
+        std::max({double(impellerSize), line(Fonts::plain(11)), line(Fonts::mono(12, QFont::Medium))})));
+}
 
 QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, const Theme& theme,
                       double width, QWidget* parent) {

@@ -22,6 +22,16 @@ class SpringAnimation;
 QWidget* makePanelTab(PanelTab tab, SheetModel& model, AppSettings& settings, const Theme& theme,
                       double width, QWidget* parent);
 
+// The fans tab's rows: each as tall as its tallest part (the impeller or a line of its texts), 10 apart.
+struct FanRowMetrics {
+    static constexpr int spacing = 10;
+    static constexpr int impellerSize = 15;
+    // The tallest of the impeller, the name's line and the speed's line.
+    static int contentHeight();
+    // From one row's top to the next one's.
+    static int pitch() { return contentHeight() + spacing; }
+};
+
 // A fan's speed bar: shows the held target or the live speed, and a press or drag anywhere on it (or in
 // the 6-point margin around it) sets the fan to the fraction under the pointer.
 class PanelFanBar : public QAbstractSlider {

@@ -99,8 +99,12 @@ RevertBanner::RevertBanner(SheetModel& model, bool opaque, double width, const T
     });
     connect(&model, &SheetModel::changed, this, [this] {
         setAccessibleName(sentence());
-        updateGeometry();
         update();
+        // The model rewrites its sentence as the revert ages ("now", then "7 seconds ago"): a longer one
+        // may need another line, and the host places the banner again at its new height.
+        if (heightForWidth(this->width()) != height()) {
+            updateGeometry();
+        }
     });
     resize(int(width), heightForWidth(int(width)));
     layoutButtons();
@@ -315,7 +319,8 @@ void RevertBannerHost::place() {
 }
 
 bool RevertBannerHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_ && event->type() == QEvent::Resize) {
+    // A new size of the host, or a new height of the banner (its sentence gained or lost a line).
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         place();
     }
     return false;

@@ -1,4 +1,6 @@
 // The GENERAL and THE CONTROL sections, and the interface-language menu.
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -48,6 +50,14 @@ public:
         ring_ = ring;
         update();
     }
+    QSize sizeHint() const override {
+        const QSize stock = QToolButton::sizeHint();
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const int arrow = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+        const int needed = fontMetrics().horizontalAdvance(text()) + 2 * labelInset + arrowGap + arrow;
+        return {std::max(stock.width(), needed), stock.height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
@@ -55,7 +65,19 @@ protected:
         QStyleOptionToolButton option;
         initStyleOption(&option);
         option.state &= ~QStyle::State_HasFocus;
-        p.drawComplexControl(QStyle::CC_ToolButton, option);
+        // The style's face without its label or arrow: the style puts the arrow at the far end from the
+        // label, and the label sits at the trailing edge here. Both are drawn together at that edge.
+        QStyleOptionToolButton face = option;
+        face.text.clear();
+        face.features &= ~QStyleOptionToolButton::HasMenu;
+        p.drawComplexControl(QStyle::CC_ToolButton, face);
+        const int arrow = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+        const QRect inside = rect().adjusted(labelInset, 0, -labelInset, 0);
+        QStyleOption indicator = option;
+        indicator.rect = QRect(inside.right() - arrow + 1, inside.top(), arrow, inside.height());
+        p.drawPrimitive(QStyle::PE_IndicatorArrowDown, indicator);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(inside.adjusted(0, 0, -(arrow + arrowGap), 0), Qt::AlignRight | Qt::AlignVCenter, text());
         if (showsFocusRing(this)) {
             p.setRenderHint(QPainter::Antialiasing);
             drawFocusRing(p, QRectF(rect()), languageRingRadius, ring_);
@@ -63,6 +85,8 @@ protected:
     }
 
 private:
+    static constexpr int labelInset = 6;
+    static constexpr int arrowGap = 4;
     QColor ring_;
 };
 
@@ -157,7 +181,6 @@ QWidget* SettingsView::languageControl() {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumWidth(int(languageMenuMinWidth));
-    button->setLayoutDirection(Qt::RightToLeft); // text kept at the trailing end
     auto* menu = new QMenu(button);
     button->setMenu(menu);
     line->addWidget(button, 0, Qt::AlignRight);

@@ -24,7 +24,7 @@ void SettingsView::buildOtherApps() {
     auto* section = group(toQString(L("FROM OTHER APPS")));
     section->addRow(toggleRow(
         toQString(L("Control from other apps")),
-        toQString(L("Let scripts, Shortcuts and other apps boost the fans, hold a speed, or apply a preset. "
+        toQString(L("Let scripts, launchers and other apps boost the fans, hold a speed, or apply a preset. "
                     "Only processes running as you can connect, and every command hands the fans back "
                     "when it runs out.")),
         [&s] { return s.remoteControl(); }, [&s](bool on) { s.setRemoteControl(on); }, true));

@@ -425,7 +425,7 @@ void WelcomeScreen::refreshControl() {
     note_->setText(c.note ? toQString(*c.note) : QString());
     note_->setVisible(c.note.has_value());
     failureLabel_->setText(failure_ ? toQString(*failure_) : QString());
-    failureLabel_->setVisible(failure_.has_value() && c.primaryInstalls);
+    failureLabel_->setVisible(failure_.has_value());
     primary_->setText(toQString(c.primaryTitle));
     primary_->setAccessibleName(toQString(c.primaryTitle));
     primary_->setEnabled(c.primaryEnabled);

@@ -13,6 +13,7 @@
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
+#include "Norlo/GUI/Control/CurvePlotFrame.h"
 #include "Norlo/GUI/Kit/BoostButton.h"
 #include "Norlo/GUI/Kit/FocusOrder.h"
 #include "Norlo/GUI/Kit/FocusRing.h"
@@ -311,9 +312,70 @@ QRectF ContentPane::bannerRect() const {
     return {(width() - w) / 2, WindowLayout::bannerOffset(compact), w, h};
 }
 
+void ContentPane::placeSnapshotScreen(QRect area) {
+    // Nothing scrolls in a snapshot: the screen keeps its own height (rows and notes whole) and the pane
+    // cuts what runs past the window's bottom, as the scroll area's first page would.
+    const auto place = [this, &area] {
+        const int own =
+            host_->hasHeightForWidth() ? host_->heightForWidth(area.width()) : host_->sizeHint().height();
+        host_->setGeometry(area.x(), area.y(), area.width(), std::max(area.height(), own));
+    };
+    place();
+    if (fittingSnapshot_) {
+        return;
+    }
+    // A curve plot is fitted inside the offered height: it gives up what the screen needs to end within the
+    // window (the fans screen's footer and buttons), down to its smallest. Its new bound reaches the
+    // layouts above it through their requests: each round lets them settle before it measures again.
+    fittingSnapshot_ = true;
+    for (int round = 0; round < maxFittingRounds; ++round) {
+        // Each layout's request posts its parent's: one delivery per level of the screen's nesting.
+        for (int level = 0; level < layoutDepth; ++level) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        place();
+        CurvePlotFrame* frame = nullptr;
+        for (CurvePlotFrame* candidate : host_->findChildren<CurvePlotFrame*>()) {
+            if (candidate->isVisibleTo(host_) && candidate->height() > 0) {
+                frame = candidate;
+            }
+        }
+        if (frame == nullptr) {
+            break;
+        }
+        // Where the lowest part ends (a card, its controls), leaving out what stretches to the host's bottom.
+        int bottom = 0;
+        for (const QWidget* part : host_->findChildren<QWidget*>()) {
+            const int end = part->mapTo(host_, QPoint(0, part->height())).y();
+            if (part->isVisibleTo(host_) && end < host_->height()) {
+                bottom = std::max(bottom, end);
+            }
+        }
+        const int overflow = bottom - (area.height() - int(screenVertical));
+        if (overflow <= 0 && frame->maximumHeight() == QWIDGETSIZE_MAX) {
+            break; // it fits as it is
+        }
+        // A bound that overshot (the layouts had not settled) is given back, up to the plot's own height.
+        const int bound = std::clamp(frame->height() - overflow, frame->minimumSizeHint().height(),
+                                     frame->heightForWidth(frame->width()));
+        if (bound == frame->maximumHeight() || bound == frame->height()) {
+            break;
+        }
+        frame->setMaximumHeight(bound);
+    }
+    fittingSnapshot_ = false;
+}
+
 void ContentPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+bool ContentPane::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    return QWidget::event(event);
 }
 
 void ContentPane::relayout() {
@@ -327,11 +389,7 @@ void ContentPane::relayout() {
     if (scroll_) {
         scroll_->setGeometry(area);
     } else {
-        // Nothing scrolls in a snapshot: the screen keeps its own height (rows and notes whole) and the
-        // pane cuts what runs past the window's bottom, as the scroll area's first page would.
-        const int own =
-            host_->hasHeightForWidth() ? host_->heightForWidth(area.width()) : host_->sizeHint().height();
-        host_->setGeometry(area.x(), area.y(), area.width(), std::max(area.height(), own));
+        placeSnapshotScreen(area);
     }
     if (band_) {
         band_->setGeometry(0, height() - int(bandH), width(), int(bandH));

@@ -33,6 +33,10 @@ public:
     static constexpr double screenRise = 10;
     static constexpr double bannerSeconds = 0.38;
     static constexpr double bandSeconds = 0.2;
+    // How often a snapshot's plot is fitted again while the layouts above it settle.
+    static constexpr int maxFittingRounds = 4;
+    // Deeper than the nesting of layouts in any screen.
+    static constexpr int layoutDepth = 12;
 
     ContentPane(SheetModel& model, AppSettings& settings, ScreenEnvironment& environment,
                 QWidget* parent = nullptr);
@@ -56,6 +60,8 @@ public:
     void letGoOfScreen();
 
 protected:
+    // A child that asks for another size (the revert banner's sentence gained a line) is placed again.
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -71,6 +77,8 @@ private:
     void orderTabStops();
     void applyCompact(bool compact);
     void relayout();
+    // A snapshot's screen in `area`, unscrolled.
+    void placeSnapshotScreen(QRect area);
 
     SheetModel& model_;
     AppSettings& settings_;
@@ -90,6 +98,7 @@ private:
     int lettingGoFocus_ = -1;
     bool hiddenByKeys_ = false;    // the focus was the keyboard's when the window was closed
     bool lettingGoByKeys_ = false; // ... and the screen let go of, so its control gets the ring back
+    bool fittingSnapshot_ = false;
 };
 
 class AppWindowView : public QWidget {

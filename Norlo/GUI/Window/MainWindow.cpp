@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Norlo/AppCore/Platform/AppEvents.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
@@ -24,8 +25,12 @@ MainWindow::MainWindow(SheetModel& model, AppSettings& settings, QWidget* parent
     resize(contentWidth, contentHeight);
     setMinimumSize(minimumWidth, minimumHeight);
     connect(root_, &AppWindowView::quitRequested, this, &MainWindow::quitRequested);
-    connect(&settings, &AppSettings::languageGenerationChanged, this,
-            [this] { setWindowTitle(QString::fromStdString(L("Norlo"))); });
+    connect(&settings, &AppSettings::languageGenerationChanged, this, [this] {
+        setWindowTitle(QString::fromStdString(L("Norlo")));
+        if (menuCommands_) {
+            setMenuBarAboveContent(makeMainMenu(*this, *menuCommands_));
+        }
+    });
     // The model's display frame runs while this window shows its values.
     new ShowsDisplayValues(this, model);
 }
@@ -55,6 +60,11 @@ void MainWindow::setNoticeAboveContent(QWidget* notice) {
     setCentralWidget(column);
 }
 
+void MainWindow::installMainMenu(MainMenuCommands commands) {
+    menuCommands_ = std::move(commands);
+    setMenuBarAboveContent(makeMainMenu(*this, *menuCommands_));
+}
+
 MainWindow* makeMainWindow(SheetModel& model) {
     auto* w = new MainWindow(model);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -64,12 +74,34 @@ MainWindow* makeMainWindow(SheetModel& model) {
     return w;
 }
 
-QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice) {
+QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice,
+                        const std::function<bool()>& withoutTray) {
     MainWindow* w = makeMainWindow(model);
     QObject::connect(w, &MainWindow::quitRequested, w, quit);
     if (notice != nullptr) {
         w->setNoticeAboveContent(notice);
     }
+    MainMenuCommands commands;
+    commands.openSettings = [] { AppEvents::shared().post(AppEvents::showSettingsName); };
+    commands.openWindow = [w] {
+        if (w->isMinimized()) {
+            w->showNormal();
+        } else {
+            w->show();
+        }
+        w->raise();
+        w->activateWindow();
+    };
+    // With no tray icon to come back from, a hidden window keeps its taskbar entry (minimised).
+    commands.hide = [w, withoutTray] {
+        if (withoutTray && withoutTray()) {
+            w->showMinimized();
+        } else {
+            w->hide();
+        }
+    };
+    commands.quit = quit;
+    w->installMainMenu(std::move(commands));
     return w;
 }
 

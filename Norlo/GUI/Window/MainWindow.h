@@ -3,11 +3,13 @@
 // content. It hosts the root view; closing it only hides it.
 
 #include <functional>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include "Norlo/GUI/Kit/MainWindowSize.h"
+#include "Norlo/GUI/Window/MainMenu.h"
 
 class QMenuBar;
 
@@ -35,6 +37,8 @@ public:
     void setMenuBarAboveContent(QMenuBar* bar);
     // Puts a notice across the window above the content; it takes room only while it shows.
     void setNoticeAboveContent(QWidget* notice);
+    // Gives the window its menu bar, built again in the new language after each language change.
+    void installMainMenu(MainMenuCommands commands);
 
 signals:
     // The sidebar's quit button; the application decides whether to ask first.
@@ -42,13 +46,17 @@ signals:
 
 private:
     AppWindowView* root_;
+    std::optional<MainMenuCommands> menuCommands_;
 };
 
 // Builds (without showing) the main window over the model, centred on the primary screen; it is not
 // deleted when closed.
 MainWindow* makeMainWindow(SheetModel& model);
-// The same with its quit button wired to `quit` and, when given, `notice` above its content: the window the
-// panel's controller opens.
-QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice = nullptr);
+// The same with its menu, its quit button and "Quit Norlo" wired to `quit` and, when given, `notice` above
+// its content: the window the application opens. "Settings…" asks for the settings screen; "Open Norlo"
+// brings this window forward. "Hide Norlo" minimises it while `withoutTray` says there is no tray icon to
+// bring it back from (none: it hides).
+QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice = nullptr,
+                        const std::function<bool()>& withoutTray = {});
 
 } // namespace norlo

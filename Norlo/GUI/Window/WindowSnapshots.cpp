@@ -2,14 +2,11 @@
 // view that other areas' window shots draw.
 #include "Norlo/GUI/Window/WindowSnapshots.h"
 
-#include <algorithm>
-
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
 #include "Norlo/GUI/Kit/Snapshots/WindowModelFixture.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
-#include "NorloCore/SaturatingInt.h"
 #include "NorloCore/SpinUp.h"
 
 namespace norlo {
@@ -54,12 +51,27 @@ SnapshotShot windowOn(const WindowModelFixture& fixture, SheetModel::WindowScree
     return windowShot(std::move(model), screen, pass);
 }
 
-// The fans screen with the fans held in a mode since before the polls, so the speeds show it.
+// A bound far above the few refreshes the simulated fans take to reach a held speed from idle.
+constexpr int maxRefreshesToSpeed = 40;
+
+// The fans screen with the fans held in a mode since before the refreshes, so the speeds show it.
 SnapshotShot fansHeldIn(SheetModel::Mode mode, WindowModelFixture fixture, SnapshotPass& pass) {
     fixture.modelOnFixtureClock = true;
     fixture.settledDisplay = true;
-    // Past the spin-up watch, so a fan that never turned counts as failed rather than waking.
-    fixture.polls = std::max(fixture.polls, saturatingInt(SpinUp::patience, Rounding::up) + 10);
+    // The refreshes come after the spin-up watch's patience, so a fan that never turned counts as failed
+    // rather than waking; and only as many as the simulated fans take to reach the speeds they hold.
+    fixture.secondsBeforePolls = SpinUp::patience + 1;
+    fixture.polls = maxRefreshesToSpeed;
+    fixture.pollsUntil = [](const SheetModel& model) {
+        const auto& readings = model.lastRawRPMs();
+        for (std::size_t i = 0; i < model.fanModes().size() && i < readings.size(); ++i) {
+            if (model.fanModes()[i] == SheetModel::Mode::constant && !model.isFanFailed(int(i)) &&
+                i < model.fanTargets().size() && readings[i] != model.fanTargets()[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
     fixture.beforePolls = [mode](SheetModel& model) {
         model.setLinkedFans(true);
         model.setGlobalMode(mode);
@@ -97,7 +109,7 @@ SnapshotShot windowSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         }
     } else if (row.view == "window-fans-linked") {
         if (auto mode = parseMode(row.variant)) {
-            return fansHeldIn(*mode, {}, pass);
+            return fansHeldIn(*mode, WindowModelFixture{}, pass);
         }
     } else if (row.view == "window-fans-failed") {
         WindowModelFixture failed;
@@ -105,15 +117,7 @@ SnapshotShot windowSnapshot(const SnapshotRow& row, SnapshotPass& pass) {
         return fansHeldIn(SheetModel::Mode::constant, failed, pass);
     } else if (row.view == "window-fans-waking") {
         // Shared with the panel's waking shot: a parked machine that a boost is waking.
-        auto model = pass.reuse<SheetModel>("waking model", [&pass] {
-            WindowModelFixture parked;
-            parked.parked = true;
-            parked.modelOnFixtureClock = true;
-            std::shared_ptr<SheetModel> made = parked.make(&pass.scratchDefaults());
-            SnapshotFixtures::boostStep(*made);
-            return made;
-        });
-        return windowShot(model, WS::fans, pass);
+        return windowShot(SnapshotFixtures::wakingModel(pass), WS::fans, pass);
     }
     return {};
 }

@@ -55,7 +55,7 @@ vec2 laneNormal(int lane, int n, float t, vec2 vp) {
 
 float ribbonProfile(float u) { return pow(smoothstep(0.0, 1.0, u), 0.55) * (1.0 - 0.18 * u); }
 
-void ribbon(int v, int inst, vec2 vp) {
+void airflowVertex(int v, int inst, vec2 vp) {
     int n = int(samples);
     int lanes = max(1, int(laneCount));
     int lane = inst % lanes;
@@ -101,7 +101,7 @@ void ribbon(int v, int inst, vec2 vp) {
     vKind = 0.0;
 }
 
-void blade(int v, int inst, vec2 vp) {
+void bladeVertex(int v, int inst, vec2 vp) {
     vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0), vec2(-1.0, -1.0), vec2(1.0, 1.0),
                               vec2(-1.0, 1.0));
     vec2 corner = corners[v];
@@ -141,12 +141,13 @@ void blade(int v, int inst, vec2 vp) {
     vKind = 1.0;
 }
 
+// GLSL enters each stage at main: it runs the named function of this draw.
 void main() {
     vec2 vp = viewport / max(1.0, resolution);
     if (blades == 1) {
-        blade(gl_VertexID, gl_InstanceID, vp);
+        bladeVertex(gl_VertexID, gl_InstanceID, vp);
     } else {
-        ribbon(gl_VertexID, gl_InstanceID, vp);
+        airflowVertex(gl_VertexID, gl_InstanceID, vp);
     }
 }
 )";
@@ -161,7 +162,7 @@ in float vAlpha;
 in float vKind;
 out vec4 colour;
 
-void main() {
+void airflowFragment() {
     float L = light;
     if (vKind > 0.5) {
         float d = dot(vUv, vUv);
@@ -183,6 +184,8 @@ void main() {
     float paperAlpha = min(0.80, paper * (0.42 + 0.38 * sqrt(max(0.0, vAlpha))));
     colour = vec4(c * 0.94, mix(glassAlpha, paperAlpha, L));
 }
+
+void main() { airflowFragment(); }
 )";
 }
 

@@ -110,8 +110,9 @@ bool AnimatedAirflow::makeCurrent() {
         return false; // no GPU driver: the layer stays empty
     }
     static bool rendererNamed = false;
-    if (!rendererNamed) {
-        // Which renderer draws the layer (a GPU's, or the software one) says much of what it costs.
+    if (!rendererNamed && qEnvironmentVariableIsSet("NORLO_DEBUG")) {
+        // Which renderer draws the layer (a GPU's, or the software one) says much of what it costs: told
+        // when tracing, as the measurements ask for it; the layer says nothing else unless it fails.
         rendererNamed = true;
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::fprintf(stderr, "airflow layer renderer: %s\n", renderer != nullptr ? renderer : "unknown");

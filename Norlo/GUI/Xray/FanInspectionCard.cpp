@@ -313,11 +313,10 @@ void FanInspectionCard::paintEvent(QPaintEvent*) {
     const double row1 = 14 + 13;
     double x = 16;
     if (known) {
-        const QString name =
-            label_
-                ? QLocale().toUpper(*label_)
-                : QString::fromStdString(SensorNaming::display(fans[static_cast<std::size_t>(index_)].name))
-                      .toUpper();
+        // Upper-cased by the rules of the interface's locale, as the text it shows.
+        const QString name = QLocale().toUpper(label_ ? *label_
+                                                      : QString::fromStdString(SensorNaming::display(
+                                                            fans[static_cast<std::size_t>(index_)].name)));
         x += drawAt(p, x, row1, name, monoFont(10, QFont::DemiBold, 0.8), ink.label) + 10;
     }
     if (values_.failed) {

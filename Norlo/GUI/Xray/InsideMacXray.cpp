@@ -471,7 +471,10 @@ void InsideMacXray::placeOverlays() {
                                                 flight().flightScale);
         }
         t->setGeometry(place.toAlignedRect());
+        // While a fan is inspected the whole view takes the click that ends it, over the targets too: a
+        // disabled target would still swallow the clicks on the enlarged fan.
         t->setEnabled(!focused_);
+        t->setAttribute(Qt::WA_TransparentForMouseEvents, focused_.has_value());
         const auto fans = model_.service().fans();
         // Set only when it changes: each setting is announced to the accessibility tree, and this runs at
         // each of the model's display steps.

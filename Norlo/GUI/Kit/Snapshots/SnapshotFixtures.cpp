@@ -80,6 +80,16 @@ void SnapshotFixtures::boostStep(SheetModel& model) {
     }
 }
 
+std::shared_ptr<SheetModel> SnapshotFixtures::wakingModel(SnapshotPass& pass) {
+    return pass.reuse<SheetModel>("waking model", [&pass] {
+        Service parked{2};
+        parked.parked = true;
+        auto model = freshModel(pass, parked, 1);
+        boostStep(*model);
+        return model;
+    });
+}
+
 std::shared_ptr<AppSettings> SnapshotFixtures::ephemeralSettings(SnapshotPass& pass) {
     auto settings = std::make_shared<AppSettings>(pass.scratchDefaults(), AppSettings::Platform{}, true);
     pass.keep(settings);

@@ -48,6 +48,9 @@ struct SnapshotFixtures {
     static void pinAvailability(SheetModel& model, ControlAvailability availability);
     // Toggles a 60-second boost when the service lists a fan.
     static void boostStep(SheetModel& model);
+    // The waking model the panel's and the window's waking shots share: two parked fans, refreshed once,
+    // then a boost step that wakes them. One per pass.
+    static std::shared_ptr<SheetModel> wakingModel(SnapshotPass& pass);
     // A settings store with fixed defaults that never touches the user's settings; kept alive by the pass.
     static std::shared_ptr<AppSettings> ephemeralSettings(SnapshotPass& pass);
 

@@ -49,7 +49,8 @@ std::shared_ptr<SheetModel> WindowModelFixture::make(UserDefaults* savedConfig) 
     if (beforePolls) {
         beforePolls(*model);
     }
-    for (int i = 0; i < polls; ++i) {
+    *now += secondsBeforePolls;
+    for (int i = 0; i < polls && !(i > 0 && pollsUntil && pollsUntil(*model)); ++i) {
         *now += 1;
         model->refreshOnce();
     }

@@ -22,6 +22,10 @@ struct WindowModelFixture {
     bool modelOnFixtureClock = false;
     // Polls run before the view is built, so sparklines have their full length.
     int polls = 16;
+    // When set, the polls stop as soon as it holds (at most `polls` of them).
+    std::function<bool(const SheetModel&)> pollsUntil;
+    // Time that passes between the set-up and the first poll (a spin-up watch that has run out by then).
+    double secondsBeforePolls = 0;
     // Runs on the new model before its polls (a mode held by then shows in the speeds the polls read).
     std::function<void(SheetModel&)> beforePolls;
     // After the polls the display shows their last readings, as a window open all that time would, not

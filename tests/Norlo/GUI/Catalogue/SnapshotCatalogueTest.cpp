@@ -21,6 +21,7 @@
 #include "Norlo/GUI/History/CustomChartEditor.h"
 #include "Norlo/GUI/History/HistoryChartCard.h"
 #include "Norlo/GUI/History/HistoryScreen.h"
+#include "Norlo/GUI/Kit/EnableControlSheet.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotCatalogue.h"
 #include "Norlo/GUI/Kit/Snapshots/SnapshotFixtures.h"
@@ -335,6 +336,18 @@ namespace {
 
 // The fans screen's rows show the fans at the speeds they hold: the display has caught up with what the
 // polls read, instead of keeping the speed the model started from.
+// The helper sheet is 470 wide in every state, whatever width its texts hint at: each picture frames the
+// whole card with 24 on either side.
+TEST(SnapshotCatalogueTest, HelperSheetPicturesFrameTheWholeCard) {
+    SnapshotPass pass(true);
+    for (const char* stem : {"enable-control-notInstalled-", "enable-control-silent-",
+                             "enable-control-stale-", "enable-control-current-"}) {
+        const SnapshotRow row = catalogueRow(stem);
+        const QImage image = Snapshot::renderRow(row, pass);
+        EXPECT_EQ(image.width(), 2 * int(EnableControlSheet::width + 2 * row.padding)) << stem;
+    }
+}
+
 TEST(SnapshotCatalogueTest, FansRowsShowTheHeldSpeeds) {
     SnapshotPass pass(false);
     for (const char* stem : {"window-fans-constant-", "window-fans-failed-"}) {

@@ -6,6 +6,7 @@
 #include "Norlo/GUI/Control/CurvePlot.h"
 #include "Norlo/GUI/Control/CurvePlotGeometry.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "support/LanguageGuard.h"
 #include "support/PaintRegions.h"
@@ -236,4 +237,15 @@ TEST(CurvePlotWidget, TabAndShiftTabReachEveryDot) {
         }
         ++i;
     }
+
+    // A click on a dot takes the focus without the ring; Tab then moves the arrows to the next dot, and the
+    // ring shows which one.
+    const CurvePlotGeometry geometry(plot->size(), 6200);
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier,
+                      (geometry.at({40, 2000}) + plot->areaOrigin()).toPoint());
+    ASSERT_EQ(plot->focusedIndex(), 0);
+    EXPECT_FALSE(hasKeyboardFocus(plot));
+    QTest::keyClick(plot, Qt::Key_Tab);
+    ASSERT_EQ(plot->focusedIndex(), 1);
+    EXPECT_TRUE(hasKeyboardFocus(plot)) << "no ring on the dot the arrows move";
 }

@@ -203,6 +203,65 @@ TEST(TotalsCardTest, CompactGridAndHover) {
     EXPECT_FALSE(card.hoveredColumn().has_value());
 }
 
+// What the pointer changes shows on the screen at once: the comparison under a column the pointer enters,
+// the note again when it leaves, and each frame of the cross-fade between them. The card's content is
+// painted by an opaque surface over it, so a repaint asked of the card alone would never reach the screen.
+TEST(TotalsCardTest, HoverChangesReachTheScreenAndCrossFade) {
+    test::LanguageGuard english(std::string("en"));
+    const std::array<TotalsRules::Entry, 4> entries = {{
+        {"Air moved", "12.3", "m\u00B3", "both blowers, estimated from RPM", "about 40 balloons"},
+        {"Heat carried out", "4.5", "kJ", "SoC power the fans took away", "about 2 mugs of tea"},
+        {"Revolutions", "900", "rev", "sum of both impellers", "blade tips travelled 5.2 km"},
+        {"Time above 85\u00B0C", "0:05", "", "peak 91.0\u00B0C", "4% of the session"},
+    }};
+    TotalsCard card;
+    card.setContent(entries, "since Norlo launched \u00B7 1 min", Theme::light());
+    card.resize(900, card.heightForWidth(900));
+    ASSERT_TRUE(test::showPainted(card));
+    const auto image = [](const QPixmap& pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const auto onScreen = [&] { return image(card.screen()->grabWindow(card.winId())); };
+    const auto fresh = [&] { return image(card.grab()); };
+    // Only what was posted: the fade's own timer does not run in between.
+    const auto delivered = [] { QCoreApplication::sendPostedEvents(); };
+    const QImage atRest = onScreen();
+    const QPoint revolutions = card.columnRects()[2].center().toPoint();
+
+    {
+        const ReduceMotionOverride still(true);
+        test::hover(&card, revolutions);
+        delivered();
+        EXPECT_EQ(card.shownNote(2), "blade tips travelled 5.2 km");
+        const QImage hovered = onScreen();
+        EXPECT_EQ(test::largestDifference(hovered, fresh()), 0) << "the comparison is not on the screen";
+        EXPECT_GT(test::largestDifference(hovered, atRest), 0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&card, &leave);
+        delivered();
+        EXPECT_EQ(test::largestDifference(onScreen(), atRest), 0) << "the comparison stays after leaving";
+    }
+
+    const ReduceMotionOverride motion(false);
+    test::hover(&card, revolutions);
+    const auto fades = card.findChildren<EasedAnimation*>();
+    ASSERT_FALSE(fades.isEmpty());
+    for (EasedAnimation* fade : fades) {
+        fade->advance(TotalsCard::noteFadeSeconds / 3);
+    }
+    delivered();
+    const QImage midway = onScreen();
+    EXPECT_EQ(test::largestDifference(midway, fresh()), 0) << "a frame of the fade is not on the screen";
+    EXPECT_GT(test::largestDifference(midway, atRest), 0);
+    for (EasedAnimation* fade : fades) {
+        fade->advance(TotalsCard::noteFadeSeconds);
+    }
+    delivered();
+    const QImage settled = onScreen();
+    EXPECT_EQ(test::largestDifference(settled, fresh()), 0);
+    EXPECT_GT(test::largestDifference(midway, settled), 0) << "the fade jumped to its end";
+}
+
 // The card keeps its units, heading and subtitle laid out between paints: after its figures, units and
 // subtitle changed it looks as a card given only the last content.
 TEST(TotalsCardTest, ChangedTextsLookAsAFreshCardDrawsThem) {

@@ -146,6 +146,25 @@ TEST(HistoryScreenTest, AccessibilityMoveActions) {
     EXPECT_EQ(f.grid().arrangedIds(), (Ids{"gpuTemp", "cpuTemp", "socPower", "fanSpeed"}));
 }
 
+// A card moved from its menu slides away from under the still pointer, and no leave event comes: its
+// hover readout and marker go with the move instead of travelling to its new place.
+TEST(HistoryScreenTest, ACardMovedFromUnderThePointerDropsItsHover) {
+    HistoryScreenFixture f;
+    ASSERT_TRUE(f.shown);
+    HistoryChartCard* cpu = f.card("cpuTemp");
+    const QPoint inPlot = cpu->plotRect().center().toPoint();
+    QEnterEvent enter(QPointF(inPlot), cpu->mapTo(cpu->window(), QPointF(inPlot)),
+                      cpu->mapToGlobal(QPointF(inPlot)));
+    QApplication::sendEvent(cpu, &enter);
+    test::hover(cpu, inPlot);
+    ASSERT_TRUE(cpu->hoveringCard());
+    ASSERT_TRUE(cpu->hoveredFromEnd().has_value());
+    QAccessible::queryAccessibleInterface(cpu)->actionInterface()->doAction("Move later");
+    ASSERT_EQ(f.grid().arrangedIds(), (Ids{"gpuTemp", "cpuTemp", "socPower", "fanSpeed"}));
+    EXPECT_FALSE(cpu->hoveringCard());
+    EXPECT_FALSE(cpu->hoveredFromEnd().has_value());
+}
+
 TEST(HistoryScreenTest, RefreshTimerRunsOnlyWhileShownAndNotMinimised) {
     ReduceMotionOverride motion(false);
     HistoryScreenFixture f;

@@ -37,7 +37,9 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
         controller.openMainWindow();
         QWidget* w = controller.mainWindow();
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->size(), WelcomeScreen::windowSize());
+        // The sizes are the content's: the window's menu bar sits above it.
+        const auto window = [w](QSize content) { return MainWindowSize::windowFor(*w, content); };
+        EXPECT_EQ(w->size(), window(WelcomeScreen::windowSize()));
         const QPoint centre = w->geometry().center();
 
         auto* welcome = w->findChild<WelcomeScreen*>();
@@ -50,9 +52,9 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
 
         EXPECT_FALSE(h.model->showingWelcome());
         EXPECT_EQ(w->findChild<WelcomeScreen*>(), nullptr);
-        EXPECT_EQ(w->size(), QSize(MainWindow::contentWidth, MainWindow::contentHeight));
+        EXPECT_EQ(w->size(), window({MainWindow::contentWidth, MainWindow::contentHeight}));
         EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 2) << "grows about its centre";
-        EXPECT_EQ(w->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+        EXPECT_EQ(w->minimumSize(), window({MainWindow::minimumWidth, MainWindow::minimumHeight}));
 
         // The next start over the same settings goes straight to the main window.
         auto again = h.models.make();

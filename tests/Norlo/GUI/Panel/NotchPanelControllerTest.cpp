@@ -162,6 +162,52 @@ TEST(NotchPanelControllerTest, HideThenShowWithinTheFallbackStaysOpen) {
     EXPECT_GT(MemoryRelease::releasesAsked(), releases);
 }
 
+// At a first start the panel opens and the welcome's window at once hides it again, before the panel's
+// reveal has landed: the panel is closed then, and the first click on the icon opens it.
+TEST(NotchPanelControllerTest, AClosingBeforeTheRevealLandsLeavesThePanelClosed) {
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    h.tray.present = true;
+    NotchPanelController& controller = h.make();
+    controller.applySettings();
+    controller.show();
+    h.model->setShowingWelcome(true);
+    controller.openMainWindow();
+    h.steps.pass(NotchPanelController::hideFallbackMs);
+    EXPECT_FALSE(controller.state().revealed()) << "counted open while hidden";
+    controller.toggle();
+    h.steps.pass();
+    EXPECT_TRUE(controller.state().revealed()) << "the first click did not open the panel";
+}
+
+// The icon's menu, opened over the open panel, takes its own clicks and keys: choosing an item, or leaving
+// the menu with Escape, leaves the panel open.
+TEST(NotchPanelControllerTest, TheIconsMenuLeavesAnOpenPanelOpen) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    controller.show();
+    h.steps.pass();
+    ASSERT_TRUE(controller.state().revealed());
+    for (const bool choose : {true, false}) {
+        QMenu menu;
+        controller.fillContextMenu(menu);
+        menu.popup(QPoint(1400, 40));
+        ASSERT_TRUE(menu.isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        if (choose) {
+            QAction* returnToAuto = item(menu, "Return to Auto");
+            ASSERT_NE(returnToAuto, nullptr);
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(returnToAuto).center());
+        } else {
+            QTest::keyClick(&menu, Qt::Key_Escape);
+        }
+        h.steps.pass(NotchPanelController::hideFallbackMs);
+        EXPECT_TRUE(controller.state().revealed()) << (choose ? "an item chosen" : "Escape in the menu");
+    }
+}
+
 TEST(NotchPanelControllerTest, EscapeClosesAndIsConsumedOtherKeysPass) {
     ReduceMotionOverride still(true);
     test::PanelHarness h;
@@ -312,15 +358,47 @@ TEST(NotchPanelControllerTest, WelcomeSizesTheMainWindowThenItGrowsBack) {
     controller.openMainWindow();
     QWidget* w = controller.mainWindow();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->size(), QSize(620, 470));
-    EXPECT_EQ(w->minimumSize(), QSize(620, 470));
+    // The sizes are the content's: the window's menu bar sits above it.
+    const auto window = [w](QSize content) { return MainWindowSize::windowFor(*w, content); };
+    EXPECT_EQ(w->size(), window({620, 470}));
+    EXPECT_EQ(w->minimumSize(), window({620, 470}));
     const QPoint centre = w->geometry().center();
 
     h.model->setShowingWelcome(false);
     h.models.events.post(AppEvents::welcomeVisibilityChangedName);
-    EXPECT_EQ(w->size(), QSize(1200, 820));
-    EXPECT_EQ(w->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+    EXPECT_EQ(w->size(), window({1200, 820}));
+    EXPECT_EQ(w->minimumSize(), window({MainWindow::minimumWidth, MainWindow::minimumHeight}));
     EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 2);
+}
+
+// With motion, the window grows from the welcome's size about its centre: it does not first take the full
+// size at its old corner (its new minimum applied at once) and then slide.
+TEST(NotchPanelControllerTest, AfterTheWelcomeTheWindowGrowsFromWhereItIs) {
+    test::LanguageGuard english("en");
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    h.model->setShowingWelcome(true);
+    {
+        ReduceMotionOverride still(true);
+        controller.openMainWindow();
+    }
+    QWidget* w = controller.mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QRect welcome = w->geometry();
+    ReduceMotionOverride moving(false);
+    h.model->setShowingWelcome(false);
+    h.models.events.post(AppEvents::welcomeVisibilityChangedName);
+    EXPECT_EQ(w->geometry(), welcome) << "the window jumped before it grew";
+    EXPECT_TRUE(w->minimumSize().width() <= welcome.width() && w->minimumSize().height() <= welcome.height());
+    const QSize full = MainWindowSize::windowFor(*w, {1200, 820});
+    // The bound only guards against an animation that never ends.
+    QTRY_COMPARE_WITH_TIMEOUT(w->size(), full, 20000);
+    // About the centre, within the halves the odd sizes round away.
+    EXPECT_LE((w->geometry().center() - welcome.center()).manhattanLength(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->minimumSize(),
+        MainWindowSize::windowFor(*w, {MainWindow::minimumWidth, MainWindow::minimumHeight}), 20000);
 }
 
 TEST(NotchPanelControllerTest, ContextMenuItemsAndActions) {

@@ -5,11 +5,13 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Norlo/GUI/Identity/LiveImpeller.h"
+#include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/Presence.h"
 #include "Norlo/GUI/Kit/WindLines.h"
@@ -306,6 +308,44 @@ TEST(PanelTabsTest, FansTabFollowsTheFanCount) {
         EXPECT_EQ(wind->input().rightRPM, count == 0 ? 0 : rpms[count == 1 ? 0 : 1]) << count;
         EXPECT_EQ(wind->input().maxRPM, model->grid().rpmMax);
     }
+}
+
+// The fan rows stand 10 apart as rows: a row is as tall as its tallest part (the 15-point impeller or a line
+// of the speed or the name), so the impellers are that plus 10 apart, not the bars.
+TEST(PanelTabsTest, FanRowsStandTenApartAsRows) {
+    std::vector<FanInfo> fans = {fan(0, "Left fan", 1200, 6200), fan(1, "Right fan", 1200, 6200),
+                                 fan(2, "Fan 3", 1200, 6200)};
+    test::ModelHarness h(std::make_shared<test::FakeFanService>(fans));
+    auto model = h.make();
+    std::unique_ptr<QWidget> tab(
+        makePanelTab(PanelTab::fans, *model, *h.settings, Theme::dark(), 320, nullptr));
+    tab->adjustSize();
+    tab->show();
+    QApplication::processEvents();
+    const auto line = [](const QFont& font) {
+        return QFontMetricsF(font).ascent() + QFontMetricsF(font).descent();
+    };
+    const int tallest =
+        int(std::ceil(std::max({15.0, line(Fonts::mono(12, QFont::Medium)), line(Fonts::plain(11))})));
+    auto impellers = tab->findChildren<LiveImpeller*>();
+    ASSERT_EQ(impellers.size(), 3);
+    std::vector<int> centres;
+    for (LiveImpeller* impeller : impellers) {
+        centres.push_back(impeller->mapTo(tab.get(), impeller->rect().center()).y());
+    }
+    std::sort(centres.begin(), centres.end());
+    EXPECT_EQ(centres[1] - centres[0], tallest + 10);
+    EXPECT_EQ(centres[2] - centres[1], tallest + 10);
+    // Each bar stays within its row's place: the hit margins of neighbours do not overlap.
+    auto bars = tab->findChildren<PanelFanBar*>();
+    ASSERT_EQ(bars.size(), 3);
+    std::vector<QRect> hits;
+    for (PanelFanBar* bar : bars) {
+        hits.emplace_back(bar->mapTo(tab.get(), QPoint(0, 0)), bar->size());
+    }
+    std::sort(hits.begin(), hits.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    EXPECT_LT(hits[0].bottom(), hits[1].top());
+    EXPECT_LT(hits[1].bottom(), hits[2].top());
 }
 
 TEST(PanelTabsTest, ATabOnScreenKeepsTheDisplayValuesMoving) {

@@ -88,8 +88,9 @@ struct PanelHarness {
         };
         env.after = [this](int ms, std::function<void()> step) { steps.add(ms, std::move(step)); };
         env.events = &models.events;
-        env.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice) {
-            return makeMainWindow(model, quit, notice);
+        env.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice,
+                            const std::function<bool()>& withoutTray) {
+            return makeMainWindow(model, quit, notice, withoutTray);
         };
         env.systemPresenceWatch = false;
         controller = std::make_unique<NotchPanelController>(*model, nullptr, env);

@@ -22,6 +22,7 @@
 #include "Norlo/GUI/Panel/PanelState.h"
 #include "Norlo/GUI/Panel/PanelStatusSlot.h"
 #include "Norlo/GUI/Panel/RevertBanner.h"
+#include "Norlo/GUI/Window/AppWindowView.h"
 #include "Norlo/GUI/Window/ScreenFactory.h"
 #include "NorloCore/SaturatingInt.h"
 #include "support/LanguageGuard.h"
@@ -203,6 +204,54 @@ TEST(PanelViewTest, RevertBannerInTheCardSlidesAndFades) {
     // The bounds only guard against an animation that never ends.
     QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr || host->banner()->y() < 8 - 10, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(host->banner() == nullptr, 20000);
+}
+
+// The model rewrites the banner's sentence as the revert ages ("… disabled now." becomes "… 7 seconds
+// ago."): each host gives the banner the height of its new sentence, so no line is cut at its bottom edge.
+// The main window's banner is wide: there a long preset name makes the sentence gain a line.
+TEST(PanelViewTest, TheBannerTakesTheHeightOfEachNewSentence) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    for (const bool panel : {true, false}) {
+        SCOPED_TRACE(panel ? "panel" : "window");
+        test::ModelHarness h;
+        auto model = h.make();
+        PanelState state;
+        std::unique_ptr<QWidget> host;
+        if (panel) {
+            host = std::make_unique<NotchPanelView>(*model, state, h.settings.get(),
+                                                    PanelFrames::NotchMetrics{28, 0, false},
+                                                    NotchPanelView::Callbacks{});
+        } else {
+            host = std::make_unique<AppWindowView>(*model, *h.settings);
+            host->resize(1200, 820);
+        }
+        host->show();
+        model->setFan(0, 0.5, false);
+        model->simulateCritical();
+        QCoreApplication::sendPostedEvents();
+        auto banners = host->findChildren<RevertBanner*>();
+        ASSERT_EQ(banners.size(), 1);
+        RevertBanner* banner = banners.front();
+        const int first = banner->height();
+        EXPECT_EQ(first, banner->heightForWidth(banner->width()));
+        if (!panel) {
+            model->setRevertedConfigName(
+                "Late-night rendering with the lid closed, the fans kept quiet and the "
+                "charger unplugged");
+        }
+        for (int second = 1; second <= 60 && banner->heightForWidth(banner->width()) == first; ++second) {
+            h.clock.advance(1);
+            SheetModelProbe::tick(*model, test::snapshot(70, {2000, 2100}));
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(banner->height(), banner->heightForWidth(banner->width()))
+                << banner->sentence().toStdString();
+        }
+        ASSERT_GT(banner->heightForWidth(banner->width()), first) << "no sentence needed another line";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(banner->height(), banner->heightForWidth(banner->width()))
+            << banner->sentence().toStdString();
+    }
 }
 
 TEST(PanelViewTest, RevertBannerActions) {

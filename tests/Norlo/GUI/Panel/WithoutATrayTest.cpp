@@ -1,6 +1,9 @@
 // Norlo on a desktop with no tray (GNOME without its AppIndicator extension), and on one where the panel can
 // only hang from a window (Wayland) or has no compositor: never running with nothing on screen.
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -118,6 +121,47 @@ TEST(WithoutATrayTest, ATrayThatComesLaterBringsTheIconAndOneThatGoesBringsTheWi
     EXPECT_TRUE(controller.trayNotice()->isVisibleTo(window));
 }
 
+// "Hide Norlo" (Ctrl+H) with no tray icon to come back from keeps the window's taskbar entry: it minimises.
+// With a tray it hides the window, which the icon brings back.
+TEST(WithoutATrayTest, HideNorloMinimisesTheWindowWhileThereIsNoTray) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    QuitLog log;
+    NotchPanelController& controller = launched(h, log);
+    auto* window = qobject_cast<QMainWindow*>(controller.mainWindow());
+    ASSERT_TRUE(showsNow(window));
+    const auto hideItem = [window]() -> QAction* {
+        auto* bar = qobject_cast<QMenuBar*>(window->menuWidget());
+        if (bar == nullptr) {
+            return nullptr;
+        }
+        for (QAction* menu : bar->actions()) {
+            for (QAction* a : menu->menu() ? menu->menu()->actions() : QList<QAction*>{}) {
+                if (a->text() == "Hide Norlo") {
+                    return a;
+                }
+            }
+        }
+        return nullptr;
+    };
+    QAction* hide = hideItem();
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    hide->trigger();
+    test::deliverPending();
+    EXPECT_TRUE(window->isVisible()) << "nothing would bring a hidden window back";
+    EXPECT_TRUE(window->isMinimized());
+
+    h.tray.set(true);
+    window->showNormal();
+    test::deliverPending();
+    hideItem()->trigger();
+    test::deliverPending();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(log.asked, 0);
+}
+
 TEST(WithoutATrayTest, TheStartWaitsForTheTraysFirstAnswer) {
     ReduceMotionOverride still(true);
     for (bool tray : {false, true}) {
@@ -199,8 +243,9 @@ TEST(WithoutATrayTest, WhereWindowsCannotBePlacedThePanelIsTheWindowsChild) {
     EXPECT_EQ(panel->hangsFrom(), window);
     ASSERT_NE(panel->windowHandle(), nullptr);
     EXPECT_EQ(panel->windowHandle()->transientParent(), window->windowHandle());
-    EXPECT_EQ(QRectF(panel->geometry()),
-              PanelFrames::overWindow(QRectF(window->geometry()), PanelFrames::dropdownSize));
+    // Centred to the nearest pixel (the window's menu bar can give it an odd height).
+    EXPECT_EQ(panel->geometry(),
+              PanelFrames::overWindow(QRectF(window->geometry()), PanelFrames::dropdownSize).toRect());
 
     // Closed from outside (the compositor's or a window manager's close): closed here too, and the next
     // click opens it.

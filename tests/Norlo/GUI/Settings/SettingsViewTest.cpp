@@ -559,6 +559,11 @@ TEST(SettingsViewTest, CommandLinkRow) {
     screen.view->refresh();
     EXPECT_EQ(path->text().toStdString(), home + "/norlo");
 
+    // The switch's note names what reaches Norlo here (a launcher, not the Mac's Shortcuts app).
+    const auto note = screen.row("Control from other apps")->note();
+    ASSERT_TRUE(note.has_value());
+    EXPECT_TRUE(note->startsWith("Let scripts, launchers and other apps")) << note->toStdString();
+
     // The examples stay whatever the switch says.
     screen.tapSwitch("Control from other apps");
     EXPECT_TRUE(screen.settings->remoteControl());

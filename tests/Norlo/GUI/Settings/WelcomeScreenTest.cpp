@@ -209,6 +209,12 @@ TEST_F(WelcomeScreenWidgetTest, InstallRunsBusyAndReportsOnlyRealFailures) {
                               "The helper could not be installed: exit 1", std::nullopt};
     finish(failed);
     EXPECT_EQ(screen.failureText(), "The helper could not be installed: exit 1");
+    // The failure is the last install's, whatever the control's state since: it stays until the next
+    // attempt, also when control turned available (a helper that came up after all).
+    pin(*model, ControlAvailability::available);
+    EXPECT_EQ(screen.primaryButton()->text(), "Get started");
+    EXPECT_EQ(screen.failureText(), "The helper could not be installed: exit 1");
+    pin(*model, ControlAvailability::needsHelper);
     screen.primaryButton()->click();
     EXPECT_TRUE(screen.failureText().isEmpty()) << "a new attempt clears the old failure";
     finish(HelperJob::Outcome{HelperJob::Kind::install, std::nullopt, "", HelperStatus::current});

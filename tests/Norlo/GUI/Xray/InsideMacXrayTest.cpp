@@ -529,6 +529,26 @@ TEST(InsideMacXrayTest, OnlyThePillAndTheHintOfTheTopRowKeepTheInspection) {
     }
 }
 
+// "Click anywhere to close": a click on the inspected fan itself, where its target lies under the pointer
+// (also across the top row), ends the inspection as a click beside it does. The clicks go through the
+// window, as the window system delivers them, to whatever widget lies under the pointer.
+TEST(InsideMacXrayTest, AClickOnTheInspectedFanEndsTheInspection) {
+    test::XrayFixture fx(2);
+    InsideMacXray view(*fx.model, fx.settings(), false);
+    view.resize(1000, 630);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int fan : {0, 1}) {
+        QTest::mouseClick(view.target(fan), Qt::LeftButton);
+        ASSERT_EQ(view.focusedFan(), fan);
+        const QRect target = view.target(fan)->geometry();
+        ASSERT_TRUE(target.contains(target.center()));
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, target.center());
+        EXPECT_FALSE(view.focusedFan().has_value()) << "fan " << fan;
+        view.endInspection();
+    }
+}
+
 // A person without a mouse gets in with Space and out with Escape, and lands on the fan again, ringed:
 // with motion too, where the card goes away before the way out ends.
 TEST(InsideMacXrayTest, EscapeEndsTheInspectionAndTheKeyboardIsBackOnTheFan) {
