@@ -22,6 +22,7 @@
 #include "NorloSMC/ControlClient.h"
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/UnixSocket.h"
+#include "support/RootOnly.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
@@ -520,9 +521,7 @@ struct ChildGuard {
 };
 
 TEST(ControlSocketTest, AnotherUsersProcessIsRefused) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to run a child process as another user";
-    }
+    NORLO_REQUIRE_ROOT("the child process runs as another user");
     SocketDir dir;
     ::chmod(dir.path.c_str(), 0711);
     int go[2];

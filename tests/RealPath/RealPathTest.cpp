@@ -11,6 +11,7 @@
 
 #include "NorloSMC/HelperInstall.h"
 #include "RealPath/RealPathMachine.h"
+#include "support/RootOnly.h"
 #include "support/WaitUntil.h"
 
 using namespace norlo;
@@ -31,9 +32,7 @@ protected:
         machine.reset();
     }
     void SetUp() override {
-        if (!machine) {
-            GTEST_SKIP() << "runs only inside tests/RealPath/run-in-namespace.sh, as root";
-        }
+        NORLO_ROOT_CASE_NEEDS(machine, "runs only inside tests/RealPath/run-in-namespace.sh, as root");
     }
 
     static test::RealPathMachine& m() { return *machine; }

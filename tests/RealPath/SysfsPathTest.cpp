@@ -22,6 +22,7 @@
 #include "NorloSMC/UnixSocket.h"
 #include "RealPath/RealPathMachine.h"
 #include "support/FakeSysfs.h"
+#include "support/RootOnly.h"
 #include "support/WaitUntil.h"
 
 using namespace norlo;
@@ -113,9 +114,8 @@ protected:
         machine.reset();
     }
     void SetUp() override {
-        if (!machine) {
-            GTEST_SKIP() << "runs only inside tests/RealPath/run-in-namespace.sh --no-emu, as root";
-        }
+        NORLO_ROOT_CASE_NEEDS(machine,
+                              "runs only inside tests/RealPath/run-in-namespace.sh --no-emu, as root");
     }
 
     static test::RealPathMachine& m() { return *machine; }
