@@ -520,6 +520,22 @@ struct ChildGuard {
     }
 };
 
+// The listener's own peer check, without a second user: a listener that serves some other user meets this
+// process as a stranger. It answers with the refusal at once, without reading the request (a client that
+// sends nothing gets it too, long before the wait limit) and without running the handler.
+TEST(ControlSocketTest, AProcessOfAnotherUserIsRefusedUnread) {
+    SocketDir dir;
+    RecordingHandler recording;
+    const uid_t someoneElse = ::getuid() + 1;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog(), ControlListener::timeout,
+                             someoneElse);
+    startAndWait(listener);
+    const std::string refusal = line(RemoteReply::refusal("refused", "not permitted"));
+    EXPECT_EQ(rawExchange(dir.socket(), RemoteWire::encode(statusCommand())), refusal);
+    EXPECT_EQ(rawExchange(dir.socket(), ""), refusal);
+    EXPECT_EQ(recording.count(), 0u);
+}
+
 TEST(ControlSocketTest, AnotherUsersProcessIsRefused) {
     NORLO_REQUIRE_ROOT("the child process runs as another user");
     SocketDir dir;
