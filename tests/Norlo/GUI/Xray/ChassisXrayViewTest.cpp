@@ -124,6 +124,7 @@ TEST(ChassisXrayViewTest, ANewFlightOutranksTheOneItInterrupts) {
     const ReduceMotionOverride motion(false);
     Host h(2);
     h.view.show();
+    const int generations = h.view.flight().generation;
     h.view.inspect(0);
     ASSERT_TRUE(h.view.isFlying());
     EXPECT_EQ(h.view.focusedFan(), 0); // the focus is set as the flight starts
@@ -145,7 +146,7 @@ TEST(ChassisXrayViewTest, ANewFlightOutranksTheOneItInterrupts) {
     EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, ChassisXrayRules::inspectionZoom(h.view.layout(), 1));
     EXPECT_DOUBLE_EQ(h.view.flight().flightScale, 1);
     EXPECT_TRUE(h.view.flight().hiRes);
-    EXPECT_EQ(h.view.flight().generation, 3);
+    EXPECT_EQ(h.view.flight().generation, generations + 3) << "one generation for each flight: in, out, in";
 }
 
 // The largest difference of one colour channel between two pictures of the same size.
@@ -164,6 +165,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 
 TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     const ReduceMotionOverride motion(false);
+    const double chromeEntryScale = 0.96; // the chrome grows in from 0.96 of its size
     Host h(2);
     h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     h.view.show();
@@ -171,7 +173,8 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     const QRectF plate = h.view.plateFrame(1);
     ASSERT_FALSE(plate.isEmpty());
     const QImage before = h.view.grab(plate.toAlignedRect()).toImage();
-    const QPoint pillDot(14 + 12 + 3, 14 + 15);
+    // The chrome is inset 14; its pill starts with a 6-point dot after 12 of padding, centred in 30.
+    const QPoint pillDot(14 + 12 + 6 / 2, 14 + 30 / 2);
     const QColor noChrome = h.view.grab().toImage().pixelColor(pillDot);
 
     // At the start the card is the plate: the same frame, the live card in place for clicks but not
@@ -184,7 +187,7 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     EXPECT_FALSE(morph.isCardDrawn());
     EXPECT_EQ(morph.frame(), plate);
     EXPECT_DOUBLE_EQ(morph.chromeOpacity(), 0);
-    EXPECT_DOUBLE_EQ(morph.chromeScale(), 0.96);
+    EXPECT_DOUBLE_EQ(morph.chromeScale(), chromeEntryScale);
 
     // On the way the frame lies between the plate's and the card's, the chrome fading in.
     const QRectF final(card->geometry());
@@ -198,7 +201,7 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     EXPECT_GT(between.bottom(), plate.bottom());
     EXPECT_LT(between.bottom(), final.bottom());
     EXPECT_DOUBLE_EQ(morph.chromeOpacity(), p);
-    EXPECT_GT(morph.chromeScale(), 0.96);
+    EXPECT_GT(morph.chromeScale(), chromeEntryScale);
     EXPECT_LT(morph.chromeScale(), 1);
     EXPECT_FALSE(morph.isCardDrawn());
 
