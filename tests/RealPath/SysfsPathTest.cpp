@@ -272,9 +272,8 @@ TEST_F(SysfsPathTest, AfterAResumeTheHeldFansAreForcedAgain) {
     if (macsmc()) {
         GTEST_SKIP() << "macsmc_hwmon's forcing is the driver's own state, which plain files cannot hold";
     }
-    if (busAddress.empty()) {
-        GTEST_SKIP() << "no dbus-daemon to run a system bus with";
-    }
+    // tools/setup installs dbus-daemon: under CI the case runs, or fails.
+    NORLO_ROOT_CASE_NEEDS(!busAddress.empty(), "no dbus-daemon to run a system bus with");
     if (!appAlive()) {
         return;
     }
