@@ -43,8 +43,16 @@ protected:
         return v.value_or(-1);
     }
 
+    // A status read changes nothing, so "busy" (5: the main thread did not answer in time, as under the
+    // sanitizers on a loaded machine) is asked again; the guard only turns a hang into a failure.
     static nlohmann::json status() {
-        auto r = m().norlo({"status", "--json"});
+        test::ProcessResult r;
+        test::waitUntil(
+            [&] {
+                r = m().norlo({"status", "--json"});
+                return r.status != 5;
+            },
+            test::processHangGuard, 50ms);
         EXPECT_EQ(r.status, 0) << r.err;
         auto parsed = nlohmann::json::parse(r.out, nullptr, false);
         EXPECT_TRUE(parsed.is_object()) << r.out;
