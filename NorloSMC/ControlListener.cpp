@@ -33,9 +33,10 @@ std::optional<std::string> ControlListener::defaultSocketPath() {
 }
 
 ControlListener::ControlListener(std::string socketPath, Handler handler, Log log,
-                                 std::chrono::milliseconds waitLimit)
+                                 std::chrono::milliseconds waitLimit, std::optional<uid_t> user)
     : path_(std::move(socketPath)), handler_(std::make_shared<const Handler>(std::move(handler))),
-      log_(log ? std::move(log) : Log(logToStandardError)), waitLimit_(waitLimit) {}
+      log_(log ? std::move(log) : Log(logToStandardError)), waitLimit_(waitLimit),
+      user_(user.value_or(::getuid())) {}
 
 ControlListener::~ControlListener() {
     stop();
@@ -127,7 +128,6 @@ void ControlListener::serve() {
         }
         listener_ = descriptor;
     }
-    uid_t ownUid = ::getuid();
     while (true) {
         {
             std::lock_guard guard(lock_);
@@ -142,7 +142,7 @@ void ControlListener::serve() {
             }
             continue;
         }
-        if (UnixSocket::peerUid(connection) != static_cast<int64_t>(ownUid)) {
+        if (UnixSocket::peerUid(connection) != static_cast<int64_t>(user_)) {
             // Another user's process gets the refusal without its request being read.
             UnixSocket::setTimeouts(connection, std::chrono::duration<double>(waitLimit_).count());
             write(RemoteReply::refusal(RemoteReply::Code::refused, "not permitted"), connection);

@@ -1,7 +1,7 @@
 #pragma once
 // The running application's end of the control socket: accepts on a thread of its own, serves each
 // connection on a further thread, reads one request line, hands the command to the handler and
-// writes its one reply line back. Only processes of the same user are served.
+// writes its one reply line back. Only processes of one user are served: the process's own.
 
 #include <chrono>
 #include <functional>
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <sys/types.h>
 
 #include "NorloCore/RemoteCommand.h"
 #include "NorloCore/RemoteReply.h"
@@ -35,9 +37,10 @@ public:
     // there is no private directory (the command line then finds nothing to talk to).
     static std::optional<std::string> defaultSocketPath();
 
-    // Opens nothing.
+    // Opens nothing. `user`: whose processes are served, the process's own user when absent (tests serve
+    // another to see the peer check refuse).
     ControlListener(std::string socketPath, Handler handler, Log log = {},
-                    std::chrono::milliseconds waitLimit = timeout);
+                    std::chrono::milliseconds waitLimit = timeout, std::optional<uid_t> user = std::nullopt);
     // Stops.
     ~ControlListener();
     ControlListener(const ControlListener&) = delete;
@@ -76,6 +79,7 @@ private:
     const std::shared_ptr<const Handler> handler_;
     const Log log_;
     const std::chrono::milliseconds waitLimit_;
+    const uid_t user_;
     mutable std::mutex lock_; // guards listener_ and running_
     int listener_ = -1;
     bool running_ = false;

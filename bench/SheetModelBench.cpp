@@ -1,5 +1,5 @@
-// The central model's per-second work: one control tick, one poll read, and the memory a full day of
-// history takes.
+// The central model's per-second work: one control tick, one poll read, the poll's rhythm, and the memory
+// a full day of history takes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <QCoreApplication>
 
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/AppEvents.h"
@@ -116,6 +119,44 @@ void BM_PollReadSimulated(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PollReadSimulated)->Unit(benchmark::kMicrosecond);
+
+// The poll's rhythm on the real clock, the model started as the application starts it: how many polls
+// a second reach the main thread when a read answers at once (one a second) and when each read takes
+// 1.5 s (the beats a read covers are dropped: one poll every 2 s, not one every 1.5 s). Arg: the read's
+// time in milliseconds. The counter is polls a second over the six polls after the first.
+class SlowService : public BenchService {
+public:
+    explicit SlowService(int readMs) : readMs_(readMs) {}
+    std::optional<double> readTemperature() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(readMs_));
+        return BenchService::readTemperature();
+    }
+
+private:
+    int readMs_;
+};
+
+void BM_PollRhythm(benchmark::State& state) {
+    const int readMs = static_cast<int>(state.range(0));
+    double pollsPerSecond = 0;
+    for (auto _ : state) {
+        BenchModel bench(std::make_shared<SlowService>(readMs), false);
+        SheetModel& model = *bench.model;
+        model.start();
+        const auto polled = [&](std::int64_t count) {
+            while (model.pollCounter() < count) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+            return std::chrono::steady_clock::now();
+        };
+        const auto first = polled(1);
+        const auto seventh = polled(7);
+        pollsPerSecond = 6 / std::chrono::duration<double>(seventh - first).count();
+    }
+    state.counters["pollsPerSecond"] = pollsPerSecond;
+    state.SetLabel(readMs == 0 ? "reads answer at once" : std::to_string(readMs) + " ms reads");
+}
+BENCHMARK(BM_PollRhythm)->Arg(0)->Arg(1500)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Memory of a full day of history: the built-in buffers at their largest (88,800 samples of four series)
 // and the per-sensor series of six charts over 40 distinct sensors, both grown tick by tick.

@@ -104,9 +104,12 @@ TEST(RemoteWireTest, RefusesBadRequestsWithAReadyReply) {
 }
 
 TEST(RemoteWireTest, RepliesAreOneLineWithTheMessageFlattened) {
+    // Every line feed of the message becomes one space, the last one too; any other character is sent as
+    // it is: the carriage return of the "\r\n" stays (only a line feed would end the line on the wire).
     RemoteReply reply(false, std::string("refused"), "two\nlines\r\nhere\n");
     std::string line = RemoteWire::encode(reply);
     EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_EQ(line.find('\r'), std::string::npos) << "JSON escapes it in the line";
     auto decoded = RemoteWire::decodeReply(RemoteWire::firstLine(line));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->message, "two lines\r here ");

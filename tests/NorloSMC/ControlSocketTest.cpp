@@ -22,6 +22,8 @@
 #include "NorloSMC/ControlClient.h"
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/UnixSocket.h"
+#include "support/RootOnly.h"
+#include "support/UnreadBytes.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
@@ -108,14 +110,20 @@ void startAndWait(ControlListener& listener) {
     ASSERT_TRUE(eventually([&] { return listener.listening(); }));
 }
 
-// Connects, writes the bytes, and reads until the listener closes the connection.
-std::string rawExchange(const std::string& path, const std::string& bytes) {
+enum class Then { stopSending, keepSilent };
+
+// Connects, writes the bytes, and reads until the listener closes the connection. Unless told to keep
+// silent, it then stops sending, so the listener reads a request without a line feed as soon as it has it.
+std::string rawExchange(const std::string& path, const std::string& bytes, Then then = Then::stopSending) {
     int fd = UnixSocket::connect(path);
     if (fd < 0) {
         return "<no connection>";
     }
     UnixSocket::setTimeouts(fd, replyHangGuardSeconds);
     UnixSocket::sendAll(fd, bytes);
+    if (then == Then::stopSending) {
+        ::shutdown(fd, SHUT_WR);
+    }
     std::string answer;
     char buffer[8192];
     ssize_t n;
@@ -316,9 +324,9 @@ TEST(ControlSocketTest, PathsThatDoNotFitTheAddressAreRefusedNotTruncated) {
 TEST(ControlSocketTest, ListenerReadsOneRequestLine) {
     SocketDir dir;
     RecordingHandler recording;
-    // The listener's own wait: the silent connection below must outlast it, and every other request
-    // arrives well within it even on a loaded machine.
-    ControlListener listener(dir.socket(), recording.handler(), quietLog(), 2s);
+    // The listener's wait only guards against a hang here: every request is written at once, and its
+    // client stops sending after it.
+    ControlListener listener(dir.socket(), recording.handler(), quietLog(), 60s);
     startAndWait(listener);
 
     std::string request = R"({"v":1,"cmd":{"verb":"boost","seconds":42,"hold":false,"json":false}})";
@@ -344,8 +352,12 @@ TEST(ControlSocketTest, ListenerReadsOneRequestLine) {
               line(RemoteReply(true, std::nullopt, "status", sampleStatus())));
     EXPECT_EQ(recording.count(), 3u);
 
-    // Silence until the listener's wait runs out: no answer, the connection closes.
-    EXPECT_EQ(rawExchange(dir.socket(), ""), "");
+    // Silence until the listener's wait runs out: no answer, the connection closes. A short wait, which the
+    // silent client outlasts whatever the machine's load.
+    SocketDir quiet;
+    ControlListener waitsBriefly(quiet.socket(), recording.handler(), quietLog(), 100ms);
+    startAndWait(waitsBriefly);
+    EXPECT_EQ(rawExchange(quiet.socket(), "", Then::keepSilent), "");
     EXPECT_EQ(recording.count(), 3u);
 }
 
@@ -417,7 +429,8 @@ TEST(ControlSocketTest, ARequestInSeveralWritesIsReadWhole) {
         for (std::size_t cut : c.cuts) {
             ASSERT_TRUE(UnixSocket::sendAll(fd, request.substr(from, cut - from)));
             from = cut;
-            std::this_thread::sleep_for(2ms); // the listener reads what came so far
+            // The next piece goes once the listener has read what came so far.
+            ASSERT_TRUE(eventually([&] { return test::unreadBytes(fd) == 0; })) << test::unreadBytes(fd);
         }
         ASSERT_TRUE(UnixSocket::sendAll(fd, request.substr(from)));
         std::string answer;
@@ -519,10 +532,24 @@ struct ChildGuard {
     }
 };
 
+// The listener's own peer check, without a second user: a listener that serves some other user meets this
+// process as a stranger. It answers with the refusal at once, without reading the request (a client that
+// sends nothing gets it too, long before the wait limit) and without running the handler.
+TEST(ControlSocketTest, AProcessOfAnotherUserIsRefusedUnread) {
+    SocketDir dir;
+    RecordingHandler recording;
+    const uid_t someoneElse = ::getuid() + 1;
+    ControlListener listener(dir.socket(), recording.handler(), quietLog(), ControlListener::timeout,
+                             someoneElse);
+    startAndWait(listener);
+    const std::string refusal = line(RemoteReply::refusal("refused", "not permitted"));
+    EXPECT_EQ(rawExchange(dir.socket(), RemoteWire::encode(statusCommand())), refusal);
+    EXPECT_EQ(rawExchange(dir.socket(), ""), refusal);
+    EXPECT_EQ(recording.count(), 0u);
+}
+
 TEST(ControlSocketTest, AnotherUsersProcessIsRefused) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to run a child process as another user";
-    }
+    NORLO_REQUIRE_ROOT("the child process runs as another user");
     SocketDir dir;
     ::chmod(dir.path.c_str(), 0711);
     int go[2];

@@ -5,6 +5,8 @@
 
 #include "NorloSMC/HelperClient.h"
 #include "SmcTestSupport.h"
+#include "support/UnreadBytes.h"
+#include "support/WaitUntil.h"
 
 using namespace norlo;
 
@@ -96,7 +98,9 @@ TEST(HelperClientTest, ReadsAWholeLineEvenWhenTheReplyArrivesInPieces) {
     ScriptedServer split([](int, int fd) {
         while (ScriptedServer::readLine(fd)) {
             UnixSocket::sendAll(fd, "\nerr wak");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The rest goes once the client has read this much alone.
+            test::waitUntil([&] { return test::unreadBytes(fd) == 0; }, std::chrono::seconds(60),
+                            std::chrono::milliseconds(1));
             UnixSocket::sendAll(fd, "ing\nok stale\n");
         }
     });

@@ -11,6 +11,7 @@
 
 #include "NorloSMC/HelperInstall.h"
 #include "support/Files.h"
+#include "support/RootOnly.h"
 #include "support/TempDir.h"
 
 using namespace norlo;
@@ -134,9 +135,7 @@ struct InstallRoot {
 };
 
 TEST(HelperInstallTest, InstallAndRemoveForRealUnderATemporaryRoot) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root: the install script sets root ownership";
-    }
+    NORLO_REQUIRE_ROOT("the install script sets root ownership");
     InstallRoot r;
     ::mkdir((r.dir.path() + "/root").c_str(), 0755);
     EXPECT_FALSE(HelperInstall::isInstalled(r.layout));

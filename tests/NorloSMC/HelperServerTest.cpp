@@ -20,6 +20,7 @@
 #include "NorloSMC/RealFanService.h"
 #include "NorloSMC/SocketSmcTransport.h"
 #include "SmcTestSupport.h"
+#include "support/RootOnly.h"
 
 using namespace norlo;
 
@@ -179,9 +180,7 @@ private:
     int fd_;
 };
 
-#define REQUIRE_ROOT()                                                                                       \
-    if (::geteuid() != 0)                                                                                    \
-    GTEST_SKIP() << "the daemon hands its socket to another user and writes the SMC: needs root"
+#define REQUIRE_ROOT() NORLO_REQUIRE_ROOT("the daemon hands its socket to another user and writes the SMC")
 
 TEST(HelperServerTest, ListensForItsOwnerOnASocketOnlyTheOwnerMayOpen) {
     REQUIRE_ROOT();

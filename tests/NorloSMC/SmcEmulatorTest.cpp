@@ -10,6 +10,7 @@
 #include "NorloSMC/SMCConnection.h"
 #include "NorloSMC/SocketSmcTransport.h"
 #include "SmcTestSupport.h"
+#include "support/RootOnly.h"
 
 using namespace norlo;
 
@@ -38,8 +39,7 @@ TEST(SmcEmulatorTest, ListsAndReadsKeysOverTheSocket) {
 }
 
 TEST(SmcEmulatorTest, RootPeerWritesAndTheFanFollows) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "writing through the emulator needs a root peer";
+    NORLO_REQUIRE_ROOT("writing through the emulator needs a root peer");
     EmulatorProcess emu("laptop2");
     ASSERT_TRUE(emu.ready());
     auto smc = connect(emu);

@@ -18,6 +18,7 @@
 
 #include "NorloSMC/HelperInstall.h"
 #include "RealPath/RealPathMachine.h"
+#include "support/RootOnly.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
@@ -128,9 +129,7 @@ std::optional<std::string> waitForLine(test::Process& driver, const std::string&
 
 TEST(HelperSheetRealPath, InstallsUsesAndRemovesTheHelperFromTheSheet) {
     auto found = test::RealPathMachine::fromEnvironment();
-    if (!found) {
-        GTEST_SKIP() << "runs only inside tests/RealPath/run-in-namespace.sh, as root";
-    }
+    NORLO_ROOT_CASE_NEEDS(found, "runs only inside tests/RealPath/run-in-namespace.sh, as root");
     test::RealPathMachine& m = *found;
     ASSERT_FALSE(HelperInstall::isInstalled()) << "the namespace starts without a helper";
 

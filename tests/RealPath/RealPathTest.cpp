@@ -12,6 +12,7 @@
 
 #include "NorloSMC/HelperInstall.h"
 #include "RealPath/RealPathMachine.h"
+#include "support/RootOnly.h"
 #include "support/WaitUntil.h"
 
 using namespace norlo;
@@ -32,9 +33,7 @@ protected:
         machine.reset();
     }
     void SetUp() override {
-        if (!machine) {
-            GTEST_SKIP() << "runs only inside tests/RealPath/run-in-namespace.sh, as root";
-        }
+        NORLO_ROOT_CASE_NEEDS(machine, "runs only inside tests/RealPath/run-in-namespace.sh, as root");
     }
 
     static test::RealPathMachine& m() { return *machine; }
@@ -45,8 +44,16 @@ protected:
         return v.value_or(-1);
     }
 
+    // A status read changes nothing, so "busy" (5: the main thread did not answer in time, as under the
+    // sanitizers on a loaded machine) is asked again; the guard only turns a hang into a failure.
     static nlohmann::json status() {
-        auto r = m().norlo({"status", "--json"});
+        test::ProcessResult r;
+        test::waitUntil(
+            [&] {
+                r = m().norlo({"status", "--json"});
+                return r.status != 5;
+            },
+            test::processHangGuard, 50ms);
         EXPECT_EQ(r.status, 0) << r.err;
         auto parsed = nlohmann::json::parse(r.out, nullptr, false);
         EXPECT_TRUE(parsed.is_object()) << r.out;

@@ -25,6 +25,7 @@
 #include "NorloSMC/UnixSocket.h"
 #include "RealPath/RealPathMachine.h"
 #include "support/FakeSysfs.h"
+#include "support/RootOnly.h"
 #include "support/WaitUntil.h"
 
 using namespace norlo;
@@ -118,9 +119,8 @@ protected:
         machine.reset();
     }
     void SetUp() override {
-        if (!machine) {
-            GTEST_SKIP() << "runs only inside tests/RealPath/run-in-namespace.sh --no-emu, as root";
-        }
+        NORLO_ROOT_CASE_NEEDS(machine,
+                              "runs only inside tests/RealPath/run-in-namespace.sh --no-emu, as root");
     }
 
     static test::RealPathMachine& m() { return *machine; }
@@ -314,9 +314,8 @@ TEST_F(SysfsPathTest, AfterAResumeTheHeldFansAreForcedAgain) {
     if (macsmc()) {
         GTEST_SKIP() << "macsmc_hwmon's forcing is the driver's own state, which plain files cannot hold";
     }
-    if (busAddress.empty()) {
-        GTEST_SKIP() << "no dbus-daemon to run a system bus with";
-    }
+    // tools/setup installs dbus-daemon: under CI the case runs, or fails.
+    NORLO_ROOT_CASE_NEEDS(!busAddress.empty(), "no dbus-daemon to run a system bus with");
     if (!appAlive()) {
         return;
     }

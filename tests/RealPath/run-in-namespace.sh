@@ -21,14 +21,19 @@
 #   NORLO_NS_HOME     a private home folder owned by that user, mode 0700
 #   NORLO_NS_STANDIN  the stand-in's state folder (calls.log lists every systemctl call)
 #   NORLO_SMC_SOCKET  the emulated SMC's socket (unset with --no-emu)
-# Exit status: the command's; 77 (skipped) without root or where namespaces are not allowed; 1 when the
-# namespace could not be set up or something outside it changed.
+# Exit status: the command's; 77 (skipped) without root or where namespaces are not allowed, 1 instead
+# under CI (CI=true); 1 when the namespace could not be set up or something outside it changed.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 script="$here/$(basename "${BASH_SOURCE[0]}")"
 
+# CI runs the tests as root (CI=true): there a real-path test that cannot run fails instead of skipping.
 skip() {
+    if [ "${CI:-}" = "true" ]; then
+        echo "FAILED: CI runs every root case, and this one could not run: $*" >&2
+        exit 1
+    fi
     echo "SKIPPED: $*" >&2
     exit 77
 }

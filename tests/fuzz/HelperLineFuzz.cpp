@@ -1,5 +1,6 @@
 // The helper's request and reply parsers on arbitrary bytes: nothing may crash, every accepted request
-// is within the protocol's limits, and it encodes back to a line that parses to the same command.
+// is within the protocol's limits and encodes back to a line that parses to the same command, and every
+// accepted reply encodes back to a line that parses to the same reply.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     if (auto reply = HelperProtocol::parseReply(line)) {
-        // A reply re-encoded reads back the same, unless its text ends in white space that trimming drops.
+        // A reply re-encoded reads back the same. Its text came from a trimmed line, so it ends in no white
+        // space that trimming the encoded line could drop.
         auto again = HelperProtocol::parseReply(HelperProtocol::encode(*reply));
-        if (!again)
+        if (!again || *again != *reply)
             std::abort();
     }
     return 0;

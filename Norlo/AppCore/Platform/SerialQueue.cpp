@@ -73,6 +73,14 @@ std::size_t SerialQueue::delayedCount() const {
     return delayed_.size();
 }
 
+std::optional<SerialQueue::TimePoint> SerialQueue::nextDue() const {
+    std::lock_guard lock(mutex_);
+    if (delayed_.empty()) {
+        return std::nullopt;
+    }
+    return delayed_.begin()->first;
+}
+
 void SerialQueue::releaseDue(TimePoint now) {
     auto end = delayed_.upper_bound(now);
     for (auto it = delayed_.begin(); it != end; ++it) {

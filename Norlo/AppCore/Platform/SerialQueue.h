@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,8 @@ public:
     void sync(std::function<void()> block);
     // Delayed blocks whose time has not come yet.
     std::size_t delayedCount() const;
+    // When the first of them is due; none when there is none.
+    std::optional<TimePoint> nextDue() const;
 
 private:
     void run();

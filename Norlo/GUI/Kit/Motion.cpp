@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string_view>
 
 #include <QEvent>
 
@@ -16,10 +18,7 @@ namespace {
 int reduceMotionForced = -1;
 
 bool environmentAsksReducedMotion() {
-    static const bool asks = [] {
-        QByteArray value = qgetenv("NORLO_REDUCE_MOTION");
-        return !value.isEmpty() && value != "0";
-    }();
+    static const bool asks = reduceMotionAsked(std::getenv("NORLO_REDUCE_MOTION"));
     return asks;
 }
 
@@ -82,6 +81,10 @@ void stepExactly(Spring& spring, double target, double dt, double response, doub
 }
 
 } // namespace
+
+bool reduceMotionAsked(const char* value) {
+    return value != nullptr && !std::string_view(value).empty() && std::string_view(value) != "0";
+}
 
 bool reduceMotion() {
     if (reduceMotionForced >= 0) {

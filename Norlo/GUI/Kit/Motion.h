@@ -25,9 +25,12 @@ struct Motion {
     static constexpr int frameMilliseconds = 16;
 };
 
-// True when NORLO_REDUCE_MOTION is set to a value other than "0" (the GUI tests set it), or while a
-// ReduceMotionOverride is alive.
+// True when NORLO_REDUCE_MOTION asks for it (read once, at the first call; the GUI tests set it), or while a
+// ReduceMotionOverride forces it on.
 bool reduceMotion();
+// Whether a value of NORLO_REDUCE_MOTION (null when it is not set) asks for reduced motion: any value but
+// the empty one and "0".
+bool reduceMotionAsked(const char* value);
 
 // Forces reduce motion on or off for its lifetime (tests); overrides nest.
 class ReduceMotionOverride {

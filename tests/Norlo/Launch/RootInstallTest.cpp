@@ -9,6 +9,7 @@
 
 #include "Norlo/Launch/RootInstall.h"
 #include "NorloSMC/HelperInstall.h"
+#include "support/RootOnly.h"
 #include "support/TempDir.h"
 
 using namespace norlo;
@@ -100,9 +101,7 @@ TEST(RootInstallTest, RemovingNothingSaysSo) {
 }
 
 TEST(RootInstallTest, InstallsForTheSudoUserAndRemoves) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root: the install script sets root ownership";
-    }
+    NORLO_REQUIRE_ROOT("the install script sets root ownership");
     RootInstallFixture f;
     f.ctx.sudoUID = "501";
     EXPECT_EQ(RootInstall::run(RootInstall::Action::install, f.ctx), 0);

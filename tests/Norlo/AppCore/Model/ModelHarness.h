@@ -67,6 +67,10 @@ struct SheetModelProbe {
     }
     // Beats of the poll rhythm waiting on the poll queue (one once started).
     static std::size_t pendingPollBeats(const SheetModel& m) { return m.pollingQueue_->delayedCount(); }
+    // When the next beat of the poll rhythm is due; none while a beat runs.
+    static std::optional<SerialQueue::TimePoint> nextPollBeat(const SheetModel& m) {
+        return m.pollingQueue_->nextDue();
+    }
     static QTimer* frameTimer(const SheetModel& m) { return m.frameTimer_; }
     // A poll on the real queue, as the beat starts one.
     static void pollNow(SheetModel& m) { m.beginPoll(); }

@@ -2,6 +2,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -269,7 +274,16 @@ TEST(SheetModelHistoryFile, TheSimulationNeverReadsOrWritesTheFile) {
     real->saveHistory(true);
     const auto file = std::filesystem::path(h.folder.path().toStdString()) / "Norlo" / "history.bin";
     ASSERT_TRUE(std::filesystem::exists(file));
-    const auto size = std::filesystem::file_size(file);
+    // The file as it is: its bytes, and the inode and time a write (in place, or by a new file moved over
+    // it) would change even with the same bytes.
+    const auto fileNow = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return std::tuple(bytes, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto written = fileNow();
 
     h.service->simulated = true;
     auto simulated = h.make();
@@ -278,7 +292,7 @@ TEST(SheetModelHistoryFile, TheSimulationNeverReadsOrWritesTheFile) {
     }
     simulated->saveHistory(true);
     SheetModelProbe::drainHistoryQueue(*simulated);
-    EXPECT_EQ(std::filesystem::file_size(file), size);
+    EXPECT_TRUE(fileNow() == written) << "the simulation wrote the history file";
     const auto before = simulated->history();
     simulated->restoreHistory();
     EXPECT_EQ(simulated->history(), before);

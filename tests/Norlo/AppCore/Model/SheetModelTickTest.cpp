@@ -1,4 +1,5 @@
 // The control tick, the display frame and the poll hand-over, driven step by step.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -450,13 +451,19 @@ TEST(SheetModelPoll, PollHandsItsReadToTheMainThreadAndDropsFiresWhileInFlight) 
     EXPECT_TRUE(SheetModelProbe::pollInFlight(*model));
 }
 
+// The read finishes as the model goes (its queue runs what was posted before it joins) and hands its
+// reading over to the main thread; that hand-over reaches nothing: the model's service hears no more.
 TEST(SheetModelPoll, AReadThatOutlivesTheModelFindsNoModel) {
     ModelHarness h;
     auto model = h.make();
+    h.service->clearRecord();
     SheetModelProbe::beginPoll(*model);
     model.reset(); // joins the poll thread; the hand-over is still queued
+    const auto read = h.service->log();
+    EXPECT_NE(std::find(read.begin(), read.end(), "readTemperature"), read.end()) << "the read never ran";
+    h.service->clearRecord();
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_EQ(h.service->log(), std::vector<std::string>{}) << "a hand-over reached the released model";
 }
 
 TEST(SheetModelPoll, RecheckControlActsOnRealHardwareOnly) {

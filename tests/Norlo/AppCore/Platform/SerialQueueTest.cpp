@@ -136,12 +136,16 @@ TEST(SerialQueue, DelayedBlocksRunInTheOrderOfTheirTimesAndNeverEarly) {
 TEST(SerialQueue, SyncWaitsForWhatIsDueButNotForABlockWhoseTimeHasNotCome) {
     SerialQueue queue("app.norlo.test", "norlo-test-q");
     std::atomic<bool> later{false}, past{false};
-    queue.postAt(Steady::now() + std::chrono::hours(1), [&] { later = true; });
+    EXPECT_EQ(queue.nextDue(), std::nullopt);
+    const auto inAnHour = Steady::now() + std::chrono::hours(1);
+    queue.postAt(inAnHour + std::chrono::hours(1), [] {});
+    queue.postAt(inAnHour, [&] { later = true; });
     queue.postAt(Steady::now() - milliseconds(1), [&] { past = true; });
     queue.sync([] {}); // would hang for an hour if it waited for the delayed block
     EXPECT_TRUE(past.load()) << "a time already past is queued at once, ahead of the sync";
     EXPECT_FALSE(later.load());
-    EXPECT_EQ(queue.delayedCount(), 1u);
+    EXPECT_EQ(queue.delayedCount(), 2u);
+    EXPECT_EQ(queue.nextDue(), inAnHour) << "the earliest of the blocks still waiting";
 }
 
 // Shutting down runs what is queued and drops a pending delayed block without waiting out its delay

@@ -42,19 +42,19 @@ namespace {
 TEST(SnapshotCatalogueTest, OnePassWritesExactlyTheCatalogueInOrder) {
     const std::vector<std::string> expected(test::catalogueStems.begin(), test::catalogueStems.end());
     std::vector<SnapshotRow> rows = SnapshotCatalogue::rows();
-    ASSERT_EQ(rows.size(), 66u);
+    ASSERT_EQ(rows.size(), expected.size());
     std::set<std::string> files;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].fileName("dark"), expected[i] + "-dark.png") << i;
         EXPECT_TRUE(files.insert(rows[i].fileName("light")).second) << rows[i].stem;
         EXPECT_FALSE(rows[i].view.empty());
     }
-    // Window-writer rows are exactly the main-window shots drawn at the window's size.
-    int windowRows = 0;
+    // Window-writer rows are exactly the main-window shots drawn at the window's size: every "window-" row
+    // but the many sensors, drawn taller than the window.
     for (const SnapshotRow& row : rows) {
-        windowRows += row.wrap == SnapshotWrap::window ? 1 : 0;
+        const bool windowShot = row.stem.starts_with("window-") && row.stem != "window-sensors-many-";
+        EXPECT_EQ(row.wrap == SnapshotWrap::window, windowShot) << row.stem;
     }
-    EXPECT_EQ(windowRows, 6 + 2 + 5 + 2 + 4 + 1 + 1);
 }
 
 TEST(SnapshotCatalogueTest, SeededSeriesEndsAtTheCurrentMean) {

@@ -34,6 +34,18 @@ TEST(MotionTest, ReduceMotionFollowsTheEnvironmentAndOverrides) {
     EXPECT_TRUE(reduceMotion());
 }
 
+// NORLO_REDUCE_MOTION as it may be set: unset, empty and "0" leave motion on; any other value reduces it.
+// (The process reads the variable once; the test main sets it to "1", which the case above sees.)
+TEST(MotionTest, TheEnvironmentSwitchIsOffOnlyUnsetEmptyOrZero) {
+    const struct {
+        const char* value;
+        bool asks;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}, {"2", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(reduceMotionAsked(c.value), c.asks) << (c.value ? c.value : "(unset)");
+    }
+}
+
 TEST(MotionTest, StandardSpringFollowsItsClosedForm) {
     ReduceMotionOverride off(false);
     QWidget owner;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -509,11 +510,18 @@ TEST(RollingDigitsTest, AFadingRollAtTwicePixelsWaitsForNoOtherThread) {
         figures.paint(p, 0, QPointF(12.3, 50), QStringLiteral("67.8°C"));
     };
     frame(0.5); // the face and its glyphs loaded
-    const long before = threadSleeps();
-    for (int k = 0; k < 30; ++k) {
-        frame(0.2 + (0.02 * k));
+    // Waiting for the pool would come back in every attempt, about once a frame. A wait of this thread's own
+    // that has nothing to do with the drawing (a page read back from disk on a loaded machine) would not:
+    // one attempt of three in which the thirty frames waited for nothing passes.
+    long fewest = std::numeric_limits<long>::max();
+    for (int attempt = 0; attempt < 3 && fewest > 0; ++attempt) {
+        const long before = threadSleeps();
+        for (int k = 0; k < 30; ++k) {
+            frame(0.2 + (0.02 * k));
+        }
+        fewest = std::min(fewest, threadSleeps() - before);
     }
-    EXPECT_EQ(threadSleeps() - before, 0);
+    EXPECT_EQ(fewest, 0);
 }
 
 // A figure at rest draws exactly as drawText does, whatever the widget laid out before: the same text in

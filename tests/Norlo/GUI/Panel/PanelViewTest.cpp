@@ -195,9 +195,11 @@ TEST(PanelViewTest, RevertBannerInTheCardSlidesAndFades) {
         model->simulateCritical();
     }
     ASSERT_NE(host->banner(), nullptr);
+    // As wide as the card less 16 on each side (320), centred, 8 below the card's top.
+    const int cardWidth = view.card()->width();
+    EXPECT_EQ(host->banner()->width(), cardWidth - 2 * 16);
     EXPECT_EQ(host->banner()->width(), 320);
-    EXPECT_EQ(host->banner()->y(), 8);
-    EXPECT_EQ(host->banner()->x(), 16);
+    EXPECT_EQ(host->banner()->mapTo(view.card(), QPoint(0, 0)), QPoint(16, 8));
     ReduceMotionOverride moving(false);
     model->setRevertBannerVisible(false);
     ASSERT_NE(host->banner(), nullptr); // leaving

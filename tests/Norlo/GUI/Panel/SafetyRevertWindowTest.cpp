@@ -16,6 +16,15 @@ using Mode = SheetModel::Mode;
 
 namespace {
 
+// Every wait below is for a condition; this bound only turns a hang into a failure.
+constexpr double hangGuardSeconds = 60;
+
+// Runs the event loop until the model has applied `polls` more readings of the machine.
+bool pollsPass(const SheetModel& model, int polls) {
+    const std::int64_t until = model.pollCounter() + polls;
+    return test::runUntil([&] { return model.pollCounter() >= until; }, hangGuardSeconds);
+}
+
 // The banner the window shows now, if any. Widgets the window let go of are deleted first, as its event
 // loop would (processEvents outside a running loop leaves them).
 RevertBanner* shownBanner(const QWidget& window) {
@@ -48,12 +57,12 @@ TEST(SafetyRevertWindowTest, ThePastCutoffNoticeAppearsInTheWindowAndItsButtonsW
 
     MainWindow window(model, *heated.harness.settings);
     window.show();
-    test::runFor(0.3);
+    ASSERT_TRUE(pollsPass(model, 2));
     ASSERT_EQ(shownBanner(window), nullptr) << "no notice before anything happened";
 
     // Past 95 °C the model hands the fans back and the window shows why.
     machine->extraHeat = 40;
-    ASSERT_TRUE(test::runUntil([&] { return shownBanner(window) != nullptr; }, 15))
+    ASSERT_TRUE(test::runUntil([&] { return shownBanner(window) != nullptr; }, hangGuardSeconds))
         << "no notice in the window";
     EXPECT_EQ(model.appliedMode(), Mode::automatic);
     RevertBanner* banner = shownBanner(window);
@@ -65,23 +74,26 @@ TEST(SafetyRevertWindowTest, ThePastCutoffNoticeAppearsInTheWindowAndItsButtonsW
 
     // "Re-enable" once the machine has cooled: the held speed is back and the fans are commanded again.
     machine->extraHeat = 0;
-    test::runFor(1.5);
+    ASSERT_TRUE(test::runUntil([&] { return model.tempTarget() < model.revertTemp(); }, hangGuardSeconds))
+        << "the machine never cooled";
     const std::size_t beforeReEnable = machine->callCount();
     QTest::mouseClick(banner->reEnableButton(), Qt::LeftButton);
     EXPECT_EQ(model.mode(), Mode::constant);
     EXPECT_EQ(model.appliedMode(), Mode::constant);
     EXPECT_FALSE(model.revertBannerVisible());
     EXPECT_GE(targetsSince(*machine, beforeReEnable), 2u) << "both fans commanded by the restored mode";
-    EXPECT_TRUE(test::runUntil([&] { return shownBanner(window) == nullptr; }, 3)) << "the notice stays up";
+    EXPECT_TRUE(test::runUntil([&] { return shownBanner(window) == nullptr; }, hangGuardSeconds))
+        << "the notice stays up";
 
     // A second revert, then "Dismiss": the notice goes and the fans stay with the system.
     machine->extraHeat = 40;
-    ASSERT_TRUE(test::runUntil([&] { return shownBanner(window) != nullptr; }, 15)) << "no second notice";
+    ASSERT_TRUE(test::runUntil([&] { return shownBanner(window) != nullptr; }, hangGuardSeconds))
+        << "no second notice";
     machine->extraHeat = 0;
     const std::size_t beforeDismiss = machine->callCount();
     QTest::mouseClick(shownBanner(window)->dismissButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::runUntil([&] { return shownBanner(window) == nullptr; }, 3));
-    test::runFor(1.5);
+    EXPECT_TRUE(test::runUntil([&] { return shownBanner(window) == nullptr; }, hangGuardSeconds));
+    ASSERT_TRUE(pollsPass(model, 2)); // the cooled machine is read again, and nothing is steered
     EXPECT_EQ(model.appliedMode(), Mode::automatic);
     EXPECT_EQ(targetsSince(*machine, beforeDismiss), 0u) << "Dismiss never commands the fans";
 }

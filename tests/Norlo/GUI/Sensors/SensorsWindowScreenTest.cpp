@@ -182,7 +182,10 @@ TEST_F(SensorsWindowScreenTest, FoldAndShowAllThroughClicks) {
     EXPECT_EQ(cpu->hottestText(), "hottest 69.0°C");
     SensorCard* card = screen.card(SensorGroup::cpu);
     EXPECT_EQ(card->moreRow()->label(), "Show the 7 keys these readings come from");
-    EXPECT_EQ(card->height(), 3 * (48 + 1) + 38);
+    // Three rows, each its 26-point tile padded 11 above and below and a 1-point line after it (the row
+    // above the more-row is divided too), then the 38-point more-row.
+    const int row = 11 + 26 + 11;
+    EXPECT_EQ(card->height(), 3 * (row + 1) + 38);
 
     QTest::mouseClick(card->moreRow(), Qt::LeftButton);
     test::WindowFixture::settle();

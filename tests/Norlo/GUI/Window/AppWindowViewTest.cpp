@@ -88,11 +88,14 @@ TEST(AppWindowViewTest, BandForEveryAvailabilityButAvailableAndBannerOffset) {
     f.model->setRevertBannerVisible(true);
     test::WindowFixture::settle();
     ASSERT_NE(view.contentPane()->revertBanner(), nullptr);
-    EXPECT_EQ(view.contentPane()->revertBanner()->y(), 76);
+    // The banner sits below the rail's allowance (52, compact 88), the rail's top padding (16) and 8 more.
+    const int railPadding = 16;
+    const int gap = 8;
+    EXPECT_EQ(view.contentPane()->revertBanner()->y(), 52 + railPadding + gap);
     QRect screenBefore = view.contentPane()->screen()->geometry();
     view.resize(1000, 820); // compact
     test::WindowFixture::settle();
-    EXPECT_EQ(view.contentPane()->revertBanner()->y(), 112);
+    EXPECT_EQ(view.contentPane()->revertBanner()->y(), 88 + railPadding + gap);
     f.model->setRevertBannerVisible(false);
     test::WindowFixture::settle();
     EXPECT_EQ(view.contentPane()->revertBanner(), nullptr);

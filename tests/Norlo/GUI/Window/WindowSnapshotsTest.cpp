@@ -1,4 +1,5 @@
-// The window area's catalogue rows render, in both schemes; the images are left in build/artefacts/.
+// The window area's catalogue rows draw, each in the scheme of its pass; the images are left in
+// build/artefacts/.
 #include <functional>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include "Norlo/GUI/Catalogue/Snapshot.h"
 #include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
+#include "support/SchemePicture.h"
 
 using namespace norlo;
 
@@ -27,6 +29,14 @@ QImage render(QWidget& view, QSize size) {
     QPainter p(&image);
     view.render(&p);
     return image;
+}
+
+// The view painted its picture, in the pass's scheme: nearly all over it (a sheet leaves its rounded corners
+// and the margin of its shadow, a tenth of the picture), on a ground as dark or as light as the scheme.
+void expectDrawnInScheme(const QImage& image, bool dark) {
+    const test::SchemePicture drawn = test::schemeOf(image);
+    EXPECT_GT(drawn.painted, 0.8) << "the view painted little of its picture";
+    EXPECT_EQ(drawn.darkGround(), dark) << "ground " << drawn.ground.name().toStdString();
 }
 
 } // namespace
@@ -59,7 +69,7 @@ TEST(WindowSnapshotsTest, WindowAndHelperRowsRenderInBothSchemes) {
                 size = QSize(int(SnapshotCatalogue::windowWidth), int(SnapshotCatalogue::windowHeight));
             }
             QImage image = render(*shot.view, size);
-            EXPECT_FALSE(image.isNull());
+            expectDrawnInScheme(image, dark);
             image.save(QString::fromStdString(test::artefactPath(row.fileName(pass.schemeName())).string()));
         }
     }
@@ -115,7 +125,7 @@ TEST(WindowSnapshotsTest, FansRowsShowTheirStates) {
             EXPECT_EQ(shot.windowModel->windowNav(), SheetModel::WindowScreen::fans);
             c.check(*shot.windowModel);
             QImage image = render(*shot.view, Snapshot::windowSize(shot.windowModel.get()));
-            EXPECT_FALSE(image.isNull());
+            expectDrawnInScheme(image, dark);
             image.save(QString::fromStdString(test::artefactPath(row->fileName(pass.schemeName())).string()));
         }
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -123,6 +124,7 @@ TEST(ChassisXrayViewTest, ANewFlightOutranksTheOneItInterrupts) {
     const ReduceMotionOverride motion(false);
     Host h(2);
     h.view.show();
+    const int generations = h.view.flight().generation;
     h.view.inspect(0);
     ASSERT_TRUE(h.view.isFlying());
     EXPECT_EQ(h.view.focusedFan(), 0); // the focus is set as the flight starts
@@ -144,7 +146,7 @@ TEST(ChassisXrayViewTest, ANewFlightOutranksTheOneItInterrupts) {
     EXPECT_DOUBLE_EQ(h.view.flight().drawZoom, ChassisXrayRules::inspectionZoom(h.view.layout(), 1));
     EXPECT_DOUBLE_EQ(h.view.flight().flightScale, 1);
     EXPECT_TRUE(h.view.flight().hiRes);
-    EXPECT_EQ(h.view.flight().generation, 3);
+    EXPECT_EQ(h.view.flight().generation, generations + 3) << "one generation for each flight: in, out, in";
 }
 
 // The largest difference of one colour channel between two pictures of the same size.
@@ -163,6 +165,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 
 TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     const ReduceMotionOverride motion(false);
+    const double chromeEntryScale = 0.96; // the chrome grows in from 0.96 of its size
     Host h(2);
     h.fx.model->setAirflowMode(SheetModel::AirflowMode::off);
     h.view.show();
@@ -170,7 +173,8 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     const QRectF plate = h.view.plateFrame(1);
     ASSERT_FALSE(plate.isEmpty());
     const QImage before = h.view.grab(plate.toAlignedRect()).toImage();
-    const QPoint pillDot(14 + 12 + 3, 14 + 15);
+    // The chrome is inset 14; its pill starts with a 6-point dot after 12 of padding, centred in 30.
+    const QPoint pillDot(14 + 12 + 6 / 2, 14 + 30 / 2);
     const QColor noChrome = h.view.grab().toImage().pixelColor(pillDot);
 
     // At the start the card is the plate: the same frame, the live card in place for clicks but not
@@ -183,7 +187,7 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     EXPECT_FALSE(morph.isCardDrawn());
     EXPECT_EQ(morph.frame(), plate);
     EXPECT_DOUBLE_EQ(morph.chromeOpacity(), 0);
-    EXPECT_DOUBLE_EQ(morph.chromeScale(), 0.96);
+    EXPECT_DOUBLE_EQ(morph.chromeScale(), chromeEntryScale);
 
     // On the way the frame lies between the plate's and the card's, the chrome fading in.
     const QRectF final(card->geometry());
@@ -197,7 +201,7 @@ TEST(ChassisXrayViewTest, TheCardGrowsOutOfItsPlateAndShrinksBackIntoIt) {
     EXPECT_GT(between.bottom(), plate.bottom());
     EXPECT_LT(between.bottom(), final.bottom());
     EXPECT_DOUBLE_EQ(morph.chromeOpacity(), p);
-    EXPECT_GT(morph.chromeScale(), 0.96);
+    EXPECT_GT(morph.chromeScale(), chromeEntryScale);
     EXPECT_LT(morph.chromeScale(), 1);
     EXPECT_FALSE(morph.isCardDrawn());
 
@@ -1065,10 +1069,13 @@ TEST(ChassisXrayViewTest, MorphPicturesOnTheWayInAndOut) {
         ChassisXrayView view(*fx.model, fx.settings(), *shot.renderer, false);
         view.resize(1000, static_cast<int>(1000 / view.layout().aspectRatio()));
         view.show();
+        std::map<std::string, QImage> pictures;
         auto save = [&](const std::string& moment) {
-            view.grab().save(QString::fromStdString(
+            pictures[moment] = view.grab().toImage();
+            pictures[moment].save(QString::fromStdString(
                 test::artefactPath("chassis-host-morph-" + std::string(shot.name) + "-" + moment + ".png")));
         };
+        save("rest");
         view.inspect(1);
         save("in-0");
         step(view, 0.12);
@@ -1085,29 +1092,77 @@ TEST(ChassisXrayViewTest, MorphPicturesOnTheWayInAndOut) {
         step(view, 2);
         save("out-3");
         EXPECT_EQ(view.card(), nullptr) << shot.name;
+
+        // Pixels more than a few levels apart between two moments.
+        const auto apart = [&](const std::string& a, const std::string& b) {
+            const QImage p = pictures[a].convertToFormat(QImage::Format_ARGB32);
+            const QImage q = pictures[b].convertToFormat(QImage::Format_ARGB32);
+            int count = 0;
+            for (int y = 0; y < p.height(); ++y) {
+                const auto* pl = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+                const auto* ql = reinterpret_cast<const QRgb*>(q.constScanLine(y));
+                for (int x = 0; x < p.width(); ++x) {
+                    count += std::max({std::abs(qRed(pl[x]) - qRed(ql[x])),
+                                       std::abs(qGreen(pl[x]) - qGreen(ql[x])),
+                                       std::abs(qBlue(pl[x]) - qBlue(ql[x]))}) > 8
+                                 ? 1
+                                 : 0;
+                }
+            }
+            return count;
+        };
+        // Every step on the way in and out moves the picture; the inspection differs from the view at rest,
+        // and the way out ends on the view at rest again.
+        const int moves = pictures["rest"].width() * pictures["rest"].height() / 100;
+        const std::pair<const char*, const char*> moving[] = {
+            {"in-0", "in-1"},   {"in-1", "in-2"},   {"in-2", "in-3"}, {"in-3", "out-1"},
+            {"out-1", "out-2"}, {"out-2", "out-3"}, {"rest", "in-3"}};
+        for (const auto& [from, to] : moving) {
+            EXPECT_GT(apart(from, to), moves) << shot.name << ": " << from << " to " << to;
+        }
+        EXPECT_EQ(apart("rest", "out-3"), 0) << shot.name;
     }
 }
 
+// The host draws the neutral chassis for every fan count, in each scheme's ink: the canvas around the case
+// in the scheme's body colour, a fan drawn under each seat's target and no target beyond the fan count;
+// each count draws a picture of its own. An inspection changes the picture.
 TEST(ChassisXrayViewTest, NeutralPicturesForEveryFanCountInBothSchemes) {
     const test::LanguageGuard english("en");
     for (bool light : {false, true}) {
+        const QRgb body = XrayInk::of(light).body.rgb();
+        QImage fewerFans;
         for (int fans = 0; fans <= 4; ++fans) {
+            SCOPED_TRACE(std::to_string(fans) + (light ? " fans, light" : " fans, dark"));
             Host h(fans, light);
             h.view.show();
             const QImage image = picture(h.view, std::nullopt);
             const std::string name =
                 "chassis-host-neutral-" + std::to_string(fans) + (light ? "-light" : "-dark");
             image.save(QString::fromStdString(test::artefactPath(name + ".png")));
+            EXPECT_EQ(image.pixel(2, 2), body) << "the canvas beside the case";
+            for (int seat = 0; seat < fans; ++seat) {
+                ASSERT_NE(h.view.target(seat), nullptr) << seat;
+                const QPoint centre =
+                    h.view.target(seat)->geometry().center() * 2; // drawn at twice the pixels
+                EXPECT_NE(image.pixel(centre), body) << "no fan drawn in seat " << seat;
+            }
+            EXPECT_EQ(h.view.target(fans), nullptr);
+            if (!fewerFans.isNull()) {
+                EXPECT_NE(image, fewerFans) << "the same picture as one fan fewer";
+            }
+            fewerFans = image;
         }
     }
     Host inspected(2);
     inspected.view.show();
-    picture(inspected.view, 1)
-        .save(QString::fromStdString(test::artefactPath("chassis-host-neutral-inspect.png")));
+    const QImage atRest = picture(inspected.view, std::nullopt);
+    const QImage inspecting = picture(inspected.view, 1);
+    inspecting.save(QString::fromStdString(test::artefactPath("chassis-host-neutral-inspect.png")));
+    EXPECT_EQ(inspected.view.focusedFan(), 1);
+    EXPECT_NE(inspecting, atRest);
 }
 
-// Escape leaves an inspection of the host too, and the target under the pointer is ringed in the
-// scheme's cool label ink.
 TEST(ChassisXrayViewTest, APartOfTheGreyedViewRepaintedAloneIsThatPartOfTheWhole) {
     // Inspected, the view greys its stack; a repaint greys and composes only the part it asks for.
     Host h(2);
@@ -1121,6 +1176,8 @@ TEST(ChassisXrayViewTest, APartOfTheGreyedViewRepaintedAloneIsThatPartOfTheWhole
     EXPECT_GT(drawn, 100);
 }
 
+// Escape leaves an inspection of the host too, and the target under the pointer is ringed in the
+// scheme's cool label ink.
 TEST(ChassisXrayViewTest, EscapeEndsTheInspectionAndTheRingFollowsTheScheme) {
     Host h(2, true);
     h.view.show();

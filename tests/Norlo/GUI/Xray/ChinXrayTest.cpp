@@ -1,4 +1,5 @@
-// The all-in-one's chin drawn as the host would; the pictures go to build/artefacts.
+// The all-in-one's chin drawn as the host would. Every fan count in both inks, and a missing reading:
+// ChassisRendererTest.
 #include <QImage>
 #include <QPainter>
 
@@ -6,7 +7,6 @@
 
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/ChinXrayGeometry.h"
-#include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/GUI/Xray/RendererHarness.h"
 
@@ -31,21 +31,6 @@ QImage under(int fans) {
 }
 
 } // namespace
-
-TEST(ChinXrayTest, DrawsEveryFanCountInBothInks) {
-    test::LanguageGuard english("en");
-    for (bool light : {false, true}) {
-        for (int fans : {0, 1, 2}) {
-            const ChassisLayout layout = chinRenderer().layout(fans);
-            const QImage image = test::drawAsHost(chinRenderer(), layout, test::telemetryAt(62, light));
-            image.save(QString::fromStdString(test::artefactPath("xray-chin-" + std::to_string(fans) +
-                                                                 (light ? "-light" : "-dark") + ".png")
-                                                  .string()));
-            EXPECT_EQ(image.pixelColor(500, 286).rgb() != XrayInk::of(light).body.rgb(), true)
-                << "the stand's neck " << fans;
-        }
-    }
-}
 
 TEST(ChinXrayTest, GrillesAndPlatesFollowTheSeats) {
     const QImage none = under(0);

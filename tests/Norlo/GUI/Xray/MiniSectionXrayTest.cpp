@@ -1,5 +1,4 @@
-// The small desktop drawn as the host would; the pictures go to build/artefacts.
-#include <cmath>
+// The small desktop drawn as the host would. Both inks and a missing reading: ChassisRendererTest.
 
 #include <QImage>
 
@@ -7,7 +6,6 @@
 
 #include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/MiniSectionXrayGeometry.h"
-#include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/GUI/Xray/RendererHarness.h"
 
@@ -51,26 +49,12 @@ TEST(MiniSectionXrayTest, ProtocolAnswers) {
     EXPECT_NEAR(shading.to.y(), 272 + 24, 1e-9);
     ASSERT_EQ(shading.stops.size(), 3);
     EXPECT_EQ(shading.stops[1], (QGradientStop{0.42, ink.laneMid}));
-    // Both fades on the bottom edge: the exhaust span first, then the intake span.
+    // Both fades on the bottom edge, 64 deep and 6 in: along the exhaust span first, then the intake span.
     const auto fades = r.fades(layout);
     ASSERT_EQ(fades.size(), 2u);
-    EXPECT_EQ(fades[0].rect, QRectF(754, 356, 246, 64));
-    EXPECT_EQ(fades[0].from, QPointF(0, 414));
-    EXPECT_EQ(fades[1].rect, QRectF(44, 356, 602, 64));
-}
-
-TEST(MiniSectionXrayTest, DrawsInBothInks) {
-    test::LanguageGuard english("en");
-    for (bool light : {false, true}) {
-        const QImage image = drawMini(62, light);
-        image.save(QString::fromStdString(
-            test::artefactPath(std::string("xray-mini-") + (light ? "light" : "dark") + ".png").string()));
-        const QColor body = XrayInk::of(light).body;
-        EXPECT_EQ(image.pixelColor(5, 200).rgb(), body.rgb());
-        // An intake chevron's apex and an exhaust arrow's shaft below the plinth.
-        EXPECT_NE(image.pixelColor(140, 382).rgb(), body.rgb());
-        EXPECT_NE(image.pixelColor(870, 389).rgb(), body.rgb());
-    }
+    ASSERT_TRUE(layout.exhaustSpan && layout.intakeSpan);
+    EXPECT_EQ(fades[0], XrayFade::edge(ChassisEdge::bottom, layout, 64, 6, layout.exhaustSpan));
+    EXPECT_EQ(fades[1], XrayFade::edge(ChassisEdge::bottom, layout, 64, 6, layout.intakeSpan));
 }
 
 TEST(MiniSectionXrayTest, RadiatorAndDieFollowTheTemperature) {

@@ -1,5 +1,5 @@
-// The generic cut-away drawn as the host would, layer by layer; the pictures go to build/artefacts.
-#include <cmath>
+// The generic cut-away drawn as the host would, layer by layer. Every fan count in both inks, and a missing
+// reading: ChassisRendererTest.
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -9,7 +9,6 @@
 
 #include "Norlo/GUI/Kit/Fonts.h"
 #include "Norlo/GUI/Xray/NeutralXray.h"
-#include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/GUI/Xray/RendererHarness.h"
 
@@ -24,18 +23,12 @@ QImage draw(int fans, double soc, bool light) {
 
 } // namespace
 
-TEST(NeutralXrayTest, DrawsEveryFanCountInBothInks) {
-    test::LanguageGuard english("en");
+TEST(NeutralXrayTest, VentRowsRunAlongTheEdgesOnlyWithFans) {
     for (bool light : {false, true}) {
         for (int fans : {0, 1, 2, 3, 4}) {
-            QImage image = draw(fans, 62, light);
-            image.save(QString::fromStdString(test::artefactPath("xray-neutral-" + std::to_string(fans) +
-                                                                 (light ? "-light" : "-dark") + ".png")
-                                                  .string()));
-            const QColor body = XrayInk::of(light).body;
-            // The vent rows sit along the top and bottom edges only when there are fans.
-            const bool vents = image.pixelColor(66, 64).rgb() != body.rgb();
-            EXPECT_EQ(vents, fans > 0) << fans;
+            const QImage image = draw(fans, 62, light);
+            const bool vents = image.pixelColor(66, 64).rgb() != XrayInk::of(light).body.rgb();
+            EXPECT_EQ(vents, fans > 0) << fans << (light ? " fans, light" : " fans, dark");
         }
     }
 }
@@ -53,16 +46,9 @@ TEST(NeutralXrayTest, TheSocFollowsItsTemperature) {
     EXPECT_NE(bare.pixelColor(320, 300).rgb(), XrayInk::dark().body.rgb());
 }
 
-TEST(NeutralXrayTest, NoReadingDrawsADashNotANumber) {
+TEST(NeutralXrayTest, TheEdgeLabelsSitOnTheirMarks) {
     test::LanguageGuard english("en");
     const NeutralXray& r = NeutralXray::shared();
-    test::TextRecorder recorder;
-    test::labelTexts(r, r.layout(2), test::telemetryAt(std::nan(""), false), recorder);
-    EXPECT_TRUE(recorder.has("\xE2\x80\x94"));
-    EXPECT_TRUE(recorder.has("memory \xE2\x80\x94"));
-    for (const auto& t : recorder.texts) {
-        EXPECT_EQ(t.text.find("nan"), std::string::npos) << t.text;
-    }
     // The intake label's edges: its trailing edge on x 936, with a reading.
     test::TextRecorder chassis;
     QPainter p(&chassis);

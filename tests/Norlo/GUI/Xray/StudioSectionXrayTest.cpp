@@ -1,4 +1,4 @@
-// The compact workstation drawn as the host would; the pictures go to build/artefacts.
+// The compact workstation drawn as the host would. Both inks and a missing reading: ChassisRendererTest.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include "Norlo/GUI/Xray/ChinXray.h"
 #include "Norlo/GUI/Xray/MiniSectionXray.h"
 #include "Norlo/GUI/Xray/StudioSectionXray.h"
-#include "support/Artefacts.h"
 #include "support/LanguageGuard.h"
 #include "tests/Norlo/GUI/Xray/RendererHarness.h"
 
@@ -30,18 +29,10 @@ std::vector<test::DrawnText> studioLabels(double soc, TemperatureUnit unit, test
 
 } // namespace
 
-TEST(StudioSectionXrayTest, DrawsInBothInks) {
-    test::LanguageGuard english("en");
+TEST(StudioSectionXrayTest, TheRearWallsDotsGlowOverItsBacking) {
     for (bool light : {false, true}) {
         const QImage image = drawStudio(62, light);
-        image.save(QString::fromStdString(
-            test::artefactPath(std::string("xray-studio-") + (light ? "light" : "dark") + ".png").string()));
-        const QColor body = XrayInk::of(light).body;
-        // Outside the case the canvas is the body colour; the intake chevrons stand below the plinth.
-        EXPECT_EQ(image.pixelColor(5, 300).rgb(), body.rgb());
-        EXPECT_NE(image.pixelColor(136, 419).rgb(), body.rgb());
-        // The rear wall's dots glow over the dark backing.
-        EXPECT_NE(image.pixelColor(912, 55).rgb(), image.pixelColor(908, 51).rgb());
+        EXPECT_NE(image.pixelColor(912, 55).rgb(), image.pixelColor(908, 51).rgb()) << light;
     }
 }
 
@@ -92,19 +83,6 @@ TEST(StudioSectionXrayTest, LabelTextsUnitsAndInks) {
     studioLabels(62 - 18 / 0.42, TemperatureUnit::celsius, idle);
     EXPECT_TRUE(idle.has("memory 43.0°C"));
     EXPECT_TRUE(idle.has("33.0°C"));
-}
-
-TEST(StudioSectionXrayTest, NoReadingDrawsADashNotANumber) {
-    test::LanguageGuard english("en");
-    test::TextRecorder recorder;
-    studioLabels(std::nan(""), TemperatureUnit::celsius, recorder);
-    EXPECT_TRUE(recorder.has("\xE2\x80\x94"));
-    for (const auto& t : recorder.texts) {
-        EXPECT_EQ(t.text.find("nan"), std::string::npos) << t.text;
-    }
-    // The picture itself still draws.
-    const QImage image = drawStudio(std::nan(""), false);
-    EXPECT_NE(image.pixelColor(520, 281).alpha(), 0);
 }
 
 TEST(StudioSectionXrayTest, DesktopFamiliesDrawWithTheirRenderers) {
