@@ -32,6 +32,12 @@ unsigned keysym(const std::string& name) {
     if (name == "Escape") {
         return 0xff1b;
     }
+    if (name == "Alt_L") {
+        return 0xffe9;
+    }
+    if (name == "Tab") {
+        return 0xff09;
+    }
     if (name.size() == 1) {
         return static_cast<unsigned char>(name[0]);
     }

@@ -90,7 +90,8 @@ bool LiveImpeller::animating() const {
 void LiveImpeller::refreshTimer() {
     if (animating()) {
         if (!isAnimating()) {
-            FramePulse::shared().join(this, [this] { step(); });
+            FramePulse::shared().join(
+                this, [this] { step(); }, FramePulse::frameSteps, false, this);
         }
     } else {
         FramePulse::shared().leave(this);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Norlo/GUI/Kit/WindowSight.h"
+
 namespace norlo {
 
 namespace {
@@ -49,12 +51,14 @@ int FramePulse::stepsOf(const Member& m) const {
     return steps;
 }
 
-void FramePulse::join(const void* member, std::function<void()> tick, int steps, bool follows) {
+void FramePulse::join(const void* member, std::function<void()> tick, int steps, bool follows,
+                      QWidget* view) {
     const bool wasBeating = isBeating();
     Member& m = members_[member];
     m.tick = std::move(tick);
     m.steps = std::max(1, steps);
     m.follows = follows;
+    m.view = view;
     m.next = (nanosecondsNow() / stepNanoseconds / m.steps + 1) * m.steps;
     schedule();
     if (!wasBeating) {
@@ -118,23 +122,58 @@ void FramePulse::beat() {
     tickMembers([](Member&) { return true; });
 }
 
+bool FramePulse::waits(const Member& m) {
+    if (m.view.isNull()) {
+        return false;
+    }
+    const WindowSight* sight = WindowSight::existing(m.view);
+    return sight != nullptr && sight->awaitsFrame();
+}
+
+bool FramePulse::awaitsFrame(const void* member) const {
+    const auto it = members_.find(member);
+    return it != members_.end() && waits(it->second);
+}
+
+void FramePulse::askFrames(const std::vector<QPointer<QWidget>>& views) {
+    std::vector<WindowSight*> asked;
+    for (const QPointer<QWidget>& view : views) {
+        WindowSight* sight = view.isNull() ? nullptr : WindowSight::of(view);
+        if (sight == nullptr || std::find(asked.begin(), asked.end(), sight) != asked.end()) {
+            continue;
+        }
+        asked.push_back(sight);
+        if (std::find(heard_.begin(), heard_.end(), sight) == heard_.end()) {
+            std::erase_if(heard_, [](const QPointer<QObject>& s) { return s.isNull(); });
+            heard_.emplace_back(sight);
+            // An answer lets the window's members tick at their next step, or at once if it is past.
+            QObject::connect(sight, &WindowSight::frameCame, &timer_, [this] { schedule(); });
+        }
+        sight->askFrame();
+    }
+}
+
 void FramePulse::runDue() {
     const long long now = (nanosecondsNow() + earlyNanoseconds) / stepNanoseconds;
-    tickMembers([this, now](Member& m) {
-        if (m.next > now) {
-            return false;
-        }
-        // A step missed under load is not made up: the member is next due after now.
-        const int steps = stepsOf(m);
-        m.next = (now / steps + 1) * steps;
-        return true;
-    });
+    std::vector<QPointer<QWidget>> views;
+    tickMembers(
+        [this, now](Member& m) {
+            if (m.next > now || waits(m)) {
+                return false; // not yet due, or its window has not answered the last frame
+            }
+            // A step missed under load is not made up: the member is next due after now.
+            const int steps = stepsOf(m);
+            m.next = (now / steps + 1) * steps;
+            return true;
+        },
+        &views);
+    askFrames(views);
     // In the same pass: what a rider repaints goes out with the members' frames.
     beatRiders();
     schedule();
 }
 
-void FramePulse::tickMembers(const std::function<bool(Member&)>& due) {
+void FramePulse::tickMembers(const std::function<bool(Member&)>& due, std::vector<QPointer<QWidget>>* views) {
     // A tick may end its own membership or another's (even delete another member's widget), so each
     // member still joined is looked up again before its tick runs.
     std::vector<const void*> now;
@@ -142,6 +181,9 @@ void FramePulse::tickMembers(const std::function<bool(Member&)>& due) {
     for (auto& [member, m] : members_) {
         if (due(m)) {
             now.push_back(member);
+            if (views != nullptr && !m.view.isNull()) {
+                views->push_back(m.view);
+            }
         }
     }
     for (const void* member : now) {
@@ -165,9 +207,17 @@ void FramePulse::schedule() {
             m.next = (m.next + steps - 1) / steps * steps;
         }
     }
-    long long next = members_.begin()->second.next;
+    // Members waiting for their window's answer are not due: with none other, the timer sleeps until an
+    // answer comes (a window never answered, as one the compositor does not show, costs nothing).
+    long long next = -1;
     for (const auto& [member, m] : members_) {
-        next = std::min(next, m.next);
+        if (!waits(m)) {
+            next = next < 0 ? m.next : std::min(next, m.next);
+        }
+    }
+    if (next < 0) {
+        timer_.stop();
+        return;
     }
     // Whole milliseconds, rounded up: the timer never fires before the step.
     const long long wait = next * stepNanoseconds - nanosecondsNow();

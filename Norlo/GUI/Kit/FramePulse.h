@@ -8,13 +8,21 @@
 // step some member is due at, and runs only while some member is joined. Riders (the model's display
 // frame) do not keep it running: they are called after each of its passes, to do work that falls due in
 // them without a wake-up of their own.
+//
+// A member that names the view it draws in is paced by that view's window too: after a pass that ticked
+// it, the window is asked for its next frame (`WindowSight::askFrame`), and the member waits, however due,
+// until the window system answers. A window the compositor no longer shows is never answered, and its
+// members stop without a wake-up more; the answer, when the window is seen again, brings them back at
+// once. What moves goes by the time elapsed, so frames that wait change no speed.
 
 #include <functional>
 #include <map>
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "Norlo/AppCore/Model/FrameCarrier.h"
 
@@ -41,7 +49,9 @@ public:
     // a slower member that does not follow is joined, to that member's steps instead of its own: it then
     // adds no wake-ups at phases of its own (the wind lines beside the X-ray's moving air tick with the
     // air, 20 times a second, where at 30 they woke the thread at two more phases each tenth of a second).
-    void join(const void* member, std::function<void()> tick, int steps = frameSteps, bool follows = false);
+    // A member with a `view` ticks only when that view's window has answered its last frame.
+    void join(const void* member, std::function<void()> tick, int steps = frameSteps, bool follows = false,
+              QWidget* view = nullptr);
     void leave(const void* member);
     bool has(const void* member) const { return members_.contains(member); }
     bool isRunning() const { return timer_.isActive(); }
@@ -59,6 +69,8 @@ public:
     void beat();
     // Ticks the members due at this step, in one pass (the timer calls it).
     void runDue();
+    // Whether `member` is joined and waits for its window's answer to the last frame.
+    bool awaitsFrame(const void* member) const;
 
 private:
     struct Member {
@@ -66,12 +78,18 @@ private:
         int steps = frameSteps;
         long long next = 0; // the step it is due at
         bool follows = false;
+        QPointer<QWidget> view; // paced by this view's window; none: by the timer alone
     };
+    // Whether `m` waits for its window to answer the last frame.
+    static bool waits(const Member& m);
+    // Asks the windows of `views` for their next frames, once a window.
+    void askFrames(const std::vector<QPointer<QWidget>>& views);
     // The steps `m` ticks at now: its own, or a slower leader's while it follows one.
     int stepsOf(const Member& m) const;
     long long nanosecondsNow() const;
     // Ticks the members that `due` picks (a tick may make any member leave or join).
-    void tickMembers(const std::function<bool(Member&)>& due);
+    void tickMembers(const std::function<bool(Member&)>& due,
+                     std::vector<QPointer<QWidget>>* views = nullptr);
     void schedule();
     // Tells the riders that the pulse started or stopped beating.
     void beatingChanged();
@@ -87,6 +105,7 @@ private:
     std::function<long long()> nanoseconds_;
     QElapsedTimer clock_;
     QTimer timer_;
+    std::vector<QPointer<QObject>> heard_; // the window sights whose answers reschedule this pulse
     bool held_ = false;
 };
 

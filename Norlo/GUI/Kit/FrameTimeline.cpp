@@ -93,7 +93,7 @@ void FrameTimeline::reconsider() {
     if (active && !isActive()) {
         // A decoration: beside a slower drawing it keeps to that drawing's frames.
         FramePulse::shared().join(
-            this, [this] { beat(); }, FramePulse::frameSteps, true);
+            this, [this] { beat(); }, FramePulse::frameSteps, true, owner_);
         emit tick(date()); // a resumed drawing jumps to the present at once
     } else if (!active && isActive()) {
         FramePulse::shared().leave(this);

@@ -239,7 +239,7 @@ void RollingFigures::setText(int index, const QString& text, bool animate) {
     // wakes the interface at no phase of its own: at its 30 it added two wake-ups and two repaints in every
     // tenth of a second that the air's did not share.
     FramePulse::shared().join(
-        this, [this] { tick(); }, FramePulse::frameSteps, true);
+        this, [this] { tick(); }, FramePulse::frameSteps, true, owner_);
 }
 
 QString RollingFigures::text(int index) const {

@@ -59,9 +59,13 @@ WindowSight* WindowSight::of(QWidget* widget) {
     return new WindowSight(window);
 }
 
-bool WindowSight::isCovered(const QWidget* widget) {
+WindowSight* WindowSight::existing(const QWidget* widget) {
     const QWidget* window = widget != nullptr ? widget->window() : nullptr;
-    const WindowSight* sight = window != nullptr ? sights().value(window) : nullptr;
+    return window != nullptr ? sights().value(window) : nullptr;
+}
+
+bool WindowSight::isCovered(const QWidget* widget) {
+    const WindowSight* sight = existing(widget);
     return sight != nullptr && sight->covered_;
 }
 
@@ -101,7 +105,28 @@ void WindowSight::followHandle() {
     }
 }
 
+void WindowSight::askFrame() {
+    if (!handle_) {
+        return; // no native window yet: nothing to pace by
+    }
+    awaitsFrame_ = true;
+    handle_->requestUpdate();
+}
+
+void WindowSight::frameAnswered() {
+    if (awaitsFrame_) {
+        awaitsFrame_ = false;
+        emit frameCame();
+    }
+}
+
 bool WindowSight::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == handle_ && event->type() == QEvent::UpdateRequest && awaitsFrame_) {
+        // The answer to the pulse's question, and only that: the widget's window would repaint the whole
+        // window on it, where the members repaint only what moved.
+        frameAnswered();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -121,6 +146,12 @@ bool WindowSight::eventFilter(QObject* watched, QEvent* event) {
             // window is no longer exposed, and Qt says so with an exposure of nothing; seen again, with the
             // exposure of its contents.
             unexposed_ = !handle_->isExposed();
+        }
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange ||
+            (watched == handle_ && event->type() == QEvent::Expose && !unexposed_)) {
+            // A window shown or exposed anew may never answer what was asked of the surface it had: it
+            // goes on at once, and the next frame asks again.
+            frameAnswered();
         }
         decide();
         break;

@@ -11,6 +11,13 @@
 // A window shown counts as seen until the window system says otherwise, as a new one is. A window covered
 // by others counts as seen wherever the platform does not say otherwise (Qt keeps such a window exposed on
 // X11). One sight per top-level window, made on first use and owned by the window.
+//
+// It also paces the frames of what moves by the window system's own word: after a frame, the frame pulse
+// asks the window for the next (`askFrame`, `QWindow::requestUpdate`), and the window's members wait until
+// it is answered. Where the compositor answers frame callbacks (Wayland) it stops answering a surface it
+// does not show, minimised or hidden, and whatever moves there stops by itself, even where nothing says that
+// the window is out of sight (xdg-shell has no minimised state). Elsewhere Qt answers within a few
+// milliseconds, and the pacing changes nothing.
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +37,8 @@ public:
 
     // The sight of `widget`'s top-level window, made on first use (nullptr for none).
     static WindowSight* of(QWidget* widget);
+    // The sight of `widget`'s top-level window if one was made (nullptr otherwise).
+    static WindowSight* existing(const QWidget* widget);
     // Whether `widget`'s window was last found out of sight; false while no sight follows it.
     static bool isCovered(const QWidget* widget);
     // Runs `onChange` in `receiver`'s context whenever `widget`'s window goes out of sight or comes back,
@@ -48,9 +57,15 @@ public:
     // Out of sight: hidden, minimised, unexposed or off every screen.
     bool covered() const { return covered_; }
 
+    // Asks the window system for the window's next frame; until it answers, the window awaits it.
+    void askFrame();
+    bool awaitsFrame() const { return awaitsFrame_; }
+
 signals:
     // The window went out of sight or came back.
     void changed(bool covered);
+    // The window system answered the frame asked for, or the window was shown or exposed anew.
+    void frameCame();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +77,8 @@ private:
     void watchScreen(QScreen* screen);
     // Decides again, and says so when the answer changed.
     void decide();
+    // No longer awaiting a frame (answered, or a window shown anew asks for no answer to an old question).
+    void frameAnswered();
     // Whether the window's frame lies wholly outside every screen.
     bool offScreens() const;
 
@@ -69,6 +86,7 @@ private:
     QPointer<QWindow> handle_;
     bool unexposed_ = false; // Qt's last exposure of the native window was of nothing
     bool covered_ = false;
+    bool awaitsFrame_ = false; // asked for a frame the window system has not answered yet
 };
 
 } // namespace norlo

@@ -369,14 +369,17 @@ private:
     SpringAnimation* waking_ = new SpringAnimation(this); // 0 the speed … 1 "Waking…"
 };
 
-// The airflow lines over the first two fans' smoothed speeds.
+// The airflow lines over the first two fans' smoothed speeds, on a line of their own across the tab. They
+// keep their drawing's proportions, centred on that line: drawn across the whole width, their dashes
+// would stretch with it (2.7 times at the panel's 320 points).
 class PanelWindLines : public WindLines {
 public:
     static constexpr int lineHeight = 20;
+    static constexpr int lineWidth =
+        int(lineHeight * WindLinesPainter::designWidth / WindLinesPainter::designHeight);
     PanelWindLines(SheetModel& model, const Theme& theme, QWidget* parent)
         : WindLines(theme, parent), model_(&model) {
-        setFixedHeight(lineHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedSize(lineWidth, lineHeight);
         // The lines lie on the card's fill: over that colour they show their frames in a window of their
         // own, without repainting the panel.
         setBackground(theme.card);
@@ -441,7 +444,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(new StatGrid(model, settings, theme, this));
-        column->addWidget(new PanelWindLines(model, theme, this));
+        column->addWidget(new PanelWindLines(model, theme, this), 0, Qt::AlignHCenter);
         const auto fans = model.service().fans();
         if (fans.empty()) {
             return;

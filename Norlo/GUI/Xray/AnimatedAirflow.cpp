@@ -67,9 +67,15 @@ AnimatedAirflow::AnimatedAirflow(QWidget* parent) : QWidget(parent) {
 }
 
 bool AnimatedAirflow::isAvailable() {
-    // The frames are shown in a window on an X server; the trial context's display is closed again.
-    static const bool available =
-        QGuiApplication::platformName() == QLatin1String("xcb") && AirflowContext::canCreate();
+    // On a window system (X11 or Wayland): the layer draws on a display of its own, needing none of the
+    // window's, and its frames reach the screen as pictures through the window. Offscreen (the tests, the
+    // catalogue) it draws nothing, as on a machine without a GPU. The trial context's display is closed
+    // again.
+    static const bool available = [] {
+        const QString platform = QGuiApplication::platformName();
+        return (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) &&
+               AirflowContext::canCreate();
+    }();
     return available;
 }
 
@@ -102,7 +108,7 @@ bool AnimatedAirflow::makeCurrent() {
     }
     contextTried_ = true;
     if (!isAvailable()) {
-        return false; // no X server to show the frames on, or no GPU driver: the layer stays empty
+        return false; // no window system to show the frames on, or no GPU driver: the layer stays empty
     }
     context_ = AirflowContext::create();
     if (!context_ || !context_->makeCurrent()) {

@@ -32,7 +32,7 @@ public:
     static constexpr int frameInterval = 33; // ms: up to 30 frames a second
 
     explicit AnimatedAirflow(QWidget* parent = nullptr);
-    // Whether the layer can draw here (asked once): on an X server, with an OpenGL 3.3 context. Elsewhere
+    // Whether the layer can draw here (asked once): on X11 or Wayland, with an OpenGL 3.3 context. Elsewhere
     // (the offscreen platform of tests and pictures, a machine without a GPU driver) hosts draw the air
     // themselves instead.
     static bool isAvailable();

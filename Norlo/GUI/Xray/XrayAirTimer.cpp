@@ -32,7 +32,7 @@ void XrayAirTimer::start() {
                 tick_();
                 refresh();
             },
-            steps_);
+            steps_, false, owner_);
     }
 }
 

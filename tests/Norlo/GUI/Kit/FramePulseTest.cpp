@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "Norlo/GUI/Kit/RollingDigits.h"
 #include "Norlo/GUI/Kit/Theme.h"
 #include "Norlo/GUI/Kit/WindLines.h"
+#include "Norlo/GUI/Kit/WindowSight.h"
 #include "tests/Norlo/GUI/Window/WindowFixture.h"
 
 using namespace norlo;
@@ -244,4 +246,97 @@ TEST(FramePulseTest, AHeldPulseRunsOnlyTheFramesSteppedUntilLetGo) {
     pulse.leave(&member);
     pulse.leave(&joinedWhileHeld);
     EXPECT_FALSE(pulse.isRunning());
+}
+
+namespace {
+
+// A window that counts its paints: an answer to the pulse's question must not repaint it whole.
+class CountingWindow : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override { ++paints; }
+};
+
+} // namespace
+
+// A member that names its view waits, however due, until that view's window answers the frame the pulse
+// asked for after its last tick; with nothing else due the timer sleeps, so a window the compositor never
+// answers (minimised or hidden on Wayland) costs nothing. Members of other windows, or of none, go on.
+// The answer is the window's update request as Qt delivers it, and repaints nothing itself.
+TEST(FramePulseTest, AMemberWaitsForItsWindowToAnswerItsLastFrame) {
+    test::WindowFixture f;
+    CountingWindow window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    test::WindowFixture::settle();
+
+    long long now = stepNanoseconds / 2;
+    FramePulse pulse([&] { return now; });
+    int paced = 0;
+    int elsewhere = 0;
+    int unpaced = 0;
+    const int inWindow = 0;
+    const int inOther = 0;
+    const int inNone = 0;
+    pulse.join(
+        &inWindow, [&] { ++paced; }, FramePulse::frameSteps, false, &window);
+    pulse.join(
+        &inOther, [&] { ++elsewhere; }, FramePulse::frameSteps, false, &other);
+    pulse.join(&inNone, [&] { ++unpaced; });
+
+    now = 2 * stepNanoseconds + stepNanoseconds / 4;
+    pulse.runDue();
+    EXPECT_EQ(paced, 1);
+    EXPECT_TRUE(pulse.awaitsFrame(&inWindow));
+    EXPECT_TRUE(pulse.awaitsFrame(&inOther));
+    EXPECT_FALSE(pulse.awaitsFrame(&inNone)) << "a member without a view goes by the timer alone";
+
+    // Due again before any answer was delivered: only the member of no window ticks.
+    now = 4 * stepNanoseconds + stepNanoseconds / 4;
+    pulse.runDue();
+    EXPECT_EQ(paced, 1);
+    EXPECT_EQ(elsewhere, 1);
+    EXPECT_EQ(unpaced, 2);
+    pulse.leave(&inNone);
+    EXPECT_FALSE(pulse.isRunning()) << "every member awaits its window: nothing to wake for";
+
+    const int paints = window.paints;
+    // The answers come as Qt delivers them; the pulse's own timer then ticks the members, a frame late.
+    QTRY_VERIFY_WITH_TIMEOUT(paced == 2 && elsewhere == 2, 20000);
+    test::WindowFixture::settle();
+    EXPECT_EQ(paced, 2) << "not due again before its next step";
+    EXPECT_EQ(window.paints, paints) << "the answer repaints nothing of the window itself";
+    pulse.leave(&inWindow);
+    pulse.leave(&inOther);
+}
+
+// A question the window never answers does not outlive the window's surface: shown again, or exposed anew,
+// the window's members go on at once and the next frame asks again.
+TEST(FramePulseTest, AWindowShownAnewAwaitsNoOldAnswer) {
+    test::WindowFixture f;
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WindowSight* sight = WindowSight::of(&window);
+    ASSERT_NE(sight, nullptr);
+    int came = 0;
+    QObject::connect(sight, &WindowSight::frameCame, sight, [&] { ++came; });
+    sight->askFrame();
+    ASSERT_TRUE(sight->awaitsFrame());
+    // Hidden and shown before the answer is delivered.
+    window.hide();
+    window.show();
+    EXPECT_FALSE(sight->awaitsFrame());
+    EXPECT_EQ(came, 1);
+    test::WindowFixture::settle(); // the late answer to the old question changes nothing
+    EXPECT_FALSE(sight->awaitsFrame());
+    EXPECT_EQ(came, 1);
 }

@@ -348,6 +348,32 @@ TEST(PanelTabsTest, FanRowsStandTenApartAsRows) {
     EXPECT_LT(hits[1].bottom(), hits[2].top());
 }
 
+// The airflow lines keep their drawing's proportions (120 × 24) at the line's 20 points, centred, at every
+// width the tab is given: drawn across the width, their dashes stretched with it.
+TEST(PanelTabsTest, TheAirflowLinesKeepTheirShapeAndPlaceAtEveryWidth) {
+    test::ModelHarness h;
+    auto model = h.make();
+    struct Case {
+        int width;
+        QRect lines;
+    };
+    for (const Case& c : {Case{280, {90, 0, 100, 20}}, Case{320, {110, 0, 100, 20}},
+                          Case{352, {126, 0, 100, 20}}, Case{1000, {450, 0, 100, 20}}}) {
+        std::unique_ptr<QWidget> tab(
+            makePanelTab(PanelTab::fans, *model, *h.settings, Theme::dark(), c.width, nullptr));
+        tab->resize(c.width, tab->sizeHint().height());
+        tab->show();
+        auto* wind = tab->findChild<WindLines*>();
+        ASSERT_NE(wind, nullptr);
+        QRect at = wind->geometry();
+        EXPECT_EQ(at.x(), c.lines.x()) << c.width;
+        EXPECT_EQ(at.size(), c.lines.size()) << c.width;
+        EXPECT_EQ(at.width() * int(WindLinesPainter::designHeight),
+                  at.height() * int(WindLinesPainter::designWidth))
+            << "the drawing's proportions, at " << c.width;
+    }
+}
+
 TEST(PanelTabsTest, ATabOnScreenKeepsTheDisplayValuesMoving) {
     test::ModelHarness h;
     auto model = h.make();
