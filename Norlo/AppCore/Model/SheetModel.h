@@ -347,6 +347,10 @@ public:
     // Writes a speed (limited to the fan's range) and records it in the fan's gate. Throws FanControlError.
     // A speed that is not a finite number is never written: it is dropped with a warning.
     void commandFan(int fanIndex, double rpm);
+    // Writes a target and records whether it landed (noteWrite). Throws FanControlError.
+    void writeTarget(int fanIndex, double speed);
+    // Holds the fan of mode slot `mode` at its constant target; a refusal is noted, not thrown.
+    void holdConstantFan(std::size_t mode, const FanInfo& fan);
     // Hands a fan back to the system. Throws FanControlError.
     // A refused hand-back is owed (noteStuck) unless `owedIfRefused` is false: a second try behind a
     // refused target, whose fan the service's own sequence already handed back, or never took.

@@ -63,6 +63,16 @@ void SheetModel::commandFan(int fanIndex, double rpm) {
         throw error;
     }
     expectSpinUp(fanIndex);
+    writeTarget(fanIndex, speed);
+    auto gate = steerGates_.find(fanIndex);
+    if (gate == steerGates_.end()) {
+        gate = steerGates_.emplace(fanIndex, newGate()).first;
+    }
+    gate->second.record(speed, uptime());
+    handoffs_.erase(fanIndex);
+}
+
+void SheetModel::writeTarget(int fanIndex, double speed) {
     try {
         service_->setTarget(fanIndex, speed);
     } catch (const FanControlError& error) {
@@ -70,12 +80,16 @@ void SheetModel::commandFan(int fanIndex, double rpm) {
         throw;
     }
     noteWrite(fanIndex, true, speed, nullptr);
-    auto gate = steerGates_.find(fanIndex);
-    if (gate == steerGates_.end()) {
-        gate = steerGates_.emplace(fanIndex, newGate()).first;
+}
+
+void SheetModel::holdConstantFan(std::size_t mode, const FanInfo& fan) {
+    const double target = mode < fanTargets_.size() ? fanTargets_[mode] : constRpm_;
+    try {
+        commandFan(fan.index, target);
+        noteLanded();
+    } catch (const FanControlError& error) {
+        note(error);
     }
-    gate->second.record(speed, uptime());
-    handoffs_.erase(fanIndex);
 }
 
 void SheetModel::commandAuto(int fanIndex, bool owedIfRefused) {
@@ -150,13 +164,7 @@ void SheetModel::steer(int fanIndex, double rpm) {
     }
     expectSpinUp(fanIndex);
     try {
-        try {
-            service_->setTarget(fanIndex, speed);
-        } catch (const FanControlError& error) {
-            noteWrite(fanIndex, true, speed, &error);
-            throw;
-        }
-        noteWrite(fanIndex, true, speed, nullptr);
+        writeTarget(fanIndex, speed);
         noteLanded();
     } catch (const FanControlError& error) {
         if (error.isWaking()) {
@@ -240,13 +248,7 @@ void SheetModel::reassertAfterWake() {
         if (i >= fans.size()) {
             continue;
         }
-        const double target = i < fanTargets_.size() ? fanTargets_[i] : constRpm_;
-        try {
-            commandFan(fans[i].index, target);
-            noteLanded();
-        } catch (const FanControlError& error) {
-            note(error);
-        }
+        holdConstantFan(i, fans[i]);
     }
     if (anyConstant) {
         return;

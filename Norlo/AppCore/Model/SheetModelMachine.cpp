@@ -109,13 +109,7 @@ void SheetModel::systemResumed() {
     const auto fans = service_->fans();
     for (std::size_t i = 0; i < fanModes_.size() && i < fans.size(); ++i) {
         if (fanModes_[i] == Mode::constant) {
-            const double target = i < fanTargets_.size() ? fanTargets_[i] : constRpm_;
-            try {
-                commandFan(fans[i].index, target);
-                noteLanded();
-            } catch (const FanControlError& error) {
-                note(error);
-            }
+            holdConstantFan(i, fans[i]);
         } else if (fanModes_[i] == Mode::sensor) {
             steerGates_.erase(fans[i].index); // the next tick writes its target at once
         }
