@@ -12,6 +12,7 @@
 #include "NorloCore/FanPreset.h"
 #include "NorloSMC/ControlClient.h"
 #include "NorloSMC/ControlListener.h"
+#include "NorloSMC/HelperClient.h"
 #include "NorloSMC/UserFolders.h"
 
 namespace norlo {
@@ -89,7 +90,11 @@ std::string CLIMode::notRunningText() {
     return "norlo: Norlo is not running\n  start it with: norlo &\n";
 }
 
-std::string CLIMode::refusalHint(const RemoteReply& reply) {
+bool CLIMode::helperInstalled() {
+    return ::access(HelperClient::defaultSocketPath, F_OK) == 0;
+}
+
+std::string CLIMode::refusalHint(const RemoteReply& reply, bool helperPresent) {
     if (reply.ok || !reply.code) {
         return {};
     }
@@ -99,7 +104,7 @@ std::string CLIMode::refusalHint(const RemoteReply& reply) {
                "  (tray menu: Settings\xE2\x80\xA6), or set \"norlo.remoteControl\": true in " +
                file + "\n";
     }
-    if (*reply.code == RemoteReply::Code::noControl) {
+    if (*reply.code == RemoteReply::Code::noControl && !helperPresent) {
         return "  install the helper from Norlo's Settings, or in a terminal: sudo " +
                runningExecutable().value_or("norlo") + " --install-helper\n";
     }
@@ -122,7 +127,7 @@ int CLIMode::answer(const RemoteReply& reply, bool json, std::string& out, std::
         out += reply.message + "\n";
         return ok;
     }
-    err += "norlo: " + reply.message + "\n" + refusalHint(reply);
+    err += "norlo: " + reply.message + "\n" + refusalHint(reply, helperInstalled());
     return status(reply);
 }
 

@@ -40,7 +40,11 @@ struct CLIMode {
     // refusal with where to change what refused it) and returns the exit status.
     static int answer(const RemoteReply& reply, bool json, std::string& out, std::string& err);
     // The lines after a refusal that say where to change what refused it; empty when nothing can.
-    static std::string refusalHint(const RemoteReply& reply);
+    // "no_control" also covers an SMC that stopped answering and a driver that takes no speeds: the
+    // helper is offered only where none is installed.
+    static std::string refusalHint(const RemoteReply& reply, bool helperPresent);
+    // Whether the helper's socket exists: a helper is installed and running.
+    static bool helperInstalled();
     // The exact text of the "not running" refusal (exit 2).
     static std::string notRunningText();
 

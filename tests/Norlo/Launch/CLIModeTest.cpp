@@ -96,7 +96,12 @@ TEST(CLIModeTest, RefusalsSayWhereToChangeWhatRefused) {
     }
     auto helper = run({"boost"}, replying(RemoteReply::refusal("no_control", "No control.")));
     EXPECT_EQ(helper.status, 4);
-    EXPECT_NE(helper.err.find(" --install-helper\n"), std::string::npos) << helper.err;
+    EXPECT_EQ(helper.err.rfind("norlo: No control.\n", 0), 0u) << helper.err;
+    // The helper is offered only where none is installed: with one, "no_control" means the SMC stopped
+    // answering or the driver takes no speeds, which installing it would not change.
+    const auto noControl = RemoteReply::refusal("no_control", "No control.");
+    EXPECT_NE(CLIMode::refusalHint(noControl, false).find(" --install-helper\n"), std::string::npos);
+    EXPECT_EQ(CLIMode::refusalHint(noControl, true), "");
     auto version = run({"boost"}, replying(RemoteReply::refusal("version", "Mismatch.")));
     EXPECT_EQ(version.status, 5);
     EXPECT_GT(std::count(version.err.begin(), version.err.end(), '\n'), 1) << version.err;
