@@ -1,6 +1,8 @@
 #include "NorloSMC/UserFolders.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pwd.h>
@@ -16,8 +18,12 @@ std::optional<std::string> folderVariable(const char* name) {
 }
 
 // Only absolute paths count, as the XDG rules say: a relative one would land under the working folder.
+bool isAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
 bool isAbsoluteFolder(const std::optional<std::string>& path) {
-    return path && !path->empty() && path->front() == '/';
+    return path && isAbsolutePath(*path);
 }
 
 std::string folderWithoutTrailingSlashes(std::string path) {
@@ -90,9 +96,9 @@ std::vector<std::string> UserFolders::dataDirs(const Inputs& in) {
         std::size_t start = 0;
         while (start <= list.size()) {
             std::size_t end = list.find(':', start);
-            std::optional<std::string> dir = list.substr(start, end == std::string::npos ? end : end - start);
-            if (isAbsoluteFolder(dir)) {
-                dirs.push_back(folderWithoutTrailingSlashes(*dir));
+            std::string dir = list.substr(start, end == std::string::npos ? end : end - start);
+            if (isAbsolutePath(dir)) {
+                dirs.push_back(folderWithoutTrailingSlashes(std::move(dir)));
             }
             if (end == std::string::npos) {
                 break;
