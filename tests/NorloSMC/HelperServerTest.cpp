@@ -59,10 +59,10 @@ public:
 
     explicit Daemon(const std::string& profile)
         : Daemon(std::make_shared<EmulatorProcess>(profile), Setup{}) {}
-    Daemon(const std::string& profile, Setup setup)
-        : Daemon(std::make_shared<EmulatorProcess>(profile), std::move(setup)) {}
+    Daemon(const std::string& profile, const Setup& setup)
+        : Daemon(std::make_shared<EmulatorProcess>(profile), setup) {}
     // A daemon on an emulator another daemon used before it: what a restart finds.
-    Daemon(std::shared_ptr<EmulatorProcess> emu, Setup setup) : emu_(std::move(emu)) {
+    Daemon(std::shared_ptr<EmulatorProcess> emu, const Setup& setup) : emu_(std::move(emu)) {
         path_ = dir_.file("helper.sock");
         log_ = dir_.file("helper.log");
         if (setup.plantStaleFile)

@@ -283,7 +283,7 @@ TEST(SheetModelCommand, ARefusedCommandChangesNothingAndAPartlyRefusedOneOnlyWhe
     auto stateOf = [](const SheetModel& m) {
         return State{m.mode(), m.appliedMode(), m.lease(), m.fanModes(), m.fanTargets(), m.constRpm()};
     };
-    auto refuseTargetsOf = [](std::set<int> fans) {
+    auto refuseTargetsOf = [](const std::set<int>& fans) {
         return [fans](const FanCall& call) -> std::optional<FanControlError> {
             if (call.kind == FanCall::Kind::setTarget && fans.contains(call.fanIndex)) {
                 return FanControlError::smcError("F" + std::to_string(call.fanIndex) + "Tg IOKit 0xe00002ed");

@@ -44,7 +44,7 @@ QMenu* menuNamed(const QMenuBar& bar, const QString& title) {
     return nullptr;
 }
 
-QAction* item(QMenu& menu, const QString& title) {
+QAction* menuAction(QMenu& menu, const QString& title) {
     for (QAction* a : menu.actions()) {
         if (a->text() == title) {
             return a;
@@ -96,7 +96,7 @@ TEST(MainMenuTest, TheWindowThePanelOpensHasTheMenuAndItsShortcuts) {
     ASSERT_EQ(controller.mainWindow(), window);
     QMenu* app = menuNamed(*bar, "Norlo");
     ASSERT_NE(app, nullptr);
-    QAction* open = item(*app, "Open Norlo");
+    QAction* open = menuAction(*app, "Open Norlo");
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
     window->showMinimized();
@@ -121,7 +121,7 @@ TEST(MainMenuTest, TheMenuFollowsTheLanguage) {
     EXPECT_EQ(menuTitles(*bar()), (QStringList{"Norlo", "Datei", "Bearbeiten", "Fenster"}));
     QMenu* app = menuNamed(*bar(), "Norlo");
     ASSERT_NE(app, nullptr);
-    EXPECT_NE(item(*app, "Norlo beenden"), nullptr);
+    EXPECT_NE(menuAction(*app, "Norlo beenden"), nullptr);
     window.show();
     test::WindowFixture::settle();
     EXPECT_EQ(window.rootView()->size(), QSize(MainWindow::contentWidth, MainWindow::contentHeight));
@@ -161,7 +161,7 @@ TEST(MainMenuTest, TheEditItemsActOnTheFocusedControl) {
         return out;
     };
     const auto choose = [edit](const char* title) {
-        QAction* a = item(*edit, title);
+        QAction* a = menuAction(*edit, title);
         ASSERT_NE(a, nullptr) << title;
         a->trigger();
     };
