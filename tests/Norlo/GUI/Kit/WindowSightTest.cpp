@@ -21,6 +21,7 @@
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
 #include "Norlo/GUI/Kit/WindowSight.h"
 #include "support/ShownWindow.h"
+#include "support/WaysOutOfSight.h"
 #include "tests/Norlo/AppCore/Model/ModelHarness.h"
 
 namespace norlo {
@@ -104,19 +105,8 @@ TEST(WindowSightTest, OneSightPerWindow) {
 // Each way Qt reports a window out of sight on every platform stops all that moves in it, and the way back
 // starts it again at once.
 TEST(WindowSightTest, WhatMovesStopsWhileTheWindowIsOutOfSightAndGoesOnAtOnce) {
-    struct Way {
-        const char* what;
-        std::function<void(QWidget&)> away;
-        std::function<void(QWidget&)> back;
-    };
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const Way ways[] = {
-        {"hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }},
-        {"minimised", [](QWidget& w) { w.showMinimized(); }, [](QWidget& w) { w.showNormal(); }},
-        {"moved off every screen", [&](QWidget& w) { w.move(screen.right() + 400, screen.bottom() + 400); },
-         [](QWidget& w) { w.move(20, 20); }},
-    };
-    for (const Way& way : ways) {
+    const auto ways = test::waysOutOfSight();
+    for (const test::WayOutOfSight& way : ways) {
         SCOPED_TRACE(way.what);
         MovingWindow m;
         ASSERT_TRUE(test::showPainted(*m.window));

@@ -17,6 +17,7 @@
 #include "Norlo/GUI/Xray/NeutralXray.h"
 #include "support/PaintRegions.h"
 #include "support/ShownWindow.h"
+#include "support/WaysOutOfSight.h"
 #include "tests/Norlo/GUI/Xray/XrayFixture.h"
 
 namespace norlo {
@@ -70,20 +71,9 @@ struct ShownAir {
 };
 
 TEST(XrayAirSightTest, TheAirStopsOutOfSightAndItsFramesComeBackAtOnce) {
-    struct Way {
-        const char* what;
-        std::function<void(QWidget&)> away;
-        std::function<void(QWidget&)> back;
-    };
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const Way ways[] = {
-        {"hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }},
-        {"minimised", [](QWidget& w) { w.showMinimized(); }, [](QWidget& w) { w.showNormal(); }},
-        {"moved off every screen", [&](QWidget& w) { w.move(screen.right() + 400, screen.bottom() + 400); },
-         [](QWidget& w) { w.move(20, 20); }},
-    };
+    const auto ways = test::waysOutOfSight();
     for (const AirView& kind : airViews) {
-        for (const Way& way : ways) {
+        for (const test::WayOutOfSight& way : ways) {
             SCOPED_TRACE(std::string(kind.name) + ", " + way.what);
             ShownAir s(kind);
             ASSERT_TRUE(test::showPainted(*s.view));
