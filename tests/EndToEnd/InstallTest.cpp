@@ -69,7 +69,7 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
     const std::string norlo = prefix + "/bin/norlo";
     ASSERT_TRUE(std::filesystem::exists(norlo));
     EXPECT_TRUE(std::filesystem::is_symlink(norlo));
-    EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/norlo/libnorlo-app.so"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/libexec/norlo/libnorlo-app.so"));
     for (int size : {16, 32, 48, 64, 128, 256, 512}) {
         std::string icon = prefix + "/share/icons/hicolor/" + std::to_string(size) + "x" +
                            std::to_string(size) + "/apps/norlo.png";
@@ -138,7 +138,7 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
         test::Process::inherit({}));
     EXPECT_EQ(uninstall.status, 0) << uninstall.out << uninstall.err;
     EXPECT_EQ(filesUnder(prefix), std::set<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(prefix + "/lib/norlo"));
+    EXPECT_FALSE(std::filesystem::exists(prefix + "/libexec/norlo"));
     EXPECT_FALSE(std::filesystem::exists(prefix + "/share/icons/hicolor/48x48"));
 }
 
