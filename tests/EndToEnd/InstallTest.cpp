@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/Files.h"
 #include "support/Process.h"
@@ -96,7 +97,15 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
             listed.insert(line);
         }
     }
-    EXPECT_EQ(listed, filesUnder(prefix));
+    // Besides, the launcher folder's cache names the entry as the norlo:// handler (rebuilt, not installed:
+    // the uninstall rebuilds it again).
+    const std::string cache = prefix + "/share/applications/mimeinfo.cache";
+    if (::access("/usr/bin/update-desktop-database", X_OK) == 0) {
+        EXPECT_NE(readFile(cache).find("x-scheme-handler/norlo=norlo.desktop;"), std::string::npos);
+    }
+    std::set<std::string> installed = filesUnder(prefix);
+    installed.erase(cache);
+    EXPECT_EQ(listed, installed);
     std::string kept = dir.file("install_manifest.txt");
     test::writeFile(kept, manifest);
 
