@@ -240,7 +240,7 @@ TEST(HelperInstallTest, ThePackagesUnitIsTheCopiedHelpersUnitWithTheOwnerFromIts
 // unit installed; a build, a prefix of its own, or no known path keep the copying route.
 TEST(HelperInstallTest, TheLayoutFollowsWhereTheExecutableRuns) {
     test::TempDir dir;
-    const std::string root = dir.path();
+    const std::string& root = dir.path();
     std::filesystem::create_directories(root + "/usr/lib/systemd/system");
     struct Case {
         std::optional<std::string> executable;
