@@ -221,8 +221,15 @@ std::string packageInstallScript(uint32_t ownerUID, const HelperLayout& layout) 
     const std::string D = HelperInstall::shellQuote(layout.ownerDropIn);
     const std::string sc = HelperInstall::shellQuote(layout.systemctl);
     const std::string unitName = HelperLayout::unitName;
+    // A unit of the same name in the administrator's folder (a helper copied in from a build) would shadow
+    // the package's: the package's helper would never run.
+    const std::string copiedUnit =
+        HelperInstall::shellQuote(dirOf(dirOf(layout.ownerDropIn)) + "/" + HelperLayout::unitName);
     std::string text = joinLines({
         "set -e",
+        "if [ -e " + copiedUnit + " ]; then echo \"a helper copied in outside the package is in the way (\"" +
+            copiedUnit +
+            "\"): remove it with the norlo that installed it, then set this one up\" >&2; exit 1; fi",
         sc + " disable --now " + unitName + " 2>/dev/null || true",
         "/bin/mkdir -p " + HelperInstall::shellQuote(dirOf(layout.ownerDropIn)) + " " +
             HelperInstall::shellQuote(dirOf(layout.logPath)),

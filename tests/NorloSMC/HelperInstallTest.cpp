@@ -311,6 +311,18 @@ TEST(HelperInstallTest, SettingUpThePackagesHelperWritesOnlyTheOwnersDropIn) {
     EXPECT_EQ(rout, "removed\n");
     EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(r.layout.ownerDropIn).parent_path()));
+
+    // A helper copied in from a build has its unit in the administrator's folder, where it would shadow
+    // the package's: setting up refuses, saying so, and writes nothing.
+    const std::string copied = r.dir.path() + "/root/etc/systemd/system/app.norlo.helper.service";
+    writeFile(copied, "a copied helper's unit");
+    auto [cs, cout] =
+        sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript("", 1000, r.layout)) +
+           " 2>&1");
+    EXPECT_EQ(cs, 1);
+    EXPECT_NE(cout.find("a helper copied in outside the package is in the way"), std::string::npos) << cout;
+    EXPECT_FALSE(std::filesystem::exists(r.layout.ownerDropIn));
+    EXPECT_EQ(readFile(copied), "a copied helper's unit");
     EXPECT_EQ(readFile(r.layout.helperPath), "the package's helper");
     EXPECT_EQ(readFile(r.layout.unitPath), "the package's unit");
 }
