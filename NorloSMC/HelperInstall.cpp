@@ -311,13 +311,7 @@ std::string HelperInstall::installScript(const std::string& sourceBinary, uint32
         sc + " enable --now " + unitName,
         "echo installed",
     };
-    for (size_t i = 0; i < tail.size(); ++i) {
-        text += tail[i];
-        if (i + 1 < tail.size()) {
-            text += "\n";
-        }
-    }
-    return text;
+    return text + joinLines(tail);
 }
 
 std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
@@ -338,14 +332,7 @@ std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
             " ]; then echo 'the helper files are still there' >&2; exit 1; fi",
         "echo removed",
     };
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        if (i + 1 < lines.size()) {
-            text += "\n";
-        }
-    }
-    return text;
+    return joinLines(lines);
 }
 
 std::string HelperInstall::encodedCommand(const std::string& script) {
