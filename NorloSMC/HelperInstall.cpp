@@ -73,20 +73,53 @@ std::string unitValue(const std::string& text) {
 
 } // namespace
 
-HelperLayout HelperLayout::under(const std::string& root, const std::string& systemctl) {
-    HelperLayout std;
-    HelperLayout out;
-    out.helperDir = root + std.helperDir;
-    out.helperPath = root + std.helperPath;
-    out.unitPath = root + std.unitPath;
-    out.socketPath = root + std.socketPath;
-    out.logPath = root + std.logPath;
+namespace {
+
+HelperLayout below(const std::string& root, const HelperLayout& base, const std::string& systemctl) {
+    HelperLayout out = base;
+    out.helperDir = root + base.helperDir;
+    out.helperPath = root + base.helperPath;
+    out.unitPath = root + base.unitPath;
+    out.socketPath = root + base.socketPath;
+    out.logPath = root + base.logPath;
+    if (base.packaged()) {
+        out.ownerDropIn = root + base.ownerDropIn;
+    }
     out.systemctl = systemctl;
     return out;
 }
 
+} // namespace
+
+HelperLayout HelperLayout::package() {
+    HelperLayout out;
+    out.helperDir = "/usr/libexec/norlo";
+    out.helperPath = "/usr/libexec/norlo/app.norlo.helper";
+    out.unitPath = "/usr/lib/systemd/system/app.norlo.helper.service";
+    out.ownerDropIn = "/etc/systemd/system/app.norlo.helper.service.d/owner.conf";
+    return out;
+}
+
+HelperLayout HelperLayout::under(const std::string& root, const std::string& systemctl) {
+    return below(root, standard(), systemctl);
+}
+
+HelperLayout HelperLayout::packageUnder(const std::string& root, const std::string& systemctl) {
+    return below(root, package(), systemctl);
+}
+
+HelperLayout HelperLayout::forExecutable(const std::optional<std::string>& executablePath,
+                                         const std::string& root, const std::string& systemctl) {
+    HelperLayout packaged = packageUnder(root, systemctl);
+    if (executablePath && dirOf(*executablePath) == packaged.helperDir && exists(packaged.unitPath)) {
+        return packaged;
+    }
+    return under(root, systemctl);
+}
+
 bool HelperInstall::isInstalled(const HelperLayout& layout) {
-    return exists(layout.helperPath) && exists(layout.unitPath);
+    return exists(layout.helperPath) && exists(layout.unitPath) &&
+           (!layout.packaged() || exists(layout.ownerDropIn));
 }
 
 std::optional<uint32_t> HelperInstall::ownerUID(const std::optional<std::string>& sudoUID,
@@ -125,16 +158,22 @@ std::string HelperInstall::shellQuote(const std::string& text) {
     return out + "'";
 }
 
-std::string HelperInstall::unit(uint32_t ownerUID, const HelperLayout& layout) {
+namespace {
+
+// The unit for an owner given as its ExecStart= word: a user id, or the package's variable.
+std::string unitFor(const std::string& owner, const HelperLayout& layout) {
     std::string u;
     u += "[Unit]\n";
     u += std::string("Description=") + HelperLayout::label + "\n";
+    if (layout.packaged()) {
+        // Installed by the package but not set up for anyone: nobody to obey, so nothing to start.
+        u += "ConditionPathExists=" + unitValue(layout.ownerDropIn) + "\n";
+    }
     u += "StartLimitIntervalSec=0\n";
     u += "\n";
     u += "[Service]\n";
     u += "Type=simple\n";
-    u += "ExecStart=" + unitWord(layout.helperPath) + " --smc-helper --owner-uid " +
-         std::to_string(ownerUID) + "\n";
+    u += "ExecStart=" + unitWord(layout.helperPath) + " --smc-helper --owner-uid " + owner + "\n";
     // After the daemon ends for any reason (a stop, a crash, SIGKILL), before any restart: no fan stays
     // held at a fixed speed that nothing watches.
     u += "ExecStopPost=" + unitWord(layout.helperPath) + " " + HelperMode::handBackFlag + "\n";
@@ -148,8 +187,91 @@ std::string HelperInstall::unit(uint32_t ownerUID, const HelperLayout& layout) {
     return u;
 }
 
+} // namespace
+
+std::string HelperInstall::unit(uint32_t ownerUID, const HelperLayout& layout) {
+    return unitFor(std::to_string(ownerUID), layout);
+}
+
+std::string HelperInstall::packageUnit(const HelperLayout& layout) {
+    return unitFor(std::string("${") + HelperLayout::ownerVariable + "}", layout);
+}
+
+std::string HelperInstall::ownerDropIn(uint32_t ownerUID) {
+    return std::string("# Written when Norlo's helper was set up: the one user whose commands it takes.\n") +
+           "[Service]\n" + "Environment=" + HelperLayout::ownerVariable + "=" + std::to_string(ownerUID) +
+           "\n";
+}
+
+namespace {
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) {
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// The package ships the helper and its unit: setting up names the owner in a drop-in and enables the unit.
+std::string packageInstallScript(uint32_t ownerUID, const HelperLayout& layout) {
+    const std::string D = HelperInstall::shellQuote(layout.ownerDropIn);
+    const std::string sc = HelperInstall::shellQuote(layout.systemctl);
+    const std::string unitName = HelperLayout::unitName;
+    // A unit of the same name in the administrator's folder (a helper copied in from a build) would shadow
+    // the package's: the package's helper would never run.
+    const std::string copiedUnit =
+        HelperInstall::shellQuote(dirOf(dirOf(layout.ownerDropIn)) + "/" + HelperLayout::unitName);
+    std::string text = joinLines({
+        "set -e",
+        "if [ -e " + copiedUnit + " ]; then echo \"a helper copied in outside the package is in the way (\"" +
+            copiedUnit +
+            "\"): remove it with the norlo that installed it, then set this one up\" >&2; exit 1; fi",
+        sc + " disable --now " + unitName + " 2>/dev/null || true",
+        "/bin/mkdir -p " + HelperInstall::shellQuote(dirOf(layout.ownerDropIn)) + " " +
+            HelperInstall::shellQuote(dirOf(layout.logPath)),
+        "/bin/cat > " + D + " <<'NORLO_UNIT'",
+    });
+    text += "\n" + HelperInstall::ownerDropIn(ownerUID);
+    text += joinLines({
+        "NORLO_UNIT",
+        "/bin/chown root:root " + D,
+        "/bin/chmod 644 " + D,
+        // A fresh log, as for a copied helper: a failed start is diagnosed against this start's lines.
+        ": > " + HelperInstall::shellQuote(layout.logPath),
+        sc + " daemon-reload",
+        sc + " enable --now " + unitName,
+        "echo installed",
+    });
+    return text;
+}
+
+// Stops and disables the package's unit (its ExecStopPost hands the fans back) and deletes what setting
+// up wrote; the package's own files stay.
+std::string packageUninstallScript(const HelperLayout& layout) {
+    const std::string D = HelperInstall::shellQuote(layout.ownerDropIn);
+    const std::string sc = HelperInstall::shellQuote(layout.systemctl);
+    return joinLines({
+        sc + " disable --now " + std::string(HelperLayout::unitName) + " 2>/dev/null || true",
+        "/bin/rm -f " + D,
+        "/bin/rmdir " + HelperInstall::shellQuote(dirOf(layout.ownerDropIn)) + " 2>/dev/null || true",
+        "/bin/rm -f " + HelperInstall::shellQuote(layout.socketPath),
+        sc + " daemon-reload 2>/dev/null || true",
+        "if [ -e " + D + " ]; then echo \"the helper's owner file is still there\" >&2; exit 1; fi",
+        "echo removed",
+    });
+}
+
+} // namespace
+
 std::string HelperInstall::installScript(const std::string& sourceBinary, uint32_t ownerUID,
                                          const HelperLayout& layout) {
+    if (layout.packaged()) {
+        return packageInstallScript(ownerUID, layout);
+    }
     const std::string H = shellQuote(layout.helperPath);
     const std::string staged = shellQuote(layout.helperPath + ".new");
     const std::string U = shellQuote(layout.unitPath);
@@ -189,16 +311,13 @@ std::string HelperInstall::installScript(const std::string& sourceBinary, uint32
         sc + " enable --now " + unitName,
         "echo installed",
     };
-    for (size_t i = 0; i < tail.size(); ++i) {
-        text += tail[i];
-        if (i + 1 < tail.size()) {
-            text += "\n";
-        }
-    }
-    return text;
+    return text + joinLines(tail);
 }
 
 std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
+    if (layout.packaged()) {
+        return packageUninstallScript(layout);
+    }
     const std::string H = shellQuote(layout.helperPath);
     const std::string U = shellQuote(layout.unitPath);
     const std::string sc = shellQuote(layout.systemctl);
@@ -213,14 +332,7 @@ std::string HelperInstall::uninstallScript(const HelperLayout& layout) {
             " ]; then echo 'the helper files are still there' >&2; exit 1; fi",
         "echo removed",
     };
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        if (i + 1 < lines.size()) {
-            text += "\n";
-        }
-    }
-    return text;
+    return joinLines(lines);
 }
 
 std::string HelperInstall::encodedCommand(const std::string& script) {

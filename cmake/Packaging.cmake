@@ -21,7 +21,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fan control and thermal monitoring")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # norlo_<version>_<architecture>.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Norlo developers <norlo@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Norlo developers <maintainers@norlo.app>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The first line of the package's description is the summary above; this is the rest.
@@ -33,9 +33,9 @@ the system's control when the processor gets too hot.
 
 It drives real fans on Macs running Linux whose kernel has an SMC driver
 (applesmc, or macsmc_hwmon with fan_control=1); elsewhere it runs on a
-simulated machine. A small root helper, installed from the application, alone
-writes fan speeds. The norlo command and norlo:// links drive the running
-application.")
+simulated machine. A small root helper, shipped in the package and set up
+for one user from the application, alone writes fan speeds. The norlo
+command and norlo:// links drive the running application.")
 # The libraries the executables link, found by dpkg-shlibdeps, and libcrypto, which they load when they
 # first need it (NorloSMC/LibCrypto.cpp), so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -43,7 +43,7 @@ string(REGEX MATCH "^[0-9]+" _openssl_major "${OPENSSL_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl${_openssl_major}")
 # polkit's or sudo's password prompt installs the helper from the application.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-jetbrains-mono, pkexec | sudo")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/prerm
-    ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/debian/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

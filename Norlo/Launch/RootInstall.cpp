@@ -53,6 +53,7 @@ RootInstall::Context RootInstall::Context::current(const std::vector<std::string
         }
     }
     c.executablePath = runningExecutable();
+    c.layout = HelperLayout::forExecutable(c.executablePath);
     return c;
 }
 
@@ -62,8 +63,13 @@ int RootInstall::run(Action action, const std::vector<std::string>& arguments) {
 
 std::vector<std::string> RootInstall::filesPresent(const HelperLayout& layout) {
     std::vector<std::string> present;
-    for (const std::string& path :
-         {layout.helperPath + ".new", layout.helperPath, layout.unitPath, layout.logPath}) {
+    // The package's helper and unit belong to the package: what setting up wrote is the owner's drop-in.
+    std::vector<std::string> written = {layout.helperPath + ".new", layout.helperPath, layout.unitPath};
+    if (layout.packaged()) {
+        written = {layout.ownerDropIn};
+    }
+    written.push_back(layout.logPath);
+    for (const std::string& path : written) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
             present.push_back(path);

@@ -14,7 +14,7 @@ struct RootInstall {
 
     // What the run reads of its process, so tests can set it.
     struct Context {
-        HelperLayout layout = HelperLayout::standard();
+        HelperLayout layout = HelperLayout::standard(); // current(): the package's when run from it
         unsigned effectiveUID = 0;
         unsigned realUID = 0;
         std::optional<std::string> sudoUID;
@@ -38,7 +38,7 @@ struct RootInstall {
     static int run(Action action, const std::vector<std::string>& arguments = {});
     static int run(Action action, const Context& ctx);
     // The helper's files that are on disk, in the order they are installed (a staged copy, the binary,
-    // the unit, the log).
+    // the unit, the log; in the package: the owner's drop-in, the log).
     static std::vector<std::string> filesPresent(const HelperLayout& layout);
 
     // Runs a script with /bin/sh -c, inheriting the standard streams; 70 when the shell cannot start.

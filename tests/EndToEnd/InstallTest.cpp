@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/Files.h"
 #include "support/Process.h"
@@ -69,7 +70,7 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
     const std::string norlo = prefix + "/bin/norlo";
     ASSERT_TRUE(std::filesystem::exists(norlo));
     EXPECT_TRUE(std::filesystem::is_symlink(norlo));
-    EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/norlo/libnorlo-app.so"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/libexec/norlo/libnorlo-app.so"));
     for (int size : {16, 32, 48, 64, 128, 256, 512}) {
         std::string icon = prefix + "/share/icons/hicolor/" + std::to_string(size) + "x" +
                            std::to_string(size) + "/apps/norlo.png";
@@ -96,7 +97,15 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
             listed.insert(line);
         }
     }
-    EXPECT_EQ(listed, filesUnder(prefix));
+    // Besides, the launcher folder's cache names the entry as the norlo:// handler (rebuilt, not installed:
+    // the uninstall rebuilds it again).
+    const std::string cache = prefix + "/share/applications/mimeinfo.cache";
+    if (::access("/usr/bin/update-desktop-database", X_OK) == 0) {
+        EXPECT_NE(readFile(cache).find("x-scheme-handler/norlo=norlo.desktop;"), std::string::npos);
+    }
+    std::set<std::string> installed = filesUnder(prefix);
+    installed.erase(cache);
+    EXPECT_EQ(listed, installed);
     std::string kept = dir.file("install_manifest.txt");
     test::writeFile(kept, manifest);
 
@@ -138,7 +147,7 @@ TEST(InstallTest, InstalledCommandAndApplicationRunFromThePrefix) {
         test::Process::inherit({}));
     EXPECT_EQ(uninstall.status, 0) << uninstall.out << uninstall.err;
     EXPECT_EQ(filesUnder(prefix), std::set<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(prefix + "/lib/norlo"));
+    EXPECT_FALSE(std::filesystem::exists(prefix + "/libexec/norlo"));
     EXPECT_FALSE(std::filesystem::exists(prefix + "/share/icons/hicolor/48x48"));
 }
 

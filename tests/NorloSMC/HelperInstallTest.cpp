@@ -211,4 +211,120 @@ TEST(HelperInstallTest, SourceBinaryPrefersAnExecutableCopyInThePackage) {
     EXPECT_EQ(HelperInstall::sourceBinary(std::nullopt, std::nullopt), std::nullopt);
 }
 
+// The package's unit is the unit a copied helper gets, for the package's paths: only the owner differs
+// (read from the drop-in that setting up writes), and it does not start while that drop-in is missing.
+TEST(HelperInstallTest, ThePackagesUnitIsTheCopiedHelpersUnitWithTheOwnerFromItsDropIn) {
+    HelperLayout pkg = HelperLayout::package();
+    std::string packaged = HelperInstall::packageUnit(pkg);
+    std::string copied = HelperInstall::unit(501, pkg);
+    const std::string condition =
+        "ConditionPathExists=/etc/systemd/system/app.norlo.helper.service.d/owner.conf\n";
+    EXPECT_NE(packaged.find("[Unit]\n"), std::string::npos);
+    EXPECT_NE(packaged.find(condition), std::string::npos);
+    EXPECT_NE(packaged.find("ExecStart=/usr/libexec/norlo/app.norlo.helper --smc-helper --owner-uid "
+                            "${NORLO_OWNER_UID}\n"),
+              std::string::npos);
+    EXPECT_NE(packaged.find("ExecStopPost=/usr/libexec/norlo/app.norlo.helper --hand-back-fans\n"),
+              std::string::npos);
+    auto owner = copied.find("--owner-uid 501\n");
+    ASSERT_NE(owner, std::string::npos);
+    copied.replace(owner, std::string("--owner-uid 501").size(), "--owner-uid ${NORLO_OWNER_UID}");
+    EXPECT_EQ(copied, packaged);
+    // A unit for a copied helper names its owner itself and has no such condition.
+    EXPECT_EQ(HelperInstall::unit(501).find("ConditionPathExists"), std::string::npos);
+    EXPECT_EQ(HelperInstall::ownerDropIn(1000).substr(HelperInstall::ownerDropIn(1000).find("[Service]")),
+              "[Service]\nEnvironment=NORLO_OWNER_UID=1000\n");
+}
+
+// Which layout a running executable gets: the package's only for the package's own executable, with its
+// unit installed; a build, a prefix of its own, or no known path keep the copying route.
+TEST(HelperInstallTest, TheLayoutFollowsWhereTheExecutableRuns) {
+    test::TempDir dir;
+    const std::string& root = dir.path();
+    std::filesystem::create_directories(root + "/usr/lib/systemd/system");
+    struct Case {
+        std::optional<std::string> executable;
+        bool unitInstalled;
+        bool packaged;
+    } cases[] = {
+        {root + "/usr/libexec/norlo/norlo", true, true},
+        {root + "/usr/libexec/norlo/norlo", false, false},
+        {root + "/usr/local/libexec/norlo/norlo", true, false},
+        {root + "/home/me/norlo/build/Norlo/norlo", true, false},
+        {root + "/usr/libexec/norlo/sub/norlo", true, false},
+        {std::nullopt, true, false},
+    };
+    const std::string unitPath = root + "/usr/lib/systemd/system/app.norlo.helper.service";
+    for (const auto& c : cases) {
+        std::filesystem::remove(unitPath);
+        if (c.unitInstalled) {
+            writeFile(unitPath, "[Unit]\n");
+        }
+        HelperLayout layout = HelperLayout::forExecutable(c.executable, root, "/bin/true");
+        EXPECT_EQ(layout.packaged(), c.packaged) << c.executable.value_or("(none)") << " " << c.unitInstalled;
+        const HelperLayout expected = c.packaged ? HelperLayout::packageUnder(root, "/bin/true")
+                                                 : HelperLayout::under(root, "/bin/true");
+        EXPECT_EQ(layout.helperPath, expected.helperPath);
+        EXPECT_EQ(layout.unitPath, expected.unitPath);
+        EXPECT_EQ(layout.ownerDropIn, expected.ownerDropIn);
+    }
+}
+
+// In the package, setting up writes the owner's drop-in and enables the package's unit; the package's
+// own helper and unit are never written or deleted, and removing takes away only what setting up wrote.
+TEST(HelperInstallTest, SettingUpThePackagesHelperWritesOnlyTheOwnersDropIn) {
+    NORLO_REQUIRE_ROOT("the set-up script sets root ownership");
+    InstallRoot r;
+    r.layout = HelperLayout::packageUnder(r.dir.path() + "/root", r.systemctl);
+    std::filesystem::create_directories(r.layout.helperDir);
+    std::filesystem::create_directories(r.dir.path() + "/root/usr/lib/systemd/system");
+    writeFile(r.layout.helperPath, "the package's helper", 0755);
+    writeFile(r.layout.unitPath, "the package's unit");
+    EXPECT_FALSE(HelperInstall::isInstalled(r.layout)) << "shipped, but set up for nobody";
+
+    auto [status, out] =
+        sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript("", 1000, r.layout)));
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "installed\n");
+    EXPECT_TRUE(HelperInstall::isInstalled(r.layout));
+    EXPECT_EQ(readFile(r.layout.ownerDropIn), HelperInstall::ownerDropIn(1000));
+    struct stat st {};
+    ASSERT_EQ(::stat(r.layout.ownerDropIn.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(readFile(r.layout.helperPath), "the package's helper");
+    EXPECT_EQ(readFile(r.layout.unitPath), "the package's unit");
+    EXPECT_EQ(
+        readFile(r.calls),
+        "disable --now app.norlo.helper.service\ndaemon-reload\nenable --now app.norlo.helper.service\n");
+
+    // Setting up again for another user names that user; the earlier log is emptied.
+    writeFile(r.layout.logPath, "norlo-helper: listening\n");
+    ASSERT_EQ(
+        sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript("", 1001, r.layout))).first,
+        0);
+    EXPECT_EQ(readFile(r.layout.ownerDropIn), HelperInstall::ownerDropIn(1001));
+    EXPECT_EQ(readFile(r.layout.logPath), "");
+
+    auto [rs, rout] = sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::uninstallScript(r.layout)));
+    EXPECT_EQ(rs, 0);
+    EXPECT_EQ(rout, "removed\n");
+    EXPECT_FALSE(HelperInstall::isInstalled(r.layout));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(r.layout.ownerDropIn).parent_path()));
+
+    // A helper copied in from a build has its unit in the administrator's folder, where it would shadow
+    // the package's: setting up refuses, saying so, and writes nothing.
+    const std::string copied = r.dir.path() + "/root/etc/systemd/system/app.norlo.helper.service";
+    writeFile(copied, "a copied helper's unit");
+    auto [cs, cout] =
+        sh("/bin/sh -c " + HelperInstall::shellQuote(HelperInstall::installScript("", 1000, r.layout)) +
+           " 2>&1");
+    EXPECT_EQ(cs, 1);
+    EXPECT_NE(cout.find("a helper copied in outside the package is in the way"), std::string::npos) << cout;
+    EXPECT_FALSE(std::filesystem::exists(r.layout.ownerDropIn));
+    EXPECT_EQ(readFile(copied), "a copied helper's unit");
+    EXPECT_EQ(readFile(r.layout.helperPath), "the package's helper");
+    EXPECT_EQ(readFile(r.layout.unitPath), "the package's unit");
+}
+
 } // namespace

@@ -36,7 +36,7 @@ class PkexecAgent {
 public:
     PkexecAgent(std::string spool, unsigned user) : spool_(std::move(spool)), user_(user) {
         fs::create_directories(spool_);
-        ::chown(spool_.c_str(), user_, user_);
+        EXPECT_EQ(::chown(spool_.c_str(), user_, user_), 0) << spool_;
         ::chmod(spool_.c_str(), 0700);
         thread_ = std::thread([this] { serve(); });
     }

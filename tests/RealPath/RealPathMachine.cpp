@@ -1,5 +1,6 @@
 #include "RealPath/RealPathMachine.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +29,10 @@ std::string env(const char* name) {
 
 void ownedBy(const std::string& path, unsigned user, mode_t mode) {
     std::filesystem::create_directories(path);
-    ::chown(path.c_str(), user, user);
+    if (::chown(path.c_str(), user, user) != 0) {
+        throw std::filesystem::filesystem_error("cannot hand to the test user", path,
+                                                std::error_code(errno, std::generic_category()));
+    }
     ::chmod(path.c_str(), mode);
 }
 
@@ -64,7 +68,10 @@ void RealPathMachine::prepareUserFolders() {
     std::ofstream(defaultsFile()) << nlohmann::json{
         {"norlo.remoteControl", true},
         {"norlo.hasSeenWelcome", true}}.dump();
-    ::chown(defaultsFile().c_str(), user_, user_);
+    if (::chown(defaultsFile().c_str(), user_, user_) != 0) {
+        throw std::filesystem::filesystem_error("cannot hand to the test user", defaultsFile(),
+                                                std::error_code(errno, std::generic_category()));
+    }
     userEnv_ = Process::inherit({{"HOME", home_},
                                  {"USER", ""},
                                  {"LOGNAME", ""},

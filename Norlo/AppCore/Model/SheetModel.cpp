@@ -43,7 +43,7 @@ std::function<HelperStatus()> defaultHelperStatus() {
         questions.handshake = [] { return HelperClient::shared().handshake(); };
         questions.reportedBuild = [] { return HelperClient::shared().reportedBuild(); };
         return HelperStatusQuery::status(
-            HelperLayout::standard(), executable, questions,
+            HelperLayout::forExecutable(executable), executable, questions,
             [](const std::string& path) { return HelperProtocol::fingerprint(path); });
     };
 }

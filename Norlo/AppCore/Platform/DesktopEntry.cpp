@@ -4,7 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Norlo/AppCore/Settings/AtomicFile.h"
@@ -61,7 +64,63 @@ bool entryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Runs the cache program on a folder, quietly; true when it ran and succeeded.
+bool runCacheTool(const std::string& tool, const std::string& folder) {
+    if (::access(tool.c_str(), X_OK) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {tool.c_str(), "-q", folder.c_str(), nullptr};
+    char* const envp[] = {nullptr};
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, const_cast<char**>(argv), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
+
+bool DesktopEntry::cacheNamesEntry(const std::string& entryPath) {
+    std::ifstream in(folderOf(entryPath) + "/mimeinfo.cache");
+    const std::string key = std::string(schemeType) + "=";
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key)) {
+            std::istringstream handlers(line.substr(key.size()));
+            for (std::string name; std::getline(handlers, name, ';');) {
+                if (name == fileName) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool DesktopEntry::refreshCache(const std::string& entryPath, const std::string& cacheTool) {
+    const bool entryThere = entryExists(entryPath);
+    if (cacheNamesEntry(entryPath) == entryThere) {
+        return true;
+    }
+    runCacheTool(cacheTool, folderOf(entryPath));
+    return cacheNamesEntry(entryPath) == entryThere;
+}
 
 std::string DesktopEntry::text(const std::string& executablePath) {
     return std::string("[Desktop Entry]\n"
@@ -114,13 +173,15 @@ bool DesktopEntry::ensure(const std::string& path, const std::string& executable
 
 DesktopEntry::Outcome DesktopEntry::reconcile(const std::string& perUserPath,
                                               const std::vector<std::string>& dataDirs,
-                                              const std::string& executablePath) {
+                                              const std::string& executablePath,
+                                              const std::string& cacheTool) {
     Outcome outcome;
     auto current = readEntryText(perUserPath);
     const bool ownThere = current && isOwn(*current);
     if (entryExists(perUserPath) && !ownThere) {
         // Installed into the user's own folder (cmake --install --prefix ~/.local), or the user's own edit.
         outcome.installedFound = true;
+        refreshCache(perUserPath, cacheTool);
         return outcome;
     }
     for (const std::string& dir : dataDirs) {
@@ -133,10 +194,15 @@ DesktopEntry::Outcome DesktopEntry::reconcile(const std::string& perUserPath,
         if (ownThere && ::unlink(perUserPath.c_str()) != 0 && errno != ENOENT) {
             outcome.failed = true;
         }
+        // The installed entry's own folder has its cache; this folder's must stop naming the one removed.
+        refreshCache(perUserPath, cacheTool);
         return outcome;
     }
     outcome.ownInPlace = ensure(perUserPath, executablePath);
     outcome.failed = !outcome.ownInPlace;
+    if (outcome.ownInPlace) {
+        refreshCache(perUserPath, cacheTool);
+    }
     return outcome;
 }
 

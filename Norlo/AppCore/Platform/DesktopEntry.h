@@ -40,9 +40,20 @@ struct DesktopEntry {
         bool failed = false;
     };
     // Brings the per-user entry at perUserPath in line with what is installed in dataDirs (each searched
-    // for "applications/norlo.desktop").
+    // for "applications/norlo.desktop"), and the folder's handler cache with it (refreshCache).
     static Outcome reconcile(const std::string& perUserPath, const std::vector<std::string>& dataDirs,
-                             const std::string& executablePath);
+                             const std::string& executablePath, const std::string& cacheTool = cacheProgram);
+
+    // Launchers and `gio open`/`xdg-open` find the norlo:// handler through a folder's mimeinfo.cache, which
+    // nothing rebuilds for a per-user folder: a package's trigger does it for /usr/share/applications only.
+    static constexpr const char* cacheProgram = "/usr/bin/update-desktop-database";
+    static constexpr const char* schemeType = "x-scheme-handler/norlo";
+    // True when the cache of the entry's folder names the entry as the handler of norlo:// links.
+    static bool cacheNamesEntry(const std::string& entryPath);
+    // Rebuilds the cache of the entry's folder when it disagrees with the entry being there or not; false
+    // when it still disagrees (the program is missing or failed: links then need a launcher that reads
+    // the entries themselves).
+    static bool refreshCache(const std::string& entryPath, const std::string& cacheTool = cacheProgram);
 };
 
 } // namespace norlo

@@ -150,6 +150,7 @@ HelperInstaller::Environment::forExecutable(std::optional<std::string> executabl
     // The installed helper's status: its two answers, and the fingerprint of the binary an install would
     // copy.
     std::optional<std::string> appBinary = HelperInstall::sourceBinary(std::nullopt, env.executablePath);
+    env.layout = HelperLayout::forExecutable(env.executablePath);
     HelperLayout layout = env.layout;
     env.status = [layout, appBinary] {
         HelperClient& client = HelperClient::shared();
@@ -196,11 +197,36 @@ std::string HelperInstaller::Failure::description(const HelperLayout& layout) co
 
 std::optional<HelperInstaller::Failure> HelperInstaller::runAsRoot(const std::string& script,
                                                                    const Environment& env) {
-    return runAsRoot(script, env, asRootCommand(Task::install, env));
+    const std::string wrapped = HelperInstall::encodedCommand(script);
+    return elevate({script, {"/bin/sh", "-c", wrapped}, wrapped}, env, asRootCommand(Task::install, env));
+}
+
+HelperInstaller::Elevation HelperInstaller::elevation(Task task, uint32_t ownerUID, const std::string& source,
+                                                      const Environment& env) {
+    const std::string script = task == Task::install
+                                   ? HelperInstall::installScript(source, ownerUID, env.layout)
+                                   : HelperInstall::uninstallScript(env.layout);
+    if (!env.layout.packaged() || !env.executablePath) {
+        const std::string wrapped = HelperInstall::encodedCommand(script);
+        return {script, {"/bin/sh", "-c", wrapped}, wrapped};
+    }
+    // The package's executable is what Norlo's own polkit action names: pkexec asks with Norlo's message,
+    // and the executable does the task as root, as from a terminal.
+    std::vector<std::string> args = {*env.executablePath};
+    if (task == Task::install) {
+        args.insert(args.end(), {"--install-helper", "--owner-uid", std::to_string(ownerUID)});
+    } else {
+        args.emplace_back("--remove-helper");
+    }
+    std::string command;
+    for (const auto& a : args) {
+        command += (command.empty() ? "" : " ") + HelperInstall::shellQuote(a);
+    }
+    return {script, args, command};
 }
 
 std::optional<HelperInstaller::Failure> HelperInstaller::remove(const Environment& env) {
-    return runAsRoot(HelperInstall::uninstallScript(env.layout), env, asRootCommand(Task::remove, env));
+    return elevate(elevation(Task::remove, env.realUID, "", env), env, asRootCommand(Task::remove, env));
 }
 
 std::string HelperInstaller::asRootCommand(Task task, const Environment& env) {
@@ -211,11 +237,11 @@ std::string HelperInstaller::asRootCommand(Task task, const Environment& env) {
     return self + " --install-helper --owner-uid " + std::to_string(env.realUID);
 }
 
-std::optional<HelperInstaller::Failure>
-HelperInstaller::runAsRoot(const std::string& script, const Environment& env, const std::string& asRoot) {
+std::optional<HelperInstaller::Failure> HelperInstaller::elevate(const Elevation& how, const Environment& env,
+                                                                 const std::string& asRoot) {
     if (env.effectiveUID == 0) {
         // Already root: no prompt needed.
-        auto status = runProgram({"/bin/sh", "-c", script}, std::nullopt);
+        auto status = runProgram({"/bin/sh", "-c", how.script}, std::nullopt);
         if (!status) {
             return failed(L("The system refused the request."));
         }
@@ -224,8 +250,9 @@ HelperInstaller::runAsRoot(const std::string& script, const Environment& env, co
         }
         return std::nullopt;
     }
-    const std::string wrapped = HelperInstall::encodedCommand(script);
-    if (auto status = runProgram({env.pkexec, "/bin/sh", "-c", wrapped}, std::nullopt)) {
+    std::vector<std::string> pkexec = {env.pkexec};
+    pkexec.insert(pkexec.end(), how.program.begin(), how.program.end());
+    if (auto status = runProgram(pkexec, std::nullopt)) {
         if (*status == 0) {
             return std::nullopt;
         }
@@ -249,7 +276,7 @@ HelperInstaller::runAsRoot(const std::string& script, const Environment& env, co
     }
     std::string output;
     auto status = runProgram({env.sudo, "-S", "-k", "-p", "", "/bin/sh", "-c",
-                              std::string("echo ") + authorizedMarker + "; " + wrapped},
+                              std::string("echo ") + authorizedMarker + "; " + how.shellCommand},
                              *password + "\n", &output);
     if (!status) {
         return failed(L("The system refused the request."));
@@ -291,7 +318,8 @@ std::optional<HelperInstaller::Failure> HelperInstaller::install(const Environme
         return failed(L("Norlo is running as root and cannot tell which user the helper should take commands "
                         "from. Install it from a terminal with sudo instead."));
     }
-    if (auto failure = runAsRoot(HelperInstall::installScript(*source, *owner, env.layout), env)) {
+    if (auto failure =
+            elevate(elevation(Task::install, *owner, *source, env), env, asRootCommand(Task::install, env))) {
         return failure;
     }
     if (waitForHelper(env)) {

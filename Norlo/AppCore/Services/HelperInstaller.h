@@ -2,10 +2,12 @@
 // Installing, updating and removing the helper daemon from the application: the scripts run as root
 // through polkit (pkexec), else through sudo with a password the application asks for itself.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "NorloSMC/ControlAvailability.h"
 #include "NorloSMC/HelperLayout.h"
@@ -86,10 +88,21 @@ public:
     static std::string terminalCommand(const std::optional<std::string>& executablePath);
     static std::string removeCommand(const std::optional<std::string>& executablePath);
 
+    // How a task runs as root: the script a root process runs itself, the program pkexec runs, and the
+    // command line sudo's shell runs. Outside the package the last two run the script; in the package they
+    // run the package's executable with the helper flags, which Norlo's own polkit action names.
+    struct Elevation {
+        std::string script;
+        std::vector<std::string> program;
+        std::string shellCommand;
+    };
+    static Elevation elevation(Task task, uint32_t ownerUID, const std::string& sourceBinary,
+                               const Environment& env);
+
 private:
     static bool waitForHelper(const Environment& env);
-    static std::optional<Failure> runAsRoot(const std::string& script, const Environment& env,
-                                            const std::string& asRoot);
+    static std::optional<Failure> elevate(const Elevation& how, const Environment& env,
+                                          const std::string& asRoot);
 };
 
 } // namespace norlo

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -93,11 +94,25 @@ TEST(RootInstallTest, AnOwnerNamedOnTheCommandLine) {
               std::nullopt);
 }
 
-// Removing with nothing installed says so, instead of claiming a removal.
+// Removing with nothing installed says so, instead of claiming a removal: in the package too, whose own
+// helper and unit are always there but set up for nobody.
 TEST(RootInstallTest, RemovingNothingSaysSo) {
-    RootInstallFixture f;
-    EXPECT_EQ(RootInstall::run(RootInstall::Action::remove, f.ctx), 0);
-    EXPECT_EQ(f.errors(), "norlo: no helper is installed; there was nothing to remove.\n");
+    for (bool packaged : {false, true}) {
+        RootInstallFixture f;
+        if (packaged) {
+            f.ctx.layout = HelperLayout::packageUnder(f.dir.path() + "/root", f.ctx.layout.systemctl);
+            std::filesystem::create_directories(f.ctx.layout.helperDir);
+            std::filesystem::create_directories(f.dir.path() + "/root/usr/lib/systemd/system");
+            std::ofstream(f.ctx.layout.helperPath) << "the package's helper";
+            std::ofstream(f.ctx.layout.unitPath) << "the package's unit";
+        }
+        EXPECT_EQ(RootInstall::run(RootInstall::Action::remove, f.ctx), 0) << packaged;
+        EXPECT_EQ(f.errors(), "norlo: no helper is installed; there was nothing to remove.\n") << packaged;
+        if (packaged) {
+            EXPECT_TRUE(std::filesystem::exists(f.ctx.layout.helperPath));
+            EXPECT_TRUE(std::filesystem::exists(f.ctx.layout.unitPath));
+        }
+    }
 }
 
 TEST(RootInstallTest, InstallsForTheSudoUserAndRemoves) {

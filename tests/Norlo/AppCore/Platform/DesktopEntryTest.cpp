@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "Norlo/AppCore/Platform/DesktopEntry.h"
 #include "support/TempDir.h"
 
@@ -101,4 +103,59 @@ TEST(DesktopEntryTest, YieldsToAnInstalledEntry) {
             EXPECT_EQ(read(perUser), c.perUserBefore);
         }
     }
+}
+
+// gio open and xdg-open find the norlo:// handler through the folder's mimeinfo.cache: whatever the per-user
+// entry becomes, the cache agrees with it afterwards, including a cache an earlier build left stale.
+TEST(DesktopEntryTest, TheHandlerCacheFollowsTheEntry) {
+    if (::access(DesktopEntry::cacheProgram, X_OK) != 0) {
+        GTEST_SKIP() << DesktopEntry::cacheProgram << " is not installed (desktop-file-utils)";
+    }
+    const std::string staleCache = "[MIME Cache]\nx-scheme-handler/norlo=norlo.desktop;\n";
+    struct Case {
+        const char* name;
+        std::string perUserBefore;
+        std::string cacheBefore;
+        bool systemEntry;
+        bool cacheNamesNorlo;
+    } cases[] = {
+        {"written: named", "", "", false, true},
+        {"already current, no cache yet: named", DesktopEntry::text("/build/norlo"), "", false, true},
+        {"taken back for an installed entry: no longer named", DesktopEntry::text("/build/norlo"), staleCache,
+         true, false},
+        {"installed in the user's folder: named",
+         "[Desktop Entry]\nType=Application\nName=Norlo\nExec=norlo %u\n"
+         "MimeType=x-scheme-handler/norlo;\n",
+         "", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::string perUser = dir.file("home/applications/norlo.desktop");
+        std::filesystem::create_directories(dir.file("home/applications"));
+        if (!c.perUserBefore.empty()) {
+            write(perUser, c.perUserBefore);
+        }
+        if (!c.cacheBefore.empty()) {
+            write(dir.file("home/applications/mimeinfo.cache"), c.cacheBefore);
+        }
+        if (c.systemEntry) {
+            write(dir.file("usr/share/applications/norlo.desktop"), "[Desktop Entry]\nName=Norlo\n");
+        }
+        auto outcome = DesktopEntry::reconcile(perUser, {dir.file("usr/share")}, "/build/norlo");
+        EXPECT_FALSE(outcome.failed);
+        EXPECT_EQ(DesktopEntry::cacheNamesEntry(perUser), c.cacheNamesNorlo);
+    }
+}
+
+// Without the cache program the entry is still written and nothing fails; the refresh says it could not.
+TEST(DesktopEntryTest, AMissingCacheProgramLosesNothing) {
+    test::TempDir dir;
+    std::string perUser = dir.file("applications/norlo.desktop");
+    std::filesystem::create_directories(dir.file("applications"));
+    auto outcome = DesktopEntry::reconcile(perUser, {}, "/build/norlo", dir.file("no-such-program"));
+    EXPECT_TRUE(outcome.ownInPlace);
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_FALSE(DesktopEntry::refreshCache(perUser, dir.file("no-such-program")));
+    EXPECT_FALSE(DesktopEntry::cacheNamesEntry(perUser));
 }

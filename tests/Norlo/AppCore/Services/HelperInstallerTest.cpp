@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Norlo/AppCore/Services/HelperInstaller.h"
+#include "NorloSMC/HelperInstall.h"
 #include "support/LanguageGuard.h"
 #include "support/TempDir.h"
 
@@ -119,6 +120,38 @@ TEST(HelperInstallerTest, NoWayToRootSaysWhatToRunAsRoot) {
               Failure{Failure::Failed{lead + "/usr/lib/norlo/norlo --remove-helper"}});
     EXPECT_EQ(f.passwordAsked, 0);
     EXPECT_FALSE(f.ran());
+}
+
+// In the package, the prompt is Norlo's own polkit action: pkexec runs the package's executable with the
+// helper flags (the action names that executable), not a shell; sudo's shell runs the same command.
+TEST(HelperInstallerTest, ThePackagesExecutableIsWhatPolkitRuns) {
+    HelperInstallerFixture f;
+    f.env.layout = HelperLayout::packageUnder(f.dir.path(), "/bin/true");
+    f.env.realUID = 1000;
+    f.env.executablePath = "/usr/libexec/norlo/norlo";
+    auto install = HelperInstaller::elevation(HelperInstaller::Task::install, 1000, "", f.env);
+    EXPECT_EQ(install.program, (std::vector<std::string>{"/usr/libexec/norlo/norlo", "--install-helper",
+                                                         "--owner-uid", "1000"}));
+    EXPECT_EQ(install.shellCommand, "'/usr/libexec/norlo/norlo' '--install-helper' '--owner-uid' '1000'");
+    EXPECT_EQ(install.script, HelperInstall::installScript("", 1000, f.env.layout));
+    auto remove = HelperInstaller::elevation(HelperInstaller::Task::remove, 1000, "", f.env);
+    EXPECT_EQ(remove.program, (std::vector<std::string>{"/usr/libexec/norlo/norlo", "--remove-helper"}));
+
+    // The stand-in pkexec records what it was asked to run.
+    script(f.env.pkexec, "echo \"$*\" > '" + f.marker() + "'");
+    ASSERT_EQ(HelperInstaller::remove(f.env), std::nullopt);
+    std::ifstream ran(f.marker());
+    std::string line;
+    std::getline(ran, line);
+    EXPECT_EQ(line, "/usr/libexec/norlo/norlo --remove-helper");
+
+    // Outside the package the script itself runs, through a shell.
+    f.env.layout = HelperLayout::under(f.dir.path(), "/bin/true");
+    auto copied = HelperInstaller::elevation(HelperInstaller::Task::install, 1000, "/build/norlo", f.env);
+    ASSERT_EQ(copied.program.size(), 3u);
+    EXPECT_EQ(copied.program[0], "/bin/sh");
+    EXPECT_EQ(copied.program[2], HelperInstall::encodedCommand(copied.script));
+    EXPECT_NE(copied.script.find("/bin/cp '/build/norlo'"), std::string::npos);
 }
 
 TEST(HelperInstallerTest, InstallWaitsForACurrentHelper) {
