@@ -24,6 +24,7 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
     for (Case c :
          {Case{ControlAvailability::available, true}, Case{ControlAvailability::needsHelper, false}}) {
         test::PanelHarness h;
+        h.tray.present = true; // no notice above the welcome
         ASSERT_FALSE(h.settings().hasSeenWelcome());
         // The window's views announce the end of the welcome on the application's own channel.
         QObject::connect(&AppEvents::shared(), &AppEvents::norloWelcomeVisibilityChanged, &h.models.events,
