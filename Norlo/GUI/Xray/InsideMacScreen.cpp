@@ -152,6 +152,9 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
 
     frame_ = new XraySchematicFrame(card_);
     column->addWidget(frame_, 0);
+    // Room the card has beyond its rows (for a turn, while a chassis of another shape replaces the old
+    // and the card has not yet taken its new height) goes below them: the header stays where it is.
+    column->addStretch(1);
     outer->addWidget(card_, 0);
 
     if (demo) {
