@@ -485,6 +485,15 @@ TEST(SettingsViewTest, HelperRowPerStatusAndAction) {
     EXPECT_EQ(failure->text(), "The system refused the request.");
     EXPECT_EQ(failure->palette().color(QPalette::WindowText).rgb(),
               Theme::current(*screen.settings).hot.rgb());
+    // Installed from a terminal meanwhile: the next reading finds it answering, and the failure goes.
+    screen.fake.status = HelperStatus::current;
+    screen.helper->refreshStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.helper->status() == HelperStatus::current; }, 20000));
+    EXPECT_FALSE(failure->isVisibleTo(&view));
+    screen.fake.status = HelperStatus::notInstalled;
+    screen.helper->refreshStatus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen.helper->status() == HelperStatus::notInstalled; }, 20000));
 
     // The next attempt clears it at once and, held open, disables both buttons: a second click starts
     // nothing.
