@@ -415,8 +415,27 @@ QString WelcomeScreen::machineNoteText() const {
     return machineNote_->isHidden() ? QString() : machineNote_->text();
 }
 
+void WelcomeScreen::makeRoom() {
+    // A failure and its command take room the welcome's size did not plan for: its window grows to hold
+    // them rather than cut them (the window's size after the welcome is the window's own business).
+    QLayout* column = layout();
+    if (!isVisible() || column == nullptr) {
+        return;
+    }
+    const int need = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
+                                                 : column->totalMinimumSize().height();
+    if (need <= height()) {
+        return;
+    }
+    QWidget* host = window();
+    const int grown = host->height() + need - height();
+    host->setMinimumHeight(std::max(host->minimumHeight(), grown));
+    host->resize(host->width(), grown);
+}
+
 void WelcomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    makeRoom();
     if (discovery_) {
         discovery_->start();
     }
@@ -472,6 +491,7 @@ void WelcomeScreen::refreshControl() {
     command_->setText(parts.command ? toQString(*parts.command) : QString());
     copy_->setTextToCopy(command_->text());
     commandRow_->setVisible(failure_.has_value() && parts.command.has_value());
+    makeRoom();
     primary_->setText(toQString(c.primaryTitle));
     primary_->setAccessibleName(toQString(c.primaryTitle));
     primary_->setEnabled(c.primaryEnabled);

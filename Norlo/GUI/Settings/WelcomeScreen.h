@@ -130,6 +130,8 @@ private:
     void finishInstall(const HelperJob::Outcome& outcome);
     void refreshRows();
     void refreshControl();
+    // Grows the window when what the welcome says no longer fits its size.
+    void makeRoom();
 
     QPointer<SheetModel> model_;
     QPointer<DiscoveryModel> discovery_;

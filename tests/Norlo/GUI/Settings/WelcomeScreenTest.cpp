@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
@@ -232,16 +234,27 @@ TEST_F(WelcomeScreenWidgetTest, ACommandToTypeAsRootStandsWholeAndGoesOnceContro
     auto model = makeModel(true);
     pin(*model, ControlAvailability::needsHelper);
     std::function<void(const HelperJob::Outcome&)> finish;
-    WelcomeScreen screen(
+    // In a window of the welcome's size, as the main window holds it.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* owned = new WelcomeScreen(
         *model, model->welcomeDiscovery(), Theme::dark(), [] {},
         [&](std::function<void(const HelperJob::Outcome&)> callback) -> std::unique_ptr<HelperJob> {
             finish = std::move(callback);
             return nullptr;
         });
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(WelcomeScreen::windowSize());
-    screen.show();
+    WelcomeScreen& screen = *owned;
+    column->addWidget(owned);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setMinimumSize(WelcomeScreen::windowSize());
+    window.resize(WelcomeScreen::windowSize());
+    window.show();
     QCoreApplication::sendPostedEvents();
+    model->welcomeDiscovery().start();
+    for (int i = 0; i < 8; ++i) {
+        model->welcomeDiscovery().step();
+    }
     const std::string command = HelperInstaller::asRootCommand(HelperInstaller::Task::install,
                                                                HelperInstaller::Environment::current());
     const std::string text =
@@ -253,6 +266,7 @@ TEST_F(WelcomeScreenWidgetTest, ACommandToTypeAsRootStandsWholeAndGoesOnceContro
                               HelperInstaller::Failure{HelperInstaller::Failure::Failed{text}}, text,
                               std::nullopt});
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(screen.failureText().toStdString(),
               "Norlo cannot ask for administrator rights here: neither pkexec nor sudo is installed. Run "
               "this in a terminal as root:");
@@ -261,7 +275,9 @@ TEST_F(WelcomeScreenWidgetTest, ACommandToTypeAsRootStandsWholeAndGoesOnceContro
     EXPECT_TRUE(screen.copyButton()->isVisible());
     EXPECT_EQ(screen.copyButton()->textToCopy().toStdString(), command);
 
-    // Every line of the failure and of the command is inside the screen, at its full wrapped height.
+    // The window made room: the welcome has the height its column needs, and every line of the failure
+    // and of the command is inside it, at its full wrapped height.
+    EXPECT_GE(screen.height(), screen.layout()->totalHeightForWidth(screen.width()));
     for (QLabel* label : screen.findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty()) {
             continue;
@@ -275,6 +291,10 @@ TEST_F(WelcomeScreenWidgetTest, ACommandToTypeAsRootStandsWholeAndGoesOnceContro
     for (WelcomeSensorRow* row : screen.rows()) {
         EXPECT_GE(row->height(), row->sizeHint().height()) << "sensor rows are not squeezed";
     }
+    QImage picture(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&picture);
+    EXPECT_TRUE(
+        picture.save(QString::fromStdString(test::artefactPath("welcome-root-command.png").string())));
 
     pin(*model, ControlAvailability::available);
     EXPECT_EQ(screen.headingText(), "FAN CONTROL IS READY");
