@@ -186,7 +186,8 @@ NotchPanelController::~NotchPanelController() {
     removeMonitors();
     delete mainWindow_.data();
     delete panel_.data();
-    delete trayMenu_.data();
+    removeStatusItem();
+    deleteTrayMenu();
 }
 
 AppSettings& NotchPanelController::settings() const {
@@ -920,8 +921,18 @@ void NotchPanelController::removeStatusItem() {
     statusItem_->hide();
     delete statusItem_;
     statusItem_ = nullptr;
-    delete trayMenu_.data();
+    deleteTrayMenu();
     drawnContent_.reset();
+}
+
+void NotchPanelController::deleteTrayMenu() {
+    // Emptied first: a menu deleted with its items in it leaves the copies the tray's D-Bus menu made of
+    // them behind (it hears of the items' removal only while it is still a menu).
+    if (trayMenu_) {
+        trayMenu_->clear();
+    }
+    delete trayMenu_.data();
+    trayMenuFilledFor_.reset();
 }
 
 MenuBarStripContent NotchPanelController::menuBarContent() const {

@@ -144,6 +144,7 @@ private:
 
     void install();
     void removeStatusItem();
+    void deleteTrayMenu();
     void drawMenuBarItem();
     void showContextMenu();
 
