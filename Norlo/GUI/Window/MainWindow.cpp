@@ -95,11 +95,18 @@ QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QW
         w->activateWindow();
     };
     // With no tray icon to come back from, a hidden window keeps its taskbar entry (minimised).
-    commands.hide = [w, withoutTray, windowManager] {
-        const bool minimisable =
-            windowManager ? windowManager()
-                          : X11Selections::owned(X11Selections::Kind::windowManager).value_or(true);
-        if (withoutTray && withoutTray() && minimisable) {
+    const auto minimisable = [windowManager] {
+        return windowManager ? windowManager()
+                             : X11Selections::owned(X11Selections::Kind::windowManager).value_or(true);
+    };
+    // With nobody to minimise it, "Minimize" leaves the window as it is rather than counting it away.
+    commands.minimize = [w, minimisable] {
+        if (minimisable()) {
+            w->showMinimized();
+        }
+    };
+    commands.hide = [w, withoutTray, minimisable] {
+        if (withoutTray && withoutTray() && minimisable()) {
             w->showMinimized();
         } else {
             w->hide();

@@ -198,5 +198,13 @@ TEST(LeavingAndComingBackTest, HideWithoutAWindowManagerHidesAndASecondLaunchBri
         test::deliverPending();
         EXPECT_TRUE(showsNow(window));
         EXPECT_FALSE(window->isMinimized());
+
+        // "Minimize" (Ctrl+M) likewise: with nobody to carry it out, the window stays as it is.
+        QAction* minimize = menuItem(window, "Minimize");
+        ASSERT_NE(minimize, nullptr);
+        minimize->trigger();
+        test::deliverPending();
+        EXPECT_EQ(window->isMinimized(), windowManager);
+        EXPECT_TRUE(showsNow(window));
     }
 }
