@@ -233,6 +233,11 @@ std::string RemoteUsageError::message() const {
         return "set needs --rpm <n>";
     case Kind::badRPM:
         return "\"" + printableText(text_) + "\" is not a speed: --rpm takes a number such as 2400";
+    case Kind::speedWithoutOption:
+        return "unexpected argument \"" + printableText(text_) +
+               "\" — a speed goes after --rpm: norlo set --rpm " + printableText(text_);
+    case Kind::statusInLink:
+        return "status is not a link command — links boost, set, preset and auto; run: norlo status";
     }
     return {};
 }
@@ -305,6 +310,8 @@ RemoteCommand RemoteCommand::parse(const std::vector<std::string>& arguments) {
             json = true;
         } else if (word.starts_with("-")) {
             throw RemoteUsageError::unknownFlag(word);
+        } else if (*verb == RemoteVerb::set && readDecimal(word)) {
+            throw RemoteUsageError::speedWithoutOption(word);
         } else {
             throw RemoteUsageError::unexpectedArgument(word);
         }
@@ -323,7 +330,10 @@ RemoteCommand RemoteCommand::parse(const Url& url) {
     }
     word = asciiLower(word);
     auto verb = parseRemoteVerb(word);
-    if (!verb || *verb == RemoteVerb::status) {
+    if (verb == RemoteVerb::status) {
+        throw RemoteUsageError::statusInLink();
+    }
+    if (!verb) {
         throw RemoteUsageError::unknownVerb(word);
     }
     std::vector<std::string> words{std::string(toString(*verb))};

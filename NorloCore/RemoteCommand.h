@@ -44,6 +44,8 @@ public:
         forAndHold,
         missingRPM,
         badRPM,
+        speedWithoutOption,
+        statusInLink,
     };
 
     static RemoteUsageError unknownVerb(std::string word) { return {Kind::unknownVerb, std::move(word)}; }
@@ -62,6 +64,12 @@ public:
         return {Kind::unexpectedArgument, std::move(word)};
     }
     static RemoteUsageError noCommand() { return {Kind::noCommand}; }
+    // "set 3000": a speed given without --rpm before it.
+    static RemoteUsageError speedWithoutOption(std::string word) {
+        return {Kind::speedWithoutOption, std::move(word)};
+    }
+    // norlo://status: links carry the commands that change something; status is the command line's.
+    static RemoteUsageError statusInLink() { return {Kind::statusInLink}; }
     static RemoteUsageError forAndHold() { return {Kind::forAndHold}; }
     static RemoteUsageError missingRPM() { return {Kind::missingRPM}; }
 

@@ -200,24 +200,7 @@ void AppDelegate::didFinishLaunching() {
         requestQuit();
         return quitting_;
     };
-    // Before the launch: on a simulation the message stands in for the welcome.
-    explainSimulationOnFirstStart();
     controller_->launch();
-}
-
-void AppDelegate::explainSimulationOnFirstStart() {
-    AppSettings& settings = AppSettings::shared();
-    const auto note = model_->service().machineNote();
-    // The welcome never shows on a simulation: its first start is this message, once.
-    if (!model_->service().isSimulated() || !note || settings.hasSeenWelcome()) {
-        return;
-    }
-    settings.setHasSeenWelcome(true);
-    auto* box = new QMessageBox(QMessageBox::Information, "Norlo",
-                                toQString(L("Norlo is showing simulated readings.")), QMessageBox::Ok);
-    box->setInformativeText(toQString(L(*note)));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
 }
 
 void AppDelegate::installLauncherEntry() {
@@ -305,7 +288,7 @@ RemoteReply AppDelegate::openURL(const std::string& text) {
 
 void AppDelegate::reopen() {
     if (controller_) {
-        controller_->present();
+        controller_->reopen();
         return;
     }
     if (model_ && !(window_ && window_->isVisible())) {

@@ -63,8 +63,6 @@ private:
     void applicationWillTerminate();
     void listenForActivation();
     void catchTerminationSignals();
-    // On a machine whose readings are simulated for lack of an SMC driver, the first start says so once.
-    void explainSimulationOnFirstStart();
     void showOnboardingWindow(std::shared_ptr<FanService> service);
     // Whether a hardware read or write hangs now, so that quitting must not wait for its thread.
     bool hardwareHangs() const;

@@ -100,12 +100,14 @@ std::string CLIMode::refusalHint(const RemoteReply& reply, bool helperPresent) {
     }
     if (*reply.code == RemoteReply::Code::disabled) {
         std::string file = UserFolders::configHome().value_or("~/.config") + "/norlo/defaults.json";
-        return "  turn on \"Control from other apps\" under FROM OTHER APPS in Norlo's Settings\n"
-               "  (tray menu: Settings\xE2\x80\xA6), or set \"norlo.remoteControl\": true in " +
+        // Where Settings is, said for a desktop with a tray and for one without; one kind of apostrophe.
+        return "  turn on \"Control from other apps\" under FROM OTHER APPS in Norlo\xE2\x80\x99s Settings\n"
+               "  (Settings\xE2\x80\xA6 in its tray menu or its window\xE2\x80\x99s Norlo menu), or set "
+               "\"norlo.remoteControl\": true in " +
                file + "\n";
     }
     if (*reply.code == RemoteReply::Code::noControl && !helperPresent) {
-        return "  install the helper from Norlo's Settings, or in a terminal: sudo " +
+        return "  install the helper from Norlo\xE2\x80\x99s Settings, or in a terminal: sudo " +
                runningExecutable().value_or("norlo") + " --install-helper\n";
     }
     if (*reply.code == RemoteReply::Code::version) {

@@ -152,8 +152,8 @@ TEST(CommandLineTest, EveryVerbAgainstARunningApplication) {
         std::string out;
     } cases[] = {
         {{"boost", "--for", "30s"}, 0, "Every fan to maximum, for 30s.\n"},
-        {{"set", "--rpm", "3000", "--fan", "0"}, 0, "Holding 3,000 RPM, for 1m.\n"},
-        {{"set", "--rpm", "2500", "--hold"}, 0, "Holding 2,500 RPM, until told otherwise.\n"},
+        {{"set", "--rpm", "3000", "--fan", "0"}, 0, "Holding Left fan at 3,000 RPM, for 1m.\n"},
+        {{"set", "--rpm", "2500", "--hold"}, 0, "Holding every fan at 2,500 RPM, until told otherwise.\n"},
         {{"preset", "cool"}, 0, "Cool, for 1m.\n"},
         {{"auto"}, 0, "Every fan is back on the system.\n"},
         {{"set", "--rpm", "3000", "--fan", "7"}, 5, ""},

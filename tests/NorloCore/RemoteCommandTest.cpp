@@ -79,6 +79,11 @@ TEST(RemoteCommandTest, GrammarAcceptsAndRefusesInvocations) {
         {{"boost", "--fan", "1"}, Refusal{Kind::unknownFlag, "unknown option \"--fan\""}},
         {{"boost", "--json"}, cmd(Verb::boost, 60, false)},
         {{"boost", "now"}, Refusal{Kind::unexpectedArgument, "unexpected argument \"now\""}},
+        // A speed without --rpm before it says where it goes; a number elsewhere is only unexpected.
+        {{"set", "3000"},
+         Refusal{Kind::speedWithoutOption,
+                 "unexpected argument \"3000\" — a speed goes after --rpm: norlo set --rpm 3000"}},
+        {{"boost", "30"}, Refusal{Kind::unexpectedArgument, "unexpected argument \"30\""}},
         {{"boost", "-x"}, Refusal{Kind::unknownFlag, "unknown option \"-x\""}},
         // Options are matched without regard to case, as verbs, preset names and URLs are.
         {{"boost", "--FOR", "5s"}, cmd(Verb::boost, 5, false)},
@@ -178,7 +183,11 @@ TEST(RemoteCommandTest, GrammarAcceptsAndRefusesInvocations) {
         {{}, cmd(Verb::boost, 60, false), "norlo:///boost"},
         {{}, cmd(Verb::boost, 60, false), "norlo://boost/ignored/path#frag"},
         {{}, Refusal{Kind::unknownVerb, "unknown command \"boost/\" — try: norlo help"}, "norlo:/boost/"},
-        {{}, Refusal{Kind::unknownVerb, "unknown command \"status\" — try: norlo help"}, "norlo://Status"},
+        // status is the command line's own: a link naming it says so, rather than "unknown command".
+        {{},
+         Refusal{Kind::statusInLink,
+                 "status is not a link command — links boost, set, preset and auto; run: norlo status"},
+         "norlo://Status"},
         {{}, Refusal{Kind::unknownVerb, "unknown command \"\" — try: norlo help"}, "norlo://"},
         {{}, Refusal{Kind::unknownFlag, "unknown option \"json\""}, "norlo://boost?json=1"},
         {{}, Refusal{Kind::badDuration, "\"5\\x00s\"" + durationHelp}, "norlo://boost?for=5%00s"},

@@ -456,7 +456,7 @@ TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
         << r.err;
     EXPECT_TRUE(held(1));
     EXPECT_FALSE(held(2));
-    EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
+    EXPECT_TRUE(humanStatus().starts_with("Holding ")) << humanStatus();
 
     // Both refuse: nothing is armed, and a refused boost after it changes nothing either. With no target
     // writable the driver may already have been found to offer no speeds (exit 4); either way the refusal
@@ -498,7 +498,7 @@ TEST_F(SysfsPathTest, AHoldTheHardwareLostIsPutBack) {
     tree->forgetModes();
     EXPECT_TRUE(eventually([] { return held(1) && held(2); })) << m().appErrors("app");
     EXPECT_EQ(target(1), 3000);
-    EXPECT_TRUE(humanStatus().starts_with("Held speed, until told otherwise. ")) << humanStatus();
+    EXPECT_TRUE(humanStatus().starts_with("Holding ")) << humanStatus();
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
 }
 

@@ -304,7 +304,9 @@ SheetModel::SpeedSource SheetModel::speedSource(int position) const {
 }
 
 void SheetModel::presentWelcomeIfUnseen() {
-    if (service_->isSimulated() || settings().hasSeenWelcome()) {
+    // Every machine's first start meets the welcome; on a simulation it says there that the readings are
+    // simulated.
+    if (settings().hasSeenWelcome()) {
         return;
     }
     settings().setHasSeenWelcome(true); // the store saves on every assignment

@@ -62,7 +62,10 @@ std::string SheetModel::summary() const {
     const auto unit = settings().temperatureUnit();
     switch (mode_) {
     case Mode::automatic:
-        return L("The system decides this fan\u2019s speed. Norlo is only reporting.");
+        // "This fan" only where there is one.
+        return service_->fans().size() > 1
+                   ? L("The system decides every fan\u2019s speed. Norlo is only reporting.")
+                   : L("The system decides this fan\u2019s speed. Norlo is only reporting.");
     case Mode::constant: {
         // The speed is the one just set (`constRpm`), named for the first fan, unless a fan already holds
         // exactly that speed, or a single fan alone is held (a remote "set" naming fan 1): then that fan.

@@ -136,13 +136,7 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         }
         model.armLease(LeaseKind::speed, seconds);
         model.holdSpeed(*c.rpm, c.fan);
-        // The speed actually held: the model limits it to the fan's range.
-        if (double held = model.constRpm(); std::isfinite(held) && held != *c.rpm) {
-            message = L("Holding %@ RPM, the nearest the fans allow to %@ RPM, %@.",
-                        {formatRPM(held), formatRPM(*c.rpm), lasting(c)});
-        } else {
-            message = L("Holding %@ RPM, %@.", {formatRPM(*c.rpm), lasting(c)});
-        }
+        message = heldSpeedReply(c);
         break;
     case RemoteVerb::preset: {
         std::optional<FanPreset> preset;
@@ -163,7 +157,7 @@ RemoteReply RemoteControl::perform(const RemoteCommand& c) {
         model.endLease(false);
         if (c.fan) {
             model.setFanAuto(*c.fan);
-            message = L("That fan is back on the system.");
+            message = L("%@ is back on the system.", {fanName(*c.fan)});
         } else {
             model.returnToAuto();
             message = L("Every fan is back on the system.");
@@ -240,16 +234,67 @@ RemoteReply RemoteControl::handle(const RemoteCommand& command) {
     return handOver_->submit(command);
 }
 
+std::string RemoteControl::fanName(int fanIndex) const {
+    for (const FanInfo& fan : model_->service().fans()) {
+        if (fan.index == fanIndex) {
+            return fan.displayName();
+        }
+    }
+    return L("Fan %@", {std::to_string(fanIndex)});
+}
+
+std::string RemoteControl::heldSpeedReply(const RemoteCommand& c) const {
+    // Which fans hold it: the one named, the only one there is, or every fan.
+    const auto fans = model_->service().fans();
+    std::optional<std::string> which;
+    if (c.fan) {
+        which = fanName(*c.fan);
+    } else if (fans.size() == 1) {
+        which = fans.front().displayName();
+    }
+    // The speed actually held: the model limits it to the fan's range.
+    const double held = model_->constRpm();
+    if (std::isfinite(held) && held != *c.rpm) {
+        return which ? L("Holding %@ at %@ RPM, the nearest it allows to %@ RPM, %@.",
+                         {*which, formatRPM(held), formatRPM(*c.rpm), lasting(c)})
+                     : L("Holding every fan at %@ RPM, the nearest the fans allow to %@ RPM, %@.",
+                         {formatRPM(held), formatRPM(*c.rpm), lasting(c)});
+    }
+    return which ? L("Holding %@ at %@ RPM, %@.", {*which, formatRPM(*c.rpm), lasting(c)})
+                 : L("Holding every fan at %@ RPM, %@.", {formatRPM(*c.rpm), lasting(c)});
+}
+
+std::string RemoteControl::leaseStatus() const {
+    // What the lease holds, by name: the speed or the preset, not only that something is held.
+    const SheetModel& model = *model_;
+    const SheetModel::ModelLease& lease = *model.lease();
+    switch (lease.kind) {
+    case LeaseKind::boost:
+        return L("Every fan at maximum");
+    case LeaseKind::speed:
+        return L("Holding %@ RPM", {formatRPM(model.constRpm())});
+    case LeaseKind::preset:
+        if (model.customPreset()) {
+            return L("Holding the preset %@", {model.customPreset()->name});
+        }
+        if (model.preset()) {
+            return L("Holding the preset %@", {displayName(*model.preset())});
+        }
+        break;
+    }
+    return *model.leaseLabel();
+}
+
 std::string RemoteControl::humanStatus() const {
     const SheetModel& model = *model_;
     std::string text;
-    if (auto label = model.leaseLabel(); !label) {
+    if (auto label = model.leaseLabel(); !label || !model.lease()) {
         text = model.summary();
     } else if (model.leaseIsHeld()) {
-        text = L("%@, until told otherwise.", {*label});
+        text = L("%@, until told otherwise.", {leaseStatus()});
     } else {
         double remaining = model.lease() ? std::max(0.0, model.lease()->remaining) : 0.0;
-        text = L("%@, %@s left.", {*label, wholeNumber(std::ceil(remaining))});
+        text = L("%@, %@s left.", {leaseStatus(), wholeNumber(std::ceil(remaining))});
     }
     // The control temperature, by the sensor that gives it; a simulated one says so.
     if (model.hasTemperature()) {

@@ -38,6 +38,12 @@ public:
 
 private:
     std::string humanStatus() const;
+    // A fan by its index, as the fans screen names it.
+    std::string fanName(int fanIndex) const;
+    // The answer to a "set": which fans hold which speed, for how long.
+    std::string heldSpeedReply(const RemoteCommand& command) const;
+    // A running lease, by what it holds ("Holding 3,000 RPM", "Holding the preset Cool").
+    std::string leaseStatus() const;
     RemoteStatus snapshot() const;
     // The refusal of a command some fan did not take, naming which fans took it and which did not.
     std::optional<RemoteReply> refusalOf(const std::vector<SheetModel::FanOutcome>& outcomes) const;

@@ -148,7 +148,7 @@ private:
     QScrollArea* scroll_ = nullptr;
 };
 
-// The "In the menu bar panel" heading with its count line.
+// The "In the tray panel" heading with its count line.
 class SlotHeader : public QWidget {
 public:
     SlotHeader(AppSettings& settings, const Theme& theme, QWidget* parent)
@@ -162,7 +162,7 @@ protected:
         const QFont title = Fonts::system(14, QFont::DemiBold);
         const QFontMetricsF tm(title);
         const double baseline = tm.ascent() + 2;
-        const QString heading = QString::fromStdString(L("In the menu bar panel"));
+        const QString heading = QString::fromStdString(L("In the tray panel"));
         p.setFont(title);
         p.setPen(theme_.textPrimary);
         p.drawText(QPointF(0, baseline), heading);

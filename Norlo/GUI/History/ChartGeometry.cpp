@@ -48,11 +48,11 @@ std::string ChartGeometry::duration(double seconds) {
 }
 
 std::string ChartGeometry::elapsedLabel(double seconds) {
-    // Short in English ("30s", "5m"); other languages write the unit their own way ("30 s", "5 min").
+    // Plain in every language ("30s", "5m"): a chart's short elapsed mark, not a sentence.
     if (seconds < 90) {
-        return L("%@s", {integerText(seconds, Rounding::toNearest)});
+        return integerText(seconds, Rounding::toNearest) + "s";
     }
-    return L("%@m", {integerText(seconds / 60, Rounding::toNearest)});
+    return integerText(seconds / 60, Rounding::toNearest) + "m";
 }
 
 std::array<std::string, 3> ChartGeometry::axisLabels(double rangeSeconds) {
@@ -61,11 +61,12 @@ std::array<std::string, 3> ChartGeometry::axisLabels(double rangeSeconds) {
 }
 
 std::string ChartGeometry::hoverAge(std::int64_t fromEnd, double secondsPerPoint) {
+    // The pointer's readout stays plain in every language, as the elapsed marks do.
     const double age = double(fromEnd) * secondsPerPoint;
     if (age < 1) {
-        return L("now");
+        return "now";
     }
-    return L("%@ ago", {elapsedLabel(age)});
+    return elapsedLabel(age) + " ago";
 }
 
 std::string ChartGeometry::collecting(std::int64_t samples, double rangeSeconds) {

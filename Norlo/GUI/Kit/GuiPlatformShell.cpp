@@ -34,11 +34,20 @@ void GuiPlatformShell::activateIgnoringOtherApps() {
 
 void GuiPlatformShell::makeKeyAndOrderFront(QObject* window) {
     if (auto* w = qobject_cast<QWindow*>(window)) {
-        w->show();
+        if (w->windowStates() & Qt::WindowMinimized) {
+            w->showNormal();
+        } else {
+            w->show();
+        }
         w->raise();
         w->requestActivate();
     } else if (auto* widget = qobject_cast<QWidget*>(window)) {
-        widget->show();
+        // Ordered front, a minimised window is shown again: show() alone leaves it minimised.
+        if (widget->isMinimized()) {
+            widget->showNormal();
+        } else {
+            widget->show();
+        }
         widget->raise();
         widget->activateWindow();
     }

@@ -271,7 +271,7 @@ QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, dou
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF square(0, 0, pixels, pixels);
-    const Shows what = shows(content, pixels);
+    const Shows what = shows(content, designPixels);
 
     auto plate = [&] {
         if (keptPlate && keptPlate->size() == image.size() &&
@@ -286,7 +286,7 @@ QImage TrayIconImage::render(const MenuBarStripContent& content, int pixels, dou
 
     if (what == Shows::text) {
         plate();
-        const QString label = fittedLabel(text(content), pixels);
+        const QString label = fittedLabel(text(content), designPixels);
         const LabelLayout l = layoutLabel(label, pixels);
         p.setFont(trayFont(l.fontPixels));
         p.setPen(textColor());

@@ -53,6 +53,11 @@ struct TrayIconImage {
     static constexpr double minimumCompression = 0.7; // narrowest horizontal scale of the text
     static constexpr double plateRadiusFraction = 0.22;
 
+    // The size whose legibility decides the design: the smallest a tray shows the icon at. Every size is
+    // drawn in that one design (and with that label), so that a tray which scales a large picture down to
+    // its own 16-24 px shows what a small one would.
+    static constexpr int designPixels = 16;
+
     static Shows shows(const MenuBarStripContent& content, int pixels);
     // The reading the text form shows: the temperature, else the first fan's speed, else the second's.
     static std::string text(const MenuBarStripContent& content);

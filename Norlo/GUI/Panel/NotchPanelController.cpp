@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QSystemTrayIcon>
@@ -104,6 +105,20 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
         });
     });
     connect(&model, &SheetModel::changed, this, &NotchPanelController::setNeedsMenuBarRedraw);
+    // On the next turn: a change can come from one of the menu's own items, which a refill would delete
+    // while it still runs.
+    connect(&model, &SheetModel::changed, this, [this] {
+        if (trayMenuRefreshPending_ || !trayMenu_ || trayMenuFilledFor_ == trayMenuState()) {
+            return;
+        }
+        trayMenuRefreshPending_ = true;
+        after(0, [self = QPointer<NotchPanelController>(this)] {
+            if (self) {
+                self->trayMenuRefreshPending_ = false;
+                self->refreshTrayMenu();
+            }
+        });
+    });
     connect(&model, &SheetModel::displayChanged, this, &NotchPanelController::setNeedsMenuBarRedraw);
 
     MenuBarPresenceWatch::Ports ports =
@@ -128,6 +143,7 @@ NotchPanelController::NotchPanelController(SheetModel& model, QObject* parent, E
 }
 
 void NotchPanelController::languageChanged() {
+    refreshTrayMenu();
     // The panel's texts are looked up when it is built. An open panel is built again in its window at
     // once; a closed one is dropped and built anew (the band shows its readings at once).
     if (!panel_) {
@@ -170,7 +186,8 @@ NotchPanelController::~NotchPanelController() {
     removeMonitors();
     delete mainWindow_.data();
     delete panel_.data();
-    delete trayMenu_.data();
+    removeStatusItem();
+    deleteTrayMenu();
 }
 
 AppSettings& NotchPanelController::settings() const {
@@ -311,7 +328,7 @@ void NotchPanelController::applyBandVisibility() {
         }
         return;
     }
-    if (!settings().notchWidget() || state_->revealed()) {
+    if (!settings().notchWidget() || openOrOpening()) {
         return;
     }
     const bool displayed = menuBarWatch_ ? menuBarWatch_->isMenuBarDisplayed() : true;
@@ -326,7 +343,7 @@ void NotchPanelController::presentCollapsedBand() {
     const auto screen = screens().notchScreen();
     if (!screen) {
         // No notch to sit on: a closed panel must not stay on screen, where it would take clicks.
-        if (panel_ && !state_->revealed()) {
+        if (panel_ && !openOrOpening()) {
             panel_->hide();
         }
         return;
@@ -357,7 +374,9 @@ void NotchPanelController::bandWidthChanged() {
 }
 
 void NotchPanelController::refreshPanel() {
-    if (state_->revealed()) {
+    // A panel opening is kept: a tray that answers again or a setting that lands during the launch
+    // would otherwise take away the panel the launch just opened, before it was ever drawn.
+    if (openOrOpening()) {
         return;
     }
     if (settings().notchWidget()) {
@@ -594,15 +613,22 @@ void NotchPanelController::revealPanel() {
     QPointer<NotchPanelController> self(this);
     // A closing before the reveal lands (the welcome's window opening at launch) cancels it: the panel
     // would count as open while hidden, and the next click on the icon would only close it.
+    revealPending_ = true;
     after(0, [self, opening = ++openings_] {
         if (self && self->openings_ == opening) {
+            self->revealPending_ = false;
             self->setRevealed(true);
         }
     });
 }
 
+bool NotchPanelController::openOrOpening() const {
+    return state_->revealed() || revealPending_;
+}
+
 void NotchPanelController::hide() {
     ++openings_;
+    revealPending_ = false;
     setRevealed(false);
     removeMonitors();
     QPointer<NotchPanelController> self(this);
@@ -641,6 +667,16 @@ void NotchPanelController::present() {
     if (!state_->revealed()) {
         show();
     }
+}
+
+void NotchPanelController::reopen() {
+    // The window the user has (shown or minimised) comes forward as it is; the panel is for a start with
+    // nothing of Norlo's on screen, and would otherwise drop over the window.
+    if (mainWindow_ && mainWindow_->isVisible() && !launchPending_) {
+        openMainWindow();
+        return;
+    }
+    present();
 }
 
 void NotchPanelController::toggle() {
@@ -781,11 +817,36 @@ void NotchPanelController::openMainWindow() {
             });
     }
     if (model_->showingWelcome()) {
-        sizeMainWindow(welcomeWindowSize, false);
+        sizeMainWindow(welcomeContentSize(), false);
     }
-    mainWindow_->show();
+    // A minimised window is shown again as it was: show() alone leaves it minimised.
+    if (mainWindow_->isMinimized()) {
+        mainWindow_->showNormal();
+    } else {
+        mainWindow_->show();
+    }
     mainWindow_->raise();
     mainWindow_->activateWindow();
+}
+
+QSize NotchPanelController::welcomeContentSize() const {
+    // The welcome's size, taller where the window holds more than the welcome (the no-tray notice above
+    // it, the machine's note inside it): nothing of it is squeezed or cut.
+    QSize size = welcomeWindowSize;
+    if (!mainWindow_) {
+        return size;
+    }
+    int extra = 0;
+    if (notice_ && notice_->isVisibleTo(mainWindow_)) {
+        extra += notice_->hasHeightForWidth() ? notice_->heightForWidth(size.width())
+                                              : notice_->sizeHint().height();
+    }
+    if (auto* welcome = mainWindow_->findChild<QWidget*>(QString::fromLatin1(welcomeObjectName));
+        welcome != nullptr && welcome->hasHeightForWidth()) {
+        extra += std::max(0, welcome->heightForWidth(size.width()) - size.height());
+    }
+    size.setHeight(size.height() + extra);
+    return size;
 }
 
 void NotchPanelController::sizeMainWindow(QSize contentSize, bool animated) {
@@ -834,10 +895,14 @@ void NotchPanelController::install() {
         setIconAnchor(g.isValid() && !g.isEmpty() ? QPointF(g.center()) : QPointF(QCursor::pos()));
         toggle();
     });
-    // The menu is rebuilt just before it shows, so it reflects the state of that moment.
+    // The menu always holds its items: a tray host that reads the menu's layout without announcing that
+    // it opens it (Xfce's) would find it empty otherwise. It follows what it shows (the preset, a boost,
+    // the fans, the language) as that changes, and once more just before it shows.
     auto* menu = new QMenu();
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillContextMenu(*menu); });
+    connect(menu, &QMenu::aboutToShow, this, &NotchPanelController::refreshTrayMenu);
     trayMenu_ = menu;
+    trayMenuFilledFor_.reset();
+    refreshTrayMenu();
     statusItem_->setContextMenu(menu);
     drawMenuBarItem();
     statusItem_->show();
@@ -856,8 +921,18 @@ void NotchPanelController::removeStatusItem() {
     statusItem_->hide();
     delete statusItem_;
     statusItem_ = nullptr;
-    delete trayMenu_.data();
+    deleteTrayMenu();
     drawnContent_.reset();
+}
+
+void NotchPanelController::deleteTrayMenu() {
+    // Emptied first: a menu deleted with its items in it leaves the copies the tray's D-Bus menu made of
+    // them behind (it hears of the items' removal only while it is still a menu).
+    if (trayMenu_) {
+        trayMenu_->clear();
+    }
+    delete trayMenu_.data();
+    trayMenuFilledFor_.reset();
 }
 
 MenuBarStripContent NotchPanelController::menuBarContent() const {
@@ -912,6 +987,30 @@ void NotchPanelController::drawMenuBarItem() {
     if (tip != statusItem_->toolTip()) {
         statusItem_->setToolTip(tip);
     }
+}
+
+NotchPanelController::TrayMenuState NotchPanelController::trayMenuState() const {
+    TrayMenuState state;
+    state.language = settings().languageGeneration();
+    if (model_) {
+        state.fans = !model_->service().fans().empty();
+        state.preset = model_->preset();
+        state.leaseActive = model_->leaseActive();
+    }
+    return state;
+}
+
+void NotchPanelController::refreshTrayMenu() {
+    if (!trayMenu_) {
+        return;
+    }
+    const TrayMenuState now = trayMenuState();
+    // Refilled only when what it shows changed: every refill is a new layout sent to the tray host.
+    if (trayMenuFilledFor_ == now) {
+        return;
+    }
+    trayMenuFilledFor_ = now;
+    fillContextMenu(*trayMenu_);
 }
 
 void NotchPanelController::showContextMenu() {

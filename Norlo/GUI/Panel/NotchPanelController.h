@@ -22,6 +22,7 @@
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
 #include "Norlo/GUI/Panel/PanelState.h"
 #include "Norlo/GUI/Panel/TrayIconEngine.h"
+#include "NorloCore/FanPreset.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -68,6 +69,8 @@ public:
     static constexpr int hideFallbackMs = 700;
     static constexpr int fadeMs = 300;
     static constexpr QSize welcomeWindowSize{620, 470};
+    // The object name of the welcome inside the main window, whose height the window makes room for.
+    static constexpr const char* welcomeObjectName = "welcome";
     static constexpr std::array<int, 6> trayPixelSizes = TrayIconEngine::pixelSizes;
 
     using Environment = NotchPanelEnvironment;
@@ -83,6 +86,9 @@ public:
     void show();
     void hide();
     void present();
+    // A second launch: the main window comes forward when the user has it (shown or minimised), otherwise
+    // as present().
+    void reopen();
     void openMainWindow();
     // The tray icon's left click: the panel opens or closes, or the menu shows when that is the choice.
     void toggle();
@@ -138,6 +144,7 @@ private:
 
     void install();
     void removeStatusItem();
+    void deleteTrayMenu();
     void drawMenuBarItem();
     void showContextMenu();
 
@@ -162,6 +169,7 @@ private:
     void bandWidthChanged();
     void applyBandVisibility();
     void sizeMainWindow(QSize contentSize, bool animated);
+    QSize welcomeContentSize() const;
     void focusChanged();
     void trayHostChanged();
     void keepSomethingOnScreen();
@@ -172,6 +180,18 @@ private:
     bool askToQuit();
     void dropPanel();
     void languageChanged();
+    // What the tray menu shows; it is filled again only when this changes.
+    struct TrayMenuState {
+        int language = 0;
+        bool fans = false;
+        std::optional<FanPreset> preset;
+        bool leaseActive = false;
+        bool operator==(const TrayMenuState&) const = default;
+    };
+    TrayMenuState trayMenuState() const;
+    void refreshTrayMenu();
+    // Open, or opened and about to be revealed on the next turn.
+    bool openOrOpening() const;
     void rebuildOpenPanel();
 
     QPointer<SheetModel> model_;
@@ -191,6 +211,9 @@ private:
     bool bandPresented_ = false; // the panel shows the closed band, sized to its readings
     // Counts the openings and closings: a reveal queued by an opening lands only if no closing came since.
     unsigned openings_ = 0;
+    bool revealPending_ = false;
+    bool trayMenuRefreshPending_ = false;
+    std::optional<TrayMenuState> trayMenuFilledFor_;
     bool menuBarRedrawPending_ = false;
     int menuBarRenders_ = 0;
     std::optional<MenuBarStripContent> drawnContent_;

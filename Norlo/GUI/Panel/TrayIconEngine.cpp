@@ -1,5 +1,7 @@
 #include "Norlo/GUI/Panel/TrayIconEngine.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "Norlo/GUI/Panel/MenuBarItemImage.h"
@@ -10,13 +12,7 @@ TrayIconEngine::TrayIconEngine(const MenuBarStripContent& content, std::shared_p
     : content_(content), plates_(plates ? std::move(plates) : std::make_shared<Plates>()) {}
 
 int TrayIconEngine::sizeFor(const QSize& requested) {
-    const long long wanted = static_cast<long long>(requested.width()) * requested.height();
-    for (int px : pixelSizes) {
-        if (static_cast<long long>(px) * px >= wanted) {
-            return px;
-        }
-    }
-    return pixelSizes.back();
+    return std::clamp(std::min(requested.width(), requested.height()), 1, largestDrawn);
 }
 
 const QPixmap& TrayIconEngine::drawnAt(int pixels) {

@@ -1,9 +1,9 @@
 #pragma once
-// The tray icon for one set of readings, drawn only at the sizes the tray asks for. The icon changes at
-// nearly every reading; drawn at each of the sizes offered, it cost six images a second (and the text
-// shaping of each) where the tray shows one. The sizes offered and the choice among them are those of an
-// icon holding a picture per size: the smallest offered size at least as large as the request, else the
-// largest, scaled down to fit the request.
+// The tray icon for one set of readings, drawn only at the sizes the tray asks for, each at exactly that
+// size (a tray that paints the icon itself gets it drawn for its own square, never a neighbour size scaled).
+// The icon changes at nearly every reading; drawn at each of the sizes offered, it cost six images a second
+// (and the text shaping of each) where the tray shows one. A tray that is sent pictures (StatusNotifierItem)
+// is offered the sizes below and may scale any of them to its own: every size carries the same design.
 
 #include <array>
 #include <map>
@@ -25,7 +25,9 @@ public:
 
     TrayIconEngine(const MenuBarStripContent& content, std::shared_ptr<Plates> plates);
 
-    // The offered size drawn for a request (the same choice as an icon holding a picture per size).
+    // Beyond this a request is drawn at this size and scaled: no tray shows an icon larger.
+    static constexpr int largestDrawn = 256;
+    // The square side drawn for a request: the request's own (its shorter side), within the sizes drawn.
     static int sizeFor(const QSize& requested);
     // How many sizes were drawn so far.
     int drawn() const { return int(drawn_.size()); }

@@ -45,9 +45,10 @@ xcb_window_t screenRoot(xcb_connection_t* c) {
 }
 
 xcb_atom_t selectionAtom(xcb_connection_t* c, X11Selections::Kind kind) {
-    const std::string name =
-        std::string(kind == X11Selections::Kind::compositor ? "_NET_WM_CM_S" : "_NET_SYSTEM_TRAY_S") +
-        std::to_string(screenNumber());
+    const char* prefix = kind == X11Selections::Kind::compositor   ? "_NET_WM_CM_S"
+                         : kind == X11Selections::Kind::xembedTray ? "_NET_SYSTEM_TRAY_S"
+                                                                   : "WM_S";
+    const std::string name = std::string(prefix) + std::to_string(screenNumber());
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr),
         &std::free);

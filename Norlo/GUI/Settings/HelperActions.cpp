@@ -150,6 +150,11 @@ void HelperActions::deliver() {
     for (auto& outcome : arrived) {
         status_ = outcome.status;
         hasStatus_ = true;
+        // A helper that answers as this build now (installed from a terminal meanwhile) makes an earlier
+        // failure moot: it would stand in red under "Installed, answering".
+        if (!outcome.kind && status_ == HelperStatus::current) {
+            failure_.reset();
+        }
         if (outcome.kind) {
             busy_ = false;
             failure_ = outcome.failure;

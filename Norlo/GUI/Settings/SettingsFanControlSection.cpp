@@ -140,10 +140,11 @@ void SettingsView::buildFanControl() {
     section->addRow(block);
     refreshers_.push_back([this, helperRow, failure, stack](const Theme& t) {
         const HelperStatus status = helper_->status();
-        helperRow->setNote(toQString(SettingsTexts::helperNote(status)));
-        auto badge = SettingsTexts::helperBadge(status);
+        const bool simulated = environment_.simulatedFans;
+        helperRow->setNote(toQString(SettingsTexts::helperNote(status, simulated)));
+        auto badge = SettingsTexts::helperBadge(status, simulated);
         helperRow->setBadge(badge ? std::optional<QString>(toQString(*badge)) : std::nullopt);
-        helperRow->setAttention(SettingsTexts::helperNeedsAttention(status));
+        helperRow->setAttention(SettingsTexts::helperNeedsAttention(status, simulated));
         std::optional<QString> text = initialFailure_;
         if (!text && helper_->failure()) {
             text = toQString(*helper_->failure());

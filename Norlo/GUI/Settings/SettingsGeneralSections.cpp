@@ -100,7 +100,7 @@ void SettingsView::buildGeneral() {
         toQString(L("The app icon appears in the taskbar and the app switcher.")),
         [&s] { return s.showDock(); }, [&s](bool on) { s.setShowDock(on); }, true));
     auto* menuBar = toggleRow(
-        toQString(L("Show in menu bar")), QString(), [&s] { return s.showMenuBar(); },
+        toQString(L("Show in the tray")), QString(), [&s] { return s.showMenuBar(); },
         [&s](bool on) { s.setShowMenuBar(on); }, true);
     refreshers_.push_back([menuBar, &s](const Theme&) {
         menuBar->setNote(
@@ -129,8 +129,7 @@ void SettingsView::buildGeneral() {
 
     // The unit symbols are the same in every language.
     section->addRow(segRow(
-        toQString(L("Temperature unit")),
-        toQString(L("Applies everywhere, including the menu bar and notch.")),
+        toQString(L("Temperature unit")), toQString(L("Applies everywhere, including the tray and notch.")),
         {QStringLiteral("°C"), QStringLiteral("°F")}, 52,
         [&s] { return s.temperatureUnit() == TemperatureUnit::celsius ? 0 : 1; }, true,
         [&s](int i) {
@@ -215,7 +214,7 @@ void SettingsView::buildControl() {
     AppSettings& s = *settings_;
     auto* section = group(toQString(L("THE CONTROL")));
     auto* place = segRow(
-        toQString(L("Where it lives")), QString(), {toQString(L("Notch band")), toQString(L("Menu bar"))}, 92,
+        toQString(L("Where it lives")), QString(), {toQString(L("Notch band")), toQString(L("Tray"))}, 92,
         [&s] { return s.notchWidget() ? 0 : 1; }, true, [&s](int i) { s.setNotchWidget(i == 0); });
     section->addRow(place);
 

@@ -58,6 +58,7 @@ QWidget* makeSettingsScreen(const ScreenContext& context, QWidget* parent) {
     SettingsView::Environment env = SettingsView::Environment::current();
     const ScreenEnvironment* window = &context.environment;
     env.theme = [window]() -> const Theme& { return window->theme(); };
+    env.simulatedFans = context.model.service().isSimulated();
     auto follow = [window](SettingsView* view) {
         QObject::connect(window, &ScreenEnvironment::themeChanged, view, &SettingsView::refresh);
         return view;

@@ -178,7 +178,7 @@ void SettingsView::buildStats() {
                                                                : locale.toLower(toQString(stats[i].label));
         std::optional<QString> note;
         if (i == 0) {
-            note = toQString(L("Keep it short \u2014 the menu bar is not a dashboard."));
+            note = toQString(L("Keep it short \u2014 the tray is not a dashboard."));
         }
         auto* shown = toggleRow(
             toQString(L("Show %@", {lowered.toStdString()})), note,
@@ -199,7 +199,7 @@ void SettingsView::buildStats() {
     menuRows->layout()->addWidget(order);
 
     refreshers_.push_back([&s, section, notchRows, menuRows, order](const Theme&) {
-        section->setTitle(toQString(s.notchWidget() ? L("ON THE NOTCH") : L("IN THE MENU BAR")));
+        section->setTitle(toQString(s.notchWidget() ? L("ON THE NOTCH") : L("IN THE TRAY")));
         notchRows->setVisible(s.notchWidget());
         menuRows->setVisible(!s.notchWidget());
         order->setNote(toQString(
@@ -284,7 +284,7 @@ void SettingsView::buildStyle() {
     const auto marks = allMarkStyles();
     section->addRow(segRow(
         toQString(L("Logo")),
-        toQString(L("Which mark sits in the menu bar is a matter of taste; they all work the same.")),
+        toQString(L("Which mark sits in the tray is a matter of taste; they all work the same.")),
         {toQString(L("Blades")), toQString(L("Ring")), toQString(L("Dot"))}, 74,
         [&s, marks] {
             for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -309,7 +309,7 @@ void SettingsView::buildStyle() {
     section->addRow(segRow(
         toQString(L("Thermal rail")),
         toQString(
-            L("The one colored thing Norlo puts in a menu bar \u2014 unless you would rather it were ink.")),
+            L("The one colored thing Norlo puts in a tray \u2014 unless you would rather it were ink.")),
         {toQString(L("Colorful")), toQString(L("Monochrome"))}, 96,
         [&s] { return s.railTint() == RailTint::colorful ? 0 : 1; }, true,
         [&s](int i) { s.setRailTint(i == 0 ? RailTint::colorful : RailTint::monochrome); }));

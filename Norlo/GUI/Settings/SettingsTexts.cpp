@@ -15,16 +15,19 @@ std::string SettingsTexts::menuBarNote(bool showDock, bool showMenuBar, bool not
 
 std::string SettingsTexts::placeNote(bool notchWidget) {
     return notchWidget ? L("The band wraps the notch, a stat on each shoulder.")
-                       : L("An item in the menu bar, like any other.");
+                       : L("An item in the tray, like any other.");
 }
 
 std::string SettingsTexts::orderNote(std::size_t visibleCount) {
     return visibleCount >= 2 ? L("Left to right, as they appear.") : L("Show more than one to arrange them.");
 }
 
-std::string SettingsTexts::helperNote(HelperStatus status) {
+std::string SettingsTexts::helperNote(HelperStatus status, bool simulated) {
     switch (status) {
     case HelperStatus::notInstalled:
+        if (simulated) {
+            return L("Not installed, and not needed here: the fans are simulated and obey every command.");
+        }
         return L("Not installed. Norlo can monitor everything, but commanding a fan is refused.");
     case HelperStatus::silent:
         return L("Installed but not answering \xE2\x80\x94 fan control is off until it is reinstalled.");
@@ -36,9 +39,12 @@ std::string SettingsTexts::helperNote(HelperStatus status) {
     return {};
 }
 
-std::optional<std::string> SettingsTexts::helperBadge(HelperStatus status) {
+std::optional<std::string> SettingsTexts::helperBadge(HelperStatus status, bool simulated) {
     switch (status) {
     case HelperStatus::notInstalled:
+        if (simulated) {
+            return std::nullopt;
+        }
         return L("SET UP");
     case HelperStatus::silent:
         return L("NOT ANSWERING");

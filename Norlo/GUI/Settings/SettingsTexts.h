@@ -11,7 +11,7 @@
 namespace norlo {
 
 struct SettingsTexts {
-    // "Show in menu bar": where the icon lives, or the warning that nothing is on screen any more.
+    // "Show in the tray": where the icon lives, or the warning that nothing is on screen any more.
     static std::string menuBarNote(bool showDock, bool showMenuBar, bool notchWidget);
     // "Where it lives", by the chosen place.
     static std::string placeNote(bool notchWidget);
@@ -19,9 +19,13 @@ struct SettingsTexts {
     static std::string orderNote(std::size_t visibleCount);
 
     // The helper row's sentence, its badge (none once the helper is current) and the two buttons.
-    static std::string helperNote(HelperStatus status);
-    static std::optional<std::string> helperBadge(HelperStatus status);
-    static bool helperNeedsAttention(HelperStatus status) { return status != HelperStatus::current; }
+    // `simulated`: the fans are a simulation's, which obeys every command without the helper; a helper
+    // that is not installed is then nothing to act on.
+    static std::string helperNote(HelperStatus status, bool simulated = false);
+    static std::optional<std::string> helperBadge(HelperStatus status, bool simulated = false);
+    static bool helperNeedsAttention(HelperStatus status, bool simulated = false) {
+        return status != HelperStatus::current && !(simulated && status == HelperStatus::notInstalled);
+    }
     // The installer's action title without " the helper", with an ellipsis: "Install…", "Update…".
     static std::string helperActionTitle(HelperStatus status);
     static bool offersRemove(HelperStatus status) { return status != HelperStatus::notInstalled; }

@@ -47,6 +47,8 @@ public:
         std::optional<std::string> executablePath;
         // NORLO_SNAPSHOT present: a still picture (plain-text language, no helper query).
         bool snapshotMode = false;
+        // The fans are simulated: every command works without the helper.
+        bool simulatedFans = false;
         // The colour set to draw with; none: the one the settings and the desktop choose.
         std::function<const Theme&()> theme;
 

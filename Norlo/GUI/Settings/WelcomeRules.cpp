@@ -32,4 +32,13 @@ std::string WelcomeRules::machineLabel(bool simulated,
     return MachineName::shortName(cpuBrand(), model());
 }
 
+WelcomeRules::FailureParts WelcomeRules::failureParts(const std::string& failure,
+                                                      const std::string& rootCommand) {
+    const std::string tail = "\n" + rootCommand;
+    if (rootCommand.empty() || failure.size() <= tail.size() || !failure.ends_with(tail)) {
+        return {failure, std::nullopt};
+    }
+    return {failure.substr(0, failure.size() - tail.size()), rootCommand};
+}
+
 } // namespace norlo

@@ -34,6 +34,15 @@ struct WelcomeRules {
 
     static Control control(ControlAvailability availability, bool busy);
 
+    // A failure that ends with the command to type as root (on its own line) is shown as its sentence
+    // and, apart, that command, to select or copy whole; any other failure is its text alone.
+    struct FailureParts {
+        std::string text;
+        std::optional<std::string> command;
+        bool operator==(const FailureParts&) const = default;
+    };
+    static FailureParts failureParts(const std::string& failure, const std::string& rootCommand);
+
     static std::size_t rowCount(std::size_t sensors) { return sensors < maxRows ? sensors : maxRows; }
     static bool isLit(std::size_t row, int found) { return found > 0 && row < std::size_t(found); }
 

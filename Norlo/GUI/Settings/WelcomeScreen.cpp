@@ -20,6 +20,7 @@
 #include "Norlo/GUI/Kit/Motion.h"
 #include "Norlo/GUI/Kit/PlainButtons.h"
 #include "Norlo/GUI/Kit/Shapes.h"
+#include "Norlo/GUI/Settings/CopyButton.h"
 #include "Norlo/GUI/Settings/WelcomeRules.h"
 #include "NorloCore/Localization.h"
 #include "NorloCore/SensorNaming.h"
@@ -284,6 +285,7 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
                                                HelperInstaller::Environment::current(), std::move(done));
         };
     }
+    setObjectName(QStringLiteral("welcome")); // the window makes room for all of it by this name
     machineLabel_ = toQString(WelcomeRules::machineLabel(
         model.service().isSimulated(), [] { return SystemInfo::cpuBrand(); },
         [] { return SystemInfo::model(); }));
@@ -298,6 +300,15 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
 
     lockup_ = new WelcomeLockup(theme, machineLabel_, this);
     column->addWidget(lockup_, 0, Qt::AlignLeft);
+    // What the machine itself lacks (on a PC: the readings below are a simulation's) is said here, in the
+    // first thing the user reads, not in a box of its own.
+    machineNote_ = textLabel(Fonts::system(12), theme.textSecondary, this);
+    if (const auto note = model.service().machineNote()) {
+        machineNote_->setText(toQString(L(*note)));
+    } else {
+        machineNote_->hide();
+    }
+    column->addWidget(machineNote_);
 
     auto* working = new QVBoxLayout;
     working->setSpacing(10);
@@ -318,6 +329,19 @@ WelcomeScreen::WelcomeScreen(SheetModel& model, DiscoveryModel& discovery, const
     for (QLabel* label : {controlHeading_, sentence_, note_, failureLabel_}) {
         control->addWidget(label);
     }
+    // The command a failure asks for, whole and apart: selectable, and copied in one press.
+    commandRow_ = new QWidget(this);
+    auto* commandLine = new QHBoxLayout(commandRow_);
+    commandLine->setContentsMargins(0, 0, 0, 0);
+    commandLine->setSpacing(10);
+    command_ = textLabel(Fonts::number(11, QFont::Medium), theme.textPrimary, commandRow_);
+    command_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    copy_ = new CopyButton(QString(), toQString(L("Copy")), commandRow_);
+    copy_->setTheme(theme);
+    commandLine->addWidget(command_, 1);
+    commandLine->addWidget(copy_, 0, Qt::AlignTop);
+    commandRow_->hide();
+    control->addWidget(commandRow_);
     column->addLayout(control);
 
     auto* actions = new QHBoxLayout;
@@ -353,10 +377,12 @@ WelcomeScreen::~WelcomeScreen() = default;
 void WelcomeScreen::setTheme(const Theme& theme) {
     theme_ = &theme;
     static_cast<WelcomeLockup*>(lockup_)->setTheme(theme);
-    for (QLabel* label : {workingHeading_, controlHeading_, sentence_, note_}) {
+    for (QLabel* label : {workingHeading_, controlHeading_, sentence_, note_, machineNote_}) {
         setInk(label, theme.textSecondary);
     }
     setInk(failureLabel_, theme.hot);
+    setInk(command_, theme.textPrimary);
+    copy_->setTheme(theme);
     for (WelcomeSensorRow* row : rows_) {
         row->setTheme(theme);
     }
@@ -381,8 +407,35 @@ QString WelcomeScreen::failureText() const {
     return failureLabel_->isHidden() ? QString() : failureLabel_->text();
 }
 
+QString WelcomeScreen::commandText() const {
+    return commandRow_->isHidden() ? QString() : command_->text();
+}
+
+QString WelcomeScreen::machineNoteText() const {
+    return machineNote_->isHidden() ? QString() : machineNote_->text();
+}
+
+void WelcomeScreen::makeRoom() {
+    // A failure and its command take room the welcome's size did not plan for: its window grows to hold
+    // them rather than cut them (the window's size after the welcome is the window's own business).
+    QLayout* column = layout();
+    if (!isVisible() || column == nullptr) {
+        return;
+    }
+    const int need = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
+                                                 : column->totalMinimumSize().height();
+    if (need <= height()) {
+        return;
+    }
+    QWidget* host = window();
+    const int grown = host->height() + need - height();
+    host->setMinimumHeight(std::max(host->minimumHeight(), grown));
+    host->resize(host->width(), grown);
+}
+
 void WelcomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    makeRoom();
     if (discovery_) {
         discovery_->start();
     }
@@ -419,13 +472,26 @@ void WelcomeScreen::refreshControl() {
     if (!model_) {
         return;
     }
+    // Fan control that works now (the helper installed from a terminal meanwhile) makes an earlier
+    // failure moot: it would stand in red under "Fan control is on."
+    if (model_->controlAvailability() == ControlAvailability::available) {
+        failure_.reset();
+    }
     WelcomeRules::Control c = WelcomeRules::control(model_->controlAvailability(), busy_);
     controlHeading_->setText(toQString(c.heading).toUpper());
     sentence_->setText(toQString(c.sentence));
     note_->setText(c.note ? toQString(*c.note) : QString());
     note_->setVisible(c.note.has_value());
-    failureLabel_->setText(failure_ ? toQString(*failure_) : QString());
+    const WelcomeRules::FailureParts parts =
+        WelcomeRules::failureParts(failure_.value_or(std::string()),
+                                   HelperInstaller::asRootCommand(HelperInstaller::Task::install,
+                                                                  HelperInstaller::Environment::current()));
+    failureLabel_->setText(toQString(parts.text));
     failureLabel_->setVisible(failure_.has_value());
+    command_->setText(parts.command ? toQString(*parts.command) : QString());
+    copy_->setTextToCopy(command_->text());
+    commandRow_->setVisible(failure_.has_value() && parts.command.has_value());
+    makeRoom();
     primary_->setText(toQString(c.primaryTitle));
     primary_->setAccessibleName(toQString(c.primaryTitle));
     primary_->setEnabled(c.primaryEnabled);

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace norlo {
 
+class CopyButton;
 class DiscoveryModel;
 class EasedAnimation;
 class SheetModel;
@@ -111,6 +112,11 @@ public:
     // The administrator note and the failure text as shown (empty when hidden).
     QString noteText() const;
     QString failureText() const;
+    // The command a failure asks the user to type as root (empty when none), with its Copy button.
+    QString commandText() const;
+    CopyButton* copyButton() const { return copy_; }
+    // What the machine lacks (on a PC: that the readings are simulated), under its label; empty for none.
+    QString machineNoteText() const;
 
     // The label the system's values give (what a real machine shows).
     static std::string systemMachineLabel();
@@ -124,6 +130,8 @@ private:
     void finishInstall(const HelperJob::Outcome& outcome);
     void refreshRows();
     void refreshControl();
+    // Grows the window when what the welcome says no longer fits its size.
+    void makeRoom();
 
     QPointer<SheetModel> model_;
     QPointer<DiscoveryModel> discovery_;
@@ -138,6 +146,10 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     std::vector<WelcomeSensorRow*> rows_;
     QWidget* lockup_ = nullptr;
+    QLabel* machineNote_ = nullptr;
+    QWidget* commandRow_ = nullptr;
+    QLabel* command_ = nullptr;
+    CopyButton* copy_ = nullptr;
     QLabel* workingHeading_ = nullptr;
     QLabel* controlHeading_ = nullptr;
     QLabel* sentence_ = nullptr;

@@ -88,8 +88,9 @@ QMenuBar* makeMainMenu(QMainWindow& window, const MainMenuCommands& commands) {
     addEditItems(*edit, window);
 
     QMenu* windows = bar->addMenu(toQString(L("Window")));
-    windows->addAction(toQString(L("Minimize")), QKeySequence(QStringLiteral("Ctrl+M")), &window,
-                       &QWidget::showMinimized);
+    windows->addAction(
+        toQString(L("Minimize")), QKeySequence(QStringLiteral("Ctrl+M")), &window,
+        [&window, minimize = commands.minimize] { minimize ? minimize() : window.showMinimized(); });
     windows->addAction(toQString(L("Zoom")), &window,
                        [&window] { window.isMaximized() ? window.showNormal() : window.showMaximized(); });
     return bar;

@@ -15,6 +15,8 @@ struct MainMenuCommands {
     std::function<void()> openWindow;
     // "Hide Norlo"; none: the window hides.
     std::function<void()> hide;
+    // "Minimize"; none: the window minimises.
+    std::function<void()> minimize;
     // Every quit goes through the application's quit rules, which may ask first.
     std::function<void()> quit;
 };

@@ -9,6 +9,7 @@
 #include "Norlo/AppCore/Settings/AppSettings.h"
 #include "Norlo/GUI/Kit/MemoryRelease.h"
 #include "Norlo/GUI/Kit/ShowsDisplayValues.h"
+#include "Norlo/GUI/Panel/X11Selections.h"
 #include "Norlo/GUI/Window/AppWindowView.h"
 #include "NorloCore/Localization.h"
 
@@ -75,7 +76,8 @@ MainWindow* makeMainWindow(SheetModel& model) {
 }
 
 QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice,
-                        const std::function<bool()>& withoutTray) {
+                        const std::function<bool()>& withoutTray,
+                        const std::function<bool()>& windowManager) {
     MainWindow* w = makeMainWindow(model);
     QObject::connect(w, &MainWindow::quitRequested, w, quit);
     if (notice != nullptr) {
@@ -93,8 +95,18 @@ QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QW
         w->activateWindow();
     };
     // With no tray icon to come back from, a hidden window keeps its taskbar entry (minimised).
-    commands.hide = [w, withoutTray] {
-        if (withoutTray && withoutTray()) {
+    const auto minimisable = [windowManager] {
+        return windowManager ? windowManager()
+                             : X11Selections::owned(X11Selections::Kind::windowManager).value_or(true);
+    };
+    // With nobody to minimise it, "Minimize" leaves the window as it is rather than counting it away.
+    commands.minimize = [w, minimisable] {
+        if (minimisable()) {
+            w->showMinimized();
+        }
+    };
+    commands.hide = [w, withoutTray, minimisable] {
+        if (withoutTray && withoutTray() && minimisable()) {
             w->showMinimized();
         } else {
             w->hide();

@@ -55,8 +55,12 @@ MainWindow* makeMainWindow(SheetModel& model);
 // The same with its menu, its quit button and "Quit Norlo" wired to `quit` and, when given, `notice` above
 // its content: the window the application opens. "Settings…" asks for the settings screen; "Open Norlo"
 // brings this window forward. "Hide Norlo" minimises it while `withoutTray` says there is no tray icon to
-// bring it back from (none: it hides).
+// bring it back from (none: it hides) and `windowManager` says a window manager runs to minimise it (none:
+// on X11 whether one owns its selection; elsewhere the compositor does). With nobody to minimise it, a
+// minimised window would stay on screen while Norlo counted it out of sight: it hides, and the next launch
+// brings it back.
 QWidget* makeMainWindow(SheetModel& model, const std::function<void()>& quit, QWidget* notice = nullptr,
-                        const std::function<bool()>& withoutTray = {});
+                        const std::function<bool()>& withoutTray = {},
+                        const std::function<bool()>& windowManager = {});
 
 } // namespace norlo

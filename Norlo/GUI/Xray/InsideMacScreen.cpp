@@ -122,7 +122,10 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
     auto* header = new QHBoxLayout();
     header->setContentsMargins(2, 0, 2, 0);
     header->setSpacing(12);
-    title_ = new QLabel(QString::fromStdString(L("Inside this Mac")), card_);
+    // A machine without an SMC driver (a PC) is shown a simulated Mac, not its own insides.
+    const bool standIn = model.service().isSimulated() && model.service().machineNote().has_value();
+    title_ = new QLabel(
+        QString::fromStdString(standIn ? L("Inside the simulated Mac") : L("Inside this Mac")), card_);
     title_->setFont(pixelFont(font(), 16, QFont::DemiBold));
     header->addWidget(title_, 0, Qt::AlignVCenter);
     if (selection_.showsPicker()) {
@@ -149,6 +152,9 @@ InsideMacScreen::InsideMacScreen(SheetModel& model, AppSettings& settings, Chass
 
     frame_ = new XraySchematicFrame(card_);
     column->addWidget(frame_, 0);
+    // Room the card has beyond its rows (for a turn, while a chassis of another shape replaces the old
+    // and the card has not yet taken its new height) goes below them: the header stays where it is.
+    column->addStretch(1);
     outer->addWidget(card_, 0);
 
     if (demo) {

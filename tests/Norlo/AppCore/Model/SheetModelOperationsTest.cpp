@@ -266,23 +266,25 @@ TEST(SheetModelOperations, FailedSpinningAndSpeedSourceQueries) {
     EXPECT_EQ(model->speedSource(2), SheetModel::SpeedSource::system);
 }
 
-TEST(SheetModelOperations, WelcomeIsPresentedOnceAndNeverOnTheSimulation) {
-    ModelHarness h;
-    auto model = h.make();
-    int posted = 0;
-    QObject::connect(&h.events, &AppEvents::norloWelcomeVisibilityChanged, [&] { ++posted; });
-    model->presentWelcomeIfUnseen();
-    model->presentWelcomeIfUnseen();
-    EXPECT_EQ(posted, 1);
-    EXPECT_TRUE(model->showingWelcome());
-    EXPECT_TRUE(h.settings->hasSeenWelcome());
-
-    ModelHarness sim;
-    sim.service->simulated = true;
-    auto simulated = sim.make();
-    simulated->presentWelcomeIfUnseen();
-    EXPECT_FALSE(simulated->showingWelcome());
-    EXPECT_FALSE(sim.settings->hasSeenWelcome());
+// Every machine's first start meets the welcome once, a simulated one included (it says there that its
+// readings are simulated).
+TEST(SheetModelOperations, WelcomeIsPresentedOnceOnEveryMachine) {
+    for (bool simulated : {false, true}) {
+        SCOPED_TRACE(simulated ? "simulated" : "real fans");
+        ModelHarness h;
+        h.service->simulated = simulated;
+        auto model = h.make();
+        int posted = 0;
+        QObject::connect(&h.events, &AppEvents::norloWelcomeVisibilityChanged, [&] { ++posted; });
+        model->presentWelcomeIfUnseen();
+        model->presentWelcomeIfUnseen();
+        EXPECT_EQ(posted, 1);
+        EXPECT_TRUE(model->showingWelcome());
+        EXPECT_TRUE(h.settings->hasSeenWelcome());
+        auto next = h.make();
+        next->presentWelcomeIfUnseen();
+        EXPECT_FALSE(next->showingWelcome());
+    }
 }
 
 TEST(SheetModelOperations, WelcomeDiscoveryIsMadeOnceOverTheModelsServiceAndRevealsAllForSnapshots) {

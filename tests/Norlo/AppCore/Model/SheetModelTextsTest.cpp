@@ -87,7 +87,13 @@ TEST(SheetModelTexts, SummaryDescribesTheGlobalModeAndTheCurve) {
     ModelHarness h;
     auto model = h.make();
     model->setMode(Mode::automatic);
-    EXPECT_EQ(model->summary(), "The system decides this fan\u2019s speed. Norlo is only reporting.");
+    EXPECT_EQ(model->summary(), "The system decides every fan\u2019s speed. Norlo is only reporting.");
+    {
+        ModelHarness single(std::make_shared<FakeFanService>(std::vector<FanInfo>{test::twoFans()[0]}));
+        auto alone = single.make();
+        alone->setMode(Mode::automatic);
+        EXPECT_EQ(alone->summary(), "The system decides this fan\u2019s speed. Norlo is only reporting.");
+    }
     model->setMode(Mode::constant);
     model->setConstRpmValue(2400);
     EXPECT_EQ(model->summary(), "Left fan holds 2,400 RPM regardless of temperature.");

@@ -75,7 +75,7 @@ TEST(RemoteControlTest, VerbsCallTheModelAndDescribeTheResult) {
     auto set = command(RemoteVerb::set);
     set.rpm = 2400;
     auto held = f.remote.perform(set);
-    EXPECT_EQ(held.message, "Holding 2,400 RPM, for 1m.");
+    EXPECT_EQ(held.message, "Holding every fan at 2,400 RPM, for 1m.");
     EXPECT_EQ(f.model->mode(), SheetModel::Mode::constant);
 
     auto preset = command(RemoteVerb::preset, 600);
@@ -91,6 +91,39 @@ TEST(RemoteControlTest, VerbsCallTheModelAndDescribeTheResult) {
     EXPECT_EQ(back.message, "Every fan is back on the system.");
     EXPECT_FALSE(f.model->lease().has_value());
     EXPECT_EQ(f.model->mode(), SheetModel::Mode::automatic);
+}
+
+// Each answer says what happened to which fan, and the status what is held: never "this fan" among two,
+// never only "Held speed" or "Held preset".
+TEST(RemoteControlTest, RepliesSayWhatWhichFanWasGiven) {
+    test::LanguageGuard english("en");
+    RemoteFixture f; // two fans: Left fan (0), Right fan (1)
+    const auto status = [&f] { return f.remote.perform(command(RemoteVerb::status, std::nullopt)).message; };
+    const auto starts = [](const std::string& text, const std::string& start) {
+        return ::testing::AssertionResult(text.starts_with(start)) << text;
+    };
+
+    auto one = command(RemoteVerb::set, 60);
+    one.rpm = 2400;
+    one.fan = 1;
+    EXPECT_EQ(f.remote.perform(one).message, "Holding Right fan at 2,400 RPM, for 1m.");
+    EXPECT_TRUE(starts(status(), "Holding 2,400 RPM, 60s left."));
+    auto tooFast = command(RemoteVerb::set, std::nullopt, true);
+    tooFast.rpm = 12000;
+    tooFast.fan = 0;
+    EXPECT_EQ(f.remote.perform(tooFast).message,
+              "Holding Left fan at 6,200 RPM, the nearest it allows to 12,000 RPM, until told otherwise.");
+
+    auto preset = command(RemoteVerb::preset, std::nullopt, true);
+    preset.presetID = "Cool";
+    EXPECT_EQ(f.remote.perform(preset).message, "Cool, until told otherwise.");
+    EXPECT_TRUE(starts(status(), "Holding the preset Cool, until told otherwise."));
+
+    auto back = command(RemoteVerb::auto_, std::nullopt);
+    back.fan = 0;
+    EXPECT_EQ(f.remote.perform(back).message, "Left fan is back on the system.");
+    f.remote.perform(command(RemoteVerb::auto_, std::nullopt));
+    EXPECT_TRUE(starts(status(), "The system decides every fan\u2019s speed. Norlo is only reporting."));
 }
 
 TEST(RemoteControlTest, HandMadeValuesAreRefusedBeforeAnythingChanges) {
@@ -126,10 +159,10 @@ TEST(RemoteControlTest, StatusDuringABoostCountsWholeSecondsUp) {
     f.model->setLease(lease);
     // The control temperature follows, by its sensor.
     EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message,
-              "Boost, 42s left. Control temperature: CPU die average, 68\u00B0C.");
+              "Every fan at maximum, 42s left. Control temperature: CPU die average, 68\u00B0C.");
     f.remote.perform(command(RemoteVerb::boost, std::nullopt, true));
     EXPECT_EQ(f.remote.perform(command(RemoteVerb::status, std::nullopt)).message,
-              "Boost, until told otherwise. Control temperature: CPU die average, 68\u00B0C.");
+              "Every fan at maximum, until told otherwise. Control temperature: CPU die average, 68\u00B0C.");
 }
 
 // The reply says what the fans were actually given: a speed outside their range is held at the nearest one
@@ -140,9 +173,9 @@ TEST(RemoteControlTest, SetRepliesWithTheSpeedActuallyHeld) {
         double rpm;
         const char* message;
     } cases[] = {
-        {2400, "Holding 2,400 RPM, for 1m."},
-        {12000, "Holding 6,200 RPM, the nearest the fans allow to 12,000 RPM, for 1m."},
-        {0, "Holding 1,200 RPM, the nearest the fans allow to 0 RPM, for 1m."},
+        {2400, "Holding every fan at 2,400 RPM, for 1m."},
+        {12000, "Holding every fan at 6,200 RPM, the nearest the fans allow to 12,000 RPM, for 1m."},
+        {0, "Holding every fan at 1,200 RPM, the nearest the fans allow to 0 RPM, for 1m."},
     };
     for (const auto& c : cases) {
         auto set = command(RemoteVerb::set);
@@ -195,7 +228,7 @@ TEST(RemoteControlTest, APartlyRefusedCommandSaysWhichFansTookIt) {
     EXPECT_EQ(reply.code, "refused");
     EXPECT_EQ(reply.message, "Left fan took that command; Right fan did not: F1Tg IOKit 0xe00002ed.");
     EXPECT_TRUE(f.remote.perform(command(RemoteVerb::status, std::nullopt))
-                    .message.starts_with("Held speed, until told otherwise. "));
+                    .message.starts_with("Holding 3,000 RPM, until told otherwise. "));
     EXPECT_EQ(f.model->fanModes(),
               (std::vector<SheetModel::Mode>{SheetModel::Mode::constant, SheetModel::Mode::automatic}));
 

@@ -120,12 +120,12 @@ TEST(ChartGeometryTest, AxisLabelsPerRangeAndHoverAges) {
     EXPECT_EQ(ChartGeometry::hoverAge(5, 1), "5s ago");
     EXPECT_EQ(ChartGeometry::hoverAge(3, 900), "45m ago");
 
-    // German puts a space between the number and its unit and writes minutes out as "min".
+    // The axis sentences are German around the plain elapsed marks; the pointer's readout stays plain.
     test::LanguageGuard german(std::string("de"));
-    EXPECT_EQ(ChartGeometry::axisLabels(60), (Labels{"vor 60 s", "vor 30 s", "jetzt"}));
-    EXPECT_EQ(ChartGeometry::axisLabels(86400), (Labels{"vor 1440 min", "vor 720 min", "jetzt"}));
-    EXPECT_EQ(ChartGeometry::hoverAge(0, 1), "jetzt");
-    EXPECT_EQ(ChartGeometry::hoverAge(3, 900), "vor 45 min");
+    EXPECT_EQ(ChartGeometry::axisLabels(60), (Labels{"vor 60s", "vor 30s", "jetzt"}));
+    EXPECT_EQ(ChartGeometry::axisLabels(86400), (Labels{"vor 1440m", "vor 720m", "jetzt"}));
+    EXPECT_EQ(ChartGeometry::hoverAge(0, 1), "now");
+    EXPECT_EQ(ChartGeometry::hoverAge(3, 900), "45m ago");
 }
 
 TEST(ChartGeometryTest, PhaseIsZeroWithoutASampleOrUnderReduceMotion) {

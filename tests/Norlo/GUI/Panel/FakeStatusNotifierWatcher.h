@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 
 namespace norlo::test {
@@ -42,7 +44,12 @@ public:
                                                         : QStringLiteral("StatusNotifierHostUnregistered")));
     }
 
-    const QStringList& items() const { return items_; }
+    // A copy: the watcher may answer on a thread of its own (a client in the same process that waits for
+    // its answer on the main thread).
+    QStringList items() const {
+        QMutexLocker lock(&itemsLock_);
+        return items_;
+    }
 
     QString introspect(const QString&) const override {
         return QStringLiteral(
@@ -64,7 +71,10 @@ public:
         }
         if (message.member() == QLatin1String("RegisterStatusNotifierItem") &&
             !message.arguments().isEmpty()) {
-            items_ << message.arguments().constFirst().toString();
+            {
+                QMutexLocker lock(&itemsLock_);
+                items_ << message.arguments().constFirst().toString();
+            }
             connection.send(message.createReply());
             return true;
         }
@@ -74,6 +84,7 @@ public:
 private:
     QDBusConnection connection_;
     bool host_;
+    mutable QMutex itemsLock_;
     QStringList items_;
 };
 

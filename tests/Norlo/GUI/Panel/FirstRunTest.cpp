@@ -1,5 +1,6 @@
 // The first start as a new user meets it: the welcome in a small window, then the main window, and never
 // the welcome again.
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
     for (Case c :
          {Case{ControlAvailability::available, true}, Case{ControlAvailability::needsHelper, false}}) {
         test::PanelHarness h;
+        h.tray.present = true; // no notice above the welcome
         ASSERT_FALSE(h.settings().hasSeenWelcome());
         // The window's views announce the end of the welcome on the application's own channel.
         QObject::connect(&AppEvents::shared(), &AppEvents::norloWelcomeVisibilityChanged, &h.models.events,
@@ -60,6 +62,37 @@ TEST(FirstRunTest, WelcomeThenTheMainWindowAndNeverTheWelcomeAgain) {
         auto again = h.models.make();
         again->presentWelcomeIfUnseen();
         EXPECT_FALSE(again->showingWelcome());
+    }
+}
+
+// A PC (no SMC driver: a simulated machine) starts with the welcome too, on the tray's host as without
+// one, and the welcome itself says the readings are simulated: no box of its own, which could open behind
+// the window and hold its clicks.
+TEST(FirstRunTest, ASimulatedMachineMeetsTheWelcomeWithItsNoteInside) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    for (bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "a tray" : "no tray");
+        auto service = std::make_shared<test::FakeFanService>();
+        service->simulated = true;
+        service->note = "These readings are simulated.";
+        test::PanelHarness h({FakeScreenInfo::externalDisplay()}, service);
+        h.tray.present = tray;
+        NotchPanelController& controller = h.make();
+        controller.launch();
+        h.steps.pass(NotchPanelController::hideFallbackMs);
+        ASSERT_TRUE(h.model->showingWelcome());
+        QWidget* w = controller.mainWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        auto* welcome = w->findChild<WelcomeScreen*>();
+        ASSERT_NE(welcome, nullptr);
+        EXPECT_EQ(welcome->machineNoteText(), "These readings are simulated.");
+        EXPECT_FALSE(controller.panel() != nullptr && controller.panel()->isVisible())
+            << "the welcome is what the first start shows";
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(top->isVisible() && top->isModal()) << top->metaObject()->className();
+        }
     }
 }
 

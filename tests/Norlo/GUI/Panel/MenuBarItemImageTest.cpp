@@ -181,14 +181,11 @@ TEST(MenuBarItemImageTest, TrayIconOnAKeptPlateIsTheIconDrawnWhole) {
     }
 }
 
-// The tray's icon draws only the sizes asked for, and what it gives for a request is what an icon holding
-// a picture of every offered size gives: the same size chosen, scaled the same way.
-TEST(MenuBarItemImageTest, TrayIconDrawsOnlyTheSizesAskedForAsAnIconOfEverySizeWould) {
+// The tray's icon draws only the sizes asked for, each at the size asked for: a tray that paints it into
+// its own square (20 px here, where no offered size fits) gets it drawn for that square, not a neighbour
+// size scaled.
+TEST(MenuBarItemImageTest, TrayIconDrawsOnlyTheSizesAskedForAtTheSizeAsked) {
     const MenuBarStripContent content = temperatureStrip("62°C");
-    QIcon everySize;
-    for (int px : TrayIconEngine::pixelSizes) {
-        everySize.addPixmap(QPixmap::fromImage(TrayIconImage::render(content, px, 1)));
-    }
     auto plates = std::make_shared<TrayIconEngine::Plates>();
     auto* engine = new TrayIconEngine(content, plates);
     const QIcon lazy(engine);
@@ -198,18 +195,57 @@ TEST(MenuBarItemImageTest, TrayIconDrawsOnlyTheSizesAskedForAsAnIconOfEverySizeW
         QSize requested;
         int drawnAt;
     } cases[] = {
-        {{16, 16}, 16}, {{22, 20}, 22}, {{17, 17}, 22}, {{23, 23}, 24}, {{20, 22}, 22}, {{100, 100}, 64},
+        {{16, 16}, 16}, {{22, 20}, 20}, {{20, 20}, 20}, {{23, 23}, 23}, {{64, 64}, 64}, {{400, 400}, 256},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrayIconEngine::sizeFor(c.requested), c.drawnAt) << c.requested.width();
-        const QImage expected =
-            everySize.pixmap(c.requested).toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage got = lazy.pixmap(c.requested).toImage().convertToFormat(QImage::Format_ARGB32);
-        EXPECT_EQ(got.size(), expected.size()) << c.requested.width() << "x" << c.requested.height();
-        EXPECT_TRUE(got == expected) << c.requested.width() << "x" << c.requested.height();
+        const QSize fitted = QSize(c.drawnAt, c.drawnAt).boundedTo(c.requested);
+        EXPECT_EQ(got.size(), fitted) << c.requested.width() << "x" << c.requested.height();
+        if (c.drawnAt == fitted.width()) {
+            const QImage drawn =
+                TrayIconImage::render(content, c.drawnAt, 1).convertToFormat(QImage::Format_ARGB32);
+            EXPECT_TRUE(got == drawn) << c.requested.width() << "x" << c.requested.height();
+        }
     }
-    EXPECT_EQ(engine->drawn(), 4) << "16, 22, 24 and 64 asked for (22 three times)";
-    EXPECT_EQ(plates->size(), 4U) << "plates kept for the next readings";
+    EXPECT_EQ(engine->drawn(), 5) << "16, 20, 23, 64 and 256 asked for (20 twice)";
+    EXPECT_EQ(plates->size(), 5U) << "plates kept for the next readings";
+}
+
+// A tray sent pictures (StatusNotifierItem) picks one and scales it to its own size: Xfce's takes the
+// largest and shows it at about 20 px. Every offered size carries the one design, so the reading stays as
+// tall there as the small pictures draw it, and the same label whichever size was picked.
+TEST(MenuBarItemImageTest, EveryOfferedSizeShownAtATraysSizeReadsAlike) {
+    constexpr int shownAt = 20;
+    // Rows of the scaled picture where the light text stands on the plate.
+    const auto textRows = [](const QImage& image) {
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && c.lightness() > 170) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom >= top ? bottom - top + 1 : 0;
+    };
+    MenuBarStripContent withFans = temperatureStrip("73°C");
+    withFans.stats.push_back(S::fan0);
+    withFans.texts.push_back("2,400");
+    for (const MenuBarStripContent& content : {temperatureStrip("73°C"), withFans}) {
+        const int smallest =
+            textRows(TrayIconImage::render(content, shownAt, 1).convertToFormat(QImage::Format_ARGB32));
+        ASSERT_GE(smallest, 6) << "the reading fills the plate at 20 px";
+        for (int px : TrayIconEngine::pixelSizes) {
+            const QImage scaled =
+                TrayIconImage::render(content, px, 1)
+                    .scaled(shownAt, shownAt, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32);
+            EXPECT_GE(textRows(scaled), smallest - 2) << px << " px shown at " << shownAt;
+        }
+    }
 }
 
 TEST(MenuBarItemImageTest, TrayTextIsLegibleOnLightAndDarkPanels) {

@@ -13,8 +13,10 @@
 #include "Norlo/GUI/Panel/NotchPanelWindow.h"
 #include "Norlo/GUI/Panel/PanelBody.h"
 #include "Norlo/GUI/Panel/PanelCard.h"
+#include "Norlo/GUI/Panel/TrayNotice.h"
 #include "Norlo/GUI/Window/MainWindow.h"
 #include "support/LanguageGuard.h"
+#include "support/ShownWindow.h"
 #include "tests/Norlo/GUI/Panel/PanelTestSupport.h"
 
 using namespace norlo;
@@ -349,10 +351,31 @@ TEST(NotchPanelControllerTest, BandSitsOnTheNotchWhileClosed) {
     EXPECT_FALSE(controller.panel() && controller.panel()->isVisible());
 }
 
+// Without a tray the window says so above its content: the welcome keeps its whole size below that note
+// instead of giving it the note's height.
+TEST(NotchPanelControllerTest, TheNoTrayNoteTakesNothingFromTheWelcome) {
+    test::LanguageGuard english("en");
+    ReduceMotionOverride still(true);
+    test::PanelHarness h;
+    NotchPanelController& controller = h.make();
+    h.model->setShowingWelcome(true);
+    controller.openMainWindow();
+    QWidget* w = controller.mainWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(controller.trayNotice() != nullptr && controller.trayNotice()->isVisibleTo(w));
+    auto* welcome = w->findChild<QWidget*>(QString::fromLatin1(NotchPanelController::welcomeObjectName));
+    ASSERT_NE(welcome, nullptr);
+    test::deliverPending();
+    EXPECT_GE(welcome->height(), NotchPanelController::welcomeWindowSize.height());
+    EXPECT_EQ(welcome->width(), NotchPanelController::welcomeWindowSize.width());
+    EXPECT_EQ(w->minimumSize(), w->size()) << "the welcome's window keeps that size";
+}
+
 TEST(NotchPanelControllerTest, WelcomeSizesTheMainWindowThenItGrowsBack) {
     test::LanguageGuard english("en");
     ReduceMotionOverride still(true);
     test::PanelHarness h;
+    h.tray.present = true; // no notice above the welcome
     NotchPanelController& controller = h.make();
     h.model->setShowingWelcome(true);
     controller.openMainWindow();

@@ -66,6 +66,7 @@ struct PanelHarness {
     TrayHost* trayHost = nullptr; // none: `tray`
     bool composited = true;
     bool placesWindows = true;
+    bool windowManager = true; // whether a window manager runs to minimise the main window
     std::map<std::string, std::string> variables;
     std::unique_ptr<NotchPanelController> controller;
 
@@ -88,9 +89,9 @@ struct PanelHarness {
         };
         env.after = [this](int ms, std::function<void()> step) { steps.add(ms, std::move(step)); };
         env.events = &models.events;
-        env.mainWindow = [](SheetModel& model, const std::function<void()>& quit, QWidget* notice,
-                            const std::function<bool()>& withoutTray) {
-            return makeMainWindow(model, quit, notice, withoutTray);
+        env.mainWindow = [this](SheetModel& model, const std::function<void()>& quit, QWidget* notice,
+                                const std::function<bool()>& withoutTray) {
+            return makeMainWindow(model, quit, notice, withoutTray, [this] { return windowManager; });
         };
         env.systemPresenceWatch = false;
         controller = std::make_unique<NotchPanelController>(*model, nullptr, env);

@@ -44,6 +44,12 @@ TEST(SettingsTextsTest, HelperRowByStatus) {
         EXPECT_EQ(SettingsTexts::helperNeedsAttention(c.status), c.attention);
         EXPECT_EQ(SettingsTexts::offersRemove(c.status), c.remove);
     }
+    // On simulated fans every command works without the helper: no "refused", nothing to set up.
+    EXPECT_EQ(SettingsTexts::helperNote(HelperStatus::notInstalled, true).find("refused"), std::string::npos);
+    EXPECT_EQ(SettingsTexts::helperBadge(HelperStatus::notInstalled, true), std::nullopt);
+    EXPECT_FALSE(SettingsTexts::helperNeedsAttention(HelperStatus::notInstalled, true));
+    EXPECT_TRUE(SettingsTexts::helperNeedsAttention(HelperStatus::silent, true))
+        << "a silent helper still is";
 }
 
 TEST(SettingsTextsTest, SafetyNoteFollowsTheUnit) {

@@ -132,8 +132,8 @@ TEST(SettingsViewTest, SectionsInOrderAndTheFrame) {
     for (auto* s : view.sections()) {
         titles.push_back(s->title());
     }
-    EXPECT_EQ(titles, (std::vector<QString>{"GENERAL", "THE CONTROL", "IN THE MENU BAR", "STYLE",
-                                            "FAN CONTROL", "FROM OTHER APPS"}));
+    EXPECT_EQ(titles, (std::vector<QString>{"GENERAL", "THE CONTROL", "IN THE TRAY", "STYLE", "FAN CONTROL",
+                                            "FROM OTHER APPS"}));
     // Standalone: at most 760 wide, 20 from every edge, on the canvas colour.
     view.resize(1200, view.heightForWidth(1200));
     QApplication::processEvents();
@@ -163,15 +163,15 @@ TEST(SettingsViewTest, GeneralRowsWriteTheStore) {
     auto& s = *screen.settings;
     const QString usual = "Where the icon lives when the notch band is off.";
     s.setNotchWidget(false);
-    EXPECT_EQ(screen.row("Show in menu bar")->note(), usual);
+    EXPECT_EQ(screen.row("Show in the tray")->note(), usual);
     screen.tapSwitch("Show in taskbar");
     EXPECT_FALSE(s.showDock());
-    screen.tapSwitch("Show in menu bar");
+    screen.tapSwitch("Show in the tray");
     EXPECT_FALSE(s.showMenuBar());
     EXPECT_TRUE(
-        screen.row("Show in menu bar")->note()->startsWith("Norlo is running with nothing on screen."));
-    screen.tapSwitch("Show in menu bar");
-    EXPECT_EQ(screen.row("Show in menu bar")->note(), usual);
+        screen.row("Show in the tray")->note()->startsWith("Norlo is running with nothing on screen."));
+    screen.tapSwitch("Show in the tray");
+    EXPECT_EQ(screen.row("Show in the tray")->note(), usual);
 
     screen.tapSegment("Temperature unit", 1);
     EXPECT_EQ(s.temperatureUnit(), TemperatureUnit::fahrenheit);
@@ -257,7 +257,7 @@ TEST(SettingsViewTest, TheControlHasTwoOrThreeRows) {
     auto* control = view.sections()[1];
     EXPECT_EQ(screen.titles(control), (std::vector<QString>{"Where it lives", "Panel opens"}));
     EXPECT_FALSE(screen.row("Panel opens")->divided());
-    EXPECT_EQ(screen.row("Where it lives")->note(), "An item in the menu bar, like any other.");
+    EXPECT_EQ(screen.row("Where it lives")->note(), "An item in the tray, like any other.");
 
     screen.tapSegment("Where it lives", 0);
     EXPECT_TRUE(s.notchWidget());
@@ -328,7 +328,7 @@ TEST(SettingsViewTest, ShouldersAndMenuBarOrder) {
     EXPECT_FALSE(arrows("icon").first->isEnabled());
     EXPECT_FALSE(arrows("icon").second->isEnabled());
     EXPECT_EQ(screen.row("Order")->note(), "Show more than one to arrange them.");
-    EXPECT_EQ(screen.row("Show icon")->note(), "Keep it short \u2014 the menu bar is not a dashboard.");
+    EXPECT_EQ(screen.row("Show icon")->note(), "Keep it short \u2014 the tray is not a dashboard.");
     EXPECT_EQ(screen.row("Show temperature")->note(), std::nullopt);
 
     screen.tapSwitch("Show temperature");
@@ -485,6 +485,15 @@ TEST(SettingsViewTest, HelperRowPerStatusAndAction) {
     EXPECT_EQ(failure->text(), "The system refused the request.");
     EXPECT_EQ(failure->palette().color(QPalette::WindowText).rgb(),
               Theme::current(*screen.settings).hot.rgb());
+    // Installed from a terminal meanwhile: the next reading finds it answering, and the failure goes.
+    screen.fake.status = HelperStatus::current;
+    screen.helper->refreshStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.helper->status() == HelperStatus::current; }, 20000));
+    EXPECT_FALSE(failure->isVisibleTo(&view));
+    screen.fake.status = HelperStatus::notInstalled;
+    screen.helper->refreshStatus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen.helper->status() == HelperStatus::notInstalled; }, 20000));
 
     // The next attempt clears it at once and, held open, disables both buttons: a second click starts
     // nothing.
@@ -584,7 +593,7 @@ TEST(SettingsViewTest, SwitchesAndSegmentsActThroughTheirAccessibleActions) {
     };
     const Case switches[] = {
         {"Show in taskbar", [&] { return s.showDock(); }},
-        {"Show in menu bar", [&] { return s.showMenuBar(); }},
+        {"Show in the tray", [&] { return s.showMenuBar(); }},
         {"Launch at login", [&] { return s.launchAtLogin(); }},
     };
     for (const Case& c : switches) {

@@ -4,17 +4,23 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "Norlo/AppCore/Model/DiscoveryModel.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Settings/UserDefaults.h"
 #include "Norlo/GUI/Kit/Motion.h"
+#include "Norlo/GUI/Settings/CopyButton.h"
 #include "Norlo/GUI/Settings/WelcomeRules.h"
 #include "Norlo/GUI/Settings/WelcomeScreen.h"
+#include "NorloCore/Localization.h"
 #include "NorloCore/MachineName.h"
 #include "NorloSMC/SimulatedFanService.h"
 #include "support/Artefacts.h"
+#include "support/LanguageGuard.h"
 
 using namespace norlo;
 
@@ -209,12 +215,7 @@ TEST_F(WelcomeScreenWidgetTest, InstallRunsBusyAndReportsOnlyRealFailures) {
                               "The helper could not be installed: exit 1", std::nullopt};
     finish(failed);
     EXPECT_EQ(screen.failureText(), "The helper could not be installed: exit 1");
-    // The failure is the last install's, whatever the control's state since: it stays until the next
-    // attempt, also when control turned available (a helper that came up after all).
-    pin(*model, ControlAvailability::available);
-    EXPECT_EQ(screen.primaryButton()->text(), "Get started");
-    EXPECT_EQ(screen.failureText(), "The helper could not be installed: exit 1");
-    pin(*model, ControlAvailability::needsHelper);
+    EXPECT_TRUE(screen.commandText().isEmpty()) << "no command in this failure";
     screen.primaryButton()->click();
     EXPECT_TRUE(screen.failureText().isEmpty()) << "a new attempt clears the old failure";
     finish(HelperJob::Outcome{HelperJob::Kind::install, std::nullopt, "", HelperStatus::current});
@@ -223,6 +224,98 @@ TEST_F(WelcomeScreenWidgetTest, InstallRunsBusyAndReportsOnlyRealFailures) {
 
     screen.notNowButton()->click();
     EXPECT_EQ(done, 1);
+}
+
+// With neither pkexec nor sudo the failure asks for a command typed as root: it stands whole and apart at
+// the welcome's own size, with a button that copies it. A helper installed from that terminal meanwhile
+// makes fan control work, and the failure goes with it, not left in red under "Fan control is on."
+TEST_F(WelcomeScreenWidgetTest, ACommandToTypeAsRootStandsWholeAndGoesOnceControlWorks) {
+    test::LanguageGuard english("en");
+    auto model = makeModel(true);
+    pin(*model, ControlAvailability::needsHelper);
+    std::function<void(const HelperJob::Outcome&)> finish;
+    // In a window of the welcome's size, as the main window holds it.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* owned = new WelcomeScreen(
+        *model, model->welcomeDiscovery(), Theme::dark(), [] {},
+        [&](std::function<void(const HelperJob::Outcome&)> callback) -> std::unique_ptr<HelperJob> {
+            finish = std::move(callback);
+            return nullptr;
+        });
+    WelcomeScreen& screen = *owned;
+    column->addWidget(owned);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setMinimumSize(WelcomeScreen::windowSize());
+    window.resize(WelcomeScreen::windowSize());
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    model->welcomeDiscovery().start();
+    for (int i = 0; i < 8; ++i) {
+        model->welcomeDiscovery().step();
+    }
+    const std::string command = HelperInstaller::asRootCommand(HelperInstaller::Task::install,
+                                                               HelperInstaller::Environment::current());
+    const std::string text =
+        L("Norlo cannot ask for administrator rights here: neither pkexec nor sudo is installed. Run this "
+          "in a terminal as root:\n%@",
+          {command});
+    screen.primaryButton()->click();
+    finish(HelperJob::Outcome{HelperJob::Kind::install,
+                              HelperInstaller::Failure{HelperInstaller::Failure::Failed{text}}, text,
+                              std::nullopt});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(screen.failureText().toStdString(),
+              "Norlo cannot ask for administrator rights here: neither pkexec nor sudo is installed. Run "
+              "this in a terminal as root:");
+    EXPECT_EQ(screen.commandText().toStdString(), command);
+    ASSERT_NE(screen.copyButton(), nullptr);
+    EXPECT_TRUE(screen.copyButton()->isVisible());
+    EXPECT_EQ(screen.copyButton()->textToCopy().toStdString(), command);
+
+    // The window made room: the welcome has the height its column needs, and every line of the failure
+    // and of the command is inside it, at its full wrapped height.
+    EXPECT_GE(screen.height(), screen.layout()->totalHeightForWidth(screen.width()));
+    for (QLabel* label : screen.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        const QRect inScreen(label->mapTo(&screen, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(screen.rect().contains(inScreen)) << label->text().toStdString();
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+    for (WelcomeSensorRow* row : screen.rows()) {
+        EXPECT_GE(row->height(), row->sizeHint().height()) << "sensor rows are not squeezed";
+    }
+    QImage picture(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&picture);
+    EXPECT_TRUE(
+        picture.save(QString::fromStdString(test::artefactPath("welcome-root-command.png").string())));
+
+    pin(*model, ControlAvailability::available);
+    EXPECT_EQ(screen.headingText(), "FAN CONTROL IS READY");
+    EXPECT_TRUE(screen.failureText().isEmpty());
+    EXPECT_TRUE(screen.commandText().isEmpty());
+}
+
+// On a machine with no SMC driver the welcome itself says that the readings are simulated.
+TEST_F(WelcomeScreenWidgetTest, ASimulatedMachineSaysSoInsideTheWelcome) {
+    for (bool standIn : {true, false}) {
+        auto service = std::make_shared<SimulatedFanService>(2, false);
+        if (standIn) {
+            service->setStandInNote("These readings are simulated.");
+        }
+        SheetModel::Environment environment;
+        environment.savedConfig = &scratch_;
+        SheetModel model(service, environment);
+        WelcomeScreen screen(
+            model, model.welcomeDiscovery(), Theme::dark(), [] {}, [](const auto&) { return nullptr; });
+        EXPECT_EQ(screen.machineNoteText(), standIn ? "These readings are simulated." : "");
+    }
 }
 
 TEST_F(WelcomeScreenWidgetTest, WritesTheWelcomeForPeopleToLookAt) {

@@ -57,6 +57,29 @@ TEST(InsideMacScreenTest, PickerMarksTheResolvedFamilyAndPreviews) {
     EXPECT_EQ(screen.picker()->marked(), 3);
 }
 
+// A chassis of another shape makes the card taller or shorter; until the screen's layout has followed, the
+// card keeps its old height for a turn of the event loop, and the header row must stay where it is in
+// that turn too (it jumped for a frame, centred in the room the old height left).
+TEST(InsideMacScreenTest, TheHeaderStaysPutWhileAnotherChassisTakesItsPlace) {
+    test::XrayFixture fx(2);
+    ChassisSelectionModel selection({true, std::nullopt});
+    InsideMacScreen screen(*fx.model, fx.settings(), selection, true, false, std::string("Nonsense9,9"));
+    screen.setAttribute(Qt::WA_DontShowOnScreen);
+    screen.resize(960, 760);
+    screen.show();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_NE(screen.picker(), nullptr);
+    const auto headerTop = [&screen] { return screen.picker()->mapTo(&screen, QPoint(0, 0)).y(); };
+    const int top = headerTop();
+    for (int chip : {0, 1, 2, 3, 4, 2, 0}) {
+        QTest::mouseClick(screen.picker()->chip(chip), Qt::LeftButton);
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::sendPostedEvents(); // one turn's worth of layout requests
+            EXPECT_EQ(headerTop(), top) << "chip " << chip << ", turn " << turn;
+        }
+    }
+}
+
 TEST(InsideMacScreenTest, SubtitleAndAirflowControlFollowTheFans) {
     {
         test::XrayFixture fx(1);
