@@ -115,6 +115,8 @@ SheetModel::Snapshot SheetModel::readSnapshot(FanService& service, int primaryIn
                                               const std::vector<FanInfo>& fans,
                                               const std::vector<double>& fallback, bool readHolds) {
     Snapshot snapshot;
+    // A poll runs only after the main thread took the last one: the tick is alive and watching.
+    service.heartbeat();
     snapshot.temperature = service.readTemperature();
     snapshot.primaryRPM = service.readRPM(primaryIndex);
     for (const auto& fan : fans) {
