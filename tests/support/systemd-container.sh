@@ -62,6 +62,8 @@ box="$work/box"
 mkdir "$box" && chmod 0755 "$work" "$box" || die "cannot make the container's folder"
 
 : >"$box/environment"
+# CI's rule (every root case runs) holds inside too.
+[ -n "${CI:-}" ] && envs+=("CI=$CI")
 for e in "${envs[@]}"; do
     printf '%s\n' "$e" >>"$box/environment"
 done
