@@ -97,8 +97,8 @@ int HelperServer::runHandBack() {
     return handBackWithin(smc, toStandardError, handBackRoleWait);
 }
 
-int HelperServer::handBackWithin(std::shared_ptr<SMCConnection> smc,
-                                 std::function<void(const std::string& line)> log,
+int HelperServer::handBackWithin(const std::shared_ptr<SMCConnection>& smc,
+                                 const std::function<void(const std::string& line)>& log,
                                  std::chrono::milliseconds wait) {
     // On a thread of its own, which a driver that never answers may keep: the process ends without it.
     auto done = std::make_shared<std::promise<int>>();
@@ -123,8 +123,8 @@ int HelperServer::handBack(SMCConnection& smc, const std::function<void(const st
     }
     auto fans = RealFanService::discoverFans(smc);
     const bool modesRead = smc.readsFanModes();
-    int handedBack = 0; // written back while forced, or while their mode did not read
-    int released = 0;   // written back with no mode at all to say whether they were forced
+    // Written back while forced, while their mode did not read, or where no mode says (every fan then).
+    int handedBack = 0;
     bool failed = false;
     for (const auto& fan : fans) {
         const std::string name = "fan " + std::to_string(fan.index);
@@ -142,7 +142,7 @@ int HelperServer::handBack(SMCConnection& smc, const std::function<void(const st
             current->store(fan.index);
         try {
             RealFanService::writeAuto(fan.index, smc);
-            ++(modesRead ? handedBack : released);
+            ++handedBack;
         } catch (const std::exception& e) {
             // The write said no; the fan may be with the system all the same.
             if (modesRead && decoded(smc, fanKey(fan.index, "Md")) == 0.0)
@@ -160,9 +160,6 @@ int HelperServer::handBack(SMCConnection& smc, const std::function<void(const st
     }
     std::string summary = handedBack == 0 ? std::string("no fan was held")
                                           : fansText(handedBack) + " handed back to the system";
-    if (released > 0)
-        summary = fansText(released) + " given to the system (this driver shows no mode, so whether " +
-                  (released == 1 ? "it was" : "they were") + " held is not known)";
     if (failed)
         summary += "; a fan may still be held";
     log("hand-back: " + summary);

@@ -83,8 +83,8 @@ public:
     static int runHandBack();
     // The hand-back on smc, waited for at most wait: a hand-back the SMC does not answer in time is
     // said, with the fan it was writing, and fails.
-    static int handBackWithin(std::shared_ptr<SMCConnection> smc,
-                              std::function<void(const std::string& line)> log,
+    static int handBackWithin(const std::shared_ptr<SMCConnection>& smc,
+                              const std::function<void(const std::string& line)>& log,
                               std::chrono::milliseconds wait);
     // current, when given, holds the index of the fan being written (-1 between fans).
     static int handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log,

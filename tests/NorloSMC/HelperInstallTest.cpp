@@ -102,17 +102,11 @@ TEST(HelperInstallTest, UnitCarriesTheDaemonsFacts) {
 TEST(HelperInstallTest, TheUnitIsHardenedAsSystemdRatesIt) {
     if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
         GTEST_SKIP() << "systemd-analyze (package systemd) is not installed";
-    TempDir dir;
+    test::TempDir dir;
     const std::string path = dir.file(HelperLayout::unitName);
     std::ofstream(path) << HelperInstall::unit(501);
-    FILE* pipe = ::popen(
-        ("/usr/bin/systemd-analyze security --offline=true --no-pager " + path + " 2>&1").c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    ::pclose(pipe);
+    auto [status, out] = sh("/usr/bin/systemd-analyze security --offline=true --no-pager " + path + " 2>&1");
+    EXPECT_EQ(status, 0) << out;
     const std::string marker = "Overall exposure level for " + std::string(HelperLayout::unitName) + ": ";
     auto at = out.find(marker);
     ASSERT_NE(at, std::string::npos) << out;
