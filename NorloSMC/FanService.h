@@ -87,6 +87,9 @@ public:
     virtual void setTarget(int fanIndex, double rpm) = 0;
     // Throws FanControlError.
     virtual void setAuto(int fanIndex) = 0;
+    // Says, once per control tick, that the application is alive and watching the fans: a helper that
+    // holds fans for it stops trusting it when this falls silent. Nothing where no helper is used.
+    virtual void heartbeat() {}
 };
 
 } // namespace norlo

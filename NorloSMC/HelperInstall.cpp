@@ -181,6 +181,44 @@ std::string unitFor(const std::string& owner, const HelperLayout& layout) {
     u += "RestartSec=10\n";
     u += "StandardInput=null\n";
     u += "StandardError=append:" + unitValue(layout.logPath) + "\n";
+    // Root with only what a fan helper needs: the fans' files under /sys/devices to write, its socket's
+    // folder, local sockets only (its own, the system bus for sleep signals), and the right to hand its
+    // socket to its owner. The service manager opens the log, so no log folder need be writable.
+    for (const char* directive : {
+             "CapabilityBoundingSet=CAP_CHOWN",
+             "NoNewPrivileges=yes",
+             "UMask=0077",
+             "ProtectSystem=strict",
+             "ProtectHome=yes",
+             "PrivateTmp=yes",
+             "PrivateDevices=yes",
+             "PrivateNetwork=yes",
+             "PrivateMounts=yes",
+             "IPAddressDeny=any",
+             "ProtectKernelTunables=yes",
+             "ProtectKernelModules=yes",
+             "ProtectKernelLogs=yes",
+             "ProtectControlGroups=yes",
+             "ProtectClock=yes",
+             "ProtectHostname=yes",
+             "ProtectProc=invisible",
+             "RestrictAddressFamilies=AF_UNIX",
+             "RestrictNamespaces=yes",
+             "RestrictRealtime=yes",
+             "RestrictSUIDSGID=yes",
+             "LockPersonality=yes",
+             "MemoryDenyWriteExecute=yes",
+             "KeyringMode=private",
+             "DevicePolicy=closed",
+             "SystemCallArchitectures=native",
+             "SystemCallFilter=@system-service",
+             "SystemCallFilter=~@privileged @resources",
+             "SystemCallFilter=chown fchown fchownat",
+             "SystemCallErrorNumber=EPERM",
+         }) {
+        u += std::string(directive) + "\n";
+    }
+    u += "ReadWritePaths=/sys/devices " + unitWord(dirOf(layout.socketPath)) + "\n";
     u += "\n";
     u += "[Install]\n";
     u += "WantedBy=multi-user.target\n";

@@ -91,6 +91,7 @@ std::optional<std::string> HelperProtocol::encode(const HelperCommand& command) 
         }
         std::optional<std::string> operator()(const HelperCommand::Ping&) const { return "ping"; }
         std::optional<std::string> operator()(const HelperCommand::Build&) const { return "build"; }
+        std::optional<std::string> operator()(const HelperCommand::Alive&) const { return "alive"; }
     };
     return std::visit(Visitor{}, command.kind);
 }
@@ -147,6 +148,8 @@ std::optional<HelperCommand> HelperProtocol::parse(std::string_view line) {
     };
     if ((command == "ping" || command == "build") && words.size() == 1)
         return command == "ping" ? HelperCommand::ping() : HelperCommand::build();
+    if (command == "alive" && words.size() == 1)
+        return HelperCommand::alive();
     if (command == "hello" && words.size() == 2) {
         if (auto v = strictInt(words[1]))
             return HelperCommand::hello(*v);

@@ -31,7 +31,13 @@ struct HelperCommand {
     struct Build {
         bool operator==(const Build&) const = default;
     };
-    using Kind = std::variant<Hello, Set, Auto, Ping, Build>;
+    // The owner's application is alive and watching: sent on each of its control ticks. A helper that
+    // has not heard it for a few seconds watches the heat itself. A helper that predates it answers
+    // "err bad command", which changes nothing.
+    struct Alive {
+        bool operator==(const Alive&) const = default;
+    };
+    using Kind = std::variant<Hello, Set, Auto, Ping, Build, Alive>;
 
     Kind kind;
 
@@ -40,6 +46,7 @@ struct HelperCommand {
     static HelperCommand autoMode(int64_t fan) { return {Auto{fan}}; }
     static HelperCommand ping() { return {Ping{}}; }
     static HelperCommand build() { return {Build{}}; }
+    static HelperCommand alive() { return {Alive{}}; }
     bool operator==(const HelperCommand&) const = default;
 };
 

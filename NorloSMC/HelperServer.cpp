@@ -1,11 +1,13 @@
 #include "NorloSMC/HelperServer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -87,40 +89,80 @@ int HelperServer::runDaemon(uint32_t ownerUID, const std::string& executablePath
 }
 
 int HelperServer::runHandBack() {
-    auto smc = SMCConnection::open();
+    std::shared_ptr<SMCConnection> smc = SMCConnection::open();
     if (!smc) {
         toStandardError("hand-back: the SMC is unreachable");
         return 1;
     }
-    return handBack(*smc, toStandardError);
+    return handBackWithin(smc, toStandardError, handBackRoleWait);
 }
 
-int HelperServer::handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log) {
+int HelperServer::handBackWithin(const std::shared_ptr<SMCConnection>& smc,
+                                 const std::function<void(const std::string& line)>& log,
+                                 std::chrono::milliseconds wait) {
+    // On a thread of its own, which a driver that never answers may keep: the process ends without it.
+    auto done = std::make_shared<std::promise<int>>();
+    auto result = done->get_future();
+    auto current = std::make_shared<std::atomic<int>>(-1);
+    std::thread([smc, log, done, current] { done->set_value(handBack(*smc, log, current.get())); }).detach();
+    if (result.wait_for(wait) == std::future_status::ready)
+        return result.get();
+    int fan = current->load();
+    log("hand-back: the SMC did not answer" +
+        (fan >= 0 ? " while fan " + std::to_string(fan) + " was being handed back" : std::string()) +
+        "; fans may still be held");
+    return 1;
+}
+
+int HelperServer::handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log,
+                           std::atomic<int>* current) {
+    if (auto why = smc.fanControlUnavailable()) {
+        // Nobody can have forced a fan the driver takes no speed for.
+        log("hand-back: no fan was held (" + *why + ")");
+        return 0;
+    }
     auto fans = RealFanService::discoverFans(smc);
-    // Where the driver shows no mode (Apple silicon), this connection's own says nothing of a helper that
-    // was killed: every fan is handed back, which leaves one with the system as it was.
     const bool modesRead = smc.readsFanModes();
+    // Written back while forced, while their mode did not read, or where no mode says (every fan then).
     int handedBack = 0;
     bool failed = false;
     for (const auto& fan : fans) {
-        if (smc.fanLeftToSystem(fan.index))
+        const std::string name = "fan " + std::to_string(fan.index);
+        std::optional<double> mode;
+        if (modesRead) {
+            mode = decoded(smc, fanKey(fan.index, "Md"));
+            if (mode == 0.0)
+                continue; // with the system already
+            if (!mode)
+                log("hand-back: " + name + "'s mode does not read; it is handed back all the same");
+        } else if (smc.fanLeftToSystem(fan.index)) {
             continue; // never forced, and a hand-back could stop it
-        auto mode = modesRead ? decoded(smc, fanKey(fan.index, "Md")) : std::optional<double>(1.0);
-        if (mode == 0.0)
-            continue; // with the system already
-        // A mode that does not read is handed back all the same: that is safe whatever it held.
+        }
+        if (current)
+            current->store(fan.index);
         try {
             RealFanService::writeAuto(fan.index, smc);
-            if (mode)
-                ++handedBack;
+            ++handedBack;
         } catch (const std::exception& e) {
-            log("hand-back: could not hand fan " + std::to_string(fan.index) + " back: " + detail(e));
+            // The write said no; the fan may be with the system all the same.
+            if (modesRead && decoded(smc, fanKey(fan.index, "Md")) == 0.0)
+                continue;
+            log("hand-back: could not hand " + name + " back: " + detail(e));
             failed = true;
         }
     }
-    RealFanService::releaseWake(std::nullopt, fans, smc);
-    log(handedBack == 0 ? std::string("hand-back: no fan was held")
-                        : "hand-back: " + fansText(handedBack) + " handed back to the system");
+    if (current)
+        current->store(-1);
+    try {
+        RealFanService::releaseWake(std::nullopt, fans, smc);
+    } catch (const std::exception& e) {
+        log("hand-back: could not release the wake switch: " + detail(e));
+    }
+    std::string summary = handedBack == 0 ? std::string("no fan was held")
+                                          : fansText(handedBack) + " handed back to the system";
+    if (failed)
+        summary += "; a fan may still be held";
+    log("hand-back: " + summary);
     return failed ? 1 : 0;
 }
 
@@ -137,43 +179,120 @@ bool HelperServer::mayConnect(int64_t peerUID, uint32_t ownerUID) {
     return peerUID >= 0 && (peerUID == int64_t(ownerUID) || peerUID == 0);
 }
 
-int HelperServer::handBackTaken() {
-    int handedBack = 0;
-    for (int index : taken_) {
-        try {
-            RealFanService::writeAuto(index, *smc_);
-            ++handedBack;
-        } catch (const std::exception& e) {
-            log("could not hand fan " + std::to_string(index) + " back: " + detail(e));
-        }
+std::string HelperServer::outcomeText(const HandBackOutcome& outcome, const std::set<int>& tried,
+                                      bool triedAgain) {
+    std::string text = fansText(int(outcome.landed.size())) + " handed back to the system";
+    std::string missing;
+    for (int index : tried) {
+        if (outcome.landed.contains(index))
+            continue;
+        auto why = outcome.failed.find(index);
+        missing += (missing.empty() ? "" : ", ") + ("fan " + std::to_string(index)) + " (" +
+                   (why != outcome.failed.end() ? why->second : std::string(notAnswering)) + ")";
     }
-    if (!taken_.empty())
-        RealFanService::releaseWake(std::nullopt, fans_, *smc_);
-    taken_.clear();
-    return handedBack;
+    if (!missing.empty())
+        text +=
+            (triedAgain ? "; still held, tried again every few seconds: " : "; not handed back: ") + missing;
+    return text;
+}
+
+HelperServer::HandBackOutcome HelperServer::handBackDue(bool takenToo, std::chrono::milliseconds wait) {
+    std::set<int> fans;
+    {
+        std::lock_guard state(state_);
+        if (takenToo) {
+            due_.insert(taken_.begin(), taken_.end());
+            taken_.clear();
+        }
+        fans = due_;
+    }
+    HandBackOutcome outcome;
+    if (fans.empty()) {
+        outcome.answered = true;
+        return outcome;
+    }
+    if (hardware_.stuck())
+        return outcome;
+    auto result = std::make_shared<HandBackOutcome>();
+    bool finished = hardware_.run(
+        [this, result] {
+            std::set<int> due;
+            {
+                std::lock_guard state(state_);
+                due = due_;
+            }
+            for (int index : due) {
+                try {
+                    RealFanService::writeAuto(index, *smc_);
+                    result->landed.insert(index);
+                } catch (const std::exception& e) {
+                    // A fan the read-back shows with the system is back, whatever the write said.
+                    if (smc_->readsFanModes() && decoded(*smc_, fanKey(index, "Md")) == 0.0)
+                        result->landed.insert(index);
+                    else
+                        result->failed[index] = detail(e);
+                }
+            }
+            {
+                std::lock_guard state(state_);
+                for (int index : result->landed)
+                    due_.erase(index);
+            }
+            if (!result->landed.empty()) {
+                try {
+                    RealFanService::releaseWake(std::nullopt, fans_, *smc_);
+                } catch (const std::exception& e) {
+                    log("could not release the wake switch: " + detail(e));
+                }
+            }
+        },
+        wait);
+    if (!finished)
+        return outcome;
+    outcome = *result;
+    outcome.answered = true;
+    return outcome;
 }
 
 void HelperServer::stop(const std::string& why) {
-    std::lock_guard hardware(hardware_);
-    if (stopped_)
-        return;
-    stopped_ = true;
-    int handedBack = handBackTaken();
-    log(why + "; " + fansText(handedBack) + " handed back to the system");
+    std::set<int> tried;
+    {
+        std::lock_guard state(state_);
+        if (stopped_)
+            return;
+        stopped_ = true;
+        tried = taken_;
+        tried.insert(due_.begin(), due_.end());
+    }
+    auto outcome = handBackDue(true, options_.writeWait > stopWait ? options_.writeWait : stopWait);
+    log(why + "; " + outcomeText(outcome, tried, false));
 }
 
-void HelperServer::checkHeat(bool ownerConnected) {
+void HelperServer::checkHeat(bool ownerWatching) {
+    bool holding = false;
+    std::set<int> retry;
     {
-        std::lock_guard hardware(hardware_);
-        if (stopped_ || taken_.empty()) {
+        std::lock_guard state(state_);
+        if (stopped_) {
             blindChecks_ = 0;
             return;
         }
+        holding = !taken_.empty();
+        retry = due_;
     }
-    // Read on a connection of its own, outside the hardware lock: a slow sensor delays no command. Read
-    // while the application watches too, so that its vetting is current when it leaves.
+    if (!retry.empty()) {
+        auto outcome = handBackDue(false, options_.writeWait);
+        if (!outcome.landed.empty())
+            log("on a later try, " + outcomeText(outcome, outcome.landed, true));
+    }
+    if (!holding) {
+        blindChecks_ = 0;
+        return;
+    }
+    // Read on a connection of its own, off the worker: a slow sensor delays no command. Read while the
+    // application watches too, so that its vetting is current when it leaves.
     auto celsius = options_.cpuTemperature ? options_.cpuTemperature() : std::nullopt;
-    if (ownerConnected) {
+    if (ownerWatching) {
         blindChecks_ = 0;
         return;
     }
@@ -189,11 +308,26 @@ void HelperServer::checkHeat(bool ownerConnected) {
         blindChecks_ = 0;
         why = "the control temperature cannot be read with no application watching";
     }
-    std::lock_guard hardware(hardware_);
-    if (stopped_ || taken_.empty())
-        return;
-    int handedBack = handBackTaken();
-    log(why + "; " + fansText(handedBack) + " handed back to the system");
+    std::set<int> tried;
+    {
+        std::lock_guard state(state_);
+        if (stopped_ || taken_.empty())
+            return;
+        tried = taken_;
+        tried.insert(due_.begin(), due_.end());
+    }
+    auto outcome = handBackDue(true, options_.writeWait);
+    log(why + "; " + outcomeText(outcome, tried, true));
+}
+
+void HelperServer::ownerAlive(OwnerWatch::Clock::time_point now) {
+    std::lock_guard clients(clients_);
+    watch_.heard(now);
+}
+
+bool HelperServer::ownerWatching(OwnerWatch::Clock::time_point now) {
+    std::lock_guard clients(clients_);
+    return watch_.watching(now);
 }
 
 void HelperServer::watchHeat() {
@@ -201,12 +335,7 @@ void HelperServer::watchHeat() {
     const auto interval = std::chrono::duration<double>(options_.heatCheckSeconds);
     while (!heatWake_.wait_for(lock, interval, [this] { return heatEnding_; })) {
         lock.unlock();
-        bool connected = false;
-        {
-            std::lock_guard clients(clients_);
-            connected = ownerConnections_ > 0;
-        }
-        checkHeat(connected);
+        checkHeat(ownerWatching());
         lock.lock();
     }
 }
@@ -222,11 +351,17 @@ HelperServer::~HelperServer() {
 }
 
 int HelperServer::reassertAfterSuspend() {
-    std::lock_guard hardware(hardware_);
-    if (stopped_ || taken_.empty())
+    int held = 0;
+    {
+        std::lock_guard state(state_);
+        if (stopped_ || taken_.empty())
+            return 0;
+        held = int(taken_.size());
+    }
+    if (hardware_.stuck() || !hardware_.run([this] { smc_->reassertAfterSuspend(); }, options_.writeWait)) {
+        log("resumed from suspend; the SMC is not answering, so the held fans are not written again");
         return 0;
-    smc_->reassertAfterSuspend();
-    int held = int(taken_.size());
+    }
     log("resumed from suspend; " + std::to_string(held) + (held == 1 ? " fan" : " fans") + " held at " +
         (held == 1 ? "its speed" : "their speeds") + " again");
     return held;
@@ -246,17 +381,21 @@ void HelperServer::reassertFansAfterSuspend() {
 }
 
 std::set<int> HelperServer::takenFans() {
-    std::lock_guard hardware(hardware_);
-    return taken_;
+    std::lock_guard state(state_);
+    std::set<int> held = taken_;
+    held.insert(due_.begin(), due_.end());
+    return held;
 }
 
 HelperServer::HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc,
                            Options options)
     : ownerUID_(ownerUID), path_(std::move(path)), smc_(std::move(smc)), options_(std::move(options)) {
+    watch_.bound = std::chrono::duration<double>(options_.aliveSeconds);
     fans_ = RealFanService::discoverFans(*smc_);
     if (!smc_->readsFanModes()) {
         // No mode to read: whatever a helper before this one left held goes back to the system now.
-        handBack(*smc_, [this](const std::string& line) { log(line); });
+        handBack(
+            *smc_, [this](const std::string& line) { log(line); }, nullptr);
         return;
     }
     // Fans held at a fixed speed now were left so by a helper that did not hand them back (killed, or
@@ -299,9 +438,22 @@ std::string HelperServer::detail(const std::exception& failure) {
 }
 
 HelperReply HelperServer::perform(const HelperCommand& command) {
-    std::lock_guard hardware(hardware_);
-    if (stopped_)
-        return HelperReply::err("stopping");
+    // Questions the SMC plays no part in are answered whatever it does.
+    if (auto hello = std::get_if<HelperCommand::Hello>(&command.kind)) {
+        if (hello->version == HelperProtocol::version)
+            return HelperReply::ok(std::to_string(HelperProtocol::version));
+        return HelperReply::err("version " + std::to_string(HelperProtocol::version));
+    }
+    if (std::holds_alternative<HelperCommand::Build>(command.kind)) {
+        auto fingerprint = HelperProtocol::fingerprint(options_.executablePath);
+        if (!fingerprint)
+            fingerprint = HelperProtocol::fingerprint("/proc/self/exe");
+        return HelperReply::ok(fingerprint.value_or("unknown"));
+    }
+    if (std::holds_alternative<HelperCommand::Ping>(command.kind) ||
+        std::holds_alternative<HelperCommand::Alive>(command.kind))
+        return HelperReply::ok();
+
     auto findFan = [&](int64_t index) -> const FanInfo* {
         for (const auto& fan : fans_)
             if (fan.index == index)
@@ -309,41 +461,77 @@ HelperReply HelperServer::perform(const HelperCommand& command) {
         return nullptr;
     };
     auto noFan = [](int64_t index) { return HelperReply::err("no fan " + std::to_string(index)); };
-    try {
-        if (auto hello = std::get_if<HelperCommand::Hello>(&command.kind)) {
-            if (hello->version == HelperProtocol::version)
-                return HelperReply::ok(std::to_string(HelperProtocol::version));
-            return HelperReply::err("version " + std::to_string(HelperProtocol::version));
-        }
-        if (auto set = std::get_if<HelperCommand::Set>(&command.kind)) {
-            const FanInfo* fan = findFan(set->fan);
-            if (!fan)
-                return noFan(set->fan);
-            double clamped = std::min(fan->maxRPM, std::max(fan->minRPM, set->rpm));
-            // Taken from the first write on: a failed target can still leave the mode forced.
-            taken_.insert(fan->index);
-            RealFanService::writeTarget(fan->index, clamped, *smc_);
-            return HelperReply::ok(std::to_string(int64_t(std::trunc(clamped))));
-        }
-        if (auto fanAuto = std::get_if<HelperCommand::Auto>(&command.kind)) {
-            const FanInfo* fan = findFan(fanAuto->fan);
-            if (!fan)
-                return noFan(fanAuto->fan);
-            RealFanService::writeAuto(fan->index, *smc_);
-            taken_.erase(fan->index);
-            RealFanService::releaseWake(fan->index, fans_, *smc_);
-            return HelperReply::ok();
-        }
-        if (std::holds_alternative<HelperCommand::Build>(command.kind)) {
-            auto fingerprint = HelperProtocol::fingerprint(options_.executablePath);
-            if (!fingerprint)
-                fingerprint = HelperProtocol::fingerprint("/proc/self/exe");
-            return HelperReply::ok(fingerprint.value_or("unknown"));
-        }
-        return HelperReply::ok(); // ping
-    } catch (const std::exception& e) {
-        return HelperReply::err(detail(e));
+    // One command at the worker at a time; one still waiting for it holds the SMC at most a write wait.
+    std::unique_lock commands(commands_, std::defer_lock);
+    if (!commands.try_lock_for(options_.writeWait))
+        return HelperReply::err(notAnswering);
+    {
+        std::lock_guard state(state_);
+        if (stopped_)
+            return HelperReply::err("stopping");
     }
+    if (hardware_.stuck())
+        return HelperReply::err(notAnswering);
+    auto reply = std::make_shared<HelperReply>(HelperReply::err(notAnswering));
+    int fanIndex = -1;
+    std::function<void()> job;
+    if (auto set = std::get_if<HelperCommand::Set>(&command.kind)) {
+        const FanInfo* fan = findFan(set->fan);
+        if (!fan)
+            return noFan(set->fan);
+        fanIndex = fan->index;
+        double clamped = std::min(fan->maxRPM, std::max(fan->minRPM, set->rpm));
+        job = [this, reply, index = fan->index, clamped] {
+            {
+                // Taken from the first write on: a failed target can still leave the mode forced.
+                std::lock_guard state(state_);
+                if (stopped_) {
+                    *reply = HelperReply::err("stopping");
+                    return;
+                }
+                taken_.insert(index);
+                due_.erase(index);
+            }
+            try {
+                RealFanService::writeTarget(index, clamped, *smc_);
+                *reply = HelperReply::ok(std::to_string(int64_t(std::trunc(clamped))));
+            } catch (const std::exception& e) {
+                *reply = HelperReply::err(detail(e));
+            }
+        };
+    } else {
+        const auto& fanAuto = std::get<HelperCommand::Auto>(command.kind);
+        const FanInfo* fan = findFan(fanAuto.fan);
+        if (!fan)
+            return noFan(fanAuto.fan);
+        fanIndex = fan->index;
+        job = [this, reply, index = fan->index] {
+            try {
+                RealFanService::writeAuto(index, *smc_);
+                {
+                    std::lock_guard state(state_);
+                    taken_.erase(index);
+                    due_.erase(index);
+                }
+                RealFanService::releaseWake(index, fans_, *smc_);
+                *reply = HelperReply::ok();
+            } catch (const std::exception& e) {
+                *reply = HelperReply::err(detail(e));
+            }
+        };
+    }
+    if (hardware_.run(std::move(job), options_.writeWait))
+        return *reply;
+    // Refused: and so that a late write never lands unwatched, the fan goes back to the system once the
+    // SMC answers again.
+    {
+        std::lock_guard state(state_);
+        taken_.erase(fanIndex);
+        due_.insert(fanIndex);
+    }
+    log("the SMC did not answer a write to fan " + std::to_string(fanIndex) +
+        " in time; it goes back to the system once the SMC answers");
+    return HelperReply::err(notAnswering);
 }
 
 int HelperServer::makeListener() {
@@ -384,10 +572,15 @@ void HelperServer::handBackFansOnStop() {
 
 void HelperServer::run() {
     std::signal(SIGPIPE, SIG_IGN);
-    {
-        std::lock_guard hardware(hardware_);
-        RealFanService::releaseWake(std::nullopt, fans_, *smc_);
-    }
+    hardware_.run(
+        [this] {
+            try {
+                RealFanService::releaseWake(std::nullopt, fans_, *smc_);
+            } catch (const std::exception& e) {
+                log("could not release the wake switch: " + detail(e));
+            }
+        },
+        options_.writeWait);
     int listener = makeListener();
     if (listener < 0)
         return;
@@ -409,7 +602,7 @@ void HelperServer::run() {
             UnixSocket::close(fd);
             continue;
         }
-        // The owner's own connection is its application; root's are the installer's questions.
+        // Only the owner's application says it is alive; root's connections are the installer's questions.
         const bool owner = uid == int64_t(ownerUID_);
         {
             std::unique_lock clients(clients_);
@@ -421,25 +614,21 @@ void HelperServer::run() {
                 continue;
             }
             ++clientCount_;
-            if (owner)
-                ++ownerConnections_;
         }
         timeval tv{};
         tv.tv_sec = time_t(options_.idleTimeoutSeconds);
         tv.tv_usec = suseconds_t((options_.idleTimeoutSeconds - double(tv.tv_sec)) * 1e6);
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         std::thread([this, fd, owner]() mutable {
-            serve(fd);
+            serve(fd, owner);
             UnixSocket::close(fd);
             std::lock_guard clients(clients_);
             --clientCount_;
-            if (owner)
-                --ownerConnections_;
         }).detach();
     }
 }
 
-void HelperServer::serve(int fd) {
+void HelperServer::serve(int fd, bool owner) {
     // Only whole lines are carried out: a request split across reads is put together first, and a line
     // too long to be a request is refused without any part of it running.
     std::string pending;
@@ -463,6 +652,8 @@ void HelperServer::serve(int fd) {
             if (line.empty())
                 continue;
             auto command = HelperProtocol::parse(line);
+            if (owner && command && std::holds_alternative<HelperCommand::Alive>(command->kind))
+                ownerAlive();
             sendLine(fd, command ? HelperProtocol::encode(perform(*command)) : "err bad command");
         }
         if (!discarding && pending.size() > maxLineBytes) {

@@ -1,10 +1,14 @@
 #pragma once
 // The helper daemon: runs as root, listens on a socket only its owner and root may open, and carries out
-// the owner's fan commands on the SMC, one command at a time.
+// the owner's fan commands on the SMC, one command at a time. The SMC is only ever touched on one
+// worker thread, waited for within a bound: a driver call that never returns costs that thread alone.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "NorloSMC/BoundedWorker.h"
 #include "NorloSMC/FanService.h"
 #include "NorloSMC/HelperProtocol.h"
+#include "NorloSMC/OwnerWatch.h"
 #include "NorloSMC/SMCConnection.h"
 
 namespace norlo {
@@ -30,11 +36,26 @@ public:
     static constexpr size_t maxDetailCharacters = 56;
     // How often the daemon looks whether the machine was suspended, in seconds.
     static constexpr double resumeCheckInterval = 2.0;
-    // The safety net: while the helper holds a fan and its owner's application is not connected, it looks
+    // The safety net: while the helper holds a fan and its owner's application is not watching, it looks
     // at the CPU temperature this often (seconds), and hands every fan back at the safety cutoff. A
     // temperature that cannot be read for this many looks in a row counts as too hot: nothing watches.
+    // Each look also tries again the hand-backs that have not landed yet.
     static constexpr double heatCheckInterval = 3;
     static constexpr int blindChecksLimit = 4;
+    // The owner's application watches while it has said "alive" within this many seconds; it says so
+    // about once a second while its model runs.
+    static constexpr double aliveBound = 5;
+    // How long a command, or a look of the safety net, waits for the SMC: a write that takes longer
+    // counts as refused.
+    static constexpr std::chrono::milliseconds writeWait{400};
+    // How long a stop waits for its hand-back, so that the process ends well within the service
+    // manager's patience and its hand-back after the stop runs.
+    static constexpr std::chrono::milliseconds stopWait{1500};
+    // How long the hand-back role waits for the SMC before it gives up, well within the service
+    // manager's patience for a stop.
+    static constexpr std::chrono::milliseconds handBackRoleWait{5000};
+    // The refusal of a command while the SMC does not answer.
+    static constexpr const char* notAnswering = "the SMC is not answering";
 
     struct Options {
         double idleTimeoutSeconds = idleTimeout;
@@ -46,6 +67,8 @@ public:
         // read). Without it the safety net cannot see the heat, which it treats as too hot.
         std::function<std::optional<double>()> cpuTemperature;
         double heatCheckSeconds = heatCheckInterval;
+        double aliveSeconds = aliveBound;
+        std::chrono::milliseconds writeWait = HelperServer::writeWait;
     };
 
     // The daemon role of the process: opens this machine's SMC and serves the owner on path. Returns only
@@ -54,10 +77,18 @@ public:
                          const std::string& path = socketPath);
     // The hand-back role, which the service manager runs after the daemon ended however it ended (and the
     // installer before a new daemon starts): every fan found held at a fixed speed goes back to the
-    // system, and the wake switch is released. Safe at any time and idempotent. Exit status 0, or 1 when
-    // the SMC is unreachable or a fan could not be handed back.
+    // system, and the wake switch is released. Safe at any time and idempotent. Exit status 0 when every
+    // fan found forced is with the system now; 1 when the SMC is unreachable, or a fan may still be
+    // forced (its mode or its hand-back failed), each such fan named in the log.
     static int runHandBack();
-    static int handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log);
+    // The hand-back on smc, waited for at most wait: a hand-back the SMC does not answer in time is
+    // said, with the fan it was writing, and fails.
+    static int handBackWithin(const std::shared_ptr<SMCConnection>& smc,
+                              const std::function<void(const std::string& line)>& log,
+                              std::chrono::milliseconds wait);
+    // current, when given, holds the index of the fan being written (-1 between fans).
+    static int handBack(SMCConnection& smc, const std::function<void(const std::string& line)>& log,
+                        std::atomic<int>* current = nullptr);
     // The application's control temperature, read over a connection of the helper's own: the safety net
     // watches exactly what the application's safety revert watches. Absent when no SMC answers.
     static std::function<std::optional<double>()> applicationCpuTemperature();
@@ -87,17 +118,24 @@ public:
     // forced at their targets. Returns how many fans were held.
     int reassertAfterSuspend();
 
-    // One command under the hardware lock, as a connection would have it carried out.
+    // One command, as a connection would have it carried out. Commands that touch the SMC run one at a
+    // time on the worker and are answered notAnswering when it does not answer within the write wait.
     HelperReply perform(const HelperCommand& command);
+    // The owner's application said "alive" (now, by the steady clock).
+    void ownerAlive(OwnerWatch::Clock::time_point now = OwnerWatch::Clock::now());
+    bool ownerWatching(OwnerWatch::Clock::time_point now = OwnerWatch::Clock::now());
     // Hands every fan a "set" took back to the firmware and carries out no command after it, so that a
-    // helper that stops never leaves a fan held at a fixed speed with nobody watching. Idempotent.
+    // helper that stops never leaves a fan held at a fixed speed with nobody watching. Waits at most
+    // stopWait; the log counts the fans handed back and names those that were not. Idempotent.
     void stop(const std::string& why);
-    // One look of the safety net, as its thread takes one every few seconds: with a fan held and the
-    // owner's application not connected, the CPU temperature at the safety cutoff (or unreadable too long)
-    // hands every fan back. While the application is connected its own safety revert rules.
-    void checkHeat(bool ownerConnected);
-    // The fans the helper holds, by index: those a "set" took, and those found held when it started (a
-    // helper killed before has left them so, and they are nobody else's to hand back).
+    // One look of the safety net, as its thread takes one every few seconds: hand-backs that did not land
+    // are tried again; with a fan held and the owner's application not watching, the CPU temperature at
+    // the safety cutoff (or unreadable too long) hands every fan back. While the application watches its
+    // own safety revert rules.
+    void checkHeat(bool ownerWatching);
+    // The fans the helper holds, by index: those a "set" took, those found held when it started (a
+    // helper killed before has left them so, and they are nobody else's to hand back), and those whose
+    // hand-back has not landed yet.
     std::set<int> takenFans();
     // The reason text of a failed key write.
     static std::string detail(const std::exception& failure);
@@ -108,10 +146,22 @@ public:
 private:
     HelperServer(uint32_t ownerUID, std::string path, std::unique_ptr<SMCConnection> smc, Options options);
     int makeListener();
-    void serve(int fd);
+    void serve(int fd, bool owner);
     void log(const std::string& message) const;
-    // Under hardware_: every held fan back to the system; the number handed back.
-    int handBackTaken();
+    // What one hand-back found, fan by fan.
+    struct HandBackOutcome {
+        std::set<int> landed;
+        std::map<int, std::string> failed; // fan index -> why
+        bool answered = false;             // the SMC answered within the wait
+    };
+    // Moves every taken fan to the hand-backs due, then tries every due one on the worker, waiting at
+    // most wait. A fan counts as handed back when its write lands, or when its mode reads back as with
+    // the system.
+    HandBackOutcome handBackDue(bool takenToo, std::chrono::milliseconds wait);
+    // "N fans handed back to the system" and the names of the tried fans that were not (which the
+    // safety net tries again, or not, as triedAgain says).
+    static std::string outcomeText(const HandBackOutcome& outcome, const std::set<int>& tried,
+                                   bool triedAgain);
     void watchHeat();
 
     const uint32_t ownerUID_;
@@ -119,18 +169,22 @@ private:
     std::unique_ptr<SMCConnection> smc_;
     std::vector<FanInfo> fans_;
     Options options_;
-    std::mutex clients_; // guards clientCount_ and ownerConnections_ only
+    std::mutex clients_; // guards clientCount_ and watch_ only
     int clientCount_ = 0;
-    int ownerConnections_ = 0;
-    std::mutex hardware_;  // held for the whole of every command
-    std::set<int> taken_;  // under hardware_
-    bool stopped_ = false; // under hardware_
-    int blindChecks_ = 0;  // the safety net's thread only
+    OwnerWatch watch_;
+    std::timed_mutex commands_; // one command at the worker at a time
+    std::mutex state_;          // guards taken_, due_ and stopped_; never held while waiting on the worker
+    std::set<int> taken_;       // forced by this helper (or found so), watched and handed back at the stop
+    std::set<int> due_;         // decided to go back to the system, the hand-back not landed yet
+    bool stopped_ = false;
+    int blindChecks_ = 0; // the safety net's thread only
     // The safety net's thread, woken early only to end.
     std::mutex heatMutex_;
     std::condition_variable heatWake_;
     bool heatEnding_ = false;
     std::thread heatThread_;
+    // Declared last: destroyed (joined) first, while everything its jobs use still exists.
+    BoundedWorker hardware_{"norlo-helper-io"};
 };
 
 } // namespace norlo

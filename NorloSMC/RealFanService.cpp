@@ -202,6 +202,11 @@ void RealFanService::setAuto(int fanIndex) {
         verify(environment_.helper->send(HelperCommand::autoMode(fanIndex)));
 }
 
+void RealFanService::heartbeat() {
+    if (!environment_.isRoot())
+        environment_.helper->send(HelperCommand::alive());
+}
+
 std::vector<FanInfo> RealFanService::discoverFans(FanKeyWriting& smc) {
     auto number = decoded(smc, "FNum");
     // The SMC stores the count as a small integer; anything not finite or not positive means no fans.

@@ -63,6 +63,9 @@ public:
     std::optional<std::string> machineNote() const override { return environment_.machineNote; }
     void setTarget(int fanIndex, double rpm) override;
     void setAuto(int fanIndex) override;
+    // "alive" to the helper, when the fans go through it. A helper that predates the word refuses it,
+    // which changes nothing.
+    void heartbeat() override;
 
     const std::vector<SensorSpec>& specs() const { return specs_; }
     const std::optional<std::string>& cpuMaximumKey() const { return cpuMaximumKey_; }

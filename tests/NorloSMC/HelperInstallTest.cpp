@@ -1,4 +1,5 @@
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,25 @@ TEST(HelperInstallTest, UnitCarriesTheDaemonsFacts) {
     EXPECT_NE(HelperInstall::unit(7, odd).find(
                   "ExecStopPost=\"/tmp/a b%%c/usr/local/libexec/norlo/app.norlo.helper\" --hand-back-fans\n"),
               std::string::npos);
+}
+
+// The unit keeps root but little else: systemd's own analysis rates its exposure at 2.0 or less (of 10).
+TEST(HelperInstallTest, TheUnitIsHardenedAsSystemdRatesIt) {
+    if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
+        GTEST_SKIP() << "systemd-analyze (package systemd) is not installed";
+    test::TempDir dir;
+    const std::string path = dir.file(HelperLayout::unitName);
+    std::ofstream(path) << HelperInstall::unit(501);
+    auto [status, out] = sh("/usr/bin/systemd-analyze security --offline=true --no-pager " + path + " 2>&1");
+    EXPECT_EQ(status, 0) << out;
+    const std::string marker = "Overall exposure level for " + std::string(HelperLayout::unitName) + ": ";
+    auto at = out.find(marker);
+    ASSERT_NE(at, std::string::npos) << out;
+    double exposure = 10;
+    const char* number = out.data() + at + marker.size();
+    ASSERT_EQ(std::from_chars(number, out.data() + out.size(), exposure).ec, std::errc()) << out;
+    EXPECT_LE(exposure, 2.0) << out;
+    EXPECT_EQ(out.find("Unknown key"), std::string::npos) << out;
 }
 
 TEST(HelperInstallTest, ScriptsAsText) {

@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"\xC2\xA0ping\xE2\x80\xA8", HelperCommand::ping()}, // Unicode white space at the ends
         ParseCase{"PING", HelperCommand::ping()}, ParseCase{"BuIlD", HelperCommand::build()},
         ParseCase{"ping now", none}, ParseCase{"build 1", none}, ParseCase{"", none},
-        ParseCase{" \r\n", none}, ParseCase{"set 0 1200", HelperCommand::set(0, 1200)},
+        ParseCase{"alive", HelperCommand::alive()}, ParseCase{"ALIVE\r\n", HelperCommand::alive()},
+        ParseCase{"alive 1", none}, ParseCase{" \r\n", none},
+        ParseCase{"set 0 1200", HelperCommand::set(0, 1200)},
         ParseCase{"set   1    800", HelperCommand::set(1, 800)},
         ParseCase{"set 7 12000", HelperCommand::set(7, 12000)},
         ParseCase{"set 0 0", HelperCommand::set(0, 0)}, ParseCase{"set 8 1200", none},
@@ -67,6 +69,7 @@ TEST(HelperProtocolTest, EncodesCommands) {
     EXPECT_EQ(HelperProtocol::encode(HelperCommand::autoMode(3)), "auto 3");
     EXPECT_EQ(HelperProtocol::encode(HelperCommand::ping()), "ping");
     EXPECT_EQ(HelperProtocol::encode(HelperCommand::build()), "build");
+    EXPECT_EQ(HelperProtocol::encode(HelperCommand::alive()), "alive");
     // Every encodable command reads back as itself.
     for (auto c : {HelperCommand::hello(1), HelperCommand::set(7, 4200), HelperCommand::autoMode(0)})
         EXPECT_EQ(HelperProtocol::parse(*HelperProtocol::encode(c)), c);

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <linux/sockios.h>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -36,6 +38,7 @@ public:
         bool handBackOnStop = false;
         // The safety net looks this often; by default not within any test.
         double heatCheckSeconds = 1e6;
+        double aliveSeconds = HelperServer::aliveBound;
         std::function<std::optional<double>()> cpuTemperature;
 
         Setup& idleAfter(double seconds) {
@@ -53,6 +56,10 @@ public:
         Setup& watchingHeat(double seconds, std::function<std::optional<double>()> reader) {
             heatCheckSeconds = seconds;
             cpuTemperature = std::move(reader);
+            return *this;
+        }
+        Setup& aliveFor(double seconds) {
+            aliveSeconds = seconds;
             return *this;
         }
     };
@@ -77,6 +84,7 @@ public:
             options.idleTimeoutSeconds = setup.idleSeconds;
             options.executablePath = "/proc/self/exe";
             options.heatCheckSeconds = setup.heatCheckSeconds;
+            options.aliveSeconds = setup.aliveSeconds;
             options.cpuTemperature = setup.cpuTemperature;
             auto server = HelperServer::make(
                 owner, path_, SMCConnection::open(std::make_unique<SocketSmcTransport>(emu_->socket())),
@@ -92,14 +100,23 @@ public:
         ready_ = pid_ > 0 && logHas("norlo-helper: listening on ");
         idleSockets_ = openSockets();
     }
-    // Sends `signal` and waits for the daemon to end; its exit status, or -1 when it did not exit.
+    // Sends `signal` and waits for the daemon to end; its exit status, or -1 when it did not exit (or
+    // still ran when the hang guard ran out: then it is killed).
     int stop(int signal) {
         ::kill(pid_, signal);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        bool ended = test::waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; },
+                                     processWaitGuard, std::chrono::milliseconds(10));
+        if (!ended) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+            return -1;
+        }
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    pid_t pid() const { return pid_; }
     ~Daemon() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -456,6 +473,181 @@ struct InProcessHelper {
     std::optional<double> value(const char* key) const { return smc->value(key); }
 };
 
+// An emulated SMC whose writes of one key never return until let through: a driver stuck in a write.
+class HangingTransport : public EmulatedSmcTransport {
+public:
+    HangingTransport(std::shared_ptr<EmulatedSmc> smc, std::shared_ptr<struct Gate> gate)
+        : EmulatedSmcTransport(std::move(smc)), gate_(std::move(gate)) {}
+    int32_t callStructMethod(uint32_t connection, uint32_t selector, const SMCParamStruct& input,
+                             SMCParamStruct& output) override;
+
+private:
+    std::shared_ptr<struct Gate> gate_;
+};
+
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string key; // writes of this key hang while closed
+    bool closed = false;
+    int waiting = 0; // writes hanging now
+    void close(const std::string& k) {
+        std::lock_guard lock(mutex);
+        key = k;
+        closed = true;
+    }
+    void open() {
+        std::lock_guard lock(mutex);
+        closed = false;
+        changed.notify_all();
+    }
+    bool someoneHangs() {
+        std::lock_guard lock(mutex);
+        return waiting > 0;
+    }
+};
+
+int32_t HangingTransport::callStructMethod(uint32_t connection, uint32_t selector,
+                                           const SMCParamStruct& input, SMCParamStruct& output) {
+    if (input.command() == SMCParamStruct::writeBytes) {
+        std::unique_lock lock(gate_->mutex);
+        if (gate_->closed && input.keyCode() == SMCConnection::fourCC(gate_->key)) {
+            ++gate_->waiting;
+            gate_->changed.wait(lock, [&] { return !gate_->closed; });
+            --gate_->waiting;
+        }
+    }
+    return EmulatedSmcTransport::callStructMethod(connection, selector, input, output);
+}
+
+// Waits for a call that must not hang; a hang fails the case instead of the whole run.
+template <typename F> std::optional<std::invoke_result_t<F>> withoutHanging(F call) {
+    auto result = std::async(std::launch::async, std::move(call));
+    if (result.wait_for(processWaitGuard) != std::future_status::ready) {
+        ADD_FAILURE() << "the call hangs";
+        std::abort(); // the call still runs on a thread that cannot be ended
+    }
+    return result.get();
+}
+
+// A write that never returns costs the helper nothing but that write: it counts as refused, every
+// command after it is refused at once while it hangs, the safety net keeps looking and the stop ends,
+// and the fans go back once the SMC answers again.
+TEST(HelperServerTest, AWriteThatNeverReturnsHoldsOnlyItself) {
+    auto smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    auto gate = std::make_shared<Gate>();
+    std::vector<std::string> log;
+    std::mutex logMutex;
+    HelperServer::Options options;
+    options.log = [&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        log.push_back(line);
+    };
+    std::optional<double> celsius = 99;
+    options.cpuTemperature = [&] { return celsius; };
+    options.writeWait = std::chrono::milliseconds(50);
+    auto server =
+        HelperServer::make(owner, "/tmp/unused.sock",
+                           SMCConnection::open(std::make_unique<HangingTransport>(smc, gate)), options);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->perform(HelperCommand::set(1, 3000)), HelperReply::ok("3000"));
+    gate->close("F0Tg");
+    EXPECT_EQ(withoutHanging([&] { return server->perform(HelperCommand::set(0, 3000)); }),
+              HelperReply::err("the SMC is not answering"));
+    ASSERT_TRUE(gate->someoneHangs());
+    // While it hangs: SMC commands refused at once, questions answered.
+    EXPECT_EQ(withoutHanging([&] { return server->perform(HelperCommand::autoMode(1)); }),
+              HelperReply::err("the SMC is not answering"));
+    EXPECT_EQ(server->perform(HelperCommand::hello(1)), HelperReply::ok("1"));
+    EXPECT_EQ(server->perform(HelperCommand::alive()), HelperReply::ok());
+    // The safety net looks and returns; at 99 °C with nobody watching, both fans are due to go back.
+    withoutHanging([&] {
+        server->checkHeat(false);
+        return 0;
+    });
+    EXPECT_EQ(server->takenFans(), (std::set<int>{0, 1}));
+    EXPECT_EQ(smc->value("F1Md"), 1);
+    // The SMC answers again: the late target lands, and the next look hands both fans back.
+    gate->open();
+    ASSERT_TRUE(test::waitUntil([&] { return !gate->someoneHangs(); }, processWaitGuard));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            server->checkHeat(false);
+            return server->takenFans().empty();
+        },
+        processWaitGuard, std::chrono::milliseconds(10)));
+    EXPECT_EQ(smc->value("F0Md"), 0);
+    EXPECT_EQ(smc->value("F1Md"), 0);
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "norlo-helper: the control temperature reached 99.0 \xC2\xB0"
+                            "C with no application watching; 0 fans handed back to the system; still held, "
+                            "tried again every few seconds: fan 0 (the SMC is not answering), fan 1 (the SMC "
+                            "is not answering)"),
+                  log.end())
+            << ::testing::PrintToString(log);
+        EXPECT_EQ(log.back(), "norlo-helper: on a later try, 2 fans handed back to the system");
+    }
+    // A stop during a hang ends, and names what it could not hand back.
+    EXPECT_EQ(server->perform(HelperCommand::set(0, 2000)), HelperReply::ok("2000"));
+    gate->close("F0Md");
+    withoutHanging([&] {
+        server->stop("stopping on TERM");
+        return 0;
+    });
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_EQ(log.back(), "norlo-helper: stopping on TERM; 0 fans handed back to the system; not handed "
+                              "back: fan 0 (the SMC is not answering)");
+    }
+    gate->open();
+}
+
+// A hand-back the SMC refused is not forgotten: the net tries it again on each look until it lands, or
+// until the fan reads back as with the system; the log counts only what landed and names the rest.
+TEST(HelperServerTest, AHandBackThatFailedIsTriedAgainUntilItLands) {
+    struct Case {
+        const char* what;
+        std::function<void(EmulatedSmc&)> recover;
+    } cases[] = {
+        {"the write is let through again", [](EmulatedSmc& smc) { smc.clearFailures(); }},
+        {"the fan is back with the system by other means", [](EmulatedSmc& smc) { smc.setValue("F0Md", 0); }},
+    };
+    for (const auto& c : cases) {
+        InProcessHelper h;
+        ASSERT_TRUE(h.server);
+        EXPECT_EQ(h.server->perform(HelperCommand::set(0, 1100)), HelperReply::ok("1100"));
+        EXPECT_EQ(h.server->perform(HelperCommand::set(1, 1300)), HelperReply::ok("1300"));
+        h.smc->failOn("F0Md", 6, {IOKitReturn::notPrivileged, 0, -1});
+        h.celsius = 99;
+        h.server->checkHeat(false);
+        EXPECT_EQ(h.log.back(),
+                  "norlo-helper: the control temperature reached 99.0 \xC2\xB0"
+                  "C with no application watching; 1 fan handed back to the system; still held, "
+                  "tried again every few seconds: fan 0 (not permitted by the SMC)")
+            << c.what;
+        EXPECT_EQ(h.server->takenFans(), std::set<int>{0}) << c.what;
+        h.celsius = 60; // cooler now: the hand-back is due all the same
+        h.server->checkHeat(false);
+        EXPECT_EQ(h.value("F0Md"), 1) << c.what;
+        EXPECT_EQ(h.server->takenFans(), std::set<int>{0}) << c.what;
+        c.recover(*h.smc);
+        h.server->checkHeat(true);
+        EXPECT_TRUE(h.server->takenFans().empty()) << c.what;
+        EXPECT_EQ(h.value("F0Md"), 0) << c.what;
+        EXPECT_EQ(h.log.back(), "norlo-helper: on a later try, 1 fan handed back to the system") << c.what;
+    }
+    // A stop counts what landed and names what did not.
+    InProcessHelper h;
+    EXPECT_EQ(h.server->perform(HelperCommand::set(0, 1100)), HelperReply::ok("1100"));
+    EXPECT_EQ(h.server->perform(HelperCommand::set(1, 1300)), HelperReply::ok("1300"));
+    h.smc->failOn("F1Md", 6, {IOKitReturn::notPrivileged, 0, -1});
+    h.server->stop("stopping on TERM");
+    EXPECT_EQ(h.log.back(), "norlo-helper: stopping on TERM; 1 fan handed back to the system; not handed "
+                            "back: fan 1 (not permitted by the SMC)");
+}
+
 // Every speed is held within the fan's own limits, whatever the request asked for.
 TEST(HelperServerTest, PerformClampsEverySpeedToTheFansLimits) {
     InProcessHelper h; // fan 0: 1100…5700 RPM, fan 1: 1300…6500 RPM
@@ -535,6 +727,134 @@ TEST(HelperServerTest, TheHandBackRoleReturnsEveryHeldFanAndCanRunAnyTime) {
     log.clear();
     EXPECT_EQ(HelperServer::handBack(*connection, keep), 1);
     EXPECT_EQ(log.front(), "hand-back: could not hand fan 0 back: not permitted by the SMC");
+}
+
+// What the kernel's drivers say of some machines and fans, over an emulated SMC.
+class DriverSaysTransport : public EmulatedSmcTransport {
+public:
+    DriverSaysTransport(std::shared_ptr<EmulatedSmc> smc, std::optional<std::string> noControl,
+                        std::map<int, std::string> leftToSystem)
+        : EmulatedSmcTransport(std::move(smc)), noControl_(std::move(noControl)),
+          leftToSystem_(std::move(leftToSystem)) {}
+    std::optional<std::string> fanControlUnavailable() const override { return noControl_; }
+    std::optional<std::string> fanLeftToSystem(int fanIndex) const override {
+        auto it = leftToSystem_.find(fanIndex);
+        return it == leftToSystem_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+
+private:
+    std::optional<std::string> noControl_;
+    std::map<int, std::string> leftToSystem_;
+};
+
+// The hand-back role says what it could not read or write, and fails exactly while a fan it should hand
+// back may still be forced: status 0 means every fan it found forced is with the system.
+TEST(HelperServerTest, TheHandBackRoleSaysWhatItCouldNotReadOrWrite) {
+    const EmulatedSmc::Failure broken{IOKitReturn::notResponding, 0, -1};
+    struct Case {
+        const char* what;
+        std::function<void(EmulatedSmc&)> prepare;
+        std::optional<std::string> noControl;
+        std::map<int, std::string> leftToSystem;
+        int status;
+        std::vector<std::string> lines;
+        double f0Mode, f1Mode;
+    } cases[] = {
+        {"nobody touched the fans",
+         [](EmulatedSmc&) {},
+         std::nullopt,
+         {},
+         0,
+         {"hand-back: no fan was held"},
+         0,
+         0},
+        {"a mode that does not read",
+         [&](EmulatedSmc& smc) {
+             smc.setValue("F0Md", 1);
+             smc.failOn("F0Md", SMCParamStruct::readBytes, broken);
+         },
+         std::nullopt,
+         {},
+         0,
+         {"hand-back: fan 0's mode does not read; it is handed back all the same",
+          "hand-back: 1 fan handed back to the system"},
+         0,
+         0},
+        {"a forced fan whose other files do not read",
+         [](EmulatedSmc& smc) { smc.setValue("F1Md", 1); },
+         std::nullopt,
+         {{1, "the kernel's driver offers no speed to set for it"}},
+         0,
+         {"hand-back: 1 fan handed back to the system"},
+         0,
+         0},
+        {"neither read nor written",
+         [&](EmulatedSmc& smc) {
+             smc.setValue("F0Md", 1);
+             smc.failOn("F0Md", SMCParamStruct::readBytes, broken);
+             smc.failOn("F0Md", SMCParamStruct::writeBytes, {IOKitReturn::notPrivileged, 0, -1});
+         },
+         std::nullopt,
+         {},
+         1,
+         {"hand-back: fan 0's mode does not read; it is handed back all the same",
+          "hand-back: could not hand fan 0 back: not permitted by the SMC",
+          "hand-back: no fan was held; a fan may still be held"},
+         1,
+         0},
+        {"a driver that takes no speeds",
+         [](EmulatedSmc&) {},
+         "fan_control is off",
+         {},
+         0,
+         {"hand-back: no fan was held (fan_control is off)"},
+         0,
+         0},
+    };
+    for (const auto& c : cases) {
+        auto smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+        c.prepare(*smc);
+        auto connection =
+            SMCConnection::open(std::make_unique<DriverSaysTransport>(smc, c.noControl, c.leftToSystem));
+        ASSERT_TRUE(connection) << c.what;
+        std::vector<std::string> log;
+        EXPECT_EQ(HelperServer::handBack(*connection, [&](const std::string& line) { log.push_back(line); }),
+                  c.status)
+            << c.what;
+        EXPECT_EQ(log, c.lines) << c.what;
+        smc->clearFailures();
+        EXPECT_EQ(smc->value("F0Md"), c.f0Mode) << c.what;
+        EXPECT_EQ(smc->value("F1Md"), c.f1Mode) << c.what;
+    }
+}
+
+// A hand-back the SMC never answers ends all the same, naming the fan it was writing.
+TEST(HelperServerTest, TheHandBackRoleEndsWhenTheSmcDoesNotAnswer) {
+    auto smc = std::make_shared<EmulatedSmc>(EmulatedSmc::profile("laptop2"));
+    smc->setValue("F0Md", 1);
+    auto gate = std::make_shared<Gate>();
+    gate->close("F0Md");
+    std::shared_ptr<SMCConnection> connection =
+        SMCConnection::open(std::make_unique<HangingTransport>(smc, gate));
+    ASSERT_TRUE(connection);
+    auto log = std::make_shared<std::vector<std::string>>();
+    auto logMutex = std::make_shared<std::mutex>();
+    int status = HelperServer::handBackWithin(
+        connection,
+        [log, logMutex](const std::string& line) {
+            std::lock_guard lock(*logMutex);
+            log->push_back(line);
+        },
+        std::chrono::milliseconds(50));
+    EXPECT_EQ(status, 1);
+    {
+        std::lock_guard lock(*logMutex);
+        EXPECT_EQ(*log, std::vector<std::string>{"hand-back: the SMC did not answer while fan 0 was being "
+                                                 "handed back; fans may still be held"});
+    }
+    gate->open();
+    // The write lands once the SMC answers; the role's thread then ends on its own.
+    ASSERT_TRUE(test::waitUntil([&] { return smc->value("F0Md") == 0.0; }, processWaitGuard));
 }
 
 // The safety net: with a fan held and the owner's application gone, the CPU at the safety cutoff, or
@@ -655,55 +975,108 @@ TEST(HelperServerTest, FansHeldByAKilledHelperGoBackThroughTheHandBackRoleOrTheN
         << restarted.log();
 }
 
-// The safety net in a running daemon: the owner's application connected keeps it quiet; once it is gone
-// the heat sends the fans back.
-TEST(HelperServerTest, TheRunningDaemonWatchesTheHeatOnceItsOwnersApplicationIsGone) {
-    REQUIRE_ROOT();
-    TempDir shared;
-    std::string hot = shared.file("hot");
-    std::string looks = shared.file("looks");
-    // The temperature the daemon reads: 99 °C once the file "hot" exists, else 60 °C; each look leaves a
-    // byte in "looks".
-    Daemon daemon("laptop2", Daemon::Setup().watchingHeat(0.05, [hot, looks] {
-        std::ofstream(looks, std::ios::app) << ".";
-        return std::optional<double>(::access(hot.c_str(), F_OK) == 0 ? 99 : 60);
-    }));
-    ASSERT_TRUE(daemon.ready());
-    ::chmod(daemon.dir().path().c_str(), 0755);
-    auto looked = [&] { return std::filesystem::exists(looks) ? std::filesystem::file_size(looks) : 0; };
-    // The owner's application, connected from a process of the owner's until told to quit.
-    int toApp[2], fromApp[2];
-    ASSERT_EQ(::pipe(toApp), 0);
-    ASSERT_EQ(::pipe(fromApp), 0);
-    pid_t app = ::fork();
-    if (app == 0) {
-        if (::setresgid(owner, owner, owner) != 0 || ::setresuid(owner, owner, owner) != 0)
-            ::_exit(2);
-        Connection c(daemon.path());
-        std::string reply = c.exchange("set 0 1100");
-        [[maybe_unused]] auto n = ::write(fromApp[1], reply.data(), reply.size());
-        char go;
-        [[maybe_unused]] auto r = ::read(toApp[0], &go, 1);
-        ::_exit(0);
+// A process of the owner's on the daemon's socket, in a child: it forces fan 0 to its minimum, then,
+// as the application does on each control tick, says "alive" every few milliseconds unless it plays an
+// idle connection, until it is killed.
+class OwnerProcess {
+public:
+    OwnerProcess(const std::string& socket, bool setsAndSaysAlive) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::setresgid(owner, owner, owner) != 0 || ::setresuid(owner, owner, owner) != 0)
+                ::_exit(2);
+            Connection c(socket);
+            std::string reply = setsAndSaysAlive ? c.exchange("set 0 1100") : "idle";
+            [[maybe_unused]] auto n = ::write(ready[1], reply.data(), reply.size());
+            for (;;) {
+                if (setsAndSaysAlive)
+                    c.exchange("alive");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        char text[16] = {};
+        if (::read(ready[0], text, sizeof text - 1) > 0)
+            firstReply_ = text;
+        ::close(ready[0]);
+        ::close(ready[1]);
     }
-    char reply[16] = {};
-    ASSERT_GT(::read(fromApp[0], reply, sizeof reply - 1), 0);
-    EXPECT_STREQ(reply, "ok 1100");
-    std::ofstream(hot) << "";
-    // Hot, but the application is connected: looks go by and change nothing.
-    auto before = looked();
-    ASSERT_TRUE(test::waitUntil([&] { return looked() >= before + 3; }, processWaitGuard));
-    EXPECT_EQ(daemon.value("F0Md"), 1.0);
-    EXPECT_EQ(daemon.log().find("with no application watching"), std::string::npos) << daemon.log();
-    // The application quits: the next look at the heat hands the fan back.
-    [[maybe_unused]] auto w = ::write(toApp[1], "q", 1);
-    int status;
-    ::waitpid(app, &status, 0);
-    EXPECT_TRUE(daemon.logHas("norlo-helper: the control temperature reached 99.0 \xC2\xB0"
-                              "C with no application watching; 1 fan "
-                              "handed back to the system\n"))
-        << daemon.log();
-    EXPECT_EQ(daemon.value("F0Md"), 0.0);
+    ~OwnerProcess() { end(); }
+    void end() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid() const { return pid_; }
+    const std::string& firstReply() const { return firstReply_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string firstReply_;
+};
+
+// The safety net in a running daemon: while the owner's application says it is alive, the heat changes
+// nothing; once it falls silent (stopped, or gone while another connection of the owner idles on) the
+// next look at the heat sends the fans back. A connection that is merely open is no application.
+TEST(HelperServerTest, TheRunningDaemonWatchesTheHeatOnceItsOwnersApplicationFallsSilent) {
+    REQUIRE_ROOT();
+    struct Case {
+        const char* what;
+        std::function<void(OwnerProcess& app)> silence;
+    } cases[] = {
+        {"the application stopped (SIGSTOP), its connection open",
+         [](OwnerProcess& app) { ::kill(app.pid(), SIGSTOP); }},
+        {"the application gone, an idle connection of its owner open", [](OwnerProcess& app) { app.end(); }},
+    };
+    for (const auto& c : cases) {
+        TempDir shared;
+        std::string hot = shared.file("hot");
+        std::string looks = shared.file("looks");
+        // The temperature the daemon reads: 99 °C once the file "hot" exists, else 60 °C; each look leaves
+        // a byte in "looks".
+        Daemon daemon("laptop2", Daemon::Setup().aliveFor(0.5).watchingHeat(0.05, [hot, looks] {
+            std::ofstream(looks, std::ios::app) << ".";
+            return std::optional<double>(::access(hot.c_str(), F_OK) == 0 ? 99 : 60);
+        }));
+        ASSERT_TRUE(daemon.ready()) << c.what;
+        ::chmod(daemon.dir().path().c_str(), 0755);
+        auto looked = [&] { return std::filesystem::exists(looks) ? std::filesystem::file_size(looks) : 0; };
+        OwnerProcess idle(daemon.path(), false);
+        OwnerProcess app(daemon.path(), true);
+        EXPECT_EQ(app.firstReply(), "ok 1100") << c.what;
+        std::ofstream(hot) << "";
+        // Hot, but the application says it is alive: looks go by and change nothing.
+        auto before = looked();
+        ASSERT_TRUE(test::waitUntil([&] { return looked() >= before + 3; }, processWaitGuard)) << c.what;
+        EXPECT_EQ(daemon.value("F0Md"), 1.0) << c.what;
+        EXPECT_EQ(daemon.log().find("with no application watching"), std::string::npos) << daemon.log();
+        c.silence(app);
+        EXPECT_TRUE(daemon.logHas("norlo-helper: the control temperature reached 99.0 \xC2\xB0"
+                                  "C with no application watching; 1 fan "
+                                  "handed back to the system\n"))
+            << c.what << "\n"
+            << daemon.log();
+        EXPECT_EQ(daemon.value("F0Md"), 0.0) << c.what;
+    }
+}
+
+// Whether the owner watches, by the time since it last said so.
+TEST(HelperServerTest, TheOwnerWatchesOnlyWithinTheBoundOfItsLastWord) {
+    using namespace std::chrono_literals;
+    const auto t0 = OwnerWatch::Clock::time_point{} + 100s;
+    OwnerWatch watch{std::chrono::duration<double>(HelperServer::aliveBound), std::nullopt};
+    EXPECT_FALSE(watch.watching(t0)) << "never heard";
+    watch.heard(t0);
+    struct Case {
+        std::chrono::milliseconds after;
+        bool watching;
+    } cases[] = {{0ms, true}, {4999ms, true}, {5000ms, true}, {5001ms, false}, {60000ms, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(watch.watching(t0 + c.after), c.watching) << c.after.count();
 }
 
 TEST(HelperServerTest, NoSmcNoServer) {

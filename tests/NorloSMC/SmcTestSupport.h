@@ -86,6 +86,7 @@ public:
     bool ready() const { return ready_; }
     const std::string& socket() const { return socket_; }
     const TempDir& dir() const { return dir_; }
+    pid_t pid() const { return pid_; }
     // Sets a key through the emulator's own control mode.
     int set(const std::string& assignment) const {
         return runProgram({NORLO_SMC_EMU, "--socket", socket_, "--set", assignment});

@@ -231,6 +231,34 @@ TEST_F(RealPathTest, HotCpuRevertsEveryFanToAuto) {
     ASSERT_TRUE(m().setSmc("TCMz", "55"));
 }
 
+// A stopped application (SIGSTOP) keeps its connection open but says no more that it is alive: the
+// daemon's safety net watches the heat as though nobody were connected, and hands the fan back at the
+// cutoff.
+TEST_F(RealPathTest, AStoppedApplicationLeavesItsFansToTheDaemonsSafetyNet) {
+    if (!appAlive()) {
+        return;
+    }
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            auto s = status();
+            return s.contains("hottest") && s["hottest"].value("c", 100.0) < 90;
+        },
+        test::processHangGuard, 50ms));
+    ASSERT_EQ(m().norlo({"set", "--rpm", "3000", "--fan", "0", "--hold"}).status, 0);
+    ASSERT_EQ(key("F0Md"), 1);
+    app->signal(SIGSTOP);
+    ASSERT_TRUE(m().setSmc("TCMz", "97"));
+    EXPECT_TRUE(m().waitForSmc("F0Md", 0)) << "a stopped application's fan stayed held at 97 \xC2\xB0"
+                                              "C\n"
+                                           << m().helperLog();
+    EXPECT_NE(m().helperLog().find("with no application watching; 1 fan handed back to the system"),
+              std::string::npos)
+        << m().helperLog();
+    ASSERT_TRUE(m().setSmc("TCMz", "55"));
+    app->signal(SIGCONT);
+    ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app");
+}
+
 TEST_F(RealPathTest, KilledApplicationLeavesTheFanHeldByTheDaemon) {
     if (!appAlive()) {
         return;
@@ -254,6 +282,28 @@ TEST_F(RealPathTest, KilledApplicationLeavesTheFanHeldByTheDaemon) {
     EXPECT_EQ(key("F0Md"), 1);
     EXPECT_EQ(key("F0Tg"), 3000);
     EXPECT_TRUE(m().waitForSmc("F0Ac", 3000, test::processHangGuard, 1));
+}
+
+// An application started while the daemon still holds a fan for the one killed before it learns so at
+// once: nothing saved is to be applied again, so the fan goes back to the system, and the status says so.
+TEST_F(RealPathTest, AnApplicationStartedWhileAFanIsHeldHandsItBackAndSaysSo) {
+    ASSERT_FALSE(app) << "the killed application is still counted as running";
+    ASSERT_EQ(key("F0Md"), 1);
+    auto started = m().startApp("app-found");
+    ASSERT_TRUE(started);
+    app.emplace(std::move(*started));
+    ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app-found");
+    EXPECT_TRUE(m().waitForSmc("F0Md", 0)) << "the fan found held stayed held\n"
+                                           << m().appErrors("app-found");
+    auto r = m().norlo({"status"});
+    EXPECT_NE(
+        r.out.find("When Norlo started, it found these fans held at a fixed speed and gave them back to the "
+                   "system: "),
+        std::string::npos)
+        << r.out;
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(), 0) << m().appErrors("app-found");
+    app.reset();
 }
 
 TEST_F(RealPathTest, WithoutTheDaemonTheApplicationMonitorsAndRefusesControl) {

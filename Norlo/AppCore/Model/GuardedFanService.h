@@ -60,6 +60,8 @@ public:
     std::optional<std::string> controlUnavailableReason() const override;
     void setTarget(int fanIndex, double rpm) override;
     void setAuto(int fanIndex) override;
+    // Passes straight through, on the caller's thread (the poll queue, once per tick).
+    void heartbeat() override { hardware_->heartbeat(); }
 
     // A write has been running longer than the wait, or a look far longer than it should: the hardware
     // hangs.

@@ -587,6 +587,11 @@ private:
     void setHoldsLost(bool value);
     // Compares what the hardware holds with what was written, and writes again or gives the fan back.
     void checkHolds(const Snapshot& snapshot);
+    // The first read-back of the run: fans found forced that nothing in this run commanded (a helper that
+    // outlived a crashed application, or an earlier run as root). A fan the saved setting, applied again
+    // at start, commands is its own now, under its revert rules; any other goes back to the system (a
+    // refused hand-back is owed and tried again). Said in the control note.
+    void adoptFansFoundForced(const Snapshot& snapshot);
     // A write of the command path landed or was refused: what a CommandScope records and read-back checks.
     void noteWrite(int fanIndex, bool target, double rpm, const FanControlError* error);
     void adoptSmoothingSetting();
@@ -621,6 +626,9 @@ private:
     std::string lastRefusal_;
     bool fansWaking_ = false;
     std::set<int> stuckFans_;
+    // Until the first read-back of the run, which looks for fans found forced (adoptFansFoundForced).
+    bool adoptionPending_ = true;
+    std::optional<std::string> adoptionNote_;
     // Owed fans given back while the SMC did not answer: a hand-back that returns may only have been queued
     // behind a write that hangs, so only a read-back that shows the fan with the system settles it.
     std::set<int> awaitingReadBack_;

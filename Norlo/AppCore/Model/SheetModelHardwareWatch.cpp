@@ -118,6 +118,10 @@ void SheetModel::checkHolds(const Snapshot& snapshot) {
     if (snapshot.holds.empty() || smcLost_) {
         return;
     }
+    if (adoptionPending_) {
+        adoptionPending_ = false;
+        adoptFansFoundForced(snapshot);
+    }
     const auto fans = service_->fans();
     bool gaveBack = false;
     for (std::size_t i = 0; i < fans.size() && i < snapshot.holds.size(); ++i) {

@@ -57,7 +57,58 @@ std::optional<std::string> SheetModel::controlNote() const {
         const std::string sentence = L("%@ is only monitored: %@.", {fanNames(fans, {index}), L(reason)});
         left = left.empty() ? sentence : left + " " + sentence;
     }
+    if (adoptionNote_) {
+        left = left.empty() ? *adoptionNote_ : *adoptionNote_ + " " + left;
+    }
     return left.empty() ? std::nullopt : std::optional<std::string>(left);
+}
+
+void SheetModel::adoptFansFoundForced(const Snapshot& snapshot) {
+    const auto fans = service_->fans();
+    const bool applied = appliedMode_ && *appliedMode_ != Mode::automatic;
+    std::set<int> taken, handedBack;
+    for (std::size_t i = 0; i < fans.size() && i < snapshot.holds.size(); ++i) {
+        const int index = fans[i].index;
+        if (snapshot.holds[i].forced != true || isLeftToSystem(index) || stuckFans_.contains(index)) {
+            continue;
+        }
+        if (applied && i < fanModes_.size() && fanModes_[i] != Mode::automatic) {
+            taken.insert(index);
+        } else if (!told_.contains(index)) {
+            handedBack.insert(index);
+        }
+    }
+    if (taken.empty() && handedBack.empty()) {
+        return;
+    }
+    std::string note;
+    if (!taken.empty()) {
+        std::fprintf(stderr,
+                     "norlo: %zu fan(s) were held at a fixed speed at start; the saved setting takes them\n",
+                     taken.size());
+        note = L("When Norlo started, it found these fans held at a fixed speed and took them into the saved "
+                 "setting: %@.",
+                 {fanNames(fans, taken)});
+    }
+    if (!handedBack.empty()) {
+        std::fprintf(stderr,
+                     "norlo: %zu fan(s) were held at a fixed speed at start; they go back to the system\n",
+                     handedBack.size());
+        const std::string sentence =
+            L("When Norlo started, it found these fans held at a fixed speed and gave "
+              "them back to the system: %@.",
+              {fanNames(fans, handedBack)});
+        note = note.empty() ? sentence : note + " " + sentence;
+        for (int index : handedBack) {
+            // Owed if refused: written again until it lands or a read-back shows it with the system.
+            try {
+                commandAuto(index);
+            } catch (const FanControlError&) {
+            }
+        }
+    }
+    adoptionNote_ = note;
+    refreshControlAvailability(); // the band reads the note again
 }
 
 bool SheetModel::isLeftToSystem(int fanIndex) const {

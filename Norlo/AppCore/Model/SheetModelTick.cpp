@@ -115,6 +115,8 @@ SheetModel::Snapshot SheetModel::readSnapshot(FanService& service, int primaryIn
                                               const std::vector<FanInfo>& fans,
                                               const std::vector<double>& fallback, bool readHolds) {
     Snapshot snapshot;
+    // A poll runs only after the main thread took the last one: the tick is alive and watching.
+    service.heartbeat();
     snapshot.temperature = service.readTemperature();
     snapshot.primaryRPM = service.readRPM(primaryIndex);
     for (const auto& fan : fans) {
@@ -140,7 +142,9 @@ SheetModel::Snapshot SheetModel::readSnapshot(FanService& service, int primaryIn
 
 SheetModel::PollInputs SheetModel::pollInputs() const {
     // The next poll reads the fans' holds back every few polls, while any fan holds a target.
-    const bool readHolds = (!told_.empty() || !stuckFans_.empty()) && (pollCounter_ + 1) % readBackTicks == 0;
+    // The first poll reads them whatever: fans forced before this run are to be found at once.
+    const bool readHolds = adoptionPending_ || ((!told_.empty() || !stuckFans_.empty()) &&
+                                                (pollCounter_ + 1) % readBackTicks == 0);
     return {fan_.index, service_->fans(), fanReadTargets_, readHolds};
 }
 

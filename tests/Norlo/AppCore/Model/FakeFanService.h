@@ -135,6 +135,10 @@ public:
     std::optional<std::string> machineNote() const override { return note; }
     void setTarget(int fanIndex, double rpm) override { write(target(fanIndex, rpm)); }
     void setAuto(int fanIndex) override { write(toAuto(fanIndex)); }
+    void heartbeat() override {
+        std::lock_guard lock(mutex_);
+        log_.push_back("heartbeat");
+    }
 
 private:
     void write(const FanCall& call) {

@@ -240,9 +240,83 @@ TEST(SheetModelHardwareWatch, HoldsAreReadBackEveryFewPollsWhileAFanHoldsATarget
         }
         return reading;
     };
-    EXPECT_EQ(polls(2 * SheetModel::readBackTicks), 0) << "nothing held";
+    // The first poll of a run looks for fans forced before it; after that, nothing held, nothing read.
+    EXPECT_EQ(polls(2 * SheetModel::readBackTicks), 1) << "nothing held";
     ASSERT_TRUE(model->holdSpeed(3000));
     EXPECT_EQ(polls(2 * SheetModel::readBackTicks), 2);
+}
+
+// A model that starts while fans are forced (a helper outlived a crashed application) learns it on its
+// first poll: the saved setting, applied again at start, takes them; otherwise they go back to the
+// system. Either way the status says so.
+TEST(SheetModelHardwareWatch, FansFoundForcedAtStartAreTakenOrHandedBack) {
+    test::LanguageGuard english{std::string("en")};
+    struct Case {
+        const char* what;
+        bool restoreAtLogin;
+        std::optional<FanControlError> refusal;
+        std::set<int> handBacks;
+        std::optional<std::string> note;
+        std::set<int> stuck;
+    } cases[] = {
+        {"nothing saved to apply again",
+         false,
+         std::nullopt,
+         {0},
+         "When Norlo started, it found these fans held at a fixed speed and gave them back to the system: "
+         "Left "
+         "fan.",
+         {}},
+        {"the saved hold applied again",
+         true,
+         std::nullopt,
+         {},
+         "When Norlo started, it found these fans held at a fixed speed and took them into the saved "
+         "setting: "
+         "Left fan.",
+         {}},
+        {"the hand-back refused", false, FanControlError::permissionDenied(), {0}, std::nullopt, {0}},
+    };
+    for (const auto& c : cases) {
+        ModelHarness h;
+        h.settings->setRestoreAtLogin(c.restoreAtLogin);
+        h.defaults.setInteger("norlo.saved.mode", 1); // a constant hold
+        h.defaults.setNumber("norlo.saved.constRpm", 2500);
+        h.service->setHold(0, FanHold{true, 1200});
+        h.service->setHold(1, FanHold{false, 0});
+        if (c.refusal) {
+            h.service->failWith = [&](const FanCall& call) -> std::optional<FanControlError> {
+                if (call.kind == FanCall::Kind::setAuto) {
+                    return c.refusal;
+                }
+                return std::nullopt;
+            };
+        }
+        auto model = h.make();
+        model->restoreSavedConfig();
+        h.service->clearRecord();
+        SheetModelProbe::pollNow(*model);
+        SheetModelProbe::drainPollQueue(*model);
+        ASSERT_TRUE(runUntil([&] { return !SheetModelProbe::pollInFlight(*model); }, hangGuard)) << c.what;
+        std::set<int> handBacks; // a refused one is written again, so each fan once here
+        for (const auto& call : h.service->calls()) {
+            if (call.kind == FanCall::Kind::setAuto) {
+                handBacks.insert(call.fanIndex);
+            }
+        }
+        EXPECT_EQ(handBacks, c.handBacks) << c.what;
+        EXPECT_EQ(model->stuckFans(), c.stuck) << c.what;
+        if (c.note) {
+            EXPECT_EQ(model->controlNote(), c.note) << c.what;
+        } else {
+            EXPECT_NE(model->controlNote().value_or("").find("Not handed back to the system"),
+                      std::string::npos)
+                << c.what << ": " << model->controlNote().value_or("");
+        }
+        if (c.restoreAtLogin) {
+            EXPECT_EQ(model->appliedMode(), Mode::constant) << c.what << ": its revert rules cover the fan";
+        }
+    }
 }
 
 } // namespace norlo

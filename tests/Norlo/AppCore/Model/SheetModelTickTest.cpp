@@ -394,6 +394,7 @@ TEST(SheetModelFrame, AHeldLeaseRepublishesEveryFrameAndNeverEnds) {
 
 // --- poll hand-over ---
 
+// Each poll first says the application is alive (to a helper that holds fans for it), then reads.
 TEST(SheetModelPoll, AFanThatDoesNotAnswerKeepsItsLastDebouncedReading) {
     auto fake = std::make_shared<FakeFanService>();
     fake->rpms = {{0, 2000}, {1, 2500}};
@@ -403,8 +404,8 @@ TEST(SheetModelPoll, AFanThatDoesNotAnswerKeepsItsLastDebouncedReading) {
     fake->clearRecord();
     model->refreshOnce();
     EXPECT_EQ(model->lastRawRPMs(), (std::vector<double>{2000, 2500}));
-    EXPECT_EQ(fake->log(), (std::vector<std::string>{"fans", "readTemperature", "readRPM 0", "readRPM 0",
-                                                     "readRPM 1", "sensors", "fans"}));
+    EXPECT_EQ(fake->log(), (std::vector<std::string>{"fans", "heartbeat", "readTemperature", "readRPM 0",
+                                                     "readRPM 0", "readRPM 1", "sensors", "fans"}));
     const auto s = SheetModel::readSnapshot(*fake, 0, fake->fans(), {});
     EXPECT_EQ(s.fanRPMs, (std::vector<double>{2000, 0})) << "no earlier reading: 0";
 }
