@@ -456,7 +456,7 @@ int32_t SysfsSmcTransport::readKey(const Key& key, SMCParamStruct& output) {
         return error == 0 ? IOKitReturn::error : ioKitCode(error);
     switch (key.source) {
     case Source::fanMode:
-        bytes[0] = *value == 0 ? 0 : 1;
+        bytes[0] = device_.showsForced(*value) ? 1 : 0;
         break;
     case Source::temperature:
         putFloat(output, double(*value) / 1000.0); // millidegrees
@@ -548,7 +548,7 @@ int32_t SysfsSmcTransport::writeKey(const Key& key, const SMCParamStruct& input,
             return IOKitReturn::badArgument;
         if (macsmc)
             return writeMacsmcMode(key, mode);
-        return writeFile(device_.manualFile(key.number), std::to_string(mode));
+        return writeFile(device_.manualFile(key.number), device_.manualValue(mode == 1));
     }
     if (key.source != Source::fanTarget) {
         output.setResult(readOnlyKeyResult);

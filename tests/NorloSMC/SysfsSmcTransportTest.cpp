@@ -163,6 +163,42 @@ TEST_P(EveryLayoutTest, AfterASuspendTheHeldFansAreForcedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutTest, ::testing::ValuesIn(FakeSysfs::allLayouts), layoutName);
 
+// Each applesmc layout's switch with the values its driver takes and shows: the hwmon device of kernels from
+// 7.3 shows 2 for a fan with the firmware and refuses 0, so a hand-back there is a 2 and a fan showing 2 is
+// not held. A value the driver never shows counts as held, so that the hand-back is still written.
+TEST(SysfsSmcTransportTest, TheManualSwitchTakesAndShowsEachDriversOwnValues) {
+    struct Case {
+        Layout layout;
+        std::vector<std::string> written;                  // force fan 0, then hand it back
+        std::vector<std::pair<const char*, double>> shown; // what the switch shows → "F0Md"
+    } cases[] = {
+        {Layout::applesmcPlatform,
+         {"fan1_manual=1", "fan1_output=3000", "fan1_manual=0"},
+         {{"0\n", 0}, {"1\n", 1}}},
+        {Layout::applesmcAcpi,
+         {"fan1_manual=1", "fan1_output=3000", "fan1_manual=0"},
+         {{"0\n", 0}, {"1\n", 1}}},
+        {Layout::applesmcHwmon,
+         {"pwm1_enable=1", "fan1_target=3000", "pwm1_enable=2"},
+         {{"2\n", 0}, {"1\n", 1}, {"0\n", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FakeSysfs::name(c.layout));
+        SysfsMachine m(c.layout, twoFans, {});
+        ASSERT_TRUE(m.smc);
+        EXPECT_EQ(m.value("F0Md"), 0); // as the driver shows a fan nobody forced
+        RealFanService::writeTarget(0, 3000, *m.smc);
+        EXPECT_TRUE(m.tree.forced(1));
+        RealFanService::writeAuto(0, *m.smc);
+        EXPECT_EQ(m.written(), c.written);
+        EXPECT_FALSE(m.tree.forced(1));
+        for (const auto& [text, mode] : c.shown) {
+            m.tree.put(m.tree.manualFile(1), text);
+            EXPECT_EQ(m.value("F0Md"), mode) << text;
+        }
+    }
+}
+
 TEST(SysfsSmcTransportTest, FanCountsAndNamesFollowTheDriversFiles) {
     struct Case {
         std::vector<FakeSysfs::Fan> fans;
@@ -365,6 +401,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
          EINVAL,
          FanControlError::smcError("F0Tg IOKit 0xe00002c2"),
          {"fan1_target=3000", "fan1_target=0"}},
+        {Layout::applesmcHwmon, "pwm1_enable", EPERM, FanControlError::permissionDenied(), {"pwm1_enable=1"}},
         {Layout::macsmcHwmon,
          "fan1_target",
          EOPNOTSUPP,
