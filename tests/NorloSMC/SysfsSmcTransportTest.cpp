@@ -216,6 +216,25 @@ TEST(SysfsSmcTransportTest, FanCountsAndNamesFollowTheDriversFiles) {
     }
 }
 
+// A driver's labels reach the screen and the log with their control characters escaped: a terminal's
+// escape sequence, a bell, a C1 control or a line break that would forge a log line of its own.
+TEST(SysfsSmcTransportTest, LabelsAreShownAndLoggedWithControlCharactersEscaped) {
+    SysfsMachine m(Layout::macsmcHwmon, {{1200, 6200, 2000, "Fan\x1b[2J\nnorlo: forged"}},
+                   {{"NAND\x07 Temp\xc2\x9b", "41000"}, {"Back\\slash", "30000"}, {"Tx\x7f", "35000"}});
+    ASSERT_TRUE(m.smc);
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (const auto& key : m.smc->allKeys())
+            if (auto name = m.smc->sensorName(key))
+                shown.push_back(*name);
+        return shown;
+    }();
+    EXPECT_EQ(names, (std::vector<std::string>{"NAND\\x07 Temp\\xc2\\x9b", "Back\\\\slash", "Tx\\x7f"}));
+    EXPECT_TRUE(m.logged("fan 0 is \"Fan\\x1b[2J\\x0anorlo: forged\"")) << ::testing::PrintToString(m.log);
+    for (const auto& line : m.log)
+        EXPECT_EQ(line.find_first_of("\x07\x1b\n\x7f"), std::string::npos) << line;
+}
+
 TEST(SysfsSmcTransportTest, ReadsTemperatureKeysByTheirLabels) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
