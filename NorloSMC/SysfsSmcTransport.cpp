@@ -347,6 +347,17 @@ std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
         Lkey("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine."));
 }
 
+std::optional<std::string> SysfsSmcTransport::driverKeepsTheFans(const std::string& root) {
+    auto device = SysfsSmcDevice::find(root);
+    if (!device || !device->hasFans())
+        return std::nullopt;
+    SysfsSmcTransport transport(std::move(*device), Files::system(), [](const std::string&) {});
+    uint32_t connection = 0;
+    if (transport.openService(handle, 0, connection) != IOKitReturn::success)
+        return std::nullopt;
+    return transport.fanControlUnavailable();
+}
+
 std::optional<std::string> SysfsSmcTransport::sensorName(std::string_view key) const {
     for (const auto& k : keys_)
         if (k.name == key && !k.label.empty())
