@@ -13,6 +13,7 @@
 #include "NorloSMC/SMCConnection.h"
 #include "NorloSMC/SysfsSmcTransport.h"
 #include "support/DriverStandIn.h"
+#include "support/FanControlFailure.h"
 #include "support/RootOnly.h"
 #include "support/TempDir.h"
 
@@ -53,16 +54,6 @@ struct StandInMachine {
         return text.empty() ? text : text.substr(0, text.size() - 1);
     }
 };
-
-FanControlError failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const FanControlError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return FanControlError::smcError("");
-}
 
 std::string layoutName(const ::testing::TestParamInfo<Layout>& info) {
     return FakeSysfs::name(info.param);
@@ -117,7 +108,8 @@ TEST_P(DriverStandInTest, EachRefusalComesBackAsItsOwnFailure) {
     const std::string target = m.standIn.tree().targetFile(1);
     for (const auto& c : cases) {
         ASSERT_EQ(m.standIn.command("fail " + target + " " + c.error), 0);
-        EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected) << c.error;
+        EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected)
+            << c.error;
         EXPECT_FALSE(m.standIn.tree().forced(1)) << c.error;
         EXPECT_NE(m.shown(target), "3000") << c.error;
     }
@@ -138,7 +130,7 @@ TEST_P(DriverStandInTest, AReadOnlyTargetRefusesRootAndNothingIsForced) {
     EXPECT_EQ(fd < 0 ? errno : 0, EACCES);
     if (fd >= 0)
         ::close(fd);
-    EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
               FanControlError::permissionDenied());
     EXPECT_FALSE(m.standIn.tree().forced(1));
 }

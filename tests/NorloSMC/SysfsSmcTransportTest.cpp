@@ -19,6 +19,7 @@
 #include "NorloSMC/SysfsSmcTransport.h"
 #include "NorloSMC/SystemInfo.h"
 #include "support/FakeSysfs.h"
+#include "support/FanControlFailure.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -37,16 +38,6 @@ const std::vector<FakeSysfs::Temperature> namedTemperatures = {{"NAND Flash Temp
                                                                {"Battery Hotspot Temperature", "33000"},
                                                                {"WiFi/BT Module Temperature", "38500"},
                                                                {std::nullopt, "36000"}};
-
-FanControlError failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const FanControlError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return FanControlError::smcError("");
-}
 
 // A fake tree of one layout, the connection over it with the drivers' own checks on every write, and every
 // line the transport logged.
@@ -373,11 +364,11 @@ TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
 TEST(SysfsSmcTransportTest, KeysTheDriverCannotWriteAreRefusedAsTheSmcRefusesThem) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
-    EXPECT_EQ(failureOf([&] { m.smc->write("Ftst", std::vector<uint8_t>{1}); }),
+    EXPECT_EQ(test::failureOf([&] { m.smc->write("Ftst", std::vector<uint8_t>{1}); }),
               FanControlError::smcError("key Ftst not writable at 1 bytes"));
-    EXPECT_EQ(failureOf([&] { m.smc->write("F0Ac", 3000.0f); }),
+    EXPECT_EQ(test::failureOf([&] { m.smc->write("F0Ac", 3000.0f); }),
               FanControlError::smcRefused("F0Ac", SysfsSmcTransport::readOnlyKeyResult));
-    EXPECT_EQ(failureOf([&] { m.smc->write("TC0P", 1.0f); }),
+    EXPECT_EQ(test::failureOf([&] { m.smc->write("TC0P", 1.0f); }),
               FanControlError::smcRefused("TC0P", SysfsSmcTransport::readOnlyKeyResult));
     EXPECT_THROW(m.smc->write("F0Md", std::vector<uint8_t>{2}), FanControlError);
     EXPECT_TRUE(m.written().empty()) << ::testing::PrintToString(m.written());
@@ -431,7 +422,8 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
         SysfsMachine m(c.layout, twoFans, {});
         ASSERT_TRUE(m.smc);
         m.tree.failing[c.refused] = c.error;
-        EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected) << c.refused;
+        EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected)
+            << c.refused;
         EXPECT_EQ(m.written(), c.written) << c.refused;
         EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 2000) << c.refused;
         EXPECT_FALSE(m.tree.forced(1)) << c.refused; // never left forced at its old target
@@ -446,7 +438,7 @@ TEST(SysfsSmcTransportTest, AReadOnlyTargetIsRefusedWithoutAWrite) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
     ::chmod(m.tree.path("fan1_output").c_str(), 0444);
-    EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
               FanControlError::permissionDenied());
     EXPECT_EQ(m.written(), (std::vector<std::string>{"fan1_manual=1", "fan1_manual=0"})); // never the target
     EXPECT_EQ(m.tree.number("fan1_output"), 2000);
@@ -460,7 +452,7 @@ TEST(SysfsSmcTransportTest, AppleSiliconTakesFanSpeedsOnlyWithFanControl) {
     auto why = off.smc->fanControlUnavailable();
     ASSERT_TRUE(why);
     EXPECT_NE(why->find("fan_control=1"), std::string::npos) << *why;
-    EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *off.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *off.smc); }),
               FanControlError::smcError("F0Md IOKit 0xe00002c7"));
     RealFanService::writeAuto(0, *off.smc); // nothing was taken, so nothing to hand back
     EXPECT_TRUE(off.written().empty()) << ::testing::PrintToString(off.written());
@@ -495,7 +487,7 @@ TEST(SysfsSmcTransportTest, AHandBackRefusedForWantOfFanControlLeavesTheFanForce
     RealFanService::writeTarget(0, 3000, *m.smc);
     ASSERT_TRUE(m.tree.forced(1));
     m.tree.setFanControl(false);
-    EXPECT_EQ(failureOf([&] { RealFanService::writeAuto(0, *m.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeAuto(0, *m.smc); }),
               FanControlError::smcError("F0Md IOKit 0xe00002c7"));
     EXPECT_TRUE(m.tree.forced(1));
     EXPECT_EQ(m.value("F0Md"), 1);
