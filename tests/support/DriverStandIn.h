@@ -21,8 +21,6 @@
 #include "support/FakeSysfs.h"
 #include "support/WaitUntil.h"
 
-extern char** environ;
-
 namespace norlo::test {
 
 class DriverStandIn {

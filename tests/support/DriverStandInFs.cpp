@@ -33,7 +33,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <map>
 #include <mutex>
@@ -238,8 +237,7 @@ int read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_in
     }
     if (offset >= off_t(contents.size()))
         return 0;
-    size_t n = std::min(size, contents.size() - size_t(offset));
-    std::memcpy(buffer, contents.data() + offset, n);
+    const auto n = contents.copy(buffer, size, size_t(offset));
     return int(n);
 }
 

@@ -97,7 +97,7 @@ std::string SheetModel::summary() const {
         // No fan, no target to quote.
         return L("This Mac has no fans. Norlo only reports its temperatures.");
     }
-    const auto withApart = [this](std::string sentence) {
+    const auto withApart = [this](const std::string& sentence) {
         const std::string apart = fansApart();
         return apart.empty() ? sentence : sentence + " " + apart;
     };

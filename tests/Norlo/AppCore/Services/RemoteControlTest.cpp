@@ -188,7 +188,7 @@ TEST(RemoteControlTest, StatusTellsWhatEachFanDoes) {
         RemoteFixture f;
         if (c.refusing) {
             f.harness.service->failWith =
-                [fan = *c.refusing](const FanCall& call) -> std::optional<FanControlError> {
+                [fan = *c.refusing](const test::FanCall& call) -> std::optional<FanControlError> {
                 if (call.fanIndex == fan && call.kind == test::FanCall::Kind::setTarget) {
                     return FanControlError::permissionDenied();
                 }
