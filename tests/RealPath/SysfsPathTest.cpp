@@ -515,6 +515,28 @@ TEST_F(SysfsPathTest, AHoldTheHardwareLostIsPutBack) {
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
 }
 
+// An SMC that takes a target and silently does not keep it: the read-back shows it, the target is written
+// again, and a fan that still does not keep it goes back to the system, which the status then says of it.
+TEST_F(SysfsPathTest, ATargetTheSmcDoesNotKeepEndsWithTheFanBackWithTheSystem) {
+    if (macsmc()) {
+        GTEST_SKIP() << "macsmc_hwmon forces a fan by its target: one not kept leaves nothing forced to read";
+    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
+    ASSERT_EQ(standIn->command("keep-targets no"), 0);
+    auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(target(1), 3000);
+    EXPECT_TRUE(waitUntilHandedBack({1, 2})) << m().appErrors("app");
+    EXPECT_NE(m().appErrors("app").find("did not keep 3000 RPM even when written again"), std::string::npos)
+        << m().appErrors("app");
+    nlohmann::json s;
+    EXPECT_TRUE(eventually([&] {
+        s = status();
+        return s["fans"].size() == 2 && s["fans"][0].value("state", "") == "system" &&
+               s["fans"][1].value("state", "") == "system";
+    })) << s.dump();
+}
+
 TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
     ASSERT_TRUE(startApp()) << m().appErrors("app");
     auto r = m().norlo({"set", "--rpm", "2500", "--hold"});
