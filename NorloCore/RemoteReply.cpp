@@ -23,6 +23,12 @@ RemoteStatus statusFrom(const json& object) {
                                 jsonNumber(fan, "max")};
         entry.forced = jsonHasValue(fan, "forced") && jsonBool(fan, "forced");
         entry.monitored = jsonHasValue(fan, "monitored") && jsonBool(fan, "monitored");
+        if (jsonHasValue(fan, "state")) {
+            entry.state = jsonString(fan, "state");
+        }
+        if (jsonHasValue(fan, "target")) {
+            entry.target = jsonNumber(fan, "target");
+        }
         status.fans.push_back(entry);
     }
     if (jsonHasValue(object, "preset")) {
@@ -62,6 +68,12 @@ json RemoteStatus::toJson() const {
         }
         if (fan.monitored) {
             entry["monitored"] = true;
+        }
+        if (fan.state) {
+            entry["state"] = *fan.state;
+        }
+        if (fan.target) {
+            entry["target"] = finite(*fan.target, "target");
         }
         fanList.push_back(std::move(entry));
     }

@@ -31,6 +31,16 @@ struct RemoteStatus {
         bool forced = false;
         // Left to the system and only monitored ("monitored", written when true).
         bool monitored = false;
+        // What the fan does now ("state"), which may differ from the status's mode: with the system, held
+        // at a speed, steered by the configuration, or still held after a hand-back that failed. Absent
+        // from a reply of an older Norlo.
+        static constexpr std::string_view withTheSystem = "system";
+        static constexpr std::string_view held = "held";
+        static constexpr std::string_view steered = "steered";
+        static constexpr std::string_view stuck = "stuck";
+        std::optional<std::string> state;
+        // The speed it is held or steered at ("target"), RPM.
+        std::optional<double> target;
         bool operator==(const Fan&) const = default;
     };
     struct Hottest {

@@ -131,6 +131,18 @@ std::string SysfsSmcDevice::manualFile(int number) const {
     return {};
 }
 
+std::string SysfsSmcDevice::manualValue(bool forced) const {
+    if (forced)
+        return "1";
+    return layout == Layout::applesmcHwmon ? "2" : "0";
+}
+
+bool SysfsSmcDevice::showsForced(long long value) const {
+    if (layout == Layout::applesmcHwmon)
+        return value != 2; // 2 and above are the firmware's in the hwmon values; the driver shows only 2
+    return value != 0;
+}
+
 std::string SysfsSmcDevice::targetFile(int number) const {
     switch (layout) {
     case Layout::applesmcPlatform:

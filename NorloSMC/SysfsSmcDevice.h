@@ -2,10 +2,10 @@
 // One of the kernel's SMC drivers as it lays its files out in sysfs. Four layouts are known:
 //   applesmc up to kernel 7.2: every file on the platform device applesmc.768, fanN_output and fanN_manual;
 //   applesmc from kernel 7.3: the fan and temperature files in its hwmon class device (name "applesmc"),
-//     fanN_target and pwmN_enable;
+//     fanN_target and pwmN_enable, which takes the hwmon values: 1 manual, 2 automatic, nothing else;
 //   applesmc of the T2 Macs' kernels: the ≤ 7.2 files on the ACPI device APP0001, fanN_manual switching
-//   F{i}Md; macsmc_hwmon on Apple silicon: a hwmon class device, fanN_target alone, forced or handed back by
-//   the
+//     F{i}Md;
+//   macsmc_hwmon on Apple silicon: a hwmon class device, fanN_target alone, forced or handed back by the
 //     value written, and only while the module's fan_control parameter is on.
 
 #include <optional>
@@ -48,6 +48,12 @@ struct SysfsSmcDevice {
     // The file that switches fan N between the firmware and a held speed; empty where the driver has none
     // (macsmc_hwmon forces a fan by its target).
     std::string manualFile(int number) const;
+    // What the manual file takes to force a fan ("1") or hand it back ("0", or "2" on applesmc's hwmon
+    // device, which refuses 0).
+    std::string manualValue(bool forced) const;
+    // Whether a value the manual file shows means the fan is held. applesmc's hwmon device shows 1 (manual)
+    // or 2 (automatic); a value it never shows counts as held, so that a hand-back is still written.
+    bool showsForced(long long value) const;
     // The file a fan's target speed is written to.
     std::string targetFile(int number) const;
     // Whether the device folder has fan 1.

@@ -28,6 +28,35 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// A driver's label as it may be shown and logged: control characters (a terminal's escape sequences, a
+// bell, a line break that would forge a log line), the C1 controls' UTF-8 forms included, become visible
+// \xNN escapes, and a backslash is doubled so that an escape can always be told from the label's own text.
+std::string printable(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F) {
+            escape(c);
+        } else if (c1) {
+            escape(c);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 // A temperature key of this transport's own for the driver's sensor number n: "T#" and two base-36 digits.
 std::string namedSensorKey(int n) {
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -205,7 +234,7 @@ std::optional<int64_t> SysfsSmcTransport::readNumber(const std::string& file, in
     if (!value) {
         if (error)
             *error = 0;
-        logFailure(file, "not a number: \"" + trimmed(*text).substr(0, 32) + "\"", 0);
+        logFailure(file, "not a number: \"" + printable(trimmed(*text).substr(0, 32)) + "\"", 0);
         return std::nullopt;
     }
     logRecovered(file);
@@ -240,7 +269,8 @@ void SysfsSmcTransport::scan() {
         // The driver's name for the fan, for whoever reads the log.
         std::string label;
         if (files_.read(path(fanFile(n, "label")), label) == 0 && !trimmed(label).empty())
-            log_(path(fanFile(n, "label")) + ": fan " + std::to_string(i) + " is \"" + trimmed(label) + "\"");
+            log_(path(fanFile(n, "label")) + ": fan " + std::to_string(i) + " is \"" +
+                 printable(trimmed(label)) + "\"");
     }
     // applesmc labels every temperature with its SMC key. macsmc_hwmon labels them with names, or not at
     // all: such a sensor gets a key of this transport's own and is known by its name (the label, else the
@@ -270,11 +300,13 @@ void SysfsSmcTransport::scan() {
             continue;
         }
         if (!macsmc) {
-            logFailure(labelFile, "\"" + label.substr(0, 32) + "\" is not an SMC key: temperature left out",
+            logFailure(labelFile,
+                       "\"" + printable(label.substr(0, 32)) + "\" is not an SMC key: temperature left out",
                        0);
             continue;
         }
         // Two sensors of one name stay apart by their number.
+        label = printable(label);
         std::string name = label;
         for (int k = 2;
              std::any_of(keys_.begin(), keys_.end(), [&](const Key& key) { return key.label == name; }); ++k)
@@ -313,6 +345,17 @@ std::optional<std::string> SysfsSmcTransport::fanControlUnavailable() const {
             return std::nullopt;
     return std::string(
         Lkey("The kernel\xE2\x80\x99s SMC driver offers no fan speed to set on this machine."));
+}
+
+std::optional<std::string> SysfsSmcTransport::driverKeepsTheFans(const std::string& root) {
+    auto device = SysfsSmcDevice::find(root);
+    if (!device || !device->hasFans())
+        return std::nullopt;
+    SysfsSmcTransport transport(std::move(*device), Files::system(), [](const std::string&) {});
+    uint32_t connection = 0;
+    if (transport.openService(handle, 0, connection) != IOKitReturn::success)
+        return std::nullopt;
+    return transport.fanControlUnavailable();
 }
 
 std::optional<std::string> SysfsSmcTransport::sensorName(std::string_view key) const {
@@ -456,7 +499,7 @@ int32_t SysfsSmcTransport::readKey(const Key& key, SMCParamStruct& output) {
         return error == 0 ? IOKitReturn::error : ioKitCode(error);
     switch (key.source) {
     case Source::fanMode:
-        bytes[0] = *value == 0 ? 0 : 1;
+        bytes[0] = device_.showsForced(*value) ? 1 : 0;
         break;
     case Source::temperature:
         putFloat(output, double(*value) / 1000.0); // millidegrees
@@ -548,7 +591,7 @@ int32_t SysfsSmcTransport::writeKey(const Key& key, const SMCParamStruct& input,
             return IOKitReturn::badArgument;
         if (macsmc)
             return writeMacsmcMode(key, mode);
-        return writeFile(device_.manualFile(key.number), std::to_string(mode));
+        return writeFile(device_.manualFile(key.number), device_.manualValue(mode == 1));
     }
     if (key.source != Source::fanTarget) {
         output.setResult(readOnlyKeyResult);

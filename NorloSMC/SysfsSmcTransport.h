@@ -86,6 +86,10 @@ public:
 
     // The IOKit code a refused file operation is reported as.
     static int32_t ioKitCode(int error);
+    // Why the SMC driver under root (the machine's own for "") takes no fan speeds from anyone, root
+    // included, so that installing the helper would not help; absent when it takes them, or when there is
+    // no driver.
+    static std::optional<std::string> driverKeepsTheFans(const std::string& root);
 
 private:
     enum class Source { keyCount, fanCount, fanActual, fanMin, fanMax, fanMode, fanTarget, temperature };

@@ -13,6 +13,8 @@
 #include "NorloSMC/ControlClient.h"
 #include "NorloSMC/ControlListener.h"
 #include "NorloSMC/HelperClient.h"
+#include "NorloSMC/SysfsRoot.h"
+#include "NorloSMC/SysfsSmcTransport.h"
 #include "NorloSMC/UserFolders.h"
 
 namespace norlo {
@@ -129,7 +131,14 @@ int CLIMode::answer(const RemoteReply& reply, bool json, std::string& out, std::
         out += reply.message + "\n";
         return ok;
     }
-    err += "norlo: " + reply.message + "\n" + refusalHint(reply, helperInstalled());
+    // The helper is offered only where installing it would help: not where one is installed (it is stuck,
+    // or the SMC stopped answering), nor where the kernel's driver keeps the fans to itself.
+    bool helperWouldNotHelp = true;
+    if (reply.code == RemoteReply::Code::noControl) {
+        helperWouldNotHelp =
+            helperInstalled() || SysfsSmcTransport::driverKeepsTheFans(SysfsRoot::current()).has_value();
+    }
+    err += "norlo: " + reply.message + "\n" + refusalHint(reply, helperWouldNotHelp);
     return status(reply);
 }
 

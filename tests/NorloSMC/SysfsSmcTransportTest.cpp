@@ -19,6 +19,7 @@
 #include "NorloSMC/SysfsSmcTransport.h"
 #include "NorloSMC/SystemInfo.h"
 #include "support/FakeSysfs.h"
+#include "support/FanControlFailure.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -37,16 +38,6 @@ const std::vector<FakeSysfs::Temperature> namedTemperatures = {{"NAND Flash Temp
                                                                {"Battery Hotspot Temperature", "33000"},
                                                                {"WiFi/BT Module Temperature", "38500"},
                                                                {std::nullopt, "36000"}};
-
-FanControlError failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const FanControlError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return FanControlError::smcError("");
-}
 
 // A fake tree of one layout, the connection over it with the drivers' own checks on every write, and every
 // line the transport logged.
@@ -163,6 +154,42 @@ TEST_P(EveryLayoutTest, AfterASuspendTheHeldFansAreForcedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutTest, ::testing::ValuesIn(FakeSysfs::allLayouts), layoutName);
 
+// Each applesmc layout's switch with the values its driver takes and shows: the hwmon device of kernels from
+// 7.3 shows 2 for a fan with the firmware and refuses 0, so a hand-back there is a 2 and a fan showing 2 is
+// not held. A value the driver never shows counts as held, so that the hand-back is still written.
+TEST(SysfsSmcTransportTest, TheManualSwitchTakesAndShowsEachDriversOwnValues) {
+    struct Case {
+        Layout layout;
+        std::vector<std::string> written;                  // force fan 0, then hand it back
+        std::vector<std::pair<const char*, double>> shown; // what the switch shows → "F0Md"
+    } cases[] = {
+        {Layout::applesmcPlatform,
+         {"fan1_manual=1", "fan1_output=3000", "fan1_manual=0"},
+         {{"0\n", 0}, {"1\n", 1}}},
+        {Layout::applesmcAcpi,
+         {"fan1_manual=1", "fan1_output=3000", "fan1_manual=0"},
+         {{"0\n", 0}, {"1\n", 1}}},
+        {Layout::applesmcHwmon,
+         {"pwm1_enable=1", "fan1_target=3000", "pwm1_enable=2"},
+         {{"2\n", 0}, {"1\n", 1}, {"0\n", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FakeSysfs::name(c.layout));
+        SysfsMachine m(c.layout, twoFans, {});
+        ASSERT_TRUE(m.smc);
+        EXPECT_EQ(m.value("F0Md"), 0); // as the driver shows a fan nobody forced
+        RealFanService::writeTarget(0, 3000, *m.smc);
+        EXPECT_TRUE(m.tree.forced(1));
+        RealFanService::writeAuto(0, *m.smc);
+        EXPECT_EQ(m.written(), c.written);
+        EXPECT_FALSE(m.tree.forced(1));
+        for (const auto& [text, mode] : c.shown) {
+            m.tree.put(m.tree.manualFile(1), text);
+            EXPECT_EQ(m.value("F0Md"), mode) << text;
+        }
+    }
+}
+
 TEST(SysfsSmcTransportTest, FanCountsAndNamesFollowTheDriversFiles) {
     struct Case {
         std::vector<FakeSysfs::Fan> fans;
@@ -178,6 +205,25 @@ TEST(SysfsSmcTransportTest, FanCountsAndNamesFollowTheDriversFiles) {
         EXPECT_EQ(RealFanService::discoverFans(*m.smc), c.expected);
         EXPECT_EQ(m.value("FNum"), double(c.fans.size()));
     }
+}
+
+// A driver's labels reach the screen and the log with their control characters escaped: a terminal's
+// escape sequence, a bell, a C1 control or a line break that would forge a log line of its own.
+TEST(SysfsSmcTransportTest, LabelsAreShownAndLoggedWithControlCharactersEscaped) {
+    SysfsMachine m(Layout::macsmcHwmon, {{1200, 6200, 2000, "Fan\x1b[2J\nnorlo: forged"}},
+                   {{"NAND\x07 Temp\xc2\x9b", "41000"}, {"Back\\slash", "30000"}, {"Tx\x7f", "35000"}});
+    ASSERT_TRUE(m.smc);
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (const auto& key : m.smc->allKeys())
+            if (auto name = m.smc->sensorName(key))
+                shown.push_back(*name);
+        return shown;
+    }();
+    EXPECT_EQ(names, (std::vector<std::string>{"NAND\\x07 Temp\\xc2\\x9b", "Back\\\\slash", "Tx\\x7f"}));
+    EXPECT_TRUE(m.logged("fan 0 is \"Fan\\x1b[2J\\x0anorlo: forged\"")) << ::testing::PrintToString(m.log);
+    for (const auto& line : m.log)
+        EXPECT_EQ(line.find_first_of("\x07\x1b\n\x7f"), std::string::npos) << line;
 }
 
 TEST(SysfsSmcTransportTest, ReadsTemperatureKeysByTheirLabels) {
@@ -318,11 +364,11 @@ TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
 TEST(SysfsSmcTransportTest, KeysTheDriverCannotWriteAreRefusedAsTheSmcRefusesThem) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
-    EXPECT_EQ(failureOf([&] { m.smc->write("Ftst", std::vector<uint8_t>{1}); }),
+    EXPECT_EQ(test::failureOf([&] { m.smc->write("Ftst", std::vector<uint8_t>{1}); }),
               FanControlError::smcError("key Ftst not writable at 1 bytes"));
-    EXPECT_EQ(failureOf([&] { m.smc->write("F0Ac", 3000.0f); }),
+    EXPECT_EQ(test::failureOf([&] { m.smc->write("F0Ac", 3000.0f); }),
               FanControlError::smcRefused("F0Ac", SysfsSmcTransport::readOnlyKeyResult));
-    EXPECT_EQ(failureOf([&] { m.smc->write("TC0P", 1.0f); }),
+    EXPECT_EQ(test::failureOf([&] { m.smc->write("TC0P", 1.0f); }),
               FanControlError::smcRefused("TC0P", SysfsSmcTransport::readOnlyKeyResult));
     EXPECT_THROW(m.smc->write("F0Md", std::vector<uint8_t>{2}), FanControlError);
     EXPECT_TRUE(m.written().empty()) << ::testing::PrintToString(m.written());
@@ -365,6 +411,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
          EINVAL,
          FanControlError::smcError("F0Tg IOKit 0xe00002c2"),
          {"fan1_target=3000", "fan1_target=0"}},
+        {Layout::applesmcHwmon, "pwm1_enable", EPERM, FanControlError::permissionDenied(), {"pwm1_enable=1"}},
         {Layout::macsmcHwmon,
          "fan1_target",
          EOPNOTSUPP,
@@ -375,7 +422,8 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
         SysfsMachine m(c.layout, twoFans, {});
         ASSERT_TRUE(m.smc);
         m.tree.failing[c.refused] = c.error;
-        EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected) << c.refused;
+        EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected)
+            << c.refused;
         EXPECT_EQ(m.written(), c.written) << c.refused;
         EXPECT_EQ(m.tree.number(m.tree.targetFile(1)), 2000) << c.refused;
         EXPECT_FALSE(m.tree.forced(1)) << c.refused; // never left forced at its old target
@@ -390,7 +438,7 @@ TEST(SysfsSmcTransportTest, AReadOnlyTargetIsRefusedWithoutAWrite) {
     SysfsMachine m(twoFans);
     ASSERT_TRUE(m.smc);
     ::chmod(m.tree.path("fan1_output").c_str(), 0444);
-    EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
               FanControlError::permissionDenied());
     EXPECT_EQ(m.written(), (std::vector<std::string>{"fan1_manual=1", "fan1_manual=0"})); // never the target
     EXPECT_EQ(m.tree.number("fan1_output"), 2000);
@@ -404,7 +452,7 @@ TEST(SysfsSmcTransportTest, AppleSiliconTakesFanSpeedsOnlyWithFanControl) {
     auto why = off.smc->fanControlUnavailable();
     ASSERT_TRUE(why);
     EXPECT_NE(why->find("fan_control=1"), std::string::npos) << *why;
-    EXPECT_EQ(failureOf([&] { RealFanService::writeTarget(0, 3000, *off.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *off.smc); }),
               FanControlError::smcError("F0Md IOKit 0xe00002c7"));
     RealFanService::writeAuto(0, *off.smc); // nothing was taken, so nothing to hand back
     EXPECT_TRUE(off.written().empty()) << ::testing::PrintToString(off.written());
@@ -439,7 +487,7 @@ TEST(SysfsSmcTransportTest, AHandBackRefusedForWantOfFanControlLeavesTheFanForce
     RealFanService::writeTarget(0, 3000, *m.smc);
     ASSERT_TRUE(m.tree.forced(1));
     m.tree.setFanControl(false);
-    EXPECT_EQ(failureOf([&] { RealFanService::writeAuto(0, *m.smc); }),
+    EXPECT_EQ(test::failureOf([&] { RealFanService::writeAuto(0, *m.smc); }),
               FanControlError::smcError("F0Md IOKit 0xe00002c7"));
     EXPECT_TRUE(m.tree.forced(1));
     EXPECT_EQ(m.value("F0Md"), 1);

@@ -1,10 +1,11 @@
 // Real fans through the kernel's SMC drivers, end to end, inside the private namespace of
-// run-in-namespace.sh --no-emu: a fake tree of one driver's layout (NORLO_FAKE_LAYOUT, applesmc up to 7.2
-// when unset) stands for /sys (NORLO_SYSFS_ROOT), a stand-in firmware moves each forced fan towards its
-// target, the helper runs as root from its unit, and the application and the command line run as the
-// unprivileged user. The cases build on each other.
+// run-in-namespace.sh --no-emu: the drivers' stand-in (a FUSE file system, tests/support/DriverStandIn.h)
+// serves a tree of one driver's layout (NORLO_FAKE_LAYOUT, applesmc up to 7.2 when unset) where /sys is
+// looked for (NORLO_SYSFS_ROOT), with that driver's refusals and a firmware that moves each forced fan
+// towards its target. The helper runs as root from its unit, and the application and the command line run
+// as the unprivileged user. Each case starts from a fresh tree and a freshly started helper, with no
+// application running and no settings kept.
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +25,14 @@
 #include "NorloSMC/SysfsRoot.h"
 #include "NorloSMC/UnixSocket.h"
 #include "RealPath/RealPathMachine.h"
+#include "support/DriverStandIn.h"
 #include "support/FakeSysfs.h"
 #include "support/RootOnly.h"
 #include "support/WaitUntil.h"
 
 using namespace norlo;
 using namespace std::chrono_literals;
+using test::DriverStandIn;
 using test::FakeSysfs;
 using Layout = FakeSysfs::Layout;
 
@@ -51,37 +54,13 @@ protected:
         }
         machine = std::make_unique<test::RealPathMachine>(std::move(*m));
         layout = layoutUnderTest();
-        std::string root = machine->scratch() + "/machine";
-        if (layout == Layout::macsmcHwmon) {
-            // Apple silicon: sensors by the device tree's names, none of them the CPU's; a third fan whose
-            // minimum reads 0, which Norlo must leave to the system.
-            tree = std::make_unique<FakeSysfs>(FakeSysfs::make(
-                layout, root,
-                {{1200, 6200, 1800, "Fan 1"}, {1300, 6500, 1900, "Fan 2"}, {0, 4000, 0, "Fan 3"}},
-                {{"NAND Flash Temperature", "61000"},
-                 {"Battery Hotspot Temperature", "31000"},
-                 {"WiFi/BT Module Temperature", "47500"}}));
-            FakeSysfs::deviceTreeModel(root, "Apple MacBook Pro (14-inch, M1 Pro, 2021)");
-        } else {
-            tree = std::make_unique<FakeSysfs>(FakeSysfs::make(
-                layout, root, {{1200, 6200, 1800, "Left side   "}, {1300, 6500, 1900, "Right side  "}},
-                {{"TB0T", "31000"}, {"TC0P", "61000"}, {"TG0P", "47500"}, {"Ts0P", "30250"}}));
-            FakeSysfs::appleVendor(root);
-            FakeSysfs::productName(root, "MacBookPro11,3");
-        }
+        root = machine->scratch() + "/machine";
         // The helper is started by the stand-in systemctl, which passes the root on; the user's programs get
         // it in their environment.
         ::setenv(SysfsRoot::variable, root.c_str(), 1);
         machine->setUserVariable(SysfsRoot::variable, root);
+        settings = test::RealPathMachine::readFile(machine->defaultsFile());
         startSystemBus();
-        firmware = std::thread([] {
-            while (!stopFirmware) {
-                if (!pauseFirmware) {
-                    tree->step(400);
-                }
-                std::this_thread::sleep_for(100ms);
-            }
-        });
     }
     // A system bus of the namespace's own, where a stand-in for logind can say that the machine woke.
     static void startSystemBus() {
@@ -109,34 +88,106 @@ protected:
         machine->setUserVariable("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
     }
     static void TearDownTestSuite() {
-        app.reset();
         bus.reset();
-        stopFirmware = true;
-        if (firmware.joinable()) {
-            firmware.join();
-        }
-        tree.reset();
         machine.reset();
     }
+
+    // A fresh machine for each case: a new tree served by the stand-in, an empty helper log, the helper
+    // (installed by the first case to run, whichever it is) started anew on that tree.
     void SetUp() override {
         NORLO_ROOT_CASE_NEEDS(machine,
                               "runs only inside tests/RealPath/run-in-namespace.sh --no-emu, as root");
+        auto why = DriverStandIn::unavailable();
+        NORLO_ROOT_CASE_NEEDS(!why, why.value_or(""));
+        const std::string backing = machine->scratch() + "/backing-" + std::to_string(++cases);
+        if (appleSilicon()) {
+            // Apple silicon: sensors by the device tree's names, none of them the CPU's; a third fan whose
+            // minimum reads 0, which Norlo must leave to the system.
+            standIn = std::make_unique<DriverStandIn>(
+                layout, backing, root,
+                std::vector<FakeSysfs::Fan>{
+                    {1200, 6200, 1800, "Fan 1"}, {1300, 6500, 1900, "Fan 2"}, {0, 4000, 0, "Fan 3"}},
+                std::vector<FakeSysfs::Temperature>{{"NAND Flash Temperature", "61000"},
+                                                    {"Battery Hotspot Temperature", "31000"},
+                                                    {"WiFi/BT Module Temperature", "47500"}});
+            FakeSysfs::deviceTreeModel(backing, "Apple MacBook Pro (14-inch, M1 Pro, 2021)");
+        } else {
+            // Intel Macs: every temperature labelled with its SMC key, the T2 port of macsmc_hwmon included.
+            standIn = std::make_unique<DriverStandIn>(
+                layout, backing, root,
+                std::vector<FakeSysfs::Fan>{{1200, 6200, 1800, "Left side   "},
+                                            {1300, 6500, 1900, "Right side  "}},
+                std::vector<FakeSysfs::Temperature>{
+                    {"TB0T", "31000"}, {"TC0P", "61000"}, {"TG0P", "47500"}, {"Ts0P", "30250"}});
+            FakeSysfs::appleVendor(backing);
+            FakeSysfs::productName(backing, layout == Layout::macsmcT2 ? "Macmini8,1" : "MacBookPro11,3");
+        }
+        ASSERT_TRUE(standIn->ready()) << "the drivers' stand-in did not start";
+        std::ofstream(HelperLayout::standard().logPath, std::ios::trunc).flush();
+        if (!helperInstalled) {
+            auto r = m().installHelper();
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            helperInstalled = true;
+        } else {
+            ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
+        }
+        ASSERT_TRUE(m().waitForHelper()) << "the daemon did not start listening; its log:\n"
+                                         << m().helperLog();
+    }
+    // Nothing of a case outlives it: the application quits, the helper stops (handing back what it holds),
+    // the tree goes and the user's settings with it.
+    void TearDown() override {
+        if (!machine) {
+            return;
+        }
+        if (standIn) {
+            standIn->command("answer"); // no read left hanging on the SMC
+        }
+        if (app) {
+            app->signal(SIGTERM);
+            app->wait();
+            app.reset();
+        }
+        if (helperInstalled) {
+            m().systemctl({"stop", HelperLayout::unitName});
+        }
+        standIn.reset();
+        // The user's settings as the machine first had them.
+        std::ofstream(m().defaultsFile(), std::ios::trunc) << settings;
+        ::chown(m().defaultsFile().c_str(), m().user(), m().user());
+    }
+
+    // Starts the application as the user and waits until it shows the fans and the temperature they follow.
+    static bool startApp() {
+        auto started = m().startApp("app");
+        if (!started) {
+            return false;
+        }
+        app.emplace(std::move(*started));
+        if (!m().waitForApp(*app)) {
+            return false;
+        }
+        return test::waitUntil(
+            [&] {
+                auto r = m().norlo({"status", "--json"});
+                auto s = nlohmann::json::parse(r.out, nullptr, false);
+                return r.status == 0 && s.is_object() && s.contains("control") && s.contains("hottest");
+            },
+            std::chrono::seconds(120), 50ms);
     }
 
     static test::RealPathMachine& m() { return *machine; }
-    static bool macsmc() { return layout == Layout::macsmcHwmon; }
-    static long file(const std::string& name) { return tree->number(name).value_or(-1); }
-    static long target(int n) { return file(tree->targetFile(n)); }
-    // Whether the helper left fan n forced, as the driver's files tell it: the manual file, or for
-    // macsmc_hwmon a target inside the fan's range (0 hands the fan back).
-    static bool held(int n) {
-        if (macsmc()) {
-            return target(n) > 0;
-        }
-        return file(tree->manualFile(n)) == 1;
-    }
+    static const FakeSysfs& tree() { return standIn->tree(); }
+    // The driver behaves as macsmc_hwmon (no mode file; forced and handed back by the target).
+    static bool macsmc() { return tree().isMacsmc(); }
+    // An Apple-silicon machine: the device tree's names and fans.
+    static bool appleSilicon() { return layout == Layout::macsmcHwmon; }
+    static long file(const std::string& name) { return tree().number(name).value_or(-1); }
+    static long target(int n) { return file(tree().targetFile(n)); }
+    // Whether fan n is held, as the driver keeps it: its manual switch, or macsmc_hwmon's own mode.
+    static bool held(int n) { return tree().forced(n); }
     // The file of the sensor the fans follow: the CPU proximity sensor, or on Apple silicon the hottest.
-    static std::string controlFile() { return macsmc() ? "temp1_input" : "temp2_input"; }
+    static std::string controlFile() { return appleSilicon() ? "temp1_input" : "temp2_input"; }
     static bool waitUntilHandedBack(std::initializer_list<int> fans) {
         return eventually(
             [&] { return std::none_of(fans.begin(), fans.end(), [](int n) { return held(n); }); });
@@ -180,11 +231,6 @@ protected:
         long pid = std::atol(shown.out.substr(shown.out.find('=') + 1).c_str());
         return pid > 0 ? std::optional<pid_t>(pid_t(pid)) : std::nullopt;
     }
-    static bool appAlive() {
-        bool alive = app && app->running();
-        EXPECT_TRUE(alive) << "the application ended: " << m().appErrors("app");
-        return alive;
-    }
     // A line to the helper's socket from another user: the reply, or "" when it cannot even connect.
     static std::string lineFromStranger(const std::string& line) {
         int pipeFds[2];
@@ -226,47 +272,35 @@ protected:
 
     static inline std::unique_ptr<test::RealPathMachine> machine;
     static inline Layout layout = Layout::applesmcPlatform;
-    static inline std::unique_ptr<FakeSysfs> tree;
-    static inline std::thread firmware;
-    static inline std::atomic<bool> stopFirmware{false};
-    // While set, the stand-in firmware leaves the fans' speed files alone.
-    static inline std::atomic<bool> pauseFirmware{false};
+    static inline std::string root;
+    static inline std::string settings; // the user's settings file as the machine was prepared
+    static inline bool helperInstalled = false;
+    static inline int cases = 0;
+    static inline std::unique_ptr<DriverStandIn> standIn;
     static inline std::optional<test::Process> app;
     static inline std::optional<test::Process> bus;
     static inline std::string busAddress;
 };
 
 TEST_F(SysfsPathTest, TheHelperRunsAsRootOnTheDriversFiles) {
-    auto r = m().installHelper();
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ASSERT_TRUE(m().waitForHelper()) << "the daemon did not start listening; its log:\n" << m().helperLog();
     auto log = m().helperLog();
-    EXPECT_NE(log.find(macsmc() ? "3 fans" : "2 fans"), std::string::npos) << log;
+    EXPECT_NE(log.find(appleSilicon() ? "3 fans" : "2 fans"), std::string::npos) << log;
     // The driver's own fan names stay available to the log.
-    EXPECT_NE(log.find(macsmc() ? "fan1_label: fan 0 is \"Fan 1\"" : "fan1_label: fan 0 is \"Left side\""),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(appleSilicon() ? "fan1_label: fan 0 is \"Fan 1\"" : "fan1_label: fan 0 is \"Left side\""),
+        std::string::npos)
         << log;
 }
 
 TEST_F(SysfsPathTest, StatusNamesTheFansAndTheControlTemperature) {
-    auto started = m().startApp("app");
-    ASSERT_TRUE(started);
-    app.emplace(std::move(*started));
-    ASSERT_TRUE(m().waitForApp(*app)) << m().appErrors("app");
-    nlohmann::json s;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            s = status();
-            return s.contains("control") && s.contains("hottest");
-        },
-        std::chrono::seconds(120)))
-        << s.dump();
-    ASSERT_EQ(s["fans"].size(), macsmc() ? 3u : 2u) << s.dump();
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
+    nlohmann::json s = status();
+    ASSERT_EQ(s["fans"].size(), appleSilicon() ? 3u : 2u) << s.dump();
     EXPECT_EQ(s["fans"][0].value("max", 0.0), 6200);
     EXPECT_EQ(s["fans"][1].value("max", 0.0), 6500);
     EXPECT_NEAR(s["fans"][0].value("rpm", 0.0), double(file("fan1_input")), 400) << s.dump();
     EXPECT_FALSE(s.contains("simulated")) << s.dump();
-    if (macsmc()) {
+    if (appleSilicon()) {
         // No CPU sensor in this device tree: the hottest reading steers, by its own name.
         EXPECT_EQ(s["hottest"].value("sensor", ""), "NAND Flash Temperature") << s.dump();
         EXPECT_EQ(s["control"].value("sensor", ""), "NAND Flash Temperature") << s.dump();
@@ -283,22 +317,20 @@ TEST_F(SysfsPathTest, StatusNamesTheFansAndTheControlTemperature) {
         EXPECT_FALSE(s.contains("note")) << s.dump();
     }
     auto text = m().norlo({"status"});
-    EXPECT_NE(text.out.find(macsmc() ? "Control temperature: NAND Flash Temperature, 61"
-                                     : "Control temperature: CPU proximity, 61"),
+    EXPECT_NE(text.out.find(appleSilicon() ? "Control temperature: NAND Flash Temperature, 61"
+                                           : "Control temperature: CPU proximity, 61"),
               std::string::npos)
         << text.out;
 }
 
 TEST_F(SysfsPathTest, SetHoldsTheFansThroughTheHelperAndClampsToTheirMaximum) {
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err << m().appErrors("app") << m().helperLog();
     EXPECT_TRUE(held(1));
     EXPECT_EQ(target(1), 3000);
     EXPECT_TRUE(waitForFile("fan1_input", 3000)) << "the fan did not reach its target";
-    if (macsmc()) {
+    if (appleSilicon()) {
         EXPECT_EQ(target(3), 0) << "the fan whose minimum reads 0 was written";
     }
 
@@ -311,30 +343,28 @@ TEST_F(SysfsPathTest, SetHoldsTheFansThroughTheHelperAndClampsToTheirMaximum) {
 // A resume told by logind's signal: the SMC forgot the held fan (the stand-in makes it so), and the
 // application, hearing the signal, has the helper force it again at its speed.
 TEST_F(SysfsPathTest, AfterAResumeTheHeldFansAreForcedAgain) {
-    if (macsmc()) {
-        GTEST_SKIP() << "macsmc_hwmon's forcing is the driver's own state, which plain files cannot hold";
-    }
     // tools/setup installs dbus-daemon: under CI the case runs, or fails.
     NORLO_ROOT_CASE_NEEDS(!busAddress.empty(), "no dbus-daemon to run a system bus with");
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
+    auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(held(1));
-    tree->forgetModes();
+    ASSERT_EQ(standIn->command("forget-modes"), 0);
     ASSERT_FALSE(held(1));
     auto logind = test::Process::start({NORLO_LOGIND_STANDIN, busAddress}, {}, m().scratch() + "/logind");
     ASSERT_TRUE(logind);
     EXPECT_TRUE(test::waitUntil([] { return held(1) && held(2); }, std::chrono::seconds(120)))
         << m().appErrors("app") << m().helperLog();
-    EXPECT_EQ(target(1), 6200);
+    EXPECT_EQ(target(1), 3000);
     EXPECT_NE(m().appErrors("app").find("resumed from suspend"), std::string::npos) << m().appErrors("app");
 }
 
 TEST_F(SysfsPathTest, AutoHandsTheFansBackToTheFirmware) {
-    if (!appAlive()) {
-        return;
-    }
-    auto r = m().norlo({"auto"});
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
+    auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(held(1));
+    r = m().norlo({"auto"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(held(1));
     EXPECT_FALSE(held(2));
@@ -364,13 +394,11 @@ TEST_F(SysfsPathTest, AHandBackRefusedForWantOfFanControlIsReported) {
     if (!macsmc()) {
         GTEST_SKIP() << "fan_control is macsmc_hwmon's";
     }
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     auto r = m().norlo({"set", "--rpm", "2500", "--fan", "0", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(held(1));
-    tree->setFanControl(false);
+    ASSERT_EQ(standIn->command("fan-control N"), 0);
     r = m().norlo({"auto"});
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find("still held at the last speed set"), std::string::npos) << r.out << r.err;
@@ -387,7 +415,7 @@ TEST_F(SysfsPathTest, AHandBackRefusedForWantOfFanControlIsReported) {
     EXPECT_NE(m().helperLog().find("fan_control is off, so the fan stays forced"), std::string::npos)
         << m().helperLog();
 
-    tree->setFanControl(true);
+    ASSERT_EQ(standIn->command("fan-control Y"), 0);
     EXPECT_TRUE(test::waitUntil([] { return !held(1); }, std::chrono::seconds(120)))
         << "not handed back once fan_control was on again";
     EXPECT_TRUE(test::waitUntil([] { return !status()["fans"][0].value("forced", false); }));
@@ -395,46 +423,35 @@ TEST_F(SysfsPathTest, AHandBackRefusedForWantOfFanControlIsReported) {
 
 // A speed no fan can turn at (the driver's overflow, a negative) is no reading: the status keeps a real one.
 TEST_F(SysfsPathTest, ASpeedNoFanCanTurnAtIsNotShown) {
-    if (!appAlive()) {
-        return;
-    }
-    pauseFirmware = true;
-    const long left = file("fan1_input");
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
+    ASSERT_EQ(standIn->command("firmware off"), 0);
     int marker = 1701;
-    for (const char* garbage : {"9223372036854775807\n", "-5000\n"}) {
-        tree->put("fan1_input", garbage);
+    for (const char* garbage : {"9223372036854775807", "-5000"}) {
+        ASSERT_TRUE(standIn->put("fan1_input", garbage));
         // The right fan's speed marks a poll made after the garbage was in place.
-        tree->put("fan2_input", std::to_string(++marker) + "\n");
+        ASSERT_TRUE(standIn->put("fan2_input", std::to_string(++marker)));
         ASSERT_TRUE(eventually([&] { return status()["fans"][1].value("rpm", 0.0) == marker; }));
         double shown = status()["fans"][0].value("rpm", -1.0);
         EXPECT_GE(shown, 0) << garbage;
         EXPECT_LE(shown, 2 * 6200) << garbage;
     }
-    tree->put("fan1_input", std::to_string(left) + "\n");
-    pauseFirmware = false;
 }
 
-// A driver file whose read never returns (a FIFO in its place) stops neither the safety revert nor the
-// command line: the status answers, and at 99 °C the fans held at their minimum go back to the system.
+// A driver file whose read does not return (the SMC hangs on that sensor) stops neither the safety revert
+// nor the command line: the status answers, and at 99 °C the fans held at their minimum go back to the
+// system.
 TEST_F(SysfsPathTest, AHungDriverFileStopsNeitherTheRevertNorTheCommandLine) {
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     auto r = m().norlo({"set", "--rpm", "0", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err << m().appErrors("app");
     EXPECT_TRUE(held(1));
-    const std::string hung = tree->path("temp3_input"); // neither the control sensor nor the hottest
-    std::filesystem::remove(hung);
-    ASSERT_EQ(::mkfifo(hung.c_str(), 0444), 0);
+    // Neither the control sensor nor the hottest.
+    ASSERT_EQ(standIn->command("hang temp3_input"), 0);
+    ASSERT_TRUE(eventually([] { return standIn->waiting() > 0; })) << "nothing read the hung sensor";
     EXPECT_EQ(m().norlo({"status"}).status, 0);
-    tree->put(controlFile(), "99000\n");
+    ASSERT_TRUE(standIn->put(controlFile(), "99000"));
     EXPECT_TRUE(waitUntilHandedBack({1, 2})) << m().appErrors("app");
     EXPECT_EQ(status().value("mode", ""), "auto");
-    std::filesystem::remove(hung);
-    tree->put("temp3_input", "47500\n");
-    tree->put(controlFile(), "61000\n");
-    // Cool again before the next command, or the revert would take that one back too.
-    ASSERT_TRUE(eventually([] { return status()["hottest"].value("c", 0.0) == 61.0; }));
 }
 
 // A command the hardware refuses changes nothing, and the reply says which fans took it.
@@ -442,13 +459,11 @@ TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
     if (macsmc()) {
         GTEST_SKIP() << "the fans' names and a refused target are those of applesmc's layouts";
     }
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
     const std::string before = humanStatus();
     // The right fan's target refuses: the left fan takes the hold, the right one goes back to the system.
-    ::chmod(tree->path(tree->targetFile(2)).c_str(), 0444);
+    ASSERT_EQ(standIn->command("mode " + tree().targetFile(2) + " 0444"), 0);
     auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     EXPECT_NE(r.err.find("Left fan took that command; Right fan did not: not permitted by the SMC."),
@@ -462,7 +477,7 @@ TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
     // writable the driver may already have been found to offer no speeds (exit 4); either way the refusal
     // changes nothing.
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
-    ::chmod(tree->path(tree->targetFile(1)).c_str(), 0444);
+    ASSERT_EQ(standIn->command("mode " + tree().targetFile(1) + " 0444"), 0);
     const std::string summary = before.substr(0, before.size() - 1);
     for (std::vector<std::string> words :
          {std::vector<std::string>{"set", "--rpm", "3000", "--hold"}, std::vector<std::string>{"boost"}}) {
@@ -477,9 +492,9 @@ TEST_F(SysfsPathTest, ARefusedCommandChangesNothingAndSaysWhichFansTookIt) {
         EXPECT_FALSE(held(1));
         EXPECT_FALSE(held(2));
     }
-    ::chmod(tree->path(tree->targetFile(1)).c_str(), 0644);
-    ::chmod(tree->path(tree->targetFile(2)).c_str(), 0644);
-    // Writable again: the next look finds the speeds settable, and the cases after this one command.
+    ASSERT_EQ(standIn->command("mode " + tree().targetFile(1) + " 0644"), 0);
+    ASSERT_EQ(standIn->command("mode " + tree().targetFile(2) + " 0644"), 0);
+    // Writable again: the next look finds the speeds settable.
     EXPECT_TRUE(eventually([&] { return humanStatus() == before; })) << humanStatus();
 }
 
@@ -489,23 +504,41 @@ TEST_F(SysfsPathTest, AHoldTheHardwareLostIsPutBack) {
     if (macsmc()) {
         GTEST_SKIP() << "macsmc_hwmon shows no mode to read back, and its target file keeps the target";
     }
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(held(1));
-    tree->forgetModes();
+    ASSERT_EQ(standIn->command("forget-modes"), 0);
     EXPECT_TRUE(eventually([] { return held(1) && held(2); })) << m().appErrors("app");
     EXPECT_EQ(target(1), 3000);
     EXPECT_TRUE(humanStatus().starts_with("Holding ")) << humanStatus();
     ASSERT_EQ(m().norlo({"auto"}).status, 0);
 }
 
-TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
-    if (!appAlive()) {
-        return;
+// An SMC that takes a target and silently does not keep it: the read-back shows it, the target is written
+// again, and a fan that still does not keep it goes back to the system, which the status then says of it.
+TEST_F(SysfsPathTest, ATargetTheSmcDoesNotKeepEndsWithTheFanBackWithTheSystem) {
+    if (macsmc()) {
+        GTEST_SKIP() << "macsmc_hwmon forces a fan by its target: one not kept leaves nothing forced to read";
     }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
+    ASSERT_EQ(standIn->command("keep-targets no"), 0);
+    auto r = m().norlo({"set", "--rpm", "3000", "--hold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(target(1), 3000);
+    EXPECT_TRUE(waitUntilHandedBack({1, 2})) << m().appErrors("app");
+    EXPECT_NE(m().appErrors("app").find("did not keep 3000 RPM even when written again"), std::string::npos)
+        << m().appErrors("app");
+    nlohmann::json s;
+    EXPECT_TRUE(eventually([&] {
+        s = status();
+        return s["fans"].size() == 2 && s["fans"][0].value("state", "") == "system" &&
+               s["fans"][1].value("state", "") == "system";
+    })) << s.dump();
+}
+
+TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     auto r = m().norlo({"set", "--rpm", "2500", "--hold"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(held(1));
@@ -524,9 +557,7 @@ TEST_F(SysfsPathTest, StoppingTheHelperHandsTheFansBack) {
 // Once the application has quit, the helper watches the heat itself: at the safety cutoff it hands the
 // fans held at their minimum back to the system. Quitting on SIGTERM saves and ends as ever.
 TEST_F(SysfsPathTest, AfterTheApplicationQuitsTheHelperWatchesTheHeat) {
-    if (!appAlive()) {
-        return;
-    }
+    ASSERT_TRUE(startApp()) << m().appErrors("app");
     ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
     ASSERT_TRUE(m().waitForHelper());
     auto r = norloUntilTaken({"set", "--rpm", "0", "--hold"});
@@ -536,13 +567,12 @@ TEST_F(SysfsPathTest, AfterTheApplicationQuitsTheHelperWatchesTheHeat) {
     EXPECT_EQ(app->wait(), 0) << m().appErrors("app");
     app.reset();
     EXPECT_TRUE(held(1)) << "held after the quit, as the user left it";
-    tree->put(controlFile(), "99000\n");
+    ASSERT_TRUE(standIn->put(controlFile(), "99000"));
     EXPECT_TRUE(helperLogHas("the control temperature reached 99.0 \xC2\xB0"
                              "C with no application watching; 2 fans handed back to "
                              "the system"))
         << m().helperLog();
     EXPECT_TRUE(waitUntilHandedBack({1, 2}));
-    tree->put(controlFile(), "61000\n");
 }
 
 // A helper killed outright never hands back itself: its unit does, through the same executable's
@@ -564,16 +594,19 @@ TEST_F(SysfsPathTest, AKilledHelpersFansGoBackThroughItsUnit) {
 }
 
 // A helper that starts while fans are held (one killed before it that nothing cleaned up after) takes
-// them as its own, and its stop hands them back.
+// them as its own, and its stop hands them back. A fan the firmware drives is not taken for held.
 TEST_F(SysfsPathTest, ARestartedHelperHandsBackTheFansItFoundHeld) {
     if (macsmc()) {
         GTEST_SKIP() << "macsmc_hwmon shows no mode: its helper hands every fan back when it starts";
     }
-    tree->put(tree->manualFile(1), "1\n");
+    ASSERT_EQ(m().systemctl({"stop", HelperLayout::unitName}).status, 0);
+    ASSERT_TRUE(standIn->put(tree().manualFile(1), "1"));
+    std::ofstream(HelperLayout::standard().logPath, std::ios::trunc).flush();
     ASSERT_EQ(m().systemctl({"start", HelperLayout::unitName}).status, 0);
     ASSERT_TRUE(helperLogHas("found 1 fan held at a fixed speed")) << m().helperLog();
     ASSERT_EQ(m().systemctl({"stop", HelperLayout::unitName}).status, 0);
     EXPECT_FALSE(held(1));
+    EXPECT_FALSE(held(2));
     EXPECT_TRUE(helperLogHas("stopping on TERM; 1 fan handed back to the system")) << m().helperLog();
 }
 

@@ -8,11 +8,14 @@
 //                     fanN_output and fanN_manual (bit N-1 of "FS! "); its hwmon/hwmon2 child has no name;
 //   applesmcHwmon     applesmc from kernel 7.3: applesmc.768/ keeps name, key_count, key_at_index, light,
 //                     position, calibrate; the fan and temperature files sit in applesmc.768/hwmon/hwmon4
-//                     (name "applesmc"), fanN_target and pwmN_enable (0 or 1 only);
+//                     (name "applesmc"), fanN_target and pwmN_enable (shows 1 manual or 2 automatic, takes
+//                     those two only, EINVAL for anything else);
 //   applesmcAcpi      a T2 kernel's applesmc: the ≤ 7.2 files on the ACPI device APP0001:00, linked from
 //                     sys/bus/acpi/drivers/applesmc/, fanN_manual switching "F{i}Md";
 //   macsmcHwmon       macsmc_hwmon: sys/class/hwmon/hwmon3 (name "macsmc_hwmon"), fanN_target alone, 0644
-//                     only when fan_control was on at registration; temperatures labelled with names.
+//                     only when fan_control was on at registration; temperatures labelled with names;
+//   macsmcT2          the T2 kernels' port of macsmc_hwmon, on the ACPI device APP0001: the same files and
+//                     rules, but every temperature labelled with its SMC key and the fans with F{i}ID.
 
 #include <algorithm>
 #include <cerrno>
@@ -34,9 +37,9 @@ namespace norlo::test {
 
 class FakeSysfs {
 public:
-    enum class Layout { applesmcPlatform, applesmcHwmon, applesmcAcpi, macsmcHwmon };
+    enum class Layout { applesmcPlatform, applesmcHwmon, applesmcAcpi, macsmcHwmon, macsmcT2 };
     static constexpr Layout allLayouts[] = {Layout::applesmcPlatform, Layout::applesmcHwmon,
-                                            Layout::applesmcAcpi, Layout::macsmcHwmon};
+                                            Layout::applesmcAcpi, Layout::macsmcHwmon, Layout::macsmcT2};
 
     struct Fan {
         int min = 1200;
@@ -55,6 +58,8 @@ public:
     static constexpr const char* macsmcFolder =
         "sys/devices/platform/soc/23e400000.smc/macsmc-hwmon/hwmon/hwmon3";
     static constexpr const char* hwmonFolder = macsmcFolder;
+    static constexpr const char* macsmcT2Folder =
+        "sys/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0A08:00/device:1d/APP0001:00/macsmc-hwmon/hwmon/hwmon5";
 
     static const char* name(Layout layout) {
         switch (layout) {
@@ -66,6 +71,8 @@ public:
             return "applesmcAcpi";
         case Layout::macsmcHwmon:
             return "macsmcHwmon";
+        case Layout::macsmcT2:
+            return "macsmcT2";
         }
         return "";
     }
@@ -114,11 +121,16 @@ public:
             tree.populate(fans, temperatures);
             return tree;
         }
-        case Layout::macsmcHwmon: {
-            FakeSysfs tree(root, macsmcFolder, layout);
+        case Layout::macsmcHwmon:
+        case Layout::macsmcT2: {
+            const bool t2 = layout == Layout::macsmcT2;
+            FakeSysfs tree(root, t2 ? macsmcT2Folder : macsmcFolder, layout);
             tree.put("name", "macsmc_hwmon\n", 0444);
-            link(root, "sys/class/hwmon/hwmon3",
-                 "../../devices/platform/soc/23e400000.smc/macsmc-hwmon/hwmon/hwmon3");
+            if (t2)
+                link(root, "sys/class/hwmon/hwmon5", std::string("../../") + (macsmcT2Folder + 4));
+            else
+                link(root, "sys/class/hwmon/hwmon3",
+                     "../../devices/platform/soc/23e400000.smc/macsmc-hwmon/hwmon/hwmon3");
             tree.populate(fans, temperatures, fanControl);
             tree.put("power1_input", "6250000\n", 0444);
             tree.put("power1_label", "Total System Power\n", 0444);
@@ -154,7 +166,27 @@ public:
         std::ofstream(root + "/proc/device-tree/model") << model << '\0';
     }
 
+    // A tree make() built earlier under root, to read and drive it from another process.
+    static FakeSysfs attach(Layout layout, const std::string& root) {
+        switch (layout) {
+        case Layout::applesmcPlatform:
+            return FakeSysfs(root, applesmcFolder, layout);
+        case Layout::applesmcHwmon:
+            return FakeSysfs(root, applesmcHwmonFolder, layout);
+        case Layout::applesmcAcpi:
+            return FakeSysfs(root, acpiFolder, layout);
+        case Layout::macsmcHwmon:
+            return FakeSysfs(root, macsmcFolder, layout);
+        case Layout::macsmcT2:
+            return FakeSysfs(root, macsmcT2Folder, layout);
+        }
+        return FakeSysfs(root, applesmcFolder, layout);
+    }
+
     Layout layout() const { return layout_; }
+    bool isMacsmc() const { return layout_ == Layout::macsmcHwmon || layout_ == Layout::macsmcT2; }
+    // The device folder, relative to the root.
+    std::string relativeFolder() const { return folder_.substr(root_.size() + 1); }
     const std::string& folder() const { return folder_; }
     std::string path(const std::string& file) const { return folder_ + "/" + file; }
     static std::string fanFile(int number, const char* quantity) {
@@ -166,6 +198,7 @@ public:
         case Layout::applesmcHwmon:
             return "pwm" + std::to_string(n) + "_enable";
         case Layout::macsmcHwmon:
+        case Layout::macsmcT2:
             return {};
         default:
             return fanFile(n, "manual");
@@ -177,17 +210,19 @@ public:
     }
     // Whether the SMC holds fan N at its target (the manual file, or macsmc_hwmon's own mode).
     bool forced(int n) const {
-        if (layout_ == Layout::macsmcHwmon)
+        if (isMacsmc())
             return macsmcMode(n);
         return number(manualFile(n)) == 1L;
     }
+    // What the manual file shows for a fan with the firmware.
+    std::string automatic() const { return layout_ == Layout::applesmcHwmon ? "2" : "0"; }
     // What the SMC forgets in a suspend, as far as a test asks it to: every fan back with the firmware.
     void forgetModes() const {
         for (int n = 1; std::filesystem::exists(path(fanFile(n, "input"))); ++n) {
-            if (layout_ == Layout::macsmcHwmon)
+            if (isMacsmc())
                 setMacsmcMode(n, false);
             else
-                put(manualFile(n), "0\n");
+                put(manualFile(n), automatic() + "\n");
         }
     }
 
@@ -248,7 +283,7 @@ public:
             return fail->second;
         auto value = parseNumber(text);
         int n = 0;
-        if (layout_ == Layout::macsmcHwmon) {
+        if (isMacsmc()) {
             if (std::sscanf(file.c_str(), "fan%d_target", &n) != 1)
                 return EOPNOTSUPP;
             if (!fanControl())
@@ -273,8 +308,13 @@ public:
             return EINVAL;
         if (file == manualFile(std::max(1, n)) || file.find("_manual") != std::string::npos ||
             file.find("_enable") != std::string::npos) {
-            if (layout_ == Layout::applesmcHwmon && *value != 0 && *value != 1)
-                return EINVAL;
+            if (layout_ == Layout::applesmcHwmon) {
+                // 1 sets the fan's bit in "FS! ", 2 clears it, and the driver shows what it set.
+                if (*value != 1 && *value != 2)
+                    return EINVAL;
+                put(file, std::to_string(*value) + "\n");
+                return 0;
+            }
             long bit = layout_ == Layout::applesmcAcpi ? (*value & 1) : (*value != 0);
             put(file, std::to_string(bit) + "\n");
             return 0;
@@ -308,7 +348,7 @@ public:
                 continue;
             long goal = *min;
             auto target = number(targetFile(n));
-            bool held = layout_ == Layout::macsmcHwmon
+            bool held = isMacsmc()
                             ? (std::filesystem::exists(modePath(n)) ? macsmcMode(n) : target && *target > 0)
                             : forced(n);
             if (held && target)
@@ -364,18 +404,18 @@ private:
             int n = int(i) + 1;
             const Fan& fan = fans[i];
             put(fanFile(n, "input"), std::to_string(fan.rpm) + "\n", 0444);
-            put(fanFile(n, "min"), std::to_string(fan.min) + "\n",
-                layout_ == Layout::macsmcHwmon ? 0444 : 0644);
+            put(fanFile(n, "min"), std::to_string(fan.min) + "\n", isMacsmc() ? 0444 : 0644);
             put(fanFile(n, "max"), std::to_string(fan.max) + "\n", 0444);
             put(fanFile(n, "label"), fan.label + "\n", 0444);
             switch (layout_) {
             case Layout::macsmcHwmon:
+            case Layout::macsmcT2:
                 put(fanFile(n, "target"), std::to_string(fan.rpm) + "\n", fanControl ? 0644 : 0444);
                 break;
             case Layout::applesmcHwmon:
                 put(fanFile(n, "safe"), "0\n", 0444);
                 put(fanFile(n, "target"), std::to_string(fan.rpm) + "\n", 0644);
-                put("pwm" + std::to_string(n) + "_enable", "0\n", 0644);
+                put("pwm" + std::to_string(n) + "_enable", "2\n", 0644);
                 break;
             default:
                 put(fanFile(n, "safe"), "0\n", 0444);

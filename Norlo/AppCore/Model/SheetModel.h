@@ -458,7 +458,15 @@ public:
     const SensorSeriesStore& customSeries() const { return customSeries_; }
 
     // --- status texts ---
+    // What the fans do, in a sentence or two: the configuration's own sentence, and each fan that does
+    // otherwise (handed back while the others are held or steered) named after it.
     std::string summary() const;
+    // The sentences for the fans that are with the system while the configuration holds or steers others
+    // ("Right fan is with the system."); empty when every fan does what the configuration says.
+    std::string fansApart() const;
+    // The fans (positions) with the system while the configuration, once applied, holds or steers: none
+    // of Norlo's targets stands on them. Fans only monitored are not counted.
+    std::vector<std::size_t> fansWithTheSystem() const;
     std::string revertBannerText() const;
     std::optional<std::string> activeRuleSummary() const;
     std::optional<std::string> configurationID() const;

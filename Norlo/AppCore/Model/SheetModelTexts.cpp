@@ -55,21 +55,67 @@ void SheetModel::seedChartSeries(const std::vector<std::pair<CustomChart, std::v
 
 // --- status texts ---
 
+std::vector<std::size_t> SheetModel::fansWithTheSystem() const {
+    // Only once the configuration reached the fans does a fan without a target of Norlo's tell anything.
+    const bool applied = leaseActive() || (mode_ != Mode::automatic && appliedMode_ == mode_);
+    if (!applied) {
+        return {};
+    }
+    const auto fans = service_->fans();
+    const auto monitored = service_->fansLeftToSystem();
+    std::vector<std::size_t> apart;
+    for (std::size_t i = 0; i < fans.size(); ++i) {
+        const int index = fans[i].index;
+        if (!told_.contains(index) && !stuckFans_.contains(index) && !monitored.contains(index)) {
+            apart.push_back(i);
+        }
+    }
+    return apart;
+}
+
+std::string SheetModel::fansApart() const {
+    const auto fans = service_->fans();
+    const auto apart = fansWithTheSystem();
+    // Every fan with the system is said by the sentence itself.
+    if (apart.size() == fans.size() - service_->fansLeftToSystem().size()) {
+        return {};
+    }
+    std::string text;
+    for (std::size_t i : apart) {
+        text +=
+            (text.empty() ? "" : " ") + L("%@ is with the system.", {SensorNaming::display(fans[i].name)});
+    }
+    return text;
+}
+
 std::string SheetModel::summary() const {
     if (auto problem = controlProblem()) {
         return *problem; // what the fans do now, and why
     }
+    const auto fans = service_->fans();
+    if (fans.empty()) {
+        // No fan, no target to quote.
+        return L("This Mac has no fans. Norlo only reports its temperatures.");
+    }
+    const auto withApart = [this](const std::string& sentence) {
+        const std::string apart = fansApart();
+        return apart.empty() ? sentence : sentence + " " + apart;
+    };
+    const auto controllable = fans.size() - service_->fansLeftToSystem().size();
+    const bool everyFanWithTheSystem = controllable > 0 && fansWithTheSystem().size() == controllable;
     const auto unit = settings().temperatureUnit();
-    switch (mode_) {
-    case Mode::automatic:
-        // "This fan" only where there is one.
-        return service_->fans().size() > 1
-                   ? L("The system decides every fan\u2019s speed. Norlo is only reporting.")
-                   : L("The system decides this fan\u2019s speed. Norlo is only reporting.");
-    case Mode::constant: {
+    // "This fan" only where there is one.
+    const std::string systemDecides =
+        fans.size() > 1 ? L("The system decides every fan\u2019s speed. Norlo is only reporting.")
+                        : L("The system decides this fan\u2019s speed. Norlo is only reporting.");
+    // Every fan handed back (each by its own command, or refused): the system has them all, whatever the
+    // configuration was.
+    if (mode_ == Mode::automatic || (mode_ == Mode::constant && everyFanWithTheSystem)) {
+        return systemDecides;
+    }
+    if (mode_ == Mode::constant) {
         // The speed is the one just set (`constRpm`), named for the first fan, unless a fan already holds
         // exactly that speed, or a single fan alone is held (a remote "set" naming fan 1): then that fan.
-        const auto fans = service_->fans();
         std::vector<std::size_t> held;
         for (std::size_t i = 0; i < fans.size() && i < fanModes_.size() && i < fanTargets_.size(); ++i) {
             if (fanModes_[i] == Mode::constant) {
@@ -78,19 +124,16 @@ std::string SheetModel::summary() const {
         }
         for (std::size_t i : held) {
             if (fanTargets_[i] == constRpm_) {
-                return L("%@ holds %@ RPM regardless of temperature.",
-                         {SensorNaming::display(fans[i].name), formatRPM(constRpm_)});
+                return withApart(L("%@ holds %@ RPM regardless of temperature.",
+                                   {SensorNaming::display(fans[i].name), formatRPM(constRpm_)}));
             }
         }
         if (held.size() == 1 && fans.size() > 1) {
-            return L("%@ holds %@ RPM regardless of temperature.",
-                     {SensorNaming::display(fans[held[0]].name), formatRPM(fanTargets_[held[0]])});
+            return withApart(L("%@ holds %@ RPM regardless of temperature.",
+                               {SensorNaming::display(fans[held[0]].name), formatRPM(fanTargets_[held[0]])}));
         }
-        return L("%@ holds %@ RPM regardless of temperature.",
-                 {SensorNaming::display(fan_.name), formatRPM(constRpm_)});
-    }
-    case Mode::sensor:
-        break;
+        return withApart(L("%@ holds %@ RPM regardless of temperature.",
+                           {SensorNaming::display(fan_.name), formatRPM(constRpm_)}));
     }
     // The sensor by the name people see everywhere else, in their language.
     const std::string sensor = SensorNaming::display(service_->sensorName());
@@ -102,12 +145,16 @@ std::string SheetModel::summary() const {
     const std::string t = formatTemperature(unit, displayTemp_, 0);
     const double r = curve_.rpm(displayTemp_);
     if (r < grid_.hardwareMin) {
-        return L("Fan speed follows %@. At %@ the curve asks for less than %@ RPM, so the system has the fan "
-                 "\u2014 it "
-                 "may stop it until the curve rises.",
-                 {sensor, t, formatRPM(grid_.hardwareMin)});
+        return withApart(
+            L("Fan speed follows %@. At %@ the curve asks for less than %@ RPM, so the system has the fan "
+              "\u2014 it "
+              "may stop it until the curve rises.",
+              {sensor, t, formatRPM(grid_.hardwareMin)}));
     }
-    return L("Fan speed follows %@. At %@ the target is %@ RPM.", {sensor, t, formatRPM(r)});
+    if (everyFanWithTheSystem) {
+        return systemDecides;
+    }
+    return withApart(L("Fan speed follows %@. At %@ the target is %@ RPM.", {sensor, t, formatRPM(r)}));
 }
 
 std::string SheetModel::revertBannerText() const {

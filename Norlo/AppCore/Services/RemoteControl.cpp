@@ -296,6 +296,12 @@ std::string RemoteControl::humanStatus() const {
         double remaining = model.lease() ? std::max(0.0, model.lease()->remaining) : 0.0;
         text = L("%@, %@s left.", {leaseStatus(), wholeNumber(std::ceil(remaining))});
     }
+    // A lease names what the configuration does; a fan handed back meanwhile is named apart.
+    if (model.leaseLabel()) {
+        if (auto apart = model.fansApart(); !apart.empty()) {
+            text += " " + apart;
+        }
+    }
     // The control temperature, by the sensor that gives it; a simulated one says so.
     if (model.hasTemperature()) {
         const std::string t = formatTemperature(settings_->temperatureUnit(), model.tempTarget(), 0);
@@ -338,9 +344,26 @@ RemoteStatus RemoteControl::snapshot() const {
     status.simulated = model.service().isSimulated();
     status.note = model.controlNote();
     const auto left = model.service().fansLeftToSystem();
-    for (auto& fan : status.fans) {
+    const auto& modes = model.fanModes();
+    const auto& targets = model.fanTargets();
+    for (std::size_t i = 0; i < status.fans.size(); ++i) {
+        auto& fan = status.fans[i];
         fan.forced = model.stuckFans().contains(fan.index);
         fan.monitored = left.contains(fan.index);
+        // What this fan does, which may differ from the configuration's mode.
+        using Mode = SheetModel::Mode;
+        const Mode mode = i < modes.size() ? modes[i] : Mode::automatic;
+        if (fan.forced) {
+            fan.state = std::string(RemoteStatus::Fan::stuck);
+        } else if (mode == Mode::automatic || fan.monitored) {
+            fan.state = std::string(RemoteStatus::Fan::withTheSystem);
+        } else {
+            fan.state =
+                std::string(mode == Mode::constant ? RemoteStatus::Fan::held : RemoteStatus::Fan::steered);
+            if (i < targets.size() && std::isfinite(targets[i])) {
+                fan.target = targets[i];
+            }
+        }
     }
     if (const auto& lease = model.lease()) {
         status.lease = RemoteStatus::Lease{std::string(toString(lease->kind)), lease->remaining, lease->hold};

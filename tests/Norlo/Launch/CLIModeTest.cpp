@@ -5,6 +5,8 @@
 #include "Norlo/Launch/AppVersion.h"
 #include "Norlo/Launch/CLIMode.h"
 #include "support/EnvironmentGuard.h"
+#include "support/FakeSysfs.h"
+#include "support/TempDir.h"
 
 using namespace norlo;
 
@@ -174,6 +176,23 @@ TEST(CLIModeTest, StatusJsonPrintsTheStatusAloneWithSortedKeys) {
     // Only status prints JSON.
     auto b = run({"boost"}, replying(RemoteReply(true, std::nullopt, "Boost.", status)));
     EXPECT_EQ(b.out, "Boost.\n");
+}
+
+// Installing the helper is offered after a "no_control" refusal only where it would help: not where the
+// kernel's driver keeps the fans to itself (Apple silicon with fan_control off), where root could not set
+// a speed either.
+TEST(CLIModeTest, TheHelperIsNotOfferedWhereTheDriverKeepsTheFans) {
+    const auto noControl = replying(RemoteReply::refusal("no_control", "No control."));
+    for (bool fanControl : {false, true}) {
+        test::TempDir root;
+        test::FakeSysfs::make(test::FakeSysfs::Layout::macsmcHwmon, root.path(), {{1200, 6200, 2000, "Fan"}},
+                              {{"NAND Flash Temperature", "41000"}}, fanControl);
+        test::EnvironmentGuard sysfs("NORLO_SYSFS_ROOT", root.path());
+        auto r = run({"boost"}, noControl);
+        EXPECT_EQ(r.status, 4);
+        const bool offered = r.err.find("--install-helper") != std::string::npos;
+        EXPECT_EQ(offered, fanControl && !CLIMode::helperInstalled()) << r.err;
+    }
 }
 
 } // namespace

@@ -175,12 +175,13 @@ TEST(SheetModelHardwareWatch, AHoldTheHardwareLostIsConfirmedThenWrittenAgainOrG
     tickWith({held, held});
     EXPECT_TRUE(h.service->calls().empty());
 
-    // The SMC restarted with its fans on Auto: confirmed no sooner than two seconds on, then written again.
+    // The SMC restarted with its fans on Auto: confirmed two seconds on, not sooner, then written again.
+    // Exactly two seconds is soon enough (a second read at least two seconds later).
     tickWith({withTheSystem, otherTarget});
     h.clock.advance(1.5);
     tickWith({withTheSystem, otherTarget});
     EXPECT_TRUE(h.service->calls().empty()) << "too soon to tell";
-    h.clock.advance(1);
+    h.clock.advance(0.5);
     tickWith({withTheSystem, otherTarget});
     EXPECT_EQ(h.service->calls(), (std::vector<FanCall>{test::target(0, 3000), test::target(1, 3000)}));
     EXPECT_EQ(model->fanModes(), (std::vector<Mode>{Mode::constant, Mode::constant}));

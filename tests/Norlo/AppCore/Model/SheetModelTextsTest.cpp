@@ -118,9 +118,10 @@ TEST(SheetModelTexts, SummaryDescribesTheGlobalModeAndTheCurve) {
 TEST(SheetModelTexts, ConstantSummaryNamesTheFanWhoseSpeedItGives) {
     ModelHarness h;
     auto model = h.make();
-    // A remote "set --rpm 2500 --fan 1": only the right fan holds 2,500.
+    // A remote "set --rpm 2500 --fan 1": only the right fan holds 2,500, and the left one is with the system.
     ASSERT_TRUE(model->holdSpeed(2500, 1));
-    EXPECT_EQ(model->summary(), "Right fan holds 2,500 RPM regardless of temperature.");
+    EXPECT_EQ(model->summary(),
+              "Right fan holds 2,500 RPM regardless of temperature. Left fan is with the system.");
     // Both held at different speeds: the sentence names the one holding the pane's speed.
     ASSERT_TRUE(model->holdSpeed(3000, 0));
     EXPECT_EQ(model->summary(), "Left fan holds 3,000 RPM regardless of temperature.");
@@ -149,7 +150,8 @@ TEST(SheetModelTexts, ConstantSummaryGivesTheSpeedJustSet) {
     auto single = one.make();
     single->setConstRpmValue(2400);
     ASSERT_TRUE(single->holdSpeed(4100, 1));
-    EXPECT_EQ(single->summary(), "Right fan holds 4,100 RPM regardless of temperature.");
+    EXPECT_EQ(single->summary(),
+              "Right fan holds 4,100 RPM regardless of temperature. Left fan is with the system.");
 }
 
 TEST(SheetModelTexts, RevertBannerSaysWhenAndWhat) {

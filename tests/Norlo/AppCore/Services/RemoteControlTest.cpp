@@ -165,6 +165,107 @@ TEST(RemoteControlTest, StatusDuringABoostCountsWholeSecondsUp) {
               "Every fan at maximum, until told otherwise. Control temperature: CPU die average, 68\u00B0C.");
 }
 
+// The status tells each fan's truth when the fans differ: a fan handed back, or one that refused, is said
+// to be with the system in the sentence and in its own record, the held one with its target; with every
+// fan handed back, nothing is said to hold.
+TEST(RemoteControlTest, StatusTellsWhatEachFanDoes) {
+    using Fan = RemoteStatus::Fan;
+    struct Case {
+        const char* what;
+        std::vector<RemoteCommand> commands;
+        std::optional<int> refusing; // a fan whose writes the hardware refuses
+        std::string sentence;        // how the status begins
+        std::vector<std::optional<std::string>> states;
+        std::vector<std::optional<double>> targets;
+    };
+    auto set = [](double rpm, std::optional<int> fan) {
+        auto c = command(RemoteVerb::set, std::nullopt, true);
+        c.rpm = rpm;
+        c.fan = fan;
+        return c;
+    };
+    auto handBack = [](std::optional<int> fan) {
+        auto c = command(RemoteVerb::auto_, std::nullopt);
+        c.fan = fan;
+        return c;
+    };
+    const std::string held(Fan::held), system(Fan::withTheSystem);
+    const Case cases[] = {
+        {"both held",
+         {set(3000, std::nullopt)},
+         std::nullopt,
+         "Held speed, until told otherwise.",
+         {held, held},
+         {3000, 3000}},
+        {"left handed back",
+         {set(3000, std::nullopt), handBack(0)},
+         std::nullopt,
+         "Right fan holds 3,000 RPM regardless of temperature. Left fan is with the system.",
+         {system, held},
+         {std::nullopt, 3000}},
+        {"both handed back, one by one",
+         {set(3000, std::nullopt), handBack(0), handBack(1)},
+         std::nullopt,
+         "The system decides this fan\u2019s speed. Norlo is only reporting.",
+         {system, system},
+         {std::nullopt, std::nullopt}},
+        {"the right fan refused the hold",
+         {set(2500, std::nullopt)},
+         1,
+         "Held speed, until told otherwise. Right fan is with the system.",
+         {held, system},
+         {2500, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoteFixture f;
+        if (c.refusing) {
+            f.harness.service->failWith =
+                [fan = *c.refusing](const test::FanCall& call) -> std::optional<FanControlError> {
+                if (call.fanIndex == fan && call.kind == test::FanCall::Kind::setTarget) {
+                    return FanControlError::permissionDenied();
+                }
+                return std::nullopt;
+            };
+        }
+        for (const auto& command : c.commands) {
+            f.remote.perform(command);
+        }
+        auto reply = f.remote.perform(command(RemoteVerb::status, std::nullopt));
+        EXPECT_TRUE(reply.message.starts_with(c.sentence)) << reply.message;
+        ASSERT_TRUE(reply.status);
+        ASSERT_EQ(reply.status->fans.size(), c.states.size());
+        for (std::size_t i = 0; i < c.states.size(); ++i) {
+            EXPECT_EQ(reply.status->fans[i].state, c.states[i]) << i;
+            EXPECT_EQ(reply.status->fans[i].target, c.targets[i]) << i;
+        }
+        // A reader of the records as they were (no state, no target) still reads them.
+        auto old = reply.status->toJson();
+        for (auto& fan : old["fans"]) {
+            fan.erase("state");
+            fan.erase("target");
+        }
+        EXPECT_TRUE(RemoteStatus::fromJson(old));
+        EXPECT_EQ(RemoteStatus::fromJson(reply.status->toJson()), reply.status);
+    }
+}
+
+// A Mac without fans quotes no fan target.
+TEST(RemoteControlTest, AMacWithoutFansQuotesNoTarget) {
+    test::LanguageGuard english{std::string("en")};
+    test::ModelHarness harness(std::make_shared<test::FakeFanService>(std::vector<FanInfo>{}));
+    harness.settings->setRemoteControl(true);
+    auto model = harness.make();
+    RemoteControl remote{*model, harness.settings.get()};
+    for (auto mode : {SheetModel::Mode::automatic, SheetModel::Mode::constant, SheetModel::Mode::sensor}) {
+        model->setMode(mode);
+        auto reply = remote.perform(command(RemoteVerb::status, std::nullopt));
+        EXPECT_TRUE(reply.message.starts_with("This Mac has no fans. Norlo only reports its temperatures."))
+            << reply.message;
+        EXPECT_EQ(reply.message.find("RPM"), std::string::npos) << reply.message;
+    }
+}
+
 // The reply says what the fans were actually given: a speed outside their range is held at the nearest one
 // they allow, and a write they refused is a refusal, never "Holding".
 TEST(RemoteControlTest, SetRepliesWithTheSpeedActuallyHeld) {
