@@ -6,7 +6,9 @@
 // as the unprivileged user. Each case starts from a fresh tree and a freshly started helper, with no
 // application running and no settings kept.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,7 +156,8 @@ protected:
         standIn.reset();
         // The user's settings as the machine first had them.
         std::ofstream(m().defaultsFile(), std::ios::trunc) << settings;
-        ::chown(m().defaultsFile().c_str(), m().user(), m().user());
+        EXPECT_EQ(::chown(m().defaultsFile().c_str(), m().user(), m().user()), 0)
+            << "the settings could not be handed back to the test user: " << std::strerror(errno);
     }
 
     // Starts the application as the user and waits until it shows the fans and the temperature they follow.
