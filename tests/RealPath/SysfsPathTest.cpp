@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -76,8 +77,14 @@ protected:
         startSystemBus();
         firmware = std::thread([] {
             while (!stopFirmware) {
-                if (!pauseFirmware) {
-                    tree->step(400);
+                {
+                    // A step reads each fan's speed and writes the next one through the same temporary
+                    // file the test uses: under the lock, so that a pause never meets a step half done,
+                    // which would write over (or rename away) what the test has just put.
+                    std::lock_guard stepping(firmwareStep);
+                    if (!pauseFirmware) {
+                        tree->step(400);
+                    }
                 }
                 std::this_thread::sleep_for(100ms);
             }
@@ -231,6 +238,12 @@ protected:
     static inline std::atomic<bool> stopFirmware{false};
     // While set, the stand-in firmware leaves the fans' speed files alone.
     static inline std::atomic<bool> pauseFirmware{false};
+    static inline std::mutex firmwareStep;
+    // Pauses the stand-in firmware once no step of it is under way.
+    static void pauseTheFirmware() {
+        std::lock_guard stepping(firmwareStep);
+        pauseFirmware = true;
+    }
     static inline std::optional<test::Process> app;
     static inline std::optional<test::Process> bus;
     static inline std::string busAddress;
@@ -398,7 +411,7 @@ TEST_F(SysfsPathTest, ASpeedNoFanCanTurnAtIsNotShown) {
     if (!appAlive()) {
         return;
     }
-    pauseFirmware = true;
+    pauseTheFirmware();
     const long left = file("fan1_input");
     int marker = 1701;
     for (const char* garbage : {"9223372036854775807\n", "-5000\n"}) {
