@@ -2,11 +2,9 @@
 #include "Norlo/GUI/Kit/QtText.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <QApplication>
 #include <QInputDialog>
@@ -62,17 +60,17 @@ namespace {
 
 // Written to by the signal handler; read by the main loop through a socket notifier.
 int signalPipe[2] = {-1, -1};
-// Written to by the signal handler too; read by the termination watchdog's thread.
-int watchdogPipe[2] = {-1, -1};
-// How long after a termination signal the process ends at the latest, saved or not.
-constexpr std::chrono::milliseconds quitDeadline{1800};
+// Written to by the signal handler too: it starts the quit watchdog's looks.
+int watchdogArm = -1;
 // How long a poll may already be reading at quit before its thread is left behind.
 constexpr double hangingReadSeconds = 0.5;
 
 void onTerminationSignal(int) {
     char c = 1;
     ssize_t n = ::write(signalPipe[1], &c, 1);
-    n = ::write(watchdogPipe[1], &c, 1);
+    if (watchdogArm >= 0) {
+        n = ::write(watchdogArm, &c, 1);
+    }
     (void)n;
 }
 
@@ -328,19 +326,10 @@ void AppDelegate::catchTerminationSignals() {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
-    // Whatever holds the main thread, a termination signal ends the process in time: the quit saves what
-    // it can first, and this thread ends the process once the deadline has passed.
-    if (::pipe2(watchdogPipe, O_CLOEXEC) == 0) {
-        std::thread([] {
-            char c = 0;
-            while (::read(watchdogPipe[0], &c, 1) < 0 && errno == EINTR) {
-            }
-            std::this_thread::sleep_for(quitDeadline);
-            static constexpr char text[] = "norlo: the quit did not finish in time; ending now\n";
-            [[maybe_unused]] auto n = ::write(STDERR_FILENO, text, sizeof text - 1);
-            ::_exit(1);
-        }).detach();
-    }
+    // Whatever holds the main thread, a termination signal ends the process: the quit goes on as long as
+    // it makes progress, saves included, and the watchdog ends it once the main thread is stuck.
+    watchdog_ = std::make_unique<QuitWatchdog>();
+    watchdogArm = watchdog_->armDescriptor();
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
@@ -355,6 +344,7 @@ void AppDelegate::catchTerminationSignals() {
         char buf[16];
         while (::read(signalPipe[0], buf, sizeof buf) > 0) {
         }
+        quitStep();
         terminateForLogout();
     });
 }
@@ -425,18 +415,29 @@ bool AppDelegate::removeHelperThenQuit() {
 
 void AppDelegate::applicationWillTerminate() {
     // Commands from the control socket end here: waiting ones are refused, their threads joined.
+    quitStep();
     if (remote_) {
         remote_->close();
     }
+    quitStep();
     if (listener_) {
         listener_->stop();
     }
+    quitStep();
     if (model_) {
+        QuitWatchdog::Saving saving(watchdog_.get());
         model_->saveHistory(true);
     }
+    quitStep();
     // Changes still gathering for the writer thread go to disk now (quit, SIGTERM and SIGHUP all end here).
     UserDefaults& defaults = AppSettings::shared().defaults();
-    if (!defaults.flush()) {
+    bool flushed = false;
+    {
+        QuitWatchdog::Saving saving(watchdog_.get());
+        flushed = defaults.flush();
+    }
+    quitStep();
+    if (!flushed) {
         std::fprintf(stderr, "norlo: settings not saved: %s\n", defaults.lastError().c_str());
     }
     // A thread stuck in a driver that hangs is never waited for: everything is saved, so the process
@@ -445,6 +446,12 @@ void AppDelegate::applicationWillTerminate() {
         std::fprintf(stderr, "norlo: the SMC does not answer; quitting without waiting for it\n");
         std::fflush(nullptr);
         ::_exit(0);
+    }
+}
+
+void AppDelegate::quitStep() {
+    if (watchdog_) {
+        watchdog_->step();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Norlo/AppCore/Model/GuardedFanService.h"
 #include "Norlo/AppCore/Model/SheetModel.h"
 #include "Norlo/AppCore/Platform/ActivationChannel.h"
+#include "Norlo/AppCore/Platform/QuitWatchdog.h"
 #include "Norlo/AppCore/Platform/ThreadWake.h"
 #include "Norlo/AppCore/Services/RemoteControl.h"
 #include "Norlo/GUI/Panel/NotchPanelController.h"
@@ -66,6 +67,8 @@ private:
     void showOnboardingWindow(std::shared_ptr<FanService> service);
     // Whether a hardware read or write hangs now, so that quitting must not wait for its thread.
     bool hardwareHangs() const;
+    // A step of the quit has finished: the watchdog sees the main thread move.
+    void quitStep();
     void installLauncherEntry();
 
     GuiPlatformShell shell_;
@@ -80,6 +83,8 @@ private:
     std::shared_ptr<GuardedFanService> guarded_;
     // What a look at control or at the helper found changed: the model judges control again.
     std::shared_ptr<ThreadWake> controlWake_;
+    // Watches a quit that a termination signal started; it never ends one that makes progress.
+    std::unique_ptr<QuitWatchdog> watchdog_;
     bool terminatingForLogout_ = false;
     bool quitting_ = false;
 };

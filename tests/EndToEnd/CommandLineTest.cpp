@@ -2,7 +2,9 @@
 // simulated machine, with private runtime, configuration and data folders.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -319,6 +323,69 @@ TEST(CommandLineTest, AnInterruptEndsNorloCleanly) {
     // The applied configuration the command made Norlo save (within half a second, or at quit).
     auto saved = nlohmann::json::parse(std::ifstream(file));
     EXPECT_TRUE(saved.contains("norlo.saved.mode")) << saved.dump();
+}
+
+// On a loaded machine a quit can take many seconds. It still finishes: the settings changed just before are
+// saved and the exit is clean. From the signal on, the application gets the processor only one
+// millisecond in every 300, so its quit takes seconds.
+TEST(CommandLineTest, ASlowQuitFinishesAndSaves) {
+    Sandbox box(true);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+    // Its writer thread would save the change within half a second; the process is stopped at once, so
+    // the quit's own flush is what saves it.
+    EXPECT_EQ(box.norlo({"preset", "cool", "--hold"}).status, 0);
+    const pid_t pid = app->pid();
+    ::kill(pid, SIGSTOP);
+    ::kill(pid, SIGTERM);
+    bool ended = test::waitUntil(
+        [&] {
+            ::kill(pid, SIGCONT);
+            std::this_thread::sleep_for(1ms);
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(300ms);
+            return !app->running();
+        },
+        test::processHangGuard, 0ms);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(ended) << box.appErrors();
+    EXPECT_EQ(app->wait(), 0) << box.appErrors();
+    auto saved = nlohmann::json::parse(std::ifstream(box.dir.file("config/norlo/defaults.json")));
+    EXPECT_TRUE(saved.contains("norlo.saved.mode")) << saved.dump();
+}
+
+// A quit whose main thread hangs (here held where it stands, as a driver that never answers would hold
+// it) still ends: once the main thread has done nothing for a while the process ends, says why, and
+// exits 1.
+TEST(CommandLineTest, AQuitWhoseMainThreadHangsStillEnds) {
+    Sandbox box(true);
+    auto app = box.startApp();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(box.waitForApp(*app)) << box.appErrors();
+    const pid_t pid = app->pid();
+    // Only the main thread stops (a traced thread stops alone); the signal goes to another thread.
+    ASSERT_EQ(::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr), 0) << std::strerror(errno);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, __WALL), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ::kill(pid, SIGTERM);
+    // The main thread stays held: its stops are reported here and left as they are.
+    std::optional<int> exit;
+    test::waitUntil(
+        [&] {
+            pid_t r = ::waitpid(pid, &status, WNOHANG | __WALL);
+            if (r == pid && WIFEXITED(status)) {
+                exit = WEXITSTATUS(status);
+            } else if (r == pid && WIFSIGNALED(status)) {
+                exit = 128 + WTERMSIG(status);
+            }
+            return exit.has_value() || r < 0;
+        },
+        test::processHangGuard, 50ms);
+    EXPECT_EQ(exit, 1) << box.appErrors();
+    EXPECT_NE(box.appErrors().find("norlo: the quit is stuck"), std::string::npos) << box.appErrors();
 }
 
 // When the single-instance lock cannot be taken safely, Norlo says why in one line and does not start:
