@@ -15,12 +15,9 @@
 #include "tests/Norlo/GUI/Panel/PanelTestSupport.h"
 
 using namespace norlo;
+using norlo::test::showsNow;
 
 namespace {
-
-bool showsNow(const QWidget* window) {
-    return window != nullptr && window->isVisible();
-}
 
 QStringList titles(const QMenu& menu) {
     QStringList out;

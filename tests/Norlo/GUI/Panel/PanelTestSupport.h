@@ -100,4 +100,9 @@ struct PanelHarness {
     AppSettings& settings() { return *models.settings; }
 };
 
+// Whether a window of the application is on screen now (shown, whatever it covers).
+inline bool showsNow(const QWidget* window) {
+    return window != nullptr && window->isVisible();
+}
+
 } // namespace norlo::test

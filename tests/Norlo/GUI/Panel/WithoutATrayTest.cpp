@@ -24,6 +24,7 @@
 #include "tests/Norlo/GUI/Panel/PanelTestSupport.h"
 
 using namespace norlo;
+using norlo::test::showsNow;
 
 namespace {
 
@@ -45,10 +46,6 @@ NotchPanelController& launched(test::PanelHarness& h, QuitLog& log) {
     controller.launch();
     h.steps.pass();
     return controller;
-}
-
-bool showsNow(const QWidget* window) {
-    return window != nullptr && window->isVisible();
 }
 
 } // namespace
