@@ -33,6 +33,19 @@ namespace {
 constexpr uint32_t owner = 65534; // nobody
 constexpr const char* emuSocket = "/run/norlo-smc-emu.sock";
 constexpr const char* dropIn = "/etc/systemd/system/app.norlo.helper.service.d/emulated-smc.conf";
+// LeakSanitizer stops the process with ptrace to look for leaks at exit, which the unit's system-call filter
+// refuses, as it should: the sanitizer then fails the helper's exit and the unit with it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* leakCheckOff = "Environment=ASAN_OPTIONS=detect_leaks=0\n";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* leakCheckOff = "Environment=ASAN_OPTIONS=detect_leaks=0\n";
+#else
+constexpr const char* leakCheckOff = "";
+#endif
+#else
+constexpr const char* leakCheckOff = "";
+#endif
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path);
@@ -59,7 +72,8 @@ protected:
         test::waitUntil([&st] { return ::stat(emuSocket, &st) == 0; }, test::processHangGuard, 20ms);
         // The daemon finds the emulated SMC through its environment, which the unit gives it here.
         ::mkdir("/etc/systemd/system/app.norlo.helper.service.d", 0755);
-        std::ofstream(dropIn) << "[Service]\nEnvironment=NORLO_SMC_SOCKET=" << emuSocket << "\n";
+        std::ofstream(dropIn) << "[Service]\nEnvironment=NORLO_SMC_SOCKET=" << emuSocket << "\n"
+                              << leakCheckOff;
     }
     static void TearDownTestSuite() {
         if (emu > 0) {
@@ -177,7 +191,8 @@ TEST_F(RealSystemdTest, AStopHandsTheHeldFansBack) {
     EXPECT_EQ(key("F1Md"), 1.0);
     auto r = run({"/usr/bin/systemctl", "stop", HelperLayout::unitName});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(show("ActiveState"), "inactive");
+    EXPECT_EQ(show("ActiveState"), "inactive") << show("Result") << " " << show("ExecMainStatus") << "\n"
+                                               << helperLog();
     EXPECT_EQ(key("F1Md"), 0.0);
     EXPECT_TRUE(logHas("norlo-helper: stopping on TERM; 1 fan handed back to the system")) << helperLog();
     r = run({"/usr/bin/systemctl", "start", HelperLayout::unitName});
