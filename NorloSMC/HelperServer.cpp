@@ -291,7 +291,7 @@ void HelperServer::checkHeat(bool ownerWatching) {
     }
     // Read on a connection of its own, off the worker: a slow sensor delays no command. Read while the
     // application watches too, so that its vetting is current when it leaves.
-    auto celsius = options_.cpuTemperature ? options_.cpuTemperature() : std::nullopt;
+    auto celsius = readHeat();
     if (ownerWatching) {
         blindChecks_ = 0;
         return;
@@ -318,6 +318,23 @@ void HelperServer::checkHeat(bool ownerWatching) {
     }
     auto outcome = handBackDue(true, options_.writeWait);
     log(why + "; " + outcomeText(outcome, tried, true));
+}
+
+std::optional<double> HelperServer::readHeat() {
+    if (!options_.cpuTemperature || heatReader_.stuck())
+        return std::nullopt;
+    // The job may outlive this look (a read that never returns): it shares the result, never this.
+    auto reading = std::make_shared<std::optional<double>>();
+    const bool read = heatReader_.run(
+        [reading, temperature = options_.cpuTemperature] {
+            try {
+                *reading = temperature();
+            } catch (const std::exception&) {
+                *reading = std::nullopt;
+            }
+        },
+        heatReadWait);
+    return read ? *reading : std::nullopt;
 }
 
 void HelperServer::ownerAlive(OwnerWatch::Clock::time_point now) {

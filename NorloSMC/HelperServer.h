@@ -48,6 +48,9 @@ public:
     // How long a command, or a look of the safety net, waits for the SMC: a write that takes longer
     // counts as refused.
     static constexpr std::chrono::milliseconds writeWait{400};
+    // How long a look of the safety net waits for the temperature: a read that takes longer counts as
+    // unreadable, so that a driver stuck in a read cannot stop the net's schedule.
+    static constexpr std::chrono::milliseconds heatReadWait{2000};
     // How long a stop waits for its hand-back, so that the process ends well within the service
     // manager's patience and its hand-back after the stop runs.
     static constexpr std::chrono::milliseconds stopWait{1500};
@@ -163,6 +166,9 @@ private:
     static std::string outcomeText(const HandBackOutcome& outcome, const std::set<int>& tried,
                                    bool triedAgain);
     void watchHeat();
+    // The temperature the safety net watches, waited for at most heatReadWait; absent when it cannot be
+    // read or the read before it has not returned.
+    std::optional<double> readHeat();
 
     const uint32_t ownerUID_;
     const std::string path_;
@@ -183,6 +189,8 @@ private:
     std::condition_variable heatWake_;
     bool heatEnding_ = false;
     std::thread heatThread_;
+    // The safety net's temperature reads, on a thread of their own: one that never returns holds only it.
+    BoundedWorker heatReader_{"norlo-heat-read"};
     // Declared last: destroyed (joined) first, while everything its jobs use still exists.
     BoundedWorker hardware_{"norlo-helper-io"};
 };

@@ -452,6 +452,8 @@ struct InProcessHelper {
     std::shared_ptr<EmulatedSmc> smc;
     std::vector<std::string> log;
     std::optional<double> celsius = 60;
+    // Reads the temperature in place of `celsius` where set.
+    std::function<std::optional<double>()> reader;
     std::unique_ptr<HelperServer> server;
 
     explicit InProcessHelper(std::shared_ptr<EmulatedSmc> emulated =
@@ -463,7 +465,7 @@ struct InProcessHelper {
     void start() {
         HelperServer::Options options;
         options.log = [this](const std::string& line) { log.push_back(line); };
-        options.cpuTemperature = [this] { return celsius; };
+        options.cpuTemperature = [this] { return reader ? reader() : celsius; };
         server.reset();
         server = HelperServer::make(owner, "/tmp/unused.sock", connection(), options);
     }
@@ -921,6 +923,44 @@ TEST(HelperServerTest, TheSafetyNetHandsBackAtTheCutoffOnlyWhileNoApplicationWat
     idle.celsius = 110;
     idle.server->checkHeat(false);
     EXPECT_TRUE(idle.log.empty());
+}
+
+// A temperature read that never returns (a driver stuck in a read) holds the read alone: each look of the
+// safety net counts it as unreadable and goes on, and enough such looks in a row hand every fan back.
+TEST(HelperServerTest, ATemperatureReadThatNeverReturnsCountsAsUnreadable) {
+    struct Latch {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    auto latch = std::make_shared<Latch>();
+    InProcessHelper h;
+    ASSERT_TRUE(h.server);
+    // Let through before the helper goes, whose reading thread is waited for.
+    struct Release {
+        std::shared_ptr<Latch> latch;
+        ~Release() { latch->release(); }
+    } release{latch};
+    h.reader = [latch]() -> std::optional<double> {
+        std::unique_lock lock(latch->mutex);
+        latch->opened.wait(lock, [&] { return latch->open; });
+        return 60.0;
+    };
+    EXPECT_EQ(h.server->perform(HelperCommand::set(0, 1100)), HelperReply::ok("1100"));
+    for (int look = 1; look <= HelperServer::blindChecksLimit; ++look) {
+        h.server->checkHeat(false);
+        EXPECT_EQ(h.value("F0Md"), look < HelperServer::blindChecksLimit ? 1 : 0) << look;
+    }
+    ASSERT_FALSE(h.log.empty());
+    EXPECT_EQ(h.log.back(), "norlo-helper: the control temperature cannot be read with no application "
+                            "watching; 1 fan handed back to the system");
 }
 
 // A helper killed outright (SIGKILL) hands nothing back itself. What the service manager runs after it
