@@ -105,9 +105,9 @@ std::string SheetModel::summary() const {
     const bool everyFanWithTheSystem = controllable > 0 && fansWithTheSystem().size() == controllable;
     const auto unit = settings().temperatureUnit();
     // "This fan" only where there is one.
-    const std::string systemDecides =
-        fans.size() > 1 ? L("The system decides every fan\u2019s speed. Norlo is only reporting.")
-                        : L("The system decides this fan\u2019s speed. Norlo is only reporting.");
+    std::string systemDecides = fans.size() > 1
+                                    ? L("The system decides every fan\u2019s speed. Norlo is only reporting.")
+                                    : L("The system decides this fan\u2019s speed. Norlo is only reporting.");
     // Every fan handed back (each by its own command, or refused): the system has them all, whatever the
     // configuration was.
     if (mode_ == Mode::automatic || (mode_ == Mode::constant && everyFanWithTheSystem)) {
