@@ -24,11 +24,9 @@ using Layout = FakeSysfs::Layout;
 
 namespace {
 
-const std::vector<FakeSysfs::Fan> twoFans = {{1200, 6200, 2000, "Left side   "},
-                                             {1300, 6500, 2100, "Right side  "}};
 const std::vector<FakeSysfs::Temperature> keyedTemperatures = {{"TC0P", "52500"}, {"TB0T", "31000"}};
-const std::vector<FakeSysfs::Temperature> namedTemperatures = {{"NAND Flash Temperature", "41750"},
-                                                               {"Battery Hotspot Temperature", "33000"}};
+const std::vector<FakeSysfs::Temperature> deviceTreeTemperatures = {{"NAND Flash Temperature", "41750"},
+                                                                    {"Battery Hotspot Temperature", "33000"}};
 
 // A stand-in machine of one layout and the SMC connection over it, through the kernel.
 struct StandInMachine {
@@ -37,8 +35,8 @@ struct StandInMachine {
     std::unique_ptr<SMCConnection> smc;
 
     explicit StandInMachine(Layout layout, bool fanControl = true)
-        : standIn(layout, scratch.path() + "/backing", scratch.path() + "/machine", twoFans,
-                  layout == Layout::macsmcHwmon ? namedTemperatures : keyedTemperatures, fanControl) {
+        : standIn(layout, scratch.path() + "/backing", scratch.path() + "/machine", test::twoSysfsFans,
+                  layout == Layout::macsmcHwmon ? deviceTreeTemperatures : keyedTemperatures, fanControl) {
         if (!standIn.ready())
             return;
         if (auto device = SysfsSmcDevice::find(standIn.mount()))
@@ -54,10 +52,6 @@ struct StandInMachine {
         return text.empty() ? text : text.substr(0, text.size() - 1);
     }
 };
-
-std::string layoutName(const ::testing::TestParamInfo<Layout>& info) {
-    return FakeSysfs::name(info.param);
-}
 
 class DriverStandInTest : public ::testing::TestWithParam<Layout> {
 protected:
@@ -162,7 +156,8 @@ TEST_P(DriverStandInTest, ATargetTheSmcDoesNotKeepShowsInTheReadBack) {
     EXPECT_EQ(m.value("F0Tg"), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DriverStandInTest, ::testing::ValuesIn(FakeSysfs::allLayouts), layoutName);
+INSTANTIATE_TEST_SUITE_P(Layouts, DriverStandInTest, ::testing::ValuesIn(FakeSysfs::allLayouts),
+                         test::LayoutName{});
 
 // macsmc_hwmon with fan_control off: the targets registered read-only, and the driver refuses what gets
 // through (a parameter switched off later) with EOPNOTSUPP.
@@ -195,7 +190,7 @@ TEST(DriverStandInRulesTest, TheTreeCannotBeChangedButThroughTheDriver) {
     NORLO_ROOT_CASE_NEEDS(!why, why.value_or(""));
     test::TempDir scratch;
     DriverStandIn standIn(Layout::applesmcPlatform, scratch.path() + "/backing", scratch.path() + "/machine",
-                          twoFans, keyedTemperatures);
+                          test::twoSysfsFans, keyedTemperatures);
     ASSERT_TRUE(standIn.ready());
     EXPECT_LT(::open(standIn.path("fan9_output").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0);
     EXPECT_NE(::unlink(standIn.path("fan1_output").c_str()), 0);

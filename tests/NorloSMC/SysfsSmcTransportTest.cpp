@@ -29,8 +29,6 @@ using Layout = FakeSysfs::Layout;
 
 namespace {
 
-const std::vector<FakeSysfs::Fan> twoFans = {{1200, 6200, 2000, "Left side   "},
-                                             {1300, 6500, 2100, "Right side  "}};
 const std::vector<FakeSysfs::Temperature> someTemperatures = {
     {"TC0P", "52500"}, {"TB0T", "31000"}, {"TG0P", "48250"}};
 // macsmc_hwmon labels sensors with the device tree's names; one has no label at all.
@@ -82,15 +80,11 @@ struct SysfsMachine {
     }
 };
 
-std::string layoutName(const ::testing::TestParamInfo<Layout>& info) {
-    return FakeSysfs::name(info.param);
-}
-
 class EveryLayoutTest : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(EveryLayoutTest, TheDriverIsFoundAndItsFansDiscovered) {
     const auto temperatures = GetParam() == Layout::macsmcHwmon ? namedTemperatures : someTemperatures;
-    SysfsMachine m(GetParam(), twoFans, temperatures);
+    SysfsMachine m(GetParam(), test::twoSysfsFans, temperatures);
     auto device = SysfsSmcDevice::find(m.root.path());
     ASSERT_TRUE(device);
     EXPECT_EQ(std::filesystem::canonical(device->folder), std::filesystem::canonical(m.tree.folder()));
@@ -106,7 +100,7 @@ TEST_P(EveryLayoutTest, TheDriverIsFoundAndItsFansDiscovered) {
 }
 
 TEST_P(EveryLayoutTest, SetClampAndAutoWriteTheLayoutsOwnFiles) {
-    SysfsMachine m(GetParam(), twoFans, {});
+    SysfsMachine m(GetParam(), test::twoSysfsFans, {});
     ASSERT_TRUE(m.smc);
     RealFanService::writeTarget(0, 3000, *m.smc);
     EXPECT_TRUE(m.tree.forced(1));
@@ -135,7 +129,7 @@ TEST_P(EveryLayoutTest, SetClampAndAutoWriteTheLayoutsOwnFiles) {
 
 // A suspend: the SMC may have forgotten what it was told. A connection that holds fans writes them again.
 TEST_P(EveryLayoutTest, AfterASuspendTheHeldFansAreForcedAgain) {
-    SysfsMachine m(GetParam(), twoFans, {});
+    SysfsMachine m(GetParam(), test::twoSysfsFans, {});
     ASSERT_TRUE(m.smc);
     RealFanService::writeTarget(1, 4000, *m.smc);
     m.tree.forgetModes();
@@ -152,7 +146,8 @@ TEST_P(EveryLayoutTest, AfterASuspendTheHeldFansAreForcedAgain) {
     EXPECT_EQ(m.tree.number(m.tree.targetFile(2)), 4200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutTest, ::testing::ValuesIn(FakeSysfs::allLayouts), layoutName);
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutTest, ::testing::ValuesIn(FakeSysfs::allLayouts),
+                         test::LayoutName{});
 
 // Each applesmc layout's switch with the values its driver takes and shows: the hwmon device of kernels from
 // 7.3 shows 2 for a fan with the firmware and refuses 0, so a hand-back there is a 2 and a fan showing 2 is
@@ -175,7 +170,7 @@ TEST(SysfsSmcTransportTest, TheManualSwitchTakesAndShowsEachDriversOwnValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(FakeSysfs::name(c.layout));
-        SysfsMachine m(c.layout, twoFans, {});
+        SysfsMachine m(c.layout, test::twoSysfsFans, {});
         ASSERT_TRUE(m.smc);
         EXPECT_EQ(m.value("F0Md"), 0); // as the driver shows a fan nobody forced
         RealFanService::writeTarget(0, 3000, *m.smc);
@@ -227,7 +222,7 @@ TEST(SysfsSmcTransportTest, LabelsAreShownAndLoggedWithControlCharactersEscaped)
 }
 
 TEST(SysfsSmcTransportTest, ReadsTemperatureKeysByTheirLabels) {
-    SysfsMachine m(twoFans);
+    SysfsMachine m(test::twoSysfsFans);
     ASSERT_TRUE(m.smc);
     EXPECT_EQ(m.value("F0Tg"), 2000);
     EXPECT_EQ(m.value("TC0P"), 52.5); // millidegrees
@@ -245,7 +240,7 @@ TEST(SysfsSmcTransportTest, ReadsTemperatureKeysByTheirLabels) {
 // macsmc_hwmon names sensors in words: each is read under a key of the transport's own, which gives back
 // the driver's name; an unlabelled one is known by the driver's file name.
 TEST(SysfsSmcTransportTest, SensorsTheDriverNamesInWordsKeepThoseNames) {
-    SysfsMachine m(Layout::macsmcHwmon, twoFans, namedTemperatures);
+    SysfsMachine m(Layout::macsmcHwmon, test::twoSysfsFans, namedTemperatures);
     ASSERT_TRUE(m.smc);
     std::map<std::string, std::pair<std::string, double>> named;
     for (const auto& key : m.smc->allKeys())
@@ -271,7 +266,7 @@ RealFanService::Environment offlineEnvironment(HelperClient& helper) {
 // The fan service on an Intel Mac's driver: no "TCMz", so the hottest CPU sensor is the control temperature,
 // and the status names it.
 TEST(SysfsSmcTransportTest, TheFanServiceReadsAnIntelMacThroughTheDriver) {
-    SysfsMachine m(twoFans, {{"TC0P", "52500"}, {"TC0D", "57000"}, {"TB0T", "31000"}});
+    SysfsMachine m(test::twoSysfsFans, {{"TC0P", "52500"}, {"TC0D", "57000"}, {"TB0T", "31000"}});
     ASSERT_TRUE(m.smc);
     test::TempDir dir;
     HelperClient helper(dir.file("no-daemon.sock"));
@@ -337,7 +332,7 @@ TEST(SysfsSmcTransportTest, TheFanServiceKnowsAppleSiliconSensorsByTheirNames) {
 }
 
 TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
-    SysfsMachine m(twoFans,
+    SysfsMachine m(test::twoSysfsFans,
                    {{"TC0P", "52500"}, {std::nullopt, "40000"}, {"TB0T", "warm"}, {"TW0P", "40000"}});
     ASSERT_TRUE(m.smc);
     auto keys = m.smc->allKeys();
@@ -362,7 +357,7 @@ TEST(SysfsSmcTransportTest, BadFilesReadAsMissingAndAreLoggedOnce) {
 }
 
 TEST(SysfsSmcTransportTest, KeysTheDriverCannotWriteAreRefusedAsTheSmcRefusesThem) {
-    SysfsMachine m(twoFans);
+    SysfsMachine m(test::twoSysfsFans);
     ASSERT_TRUE(m.smc);
     EXPECT_EQ(test::failureOf([&] { m.smc->write("Ftst", std::vector<uint8_t>{1}); }),
               FanControlError::smcError("key Ftst not writable at 1 bytes"));
@@ -419,7 +414,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
          {"fan1_target=3000", "fan1_target=0"}},
     };
     for (const auto& c : cases) {
-        SysfsMachine m(c.layout, twoFans, {});
+        SysfsMachine m(c.layout, test::twoSysfsFans, {});
         ASSERT_TRUE(m.smc);
         m.tree.failing[c.refused] = c.error;
         EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }), c.expected)
@@ -435,7 +430,7 @@ TEST(SysfsSmcTransportTest, RefusedWritesGiveTheirErrorAndNothingMoreIsWritten) 
 // A file without write bits is refused by the transport itself, before any write is tried: sysfs refuses it
 // to root as well, while a plain file would take root's write.
 TEST(SysfsSmcTransportTest, AReadOnlyTargetIsRefusedWithoutAWrite) {
-    SysfsMachine m(twoFans);
+    SysfsMachine m(test::twoSysfsFans);
     ASSERT_TRUE(m.smc);
     ::chmod(m.tree.path("fan1_output").c_str(), 0444);
     EXPECT_EQ(test::failureOf([&] { RealFanService::writeTarget(0, 3000, *m.smc); }),
@@ -447,7 +442,7 @@ TEST(SysfsSmcTransportTest, AReadOnlyTargetIsRefusedWithoutAWrite) {
 }
 
 TEST(SysfsSmcTransportTest, AppleSiliconTakesFanSpeedsOnlyWithFanControl) {
-    SysfsMachine off(Layout::macsmcHwmon, twoFans, namedTemperatures, false);
+    SysfsMachine off(Layout::macsmcHwmon, test::twoSysfsFans, namedTemperatures, false);
     ASSERT_TRUE(off.smc);
     auto why = off.smc->fanControlUnavailable();
     ASSERT_TRUE(why);
@@ -459,7 +454,7 @@ TEST(SysfsSmcTransportTest, AppleSiliconTakesFanSpeedsOnlyWithFanControl) {
     EXPECT_EQ(off.value("F0Ac"), 2000);
 
     // On at registration, switched on later: the targets stay read-only, so there is nothing to set.
-    SysfsMachine late(Layout::macsmcHwmon, twoFans, {}, false);
+    SysfsMachine late(Layout::macsmcHwmon, test::twoSysfsFans, {}, false);
     late.tree.setFanControl(true);
     EXPECT_TRUE(late.smc->fanControlUnavailable());
 }
@@ -482,7 +477,7 @@ TEST(SysfsSmcTransportTest, AnAppleSiliconFanWhoseMinimumIsZeroIsLeftToTheSystem
 // fan_control switched off while a fan is forced: the driver refuses every write, the hand-back included.
 // The fan stays forced and the hand-back fails; once fan_control is on again it succeeds.
 TEST(SysfsSmcTransportTest, AHandBackRefusedForWantOfFanControlLeavesTheFanForced) {
-    SysfsMachine m(Layout::macsmcHwmon, twoFans, {});
+    SysfsMachine m(Layout::macsmcHwmon, test::twoSysfsFans, {});
     ASSERT_TRUE(m.smc);
     RealFanService::writeTarget(0, 3000, *m.smc);
     ASSERT_TRUE(m.tree.forced(1));
@@ -500,7 +495,7 @@ TEST(SysfsSmcTransportTest, AHandBackRefusedForWantOfFanControlLeavesTheFanForce
 // A helper that restarted knows nothing of what its predecessor forced; its hand-back still reaches the
 // driver, which hands back what it forced.
 TEST(SysfsSmcTransportTest, AHandBackOnANewConnectionReleasesWhatTheDriverHolds) {
-    SysfsMachine m(Layout::macsmcHwmon, twoFans, {});
+    SysfsMachine m(Layout::macsmcHwmon, test::twoSysfsFans, {});
     ASSERT_TRUE(m.smc);
     RealFanService::writeTarget(1, 4000, *m.smc);
     m.open();
@@ -512,7 +507,7 @@ TEST(SysfsSmcTransportTest, AHandBackOnANewConnectionReleasesWhatTheDriverHolds)
 // The helper after a suspend: the fans its "set" holds are forced again at their speeds; one handed back
 // stays with the system.
 TEST(SysfsSmcTransportTest, TheHelperHoldsItsFansAgainAfterASuspend) {
-    SysfsMachine m(Layout::macsmcHwmon, twoFans, {});
+    SysfsMachine m(Layout::macsmcHwmon, test::twoSysfsFans, {});
     ASSERT_TRUE(m.smc);
     std::vector<std::string> lines;
     HelperServer::Options options;
@@ -540,7 +535,7 @@ TEST(SysfsSmcTransportTest, TheDriverWithFansIsFoundUnderTheRoot) {
     EXPECT_FALSE(SysfsSmcDevice::find(empty.path()));
 
     test::TempDir kernel73;
-    FakeSysfs::make(Layout::applesmcHwmon, kernel73.path(), twoFans, {});
+    FakeSysfs::make(Layout::applesmcHwmon, kernel73.path(), test::twoSysfsFans, {});
     auto candidates = SysfsSmcDevice::candidates(kernel73.path() + "/");
     ASSERT_EQ(candidates.size(), 2u);
     EXPECT_EQ(candidates[0].layout, SysfsSmcDevice::Layout::applesmcHwmon);
@@ -593,7 +588,7 @@ std::optional<std::string> inChild(const std::function<std::string()>& work) {
 // that one reading at once: the scan only asks whether files exist, and a read never waits on a file.
 TEST(SysfsSmcTransportTest, AFileThatWouldBlockFailsAtOnceAndNothingWaitsOnIt) {
     test::TempDir root;
-    auto tree = FakeSysfs::applesmc(root.path(), twoFans, someTemperatures);
+    auto tree = FakeSysfs::applesmc(root.path(), test::twoSysfsFans, someTemperatures);
     for (const char* file : {"temp2_input", "fan2_label", "fan1_min"}) {
         std::filesystem::remove(tree.path(file));
         ASSERT_EQ(::mkfifo(tree.path(file).c_str(), 0644), 0) << file;
@@ -632,7 +627,7 @@ TEST(SysfsSmcTransportTest, TheSysfsRootVariableMovesTheMachine) {
     if (::lstat("/run/norlo-smc-emu.sock", &st) == 0)
         GTEST_SKIP() << "an SMC emulator serves this machine at its default socket";
     test::TempDir root;
-    FakeSysfs::applesmc(root.path(), twoFans, someTemperatures);
+    FakeSysfs::applesmc(root.path(), test::twoSysfsFans, someTemperatures);
     FakeSysfs::productName(root.path(), "MacBookPro11,3");
     std::string savedSocket = std::getenv("NORLO_SMC_SOCKET") ? std::getenv("NORLO_SMC_SOCKET") : "";
     ::unsetenv("NORLO_SMC_SOCKET");

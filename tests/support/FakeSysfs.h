@@ -437,4 +437,15 @@ private:
     Layout layout_ = Layout::applesmcPlatform;
 };
 
+// Two fans as an Intel MacBook Pro's SMC labels them.
+inline const std::vector<FakeSysfs::Fan> twoSysfsFans = {{1200, 6200, 2000, "Left side   "},
+                                                         {1300, 6500, 2100, "Right side  "}};
+
+// The test name of a layout parameter: its layout's name.
+struct LayoutName {
+    template <class Info> std::string operator()(const Info& info) const {
+        return FakeSysfs::name(info.param);
+    }
+};
+
 } // namespace norlo::test
